@@ -1,0 +1,1 @@
+# mf_bench(<file-without-.cpp> <libraries...>) lines, one per benchmark.
