@@ -1,0 +1,373 @@
+#pragma once
+// The balance model of content/BALANCE.md, as code: builds the exact text of
+// content/config/arms.json and content/config/level.json. Header-only so that
+// the generator and the test that checks the committed tables run the same
+// code. Deterministic: integer and fixed decimal arithmetic for everything
+// written; the only floating-point step (the enemy value curve) is rounded to
+// whole grade-1 units before use.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace balancegen {
+
+constexpr int Grades = 20;     // grades per unit kind: ids 1001..1020, 2001..2020
+constexpr int Levels = 1000;   // level table 1..1000
+constexpr int Cells = 15;      // enemy grid cells (rows of five)
+constexpr int FreeCount = 2;   // lifetime free purchases per kind
+constexpr int BuysPerReward = 3; // units a full level reward buys at the expected count
+
+struct Unit {
+    int id = 0;
+    int type = 0; // 1 melee, 2 ranged
+    int grade = 0;
+    long long hp = 0;
+    long long atk = 0;
+    std::string name, prefab, projectile, atkSound, deathSound, icon, lockIcon;
+    int moveSpeed100 = 0, obsRadius100 = 0, atkRange100 = 0, uiHeight100 = 0; // hundredths
+};
+
+struct Level {
+    int id = 0;
+    std::array<int, Cells> cells{};
+    std::string costFactor, reward, scene, smallIcon, bigIcon;
+    int meleeFree = 0, remoteFree = 0, unitLevel = 0, unitCount = 0, freeWarrior = 0, freeUnitCount = 0;
+    long long enemyValue = 0; // sum of 2^(grade-1) over the formation
+    int baseGrade = 0;
+};
+
+namespace detail {
+
+inline std::string Two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+
+// 1234 -> "12.34", 300 -> "3", 250 -> "2.5"
+inline std::string Hundredths(int v)
+{
+    std::string s = std::to_string(v / 100);
+    int f = v % 100;
+    if (f == 0)
+        return s;
+    s += '.';
+    s += char('0' + f / 10);
+    if (f % 10)
+        s += char('0' + f % 10);
+    return s;
+}
+
+// Keeps the first `digits` significant digits of a positive integer.
+inline long long Significant(long long v, int digits)
+{
+    long long scale = 1;
+    while (v / scale >= 1) {
+        scale *= 10;
+    }
+    // scale is 10^len
+    long long keep = 1;
+    for (int i = 0; i < digits; ++i)
+        keep *= 10;
+    if (scale <= keep)
+        return v;
+    long long unit = scale / keep;
+    return v / unit * unit;
+}
+
+// Decimal text of mantissa * 10^exp10 (mantissa > 0), trailing fraction zeros trimmed.
+inline std::string ScaledText(std::string mantissa, int exp10)
+{
+    if (exp10 >= 0)
+        return mantissa + std::string(static_cast<size_t>(exp10), '0');
+    size_t frac = static_cast<size_t>(-exp10);
+    if (mantissa.size() <= frac)
+        mantissa = std::string(frac - mantissa.size() + 1, '0') + mantissa;
+    std::string s = mantissa.substr(0, mantissa.size() - frac) + "." + mantissa.substr(mantissa.size() - frac);
+    while (s.back() == '0')
+        s.pop_back();
+    if (s.back() == '.')
+        s.pop_back();
+    return s;
+}
+
+// Base-1e9 little-endian unsigned big integer, only what the model needs.
+struct BigUInt {
+    std::vector<uint32_t> limbs{1};
+    void Multiply(uint32_t f)
+    {
+        uint64_t carry = 0;
+        for (auto& l : limbs) {
+            uint64_t cur = uint64_t(l) * f + carry;
+            l = uint32_t(cur % 1000000000u);
+            carry = cur / 1000000000u;
+        }
+        while (carry) {
+            limbs.push_back(uint32_t(carry % 1000000000u));
+            carry /= 1000000000u;
+        }
+    }
+    std::string Text() const
+    {
+        std::string s = std::to_string(limbs.back());
+        for (size_t i = limbs.size() - 1; i-- > 0;) {
+            std::string part = std::to_string(limbs[i]);
+            s += std::string(9 - part.size(), '0') + part;
+        }
+        return s;
+    }
+};
+
+// Fill orders of the enemy grid: melee from the row facing the player (row 0)
+// backwards, ranged from the back row (row 2) forwards; middle of a row first.
+constexpr std::array<int, Cells> MeleeOrder{2, 1, 3, 0, 4, 7, 6, 8, 5, 9, 12, 11, 13, 10, 14};
+constexpr std::array<int, Cells> RemoteOrder{12, 11, 13, 10, 14, 7, 6, 8, 5, 9, 2, 1, 3, 0, 4};
+
+inline const char* MeleeNames[Grades] = {"Recruit", "Militia", "Footman", "Swordsman", "Spearman", "Shieldbearer",
+    "Halberdier", "Veteran", "Man-at-Arms", "Knight", "Templar", "Guardian", "Warlord", "Paladin", "Champion",
+    "Warden", "Titan Guard", "Dragon Knight", "Immortal", "Sovereign"};
+inline const char* RemoteNames[Grades] = {"Slinger", "Hunter", "Archer", "Crossbowman", "Longbowman", "Ranger",
+    "Marksman", "Sharpshooter", "Apprentice Mage", "Fire Mage", "Frost Mage", "Storm Mage", "Sorcerer",
+    "Warlock", "Archmage", "Elementalist", "Stormcaller", "Dragon Mage", "Astral Sage", "Arcanist"};
+
+// Projectile and attack-sound families: one per five grades.
+inline const char* RemoteProjectiles[4] = {"Arrow_01", "Arrow_02", "Magic_01", "Magic_02"};
+
+} // namespace detail
+
+// Base statistics per kind: melee 120 Hp / 20 Atk, ranged 70 Hp / 30 Atk at
+// grade 1; both grow by 1.9 per grade, kept to three significant digits.
+inline std::vector<Unit> BuildUnits()
+{
+    using namespace detail;
+    std::vector<Unit> units;
+    for (int type = 1; type <= 2; ++type) {
+        // Exact values in thousandths, grown by 19/10 per grade.
+        long long hp = type == 1 ? 120000 : 70000;
+        long long atk = type == 1 ? 20000 : 30000;
+        for (int g = 1; g <= Grades; ++g) {
+            Unit u;
+            u.type = type;
+            u.grade = g;
+            u.id = type * 1000 + g;
+            u.hp = Significant((hp + 500) / 1000, 3);
+            u.atk = Significant((atk + 500) / 1000, 3);
+            hp = hp * 19 / 10;
+            atk = atk * 19 / 10;
+            std::string kind = type == 1 ? "Melee" : "Remote";
+            std::string tag = kind + "_" + Two(g);
+            u.name = type == 1 ? MeleeNames[g - 1] : RemoteNames[g - 1];
+            u.prefab = tag;
+            u.icon = "Icon_" + tag;
+            u.lockIcon = "Lock_" + tag;
+            int family = (g - 1) / 5 + 1;
+            u.atkSound = kind + "_Atk_" + Two(family);
+            u.deathSound = kind + "_Death";
+            u.projectile = type == 2 ? RemoteProjectiles[family - 1] : "";
+            if (type == 1) {
+                u.moveSpeed100 = 350 + 5 * g;
+                u.obsRadius100 = 45 + g;
+                u.atkRange100 = 100;
+            } else {
+                u.moveSpeed100 = 300 + 5 * g;
+                u.obsRadius100 = 40 + g;
+                u.atkRange100 = 600;
+            }
+            u.uiHeight100 = 200 + 6 * g;
+            units.push_back(u);
+        }
+    }
+    return units;
+}
+
+// Target enemy value (in grade-1 units, a grade-g unit counting 2^(g-1)):
+// linear while gold purchases carry the player, then doubling every ~57
+// levels once ad batches and gifts carry it.
+inline double EnemyTarget(int level)
+{
+    double early = 2.4 * level;
+    if (level < 100)
+        return early;
+    double late = 15.0 * std::exp2(17.5 * (level - 1) / 999.0);
+    return std::max(early, late);
+}
+
+inline int EnemyCount(int level)
+{
+    if (level <= 2)
+        return level;
+    return std::min(Cells, 2 + (level - 1) / 3);
+}
+
+inline std::vector<Level> BuildLevels()
+{
+    using namespace detail;
+    std::vector<Level> levels;
+    BigUInt pow11; // 11^(level-1)
+    for (int L = 1; L <= Levels; ++L) {
+        if (L > 1)
+            pow11.Multiply(11);
+        Level lv;
+        lv.id = L;
+
+        // CostFactor: 1.1^(L-1) to four significant digits.
+        std::string p = pow11.Text();
+        int len = int(p.size());
+        std::string mant = p.substr(0, std::min(len, 4));
+        int exp10 = (len - int(mant.size())) - (L - 1);
+        while (mant.size() > 1 && mant.back() == '0') {
+            mant.pop_back();
+            ++exp10;
+        }
+        lv.costFactor = ScaledText(mant, exp10);
+
+        // Reward: the full reward buys BuysPerReward units at the purchase count
+        // expected at this level (1.5 paid purchases per kind per level after
+        // the tutorial), three significant digits.
+        long long expected = L <= 3 ? 0 : (3LL * (L - 3)) / 2;
+        long long perUnit = 160 + 128 * expected;
+        long long product = std::stoll(mant) * perUnit * BuysPerReward;
+        std::string prodText = std::to_string(product);
+        int rexp = exp10;
+        if (prodText.size() > 3) {
+            rexp += int(prodText.size()) - 3;
+            prodText = prodText.substr(0, 3);
+        }
+        lv.reward = ScaledText(prodText, rexp);
+        // A reward of three significant digits at least 480 is a whole number.
+        if (lv.reward.find('.') != std::string::npos)
+            lv.reward = lv.reward.substr(0, lv.reward.find('.'));
+
+        lv.meleeFree = FreeCount;
+        lv.remoteFree = FreeCount;
+
+        // Formation.
+        std::vector<int> melee, remote; // grades
+        if (L == 1) {
+            melee = {2}; // beats a lone 1001, loses to 1001 + 2001
+        } else if (L == 2) {
+            melee = {1, 1}; // loses to 1002 + 2001
+        } else {
+            int n = EnemyCount(L);
+            long long target = std::max<long long>(1, std::llround(EnemyTarget(L)));
+            int b = 1;
+            while (b < Grades && (1LL << b) * n <= target)
+                ++b;
+            long long unit = 1LL << (b - 1);
+            long long h = (target + unit / 2) / unit - n;
+            h = std::clamp<long long>(h, 0, b < Grades ? n : 0);
+            std::vector<int> grades;
+            for (int i = 0; i < n; ++i)
+                grades.push_back(i < h ? b + 1 : b);
+            // Ranged share from level 5 on, varying with the level.
+            static const int num[4] = {1, 1, 2, 1};
+            static const int den[4] = {3, 4, 5, 3};
+            int r = L < 5 ? 0 : (n * num[L % 4] * 2 + den[L % 4]) / (2 * den[L % 4]);
+            for (int i = 0; i < n; ++i) {
+                bool ranged = (long long)(i + 1) * r / n != (long long)i * r / n;
+                (ranged ? remote : melee).push_back(grades[size_t(i)]);
+            }
+        }
+        lv.cells.fill(0);
+        size_t mi = 0;
+        for (int cell : MeleeOrder) {
+            if (mi == melee.size())
+                break;
+            lv.cells[size_t(cell)] = 1000 + melee[mi++];
+        }
+        size_t ri = 0;
+        for (int cell : RemoteOrder) {
+            if (ri == remote.size())
+                break;
+            if (lv.cells[size_t(cell)] != 0)
+                continue;
+            lv.cells[size_t(cell)] = 2000 + remote[ri++];
+        }
+        int top = 0, topId = 0;
+        for (int id : lv.cells) {
+            if (!id)
+                continue;
+            int g = id % 1000;
+            lv.enemyValue += 1LL << (g - 1);
+            if (g > top || (g == top && id < topId)) {
+                top = g;
+                topId = id;
+            }
+        }
+        int minGrade = Grades;
+        for (int id : lv.cells)
+            if (id)
+                minGrade = std::min(minGrade, id % 1000);
+        lv.baseGrade = minGrade;
+
+        // Ad batch: two grades under the enemy's base grade.
+        lv.unitLevel = std::max(1, lv.baseGrade - 2);
+        lv.unitCount = L < 10 ? 1 : L < 100 ? 2 : L < 500 ? 3 : 4;
+
+        // Gift: on levels 5, 15, 25, ... one grade under the enemy's base grade,
+        // melee and ranged in turn.
+        if (L >= 5 && L % 10 == 5) {
+            int grade = std::max(1, lv.baseGrade - 1);
+            lv.freeWarrior = ((L / 10) % 2 == 0 ? 1000 : 2000) + grade;
+            lv.freeUnitCount = 2;
+        }
+
+        // Battle scene changes every 50 levels, cycling through three scenes.
+        int sceneNo = (L - 1) / 50 % 3 + 1;
+        lv.scene = "BattleScene" + std::to_string(sceneNo);
+        lv.bigIcon = "BigIcon_BattleScene" + std::to_string(sceneNo);
+        // Small icon: the strongest enemy unit's icon.
+        lv.smallIcon = std::string("Icon_") + (topId / 1000 == 1 ? "Melee_" : "Remote_") + Two(top);
+        levels.push_back(lv);
+    }
+    return levels;
+}
+
+inline std::string ArmsJson(const std::vector<Unit>& units)
+{
+    using namespace detail;
+    std::string s = "[\n";
+    for (size_t i = 0; i < units.size(); ++i) {
+        const Unit& u = units[i];
+        s += "{\"Id\":" + std::to_string(u.id) + ",\"Type\":" + std::to_string(u.type) + ",\"Prefab\":\"" + u.prefab +
+            "\",\"Hp\":" + std::to_string(u.hp) + ",\"Atk\":" + std::to_string(u.atk) + ",\"AtkSound\":\"" +
+            u.atkSound + "\",\"HitSound\":\"\",\"DeathSound\":\"" + u.deathSound +
+            "\",\"ShootSound\":\"\",\"ShootHitSound\":\"\",\"ProjectilePrefab\":\"" + u.projectile +
+            "\",\"MoveSpeed\":" + Hundredths(u.moveSpeed100) + ",\"ObsRadius\":" + Hundredths(u.obsRadius100) +
+            ",\"AtkRange\":" + Hundredths(u.atkRange100) + ",\"UIHeight\":" + Hundredths(u.uiHeight100) +
+            ",\"Name\":\"" + u.name + "\",\"Icon\":\"" + u.icon + "\",\"LockIcon\":\"" + u.lockIcon + "\"}";
+        s += i + 1 < units.size() ? ",\n" : "\n";
+    }
+    s += "]\n";
+    return s;
+}
+
+inline std::string FormationText(const Level& lv)
+{
+    std::string f;
+    for (size_t i = 0; i < lv.cells.size(); ++i) {
+        if (i)
+            f += '|';
+        f += std::to_string(lv.cells[i]);
+    }
+    return f;
+}
+
+inline std::string LevelJson(const std::vector<Level>& levels)
+{
+    std::string s = "[\n";
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const Level& lv = levels[i];
+        s += "{\"Id\":" + std::to_string(lv.id) + ",\"Formation\":\"" + FormationText(lv) + "\",\"CostFactor\":\"" +
+            lv.costFactor + "\",\"MeleeFreeCount\":" + std::to_string(lv.meleeFree) +
+            ",\"RemoteFreeCount\":" + std::to_string(lv.remoteFree) + ",\"Reward\":\"" + lv.reward +
+            "\",\"Scene\":\"" + lv.scene + "\",\"SmallIcon\":\"" + lv.smallIcon + "\",\"BigIcon\":\"" + lv.bigIcon +
+            "\",\"UnitLevel\":" + std::to_string(lv.unitLevel) + ",\"UnitCount\":" + std::to_string(lv.unitCount) +
+            ",\"FreeWarrior\":" + std::to_string(lv.freeWarrior) +
+            ",\"FreeUnitCount\":" + std::to_string(lv.freeUnitCount) + "}";
+        s += i + 1 < levels.size() ? ",\n" : "\n";
+    }
+    s += "]\n";
+    return s;
+}
+
+} // namespace balancegen
