@@ -1,0 +1,5 @@
+#pragma once
+// Registers the engine's own component types (call once before loading data).
+namespace engine {
+void RegisterEngineTypes();
+}

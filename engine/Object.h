@@ -1,0 +1,83 @@
+#pragma once
+// Base of everything in a scene (nodes and components) and the weak handle
+// game code keeps to them.
+//
+// Ownership: a node owns its components and its children; a scene owns its
+// root nodes; a template library owns template trees. Nothing else owns scene
+// objects. Game code holds Ref<T>, which reads as empty once the object has
+// been destroyed (at the end of the frame for Destroy, at once for
+// DestroyImmediate). Ref<T>::Get() never returns a dangling pointer.
+#include <cassert>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Object : public std::enable_shared_from_this<Object> {
+public:
+    Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object() = default;
+
+    int GetInstanceID() const { return instanceId; }
+    // True from the Destroy call on (the object still exists until the end of
+    // the frame but should be treated as going away).
+    bool IsDestroying() const { return destroying; }
+    // True once the object has been torn down (its callbacks have run).
+    bool IsDestroyed() const { return destroyed; }
+
+protected:
+    friend class World;
+    friend class Node;
+    int instanceId = NextInstanceId();
+    bool destroying = false;
+    bool destroyed = false;
+
+private:
+    static int NextInstanceId();
+};
+
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* object)
+    {
+        if (object)
+            if (auto sp = object->weak_from_this().lock())
+                weak = std::static_pointer_cast<T>(sp);
+    }
+    Ref(const std::shared_ptr<T>& object) : weak(object) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) : weak(other.Weak())
+    {
+    }
+
+    // Null when never set or destroyed.
+    T* Get() const
+    {
+        auto p = weak.lock();
+        if (!p || p->IsDestroyed())
+            return nullptr;
+        return p.get();
+    }
+    T* operator->() const
+    {
+        T* p = Get();
+        assert(p && "dereferencing an empty Ref");
+        return p;
+    }
+    T& operator*() const { return *operator->(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    bool operator==(const Ref& o) const { return Get() == o.Get(); }
+    bool operator==(const T* o) const { return Get() == o; }
+    void Reset() { weak.reset(); }
+    const std::weak_ptr<T>& Weak() const { return weak; }
+
+private:
+    std::weak_ptr<T> weak;
+};
+
+} // namespace engine
