@@ -1,1 +1,2 @@
 # mf_bench(<file-without-.cpp> <libraries...>) lines, one per benchmark.
+mf_bench(nav mergefront_engine_nav)

@@ -39,7 +39,14 @@ constexpr float minAgentRadius = 0.01f;
 
 std::string Text(NavVec v)
 {
-    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+    std::string text = "(";
+    text += std::to_string(v.x);
+    text += ", ";
+    text += std::to_string(v.y);
+    text += ", ";
+    text += std::to_string(v.z);
+    text += ")";
+    return text;
 }
 
 } // namespace
@@ -238,6 +245,9 @@ bool NavWorld::SetDestination(NavAgentId id, NavVec destination)
     Agent& agent = Get(id);
     if (agent.crowdIndex < 0)
         return false;
+    // Pursuers re-aim every frame; an unchanged goal keeps the path it has.
+    if (agent.destination == destination && HasDestination(id))
+        return true;
     dtPolyRef ref = 0;
     float point[3];
     if (dtStatusFailed(query->findNearestPoly(Ptr(destination), Ptr(settings.searchExtents), filter.get(), &ref, point))
