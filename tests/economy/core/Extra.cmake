@@ -1,0 +1,1 @@
+target_link_libraries(mf_tests_economy_core PRIVATE gmp)
