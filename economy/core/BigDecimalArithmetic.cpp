@@ -590,7 +590,10 @@ std::string BigDecimal::Modulus(const std::string& left, const std::string& righ
         r = (r * 10 + uint64_t(c - '0')) % d;
     }
     std::string text = std::to_string(r);
-    return a.sign < 0 ? "-" + text : text;
+    if (a.sign < 0) {
+        text.insert(text.begin(), '-');
+    }
+    return text;
 }
 
 std::string BigDecimal::Pow(const std::string& left, const std::string& right, int /*scale*/)

@@ -50,7 +50,12 @@ struct Number {
 Number Make(const std::string& sign, const std::string& intPart, const std::string& fracPart, bool dot)
 {
     Number n;
-    n.text = sign + intPart + (dot || !fracPart.empty() ? "." : "") + fracPart;
+    n.text = sign;
+    n.text += intPart;
+    if (dot || !fracPart.empty()) {
+        n.text += '.';
+    }
+    n.text += fracPart;
     n.digits = Z(intPart + fracPart);
     n.frac = fracPart.size();
     n.intDigits = intPart;
@@ -80,7 +85,8 @@ std::string Canonical(const Z& value, size_t frac)
     std::string out = mpz_sgn(value.v) < 0 ? "-" : "";
     out += intPart;
     if (!fracPart.empty()) {
-        out += "." + fracPart;
+        out += '.';
+        out += fracPart;
     }
     return out;
 }
@@ -95,7 +101,8 @@ std::string Fixed(const Z& magnitude, size_t frac, bool negative)
     std::string out = negative ? "-" : "";
     out += s.substr(0, s.size() - frac);
     if (frac > 0) {
-        out += "." + s.substr(s.size() - frac);
+        out += '.';
+        out += s.substr(s.size() - frac);
     }
     return out;
 }
@@ -169,10 +176,10 @@ public:
             fracPart.append(static_cast<size_t>(Uniform(1, 3)), '0');
         }
         if (Chance(5)) {
-            intPart = "0";
+            intPart.assign(1, '0');
         }
         if (intPart.empty() && fracPart.empty()) {
-            intPart = "0";
+            intPart.assign(1, '0');
         }
         const int s = Uniform(0, 99);
         const std::string sign = s < 35 ? "-" : s < 45 ? "+" : "";
@@ -219,7 +226,11 @@ std::string Expected(const std::string& op, const Number& a, const Number& b, in
         }
         Z r;
         mpz_tdiv_r(r.v, ia.v, ib.v);
-        return (a.sign < 0 ? "-" : "") + r.Str();
+        std::string text = r.Str();
+        if (a.sign < 0) {
+            text.insert(text.begin(), '-');
+        }
+        return text;
     }
     if (op == "cmp") {
         if (a.sign != b.sign) {
@@ -320,9 +331,10 @@ TEST(BigDecimalGmp, PowersWithSmallExponents)
         std::string exponent = std::to_string(n);
         const int form = gen.Uniform(0, 3);
         if (form == 1) {
-            exponent += "." + gen.DigitsOf(gen.Uniform(1, 3));
+            exponent += '.';
+            exponent += gen.DigitsOf(gen.Uniform(1, 3));
         } else if (form == 2) {
-            exponent = "-" + exponent;
+            exponent.insert(exponent.begin(), '-');
         }
         std::string want;
         if (n != 0 && form == 2) {
@@ -366,8 +378,12 @@ TEST(BigDecimalGmp, LongOperands)
 {
     Generator gen(99);
     for (int digits : {300, 2041, 16000}) {
-        const std::string a = "1" + gen.DigitsOf(digits - 1);
-        const std::string b = "-" + gen.DigitsOf(digits / 2) + "." + gen.DigitsOf(digits / 2);
+        std::string a = gen.DigitsOf(digits - 1);
+        a.insert(a.begin(), '1');
+        std::string b(1, '-');
+        b += gen.DigitsOf(digits / 2);
+        b += '.';
+        b += gen.DigitsOf(digits / 2);
         const Number na = Make("", a, "", false);
         const Number nb = Make("-", b.substr(1, size_t(digits / 2)), b.substr(size_t(digits / 2) + 2), false);
         EXPECT_EQ(BigDecimal::Multiply(a, b), Expected("mul", na, nb, 0)) << digits;
@@ -385,7 +401,8 @@ TEST(BigDecimalGmp, InvalidOperandsInEveryOperation)
 {
     Generator gen(3);
     const char* invalid[] = {"abc", "1e5", "-", "+", " 1", "1 ", "1,5", "1.2.3", "--1", "0x10", "1E+07", "NaN"};
-    const std::string zero100 = "0." + std::string(101, '0');
+    std::string zero100(103, '0');
+    zero100[1] = '.';
     for (const char* bad : invalid) {
         for (int i = 0; i < 20; ++i) {
             const std::string good = gen.Next().text;

@@ -5,7 +5,12 @@
 
 namespace {
 
-std::string PowerOfTen(size_t n) { return "1" + std::string(n, '0'); }
+std::string PowerOfTen(size_t n)
+{
+    std::string s(n + 1, '0');
+    s[0] = '1';
+    return s;
+}
 
 TEST(MathToolGold, TextAtEveryBoundary)
 {
