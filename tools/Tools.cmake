@@ -1,3 +1,64 @@
+# Build-time tools: the packer, the inspector and the content generators.
+# Included from tools/CMakeLists.txt; mergefront_tools is the shared library.
+target_link_libraries(mergefront_tools PUBLIC nlohmann_json::nlohmann_json)
+
+add_executable(mf_packer ${CMAKE_CURRENT_SOURCE_DIR}/packer/main.cpp)
+target_link_libraries(mf_packer PRIVATE mergefront_tools)
+add_executable(mf_bundle_inspect ${CMAKE_CURRENT_SOURCE_DIR}/inspector/main.cpp)
+target_link_libraries(mf_bundle_inspect PRIVATE mergefront_tools)
+add_executable(mf_iconsgen ${CMAKE_CURRENT_SOURCE_DIR}/iconsgen/main.cpp)
+target_link_libraries(mf_iconsgen PRIVATE mergefront_tools)
+add_executable(mf_soundgen ${CMAKE_CURRENT_SOURCE_DIR}/soundgen/main.cpp)
+target_link_libraries(mf_soundgen PRIVATE mergefront_tools)
+
+# Generators read the tables in content/config. Re-configure when files appear
+# there, so that a new arms.json or level.json becomes a dependency.
+set(mf_config_dir ${PROJECT_SOURCE_DIR}/content/config)
+set(mf_table_inputs)
+foreach(table arms.json level.json)
+  if(EXISTS ${mf_config_dir}/${table})
+    list(APPEND mf_table_inputs ${mf_config_dir}/${table})
+  endif()
+endforeach()
+if(EXISTS ${mf_config_dir})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${mf_config_dir})
+else()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content)
+endif()
+
+set(mf_stamps ${CMAKE_BINARY_DIR}/generator-stamps)
+add_custom_command(OUTPUT ${mf_stamps}/icons
+  COMMAND mf_iconsgen --config ${mf_config_dir} --out ${MF_GENERATED_DIR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${mf_stamps}
+  COMMAND ${CMAKE_COMMAND} -E touch ${mf_stamps}/icons
+  DEPENDS mf_iconsgen ${mf_table_inputs}
+  COMMENT "Drawing unit, level and UI sprites" VERBATIM)
+add_custom_target(mf_gen_icons DEPENDS ${mf_stamps}/icons)
+
+add_custom_command(OUTPUT ${mf_stamps}/sounds
+  COMMAND mf_soundgen --config ${mf_config_dir} --out ${MF_GENERATED_DIR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${mf_stamps}
+  COMMAND ${CMAKE_COMMAND} -E touch ${mf_stamps}/sounds
+  DEPENDS mf_soundgen ${mf_table_inputs}
+  COMMENT "Synthesising sounds" VERBATIM)
+add_custom_target(mf_gen_sounds DEPENDS ${mf_stamps}/sounds)
+
+# The UI font, copied from the system's DejaVu fonts.
+set(mf_ui_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+if(EXISTS ${mf_ui_font})
+  add_custom_command(OUTPUT ${MF_GENERATED_DIR}/ui/Font/DejaVuSans.ttf
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${MF_GENERATED_DIR}/ui/Font
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${mf_ui_font} ${MF_GENERATED_DIR}/ui/Font/DejaVuSans.ttf
+    DEPENDS ${mf_ui_font}
+    COMMENT "Copying the UI font" VERBATIM)
+  add_custom_target(mf_gen_font DEPENDS ${MF_GENERATED_DIR}/ui/Font/DejaVuSans.ttf)
+else()
+  message(WARNING "${mf_ui_font} not found (Debian package fonts-dejavu-core): the ui bundle will have no font")
+  add_custom_target(mf_gen_font)
+endif()
+
+set_property(GLOBAL APPEND PROPERTY MF_GENERATOR_TARGETS mf_gen_icons mf_gen_sounds mf_gen_font)
+
 # balancegen: the balance model; its output is committed at content/config/.
 # `cmake --build <dir> --target mf_balancegen_update` rewrites the committed tables.
 add_executable(balancegen balancegen/main.cpp)
@@ -6,3 +67,15 @@ add_custom_target(mf_balancegen_update
   COMMAND balancegen ${PROJECT_SOURCE_DIR}/content/config
   DEPENDS balancegen
   COMMENT "Regenerating content/config/arms.json and level.json")
+
+# modelgen: soldier, dragon and camera-rig models and animations for the "model" bundle.
+add_executable(mf_modelgen ${CMAKE_CURRENT_SOURCE_DIR}/modelgen/main.cpp ${CMAKE_CURRENT_SOURCE_DIR}/modelgen/Soldiers.cpp)
+target_link_libraries(mf_modelgen PRIVATE mergefront_tools mergefront_engine)
+add_custom_command(OUTPUT ${mf_stamps}/models
+  COMMAND mf_modelgen --config ${mf_config_dir} --out ${MF_GENERATED_DIR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${mf_stamps}
+  COMMAND ${CMAKE_COMMAND} -E touch ${mf_stamps}/models
+  DEPENDS mf_modelgen ${mf_table_inputs}
+  COMMENT "Building soldier, dragon and camera models and animations" VERBATIM)
+add_custom_target(mf_gen_models DEPENDS ${mf_stamps}/models)
+set_property(GLOBAL APPEND PROPERTY MF_GENERATOR_TARGETS mf_gen_models)
