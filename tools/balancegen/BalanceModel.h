@@ -134,7 +134,7 @@ inline const char* RemoteProjectiles[4] = {"Arrow_01", "Arrow_02", "Magic_01", "
 
 } // namespace detail
 
-// Base statistics per kind: melee 120 Hp / 20 Atk, ranged 70 Hp / 30 Atk at
+// Base statistics per kind: melee 120 Hp / 20 Atk, ranged 60 Hp / 40 Atk at
 // grade 1; both grow by 1.9 per grade, kept to three significant digits.
 inline std::vector<Unit> BuildUnits()
 {
@@ -142,8 +142,8 @@ inline std::vector<Unit> BuildUnits()
     std::vector<Unit> units;
     for (int type = 1; type <= 2; ++type) {
         // Exact values in thousandths, grown by 19/10 per grade.
-        long long hp = type == 1 ? 120000 : 70000;
-        long long atk = type == 1 ? 20000 : 30000;
+        long long hp = type == 1 ? 120000 : 60000;
+        long long atk = type == 1 ? 20000 : 40000;
         for (int g = 1; g <= Grades; ++g) {
             Unit u;
             u.type = type;

@@ -1,0 +1,3 @@
+#pragma once
+// ArmsType lives with ArmType (same values): see ArmType.h.
+#include "economy/ArmType.h"

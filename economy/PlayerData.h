@@ -1,0 +1,132 @@
+#pragma once
+// PlayerData: the player's progress (level, gold, purchase counts, highest
+// grades, per-level bonus flags, offline clock, the army on the 15 player
+// cells), kept class-wide. Loads "/PlayerData.json" from the private storage
+// on first use (or starts a new game), derives prices and rewards as
+// BigDecimal, and saves after every change that matters. Nothing is saved
+// while a tutorial guide runs. Main thread only.
+//
+// Save writes atomically (temporary file, flush, rename): a failed or
+// interrupted write leaves the previous save intact. A failed write is
+// logged and then thrown as SaveFileError to the caller.
+#include "economy/LevelConfig.h"
+#include "economy/ArmsConfig.h"
+#include "economy/PlayerAnalytics.h"
+#include "economy/core/BigDecimal.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class SaveFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class PlayerData {
+public:
+    // One unit of the saved army: an ArmsConfig id.
+    struct BattleUnit {
+        int32_t id = 0;
+        std::string ToString() const { return "id:" + std::to_string(id) + "\n"; }
+        bool operator==(const BattleUnit&) const = default;
+    };
+
+    // The saved record; keys of the save file equal the member names, in this order.
+    struct GameData {
+        int32_t level = 0;
+        std::string gold = "1000";
+        int32_t remoteCount = 0;
+        int32_t meleeCount = 0;
+        int32_t remoteMaxId = 0;
+        int32_t meleeMaxId = 0;
+        int64_t lastLoginTime = 0; // seconds since 1970 UTC
+        bool isReceiveFlyDragon = false;
+        bool isReceiveGiveUnit = false;
+        std::vector<std::optional<BattleUnit>> units; // one entry per cell, none = empty cell
+    };
+
+    static constexpr const char* SavePath = "/PlayerData.json";
+    static constexpr int32_t OfflineTime = 3600;
+    static constexpr int32_t MaxCount = 15;
+
+    // --- hooks installed by other parts (tests install their own) ---
+    // The game controller's tutorial flag; no provider means no tutorial.
+    static inline std::function<bool()> guideProvider;
+    // Seconds since 1970 UTC; no clock means the system clock.
+    static inline std::function<int64_t()> clock;
+    // Analytics sink; null means the default recorder forwarding.
+    static void SetAnalytics(PlayerAnalytics* analytics);
+
+    // --- properties ---
+    static BigDecimal gold();
+    static void SetGold(const BigDecimal& value); // negative -> error, 0; fraction dropped
+    static int32_t level();
+    static void SetLevel(int32_t value); // reloads the level, clears both bonus flags; no save
+    static int32_t remoteCount();
+    static void SetRemoteCount(int32_t value);
+    static int32_t meleeCount();
+    static void SetMeleeCount(int32_t value);
+    static int32_t remoteMaxId();
+    static void SetRemoteMaxId(int32_t value);
+    static int32_t meleeMaxId();
+    static void SetMeleeMaxId(int32_t value);
+    static bool IsReceiveFlyDragon();
+    static void SetIsReceiveFlyDragon(bool value);
+    static bool IsReceiveGiveUnit();
+    static void SetIsReceiveGiveUnit(bool value);
+    static BigDecimal remotePrice();
+    static BigDecimal meleePrice();
+    static BigDecimal levelReward();
+    static BigDecimal FlyDragonReward();
+    static std::vector<std::optional<BattleUnit>> units();
+    static const LevelConfig& levelConfig();
+    static void SetLevelConfig(const LevelConfig& config);
+    static const BigDecimal& levelSumHp();
+    static void SetLevelSumHp(const BigDecimal& value);
+    static const GameData& gameData();
+
+    // --- operations ---
+    static void InitConfig();
+    static GameData GetInitData();
+    static void Save();
+    static BigDecimal GetCurReward(const BigDecimal& damageProportion);
+    static BigDecimal GetRewardByDamage(const BigDecimal& damage);
+    static BigDecimal OnCompleteBattle(const BigDecimal& damageProportion, const BigDecimal& multiple);
+    static void OnBuyRemoteUnit();
+    static void OnBuyMeleeUnit();
+    static void OnChangeUnits(const std::map<int32_t, BattleUnit>& unitDict);
+    static bool IsExistOfflineReward();
+    static void ReceiveOfflineReward(int32_t factor);
+    static bool IsExistFlyDragonReward();
+    static void ReceiveFlyDragonReward();
+    static void ReceiveGiveUnit();
+    static bool IsUnlockNewUnit(const ArmsConfig& config);
+    static bool IsUnitLimit();
+    static std::string GetFormationString();
+    static void AddGold_Debug(const BigDecimal& value);
+    static void ChangeLevel_Debug(int32_t value);
+    static void ClearGold_Debug();
+    static void ClearUnit_Debug();
+
+    // --- save file form ---
+    static std::string ToJson(const GameData& data);
+    // Parses a save text. Returns none for "null"; throws std::runtime_error
+    // (with the reason) for text that is not a valid record.
+    static std::optional<GameData> FromJson(const std::string& text);
+    static std::string SaveFilePath();
+
+    // Forgets the loaded record; the next use loads the save again (tests).
+    static void Unload();
+
+private:
+    static void EnsureLoaded();
+    static bool IsGuide();
+    static int64_t Now();
+    static BigDecimal Price(int32_t count, int32_t freeCount);
+    static void BuyUnit(int32_t unitType);
+};

@@ -1,0 +1,185 @@
+#include "economy/core/GameSetting.h"
+#include "economy/core/IOTool.h"
+#include "economy/core/LogHelper.h"
+#include "economy/core/NotNullTool.h"
+#include "economy/core/TimeTool.h"
+#include "economy/core/TryCreateItems.h"
+#include "engine/Paths.h"
+#include "engine/Prefs.h"
+#include "engine/World.h"
+
+#include "engine/Reflection.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TempStorage : ::testing::Test {
+    std::string dir;
+    TempStorage()
+    {
+        dir = (std::filesystem::temp_directory_path() /
+               ("mf-core-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                  .string();
+        std::filesystem::remove_all(dir);
+        engine::SetPersistentDataPath(dir);
+        engine::PrefsReload();
+        GameSetting::Reload();
+    }
+    ~TempStorage() override
+    {
+        TimeTool::SetClock(nullptr);
+        std::filesystem::remove_all(dir);
+    }
+    std::string Read(const std::string& path)
+    {
+        std::string text;
+        engine::ReadFile(path, text);
+        return text;
+    }
+};
+
+TEST_F(TempStorage, SettingsDefaultToOneAndSurviveARestart)
+{
+    EXPECT_FLOAT_EQ(GameSetting::Vibrate(), 1.0f);
+    EXPECT_FLOAT_EQ(GameSetting::Volume(), 1.0f);
+    GameSetting::Volume() = 0.3f;
+    GameSetting::Save();
+    GameSetting::Reload(); // a new run
+    EXPECT_FLOAT_EQ(GameSetting::Volume(), 0.3f);
+    EXPECT_FLOAT_EQ(GameSetting::Vibrate(), 1.0f);
+}
+
+struct ClockCase {
+    double ms;
+    const char* date;
+    long long seconds;
+    const char* stamp;
+};
+
+TEST_F(TempStorage, ClockStampsAreUtc)
+{
+    const ClockCase cases[] = {
+        {59900.0, "1970-01-01", 59, "59900"},
+        {1766448000000.0 - 1, "2025-12-22", 1766447999, "1766447999999"},
+        {1766448000000.0 + 0.6, "2025-12-23", 1766448000, "1766448000001"},
+    };
+    setenv("TZ", "Pacific/Kiritimati", 1); // far from UTC: the answers must not move
+    tzset();
+    for (const auto& c : cases) {
+        TimeTool::SetClock([ms = c.ms] { return ms; });
+        EXPECT_EQ(TimeTool::NowDate(), c.date) << c.ms;
+        EXPECT_EQ(TimeTools::GetCurTimeStamp(), c.seconds) << c.ms;
+        EXPECT_EQ(TimeTool::TimeStamp(), c.stamp) << c.ms;
+    }
+    unsetenv("TZ");
+    tzset();
+}
+
+TEST_F(TempStorage, LogFilesTakeOneEntryPerTypeAndWarningsNone)
+{
+    LogHelper::Init();
+    engine::SetLogToStderr(false);
+    engine::Log("hello");
+    engine::LogError("broken");
+    engine::LogWarning("careful");
+    engine::SetLogToStderr(true);
+    LogHelper::Shutdown();
+    EXPECT_EQ(Read(LogHelper::LogPath()), "Message:\nhello\nStackTrace:\n");
+    EXPECT_EQ(Read(LogHelper::ErrorLogPath()), "Message:\nbroken\nStackTrace:\n");
+    LogHelper::Init();
+    LogHelper::Shutdown();
+    EXPECT_FALSE(std::filesystem::exists(LogHelper::LogPath())) << "Init starts the files afresh";
+}
+
+struct Record {
+    int a = 0;
+    std::string b = "x";
+};
+void to_json(nlohmann::json& j, const Record& r) { j = {{"a", r.a}, {"b", r.b}}; }
+void from_json(const nlohmann::json& j, Record& r)
+{
+    j.at("a").get_to(r.a);
+    j.at("b").get_to(r.b);
+}
+
+TEST_F(TempStorage, IoToolRoundTripsAndListsOldestFirst)
+{
+    EXPECT_EQ(IOTool::Load<Record>("/missing.json").b, "x");
+    IOTool::Save("/r.json", Record{5, "y"});
+    EXPECT_EQ(IOTool::Load<Record>("/r.json").a, 5);
+    IOTool::SaveText("/bad.json", "{not json");
+    EXPECT_THROW(IOTool::Load<Record>("/bad.json"), nlohmann::json::parse_error);
+
+    // File systems stamp creation with a coarse clock: space the creations.
+    auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    IOTool::CreateDirectoryNotExist("/d/b");
+    pause();
+    IOTool::CreateDirectoryNotExist("/d/a");
+    auto dirs = IOTool::AllDirectories("/d");
+    ASSERT_EQ(dirs.size(), 2u);
+    EXPECT_EQ(dirs[0], "/d/b");
+    IOTool::SaveText("/d/b/2", "");
+    pause();
+    IOTool::SaveText("/d/b/1", "");
+    auto files = IOTool::AllFiles("/d/b");
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], "/d/b/2");
+    IOTool::Delete("/d/b/2");
+    EXPECT_FALSE(IOTool::FileInfo("/d/b/2").exists);
+    EXPECT_TRUE(IOTool::FileInfo("/d/b/1").exists);
+}
+
+struct Item : engine::Component {};
+
+TEST(TryCreateItemsTest, HidesAllAndOnlyAddsMissing)
+{
+    engine::RegisterType<Item>("TestItem");
+    engine::World world;
+    engine::Node* parent = world.CreateNode("List");
+    engine::Node* templ = world.CreateNode("Item", parent);
+    templ->AddComponent<Item>();
+    struct Case {
+        int existing, count;
+        size_t size;
+    };
+    for (Case c : {Case{5, 3, 5}, Case{2, 4, 4}}) {
+        std::vector<Item*> list;
+        TryCreateItems(parent, templ->GetComponent<Item>(), list, c.existing);
+        for (Item* i : list)
+            i->GetNode()->SetActive(true);
+        TryCreateItems(parent, templ->GetComponent<Item>(), list, c.count);
+        EXPECT_EQ(list.size(), c.size);
+        for (size_t k = 0; k < static_cast<size_t>(c.existing); ++k)
+            EXPECT_FALSE(list[k]->GetNode()->ActiveSelf());
+        for (size_t k = static_cast<size_t>(c.existing); k < list.size(); ++k)
+            EXPECT_TRUE(list[k]->GetNode()->ActiveSelf()) << "copies keep the template's visibility";
+    }
+}
+
+TEST(NotNullToolTest, EmptyResultIsRetried)
+{
+    int calls = 0;
+    int* value = nullptr;
+    int target = 3;
+    NotNullTool::NotNull(value, [&]() -> int* {
+        ++calls;
+        return nullptr;
+    });
+    NotNullTool::NotNull(value, [&]() -> int* {
+        ++calls;
+        return &target;
+    });
+    NotNullTool::NotNull(value, [&]() -> int* {
+        ++calls;
+        return nullptr;
+    });
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(value, &target);
+}
+
+} // namespace
