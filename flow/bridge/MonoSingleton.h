@@ -1,0 +1,33 @@
+#pragma once
+// Base of a scene component class of which one instance is used: the
+// component publishes itself as I() when it is constructed, so the last one
+// constructed wins (also a clone made from a template). Nothing is created on
+// demand. I() is never cleared by the game, but it reads as null once its
+// component has been destroyed, so a stale instance is never dereferenced.
+#include "engine/Component.h"
+
+#include <memory>
+
+template <class T>
+class MonoSingleton : public engine::Component {
+public:
+    static T* I()
+    {
+        if (instanceToken.expired() || !instance || instance->IsDestroyed())
+            return nullptr;
+        return instance;
+    }
+
+protected:
+    MonoSingleton()
+    {
+        instance = static_cast<T*>(this);
+        instanceToken = token;
+    }
+
+private:
+    // Expires with this component: how I() knows its instance is gone.
+    std::shared_ptr<char> token = std::make_shared<char>();
+    static inline T* instance = nullptr;
+    static inline std::weak_ptr<char> instanceToken;
+};
