@@ -1,0 +1,80 @@
+// Checks the bundles the build produced in MF_TEST_DATA_DIR against the
+// tables in content/config: every asset the game names must be there.
+#include <gtest/gtest.h>
+
+#include "engine/Bundle.h"
+#include "engine/Log.h"
+#include "tools/lib/GameNames.h"
+#include "tools/lib/Packer.h"
+
+using engine::AssetKind;
+
+namespace {
+
+std::shared_ptr<engine::BundleFile> OpenBuilt(const std::string& name)
+{
+    auto opened = engine::BundleFile::Open(std::string(MF_TEST_DATA_DIR) + "/" + name);
+    EXPECT_TRUE(opened) << opened.error;
+    return opened.bundle;
+}
+
+TEST(BuiltBundlesTest, EveryShippedBundleOpensAndEveryAssetPassesItsChecksum)
+{
+    engine::LogCapture log;
+    for (const std::string& name : tools::ShippedBundles()) {
+        SCOPED_TRACE(name);
+        auto bundle = OpenBuilt(name);
+        if (!bundle)
+            continue;
+        for (const engine::BundleEntry& e : bundle->Entries())
+            EXPECT_TRUE(bundle->Read(e.name, e.kind)) << e.name;
+    }
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST(BuiltBundlesTest, EveryIconAndSoundTheTablesNameIsInItsBundle)
+{
+    std::string config = std::string(MF_SOURCE_DIR) + "/content/config";
+    std::vector<tools::UnitNames> units;
+    tools::LevelIconNames levels;
+    bool fallback = false;
+    std::string error;
+    ASSERT_TRUE(tools::ReadUnitNames(config + "/arms.json", units, fallback, error)) << error;
+    ASSERT_TRUE(tools::ReadLevelIconNames(config + "/level.json", levels, fallback, error)) << error;
+    auto icons = OpenBuilt("uniticon");
+    auto audio = OpenBuilt("audio");
+    ASSERT_TRUE(icons && audio);
+    for (const tools::UnitNames& u : units) {
+        SCOPED_TRACE(u.id);
+        EXPECT_TRUE(icons->Contains(u.icon, AssetKind::Sprite)) << u.icon;
+        EXPECT_TRUE(icons->Contains(u.lockIcon, AssetKind::Sprite)) << u.lockIcon;
+        if (!u.atkSound.empty()) {
+            EXPECT_TRUE(audio->Contains(u.atkSound, AssetKind::AudioClip)) << u.atkSound;
+        }
+        if (!u.deathSound.empty()) {
+            EXPECT_TRUE(audio->Contains(u.deathSound, AssetKind::AudioClip)) << u.deathSound;
+        }
+    }
+    for (const auto* list : {&levels.small, &levels.big})
+        for (const std::string& name : *list)
+            EXPECT_TRUE(icons->Contains(name, AssetKind::Sprite)) << name;
+    for (const char* sound : {"click", "Merge", "gold", "victory", "fail"})
+        EXPECT_TRUE(audio->Contains(sound, AssetKind::AudioClip)) << sound;
+}
+
+TEST(BuiltBundlesTest, UiFontTablesAndBuiltInResourcesArePacked)
+{
+    auto ui = OpenBuilt("ui");
+    auto config = OpenBuilt("config");
+    auto builtin = OpenBuilt("builtin");
+    ASSERT_TRUE(ui && config && builtin);
+    EXPECT_TRUE(ui->Contains("Font/DejaVuSans", AssetKind::Font));
+    EXPECT_TRUE(ui->Contains("Sprites/White", AssetKind::Sprite));
+    EXPECT_TRUE(config->Contains("level.json", AssetKind::Text));
+    EXPECT_TRUE(config->Contains("arms.json", AssetKind::Text));
+    EXPECT_TRUE(builtin->Contains("DamageMat", AssetKind::Material));
+    EXPECT_TRUE(builtin->Contains("UIGray", AssetKind::Material));
+    EXPECT_TRUE(builtin->Contains("UI/UGUITip", AssetKind::Template));
+}
+
+} // namespace

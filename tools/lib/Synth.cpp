@@ -1,0 +1,255 @@
+#include "tools/lib/Synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace tools {
+namespace {
+
+constexpr float kTwoPi = 6.28318530718f;
+
+// Deterministic white noise in -1..1.
+class Noise {
+public:
+    explicit Noise(std::uint32_t seed) : state(seed * 2654435761u + 1) {}
+    float Next()
+    {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / float(1u << 23) - 1.0f;
+    }
+
+private:
+    std::uint32_t state;
+};
+
+// RBJ band-pass biquad (constant peak gain).
+class BandPass {
+public:
+    void Set(float centre, float q)
+    {
+        float w = kTwoPi * centre / kSampleRate, alpha = std::sin(w) / (2 * q), a0 = 1 + alpha;
+        b0 = alpha / a0;
+        b2 = -alpha / a0;
+        a1 = -2 * std::cos(w) / a0;
+        a2 = (1 - alpha) / a0;
+    }
+    float Run(float x)
+    {
+        float y = b0 * x + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1, x1 = x, y2 = y1, y1 = y;
+        return y;
+    }
+
+private:
+    float b0 = 0, b2 = 0, a1 = 0, a2 = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+};
+
+float Decay(float t, float attack, float decay)
+{
+    if (t < 0)
+        return 0;
+    return t < attack ? t / attack : std::exp(-(t - attack) / decay);
+}
+
+struct Buffer {
+    std::vector<float> s;
+    explicit Buffer(float seconds) : s(std::size_t(seconds * kSampleRate), 0.0f) {}
+    float T(std::size_t i) const { return float(i) / kSampleRate; }
+};
+
+// A two-operator FM bell note starting at `start`.
+void Bell(Buffer& b, float start, float freq, float ratio, float index, float decay, float gain)
+{
+    for (std::size_t i = 0; i < b.s.size(); ++i) {
+        float t = b.T(i) - start;
+        if (t < 0)
+            continue;
+        float env = Decay(t, 0.004f, decay);
+        float mod = index * std::exp(-t / (decay * 0.6f)) * std::sin(kTwoPi * freq * ratio * t);
+        b.s[i] += gain * env * std::sin(kTwoPi * freq * t + mod);
+    }
+}
+
+// A soft brass-like note: odd harmonics with a gentle attack and vibrato.
+void Horn(Buffer& b, float start, float length, float freq, float gain, float vibrato)
+{
+    float phase = 0;
+    for (std::size_t i = 0; i < b.s.size(); ++i) {
+        float t = b.T(i) - start;
+        if (t < 0 || t > length + 0.25f)
+            continue;
+        float env = std::min(1.0f, t / 0.03f) * (t > length ? std::exp(-(t - length) / 0.06f) : 1.0f);
+        float f = freq * (1 + vibrato * std::sin(kTwoPi * 5.5f * t) * std::min(1.0f, t / 0.2f));
+        phase += kTwoPi * f / kSampleRate;
+        float wave = std::sin(phase) + std::sin(3 * phase) / 4 + std::sin(5 * phase) / 9 + std::sin(2 * phase) / 6;
+        b.s[i] += gain * env * wave;
+    }
+}
+
+void Finish(std::vector<float>& s)
+{
+    std::size_t fadeIn = std::min<std::size_t>(s.size(), kSampleRate / 1000);
+    std::size_t fadeOut = std::min<std::size_t>(s.size(), kSampleRate / 200);
+    for (std::size_t i = 0; i < fadeIn; ++i)
+        s[i] *= float(i) / fadeIn;
+    for (std::size_t i = 0; i < fadeOut; ++i)
+        s[s.size() - 1 - i] *= float(i) / fadeOut;
+    float peak = 0;
+    for (float v : s)
+        peak = std::max(peak, std::fabs(v));
+    if (peak > 0)
+        for (float& v : s)
+            v *= 0.8f / peak;
+}
+
+float Note(int semitonesFromA4) { return 440.0f * std::pow(2.0f, semitonesFromA4 / 12.0f); }
+
+} // namespace
+
+std::vector<float> Synthesize(SoundStyle style, int variant)
+{
+    variant = std::max(variant, 1);
+    // Higher grades sound a little lower and heavier.
+    float pitch = std::pow(2.0f, -float((variant - 1) % 30) / 40.0f);
+    Noise noise(std::uint32_t(int(style) * 1000 + variant));
+    switch (style) {
+    case SoundStyle::Click: {
+        Buffer b(0.06f);
+        for (std::size_t i = 0; i < b.s.size(); ++i) {
+            float t = b.T(i);
+            b.s[i] = std::sin(kTwoPi * 1800 * t) * std::exp(-t / 0.009f) + 0.25f * noise.Next() * std::exp(-t / 0.002f);
+        }
+        Finish(b.s);
+        return b.s;
+    }
+    case SoundStyle::Merge: {
+        Buffer b(0.7f);
+        const int steps[] = {3, 7, 10, 15}; // C, E, G, C above A4
+        for (int k = 0; k < 4; ++k)
+            Bell(b, 0.06f * k, Note(steps[k]), 2.0f, 1.6f, 0.22f, k == 3 ? 0.9f : 0.6f);
+        BandPass bp;
+        for (std::size_t i = 0; i < b.s.size(); ++i) {
+            float t = b.T(i);
+            bp.Set(600 + 5000 * std::min(1.0f, t / 0.25f), 1.5f);
+            b.s[i] += 0.5f * bp.Run(noise.Next()) * Decay(t, 0.12f, 0.08f);
+        }
+        Finish(b.s);
+        return b.s;
+    }
+    case SoundStyle::Gold: {
+        Buffer b(0.6f);
+        Bell(b, 0.0f, Note(14), 3.5f, 0.9f, 0.16f, 0.8f); // B5
+        Bell(b, 0.08f, Note(19), 3.5f, 0.9f, 0.22f, 1.0f); // E6
+        Bell(b, 0.08f, Note(31), 1.0f, 0.0f, 0.10f, 0.15f);
+        Finish(b.s);
+        return b.s;
+    }
+    case SoundStyle::Victory: {
+        Buffer b(1.5f);
+        const int steps[] = {-9, -5, -2, 3}; // C5 E5 G5 C6
+        for (int k = 0; k < 4; ++k) {
+            float start = 0.14f * k, length = k == 3 ? 0.7f : 0.12f;
+            Horn(b, start, length, Note(steps[k]), 0.7f, 0.006f);
+            Horn(b, start, length, Note(steps[k] - 12), 0.3f, 0.006f);
+        }
+        Bell(b, 0.42f, Note(15), 3.0f, 1.0f, 0.4f, 0.25f);
+        Finish(b.s);
+        return b.s;
+    }
+    case SoundStyle::Fail: {
+        Buffer b(1.5f);
+        const int steps[] = {-2, -3, -4, -5}; // G4 F#4 F4 E4
+        for (int k = 0; k < 4; ++k)
+            Horn(b, 0.26f * k, k == 3 ? 0.6f : 0.2f, Note(steps[k] - 12), 0.8f, k == 3 ? 0.02f : 0.008f);
+        Finish(b.s);
+        return b.s;
+    }
+    case SoundStyle::MeleeAttack: {
+        Buffer b(0.35f);
+        BandPass swoosh;
+        for (std::size_t i = 0; i < b.s.size(); ++i) {
+            float t = b.T(i);
+            swoosh.Set((900 + 2600 * std::min(1.0f, t / 0.1f)) * pitch, 2.0f);
+            b.s[i] = 0.9f * swoosh.Run(noise.Next()) * Decay(t, 0.05f, 0.04f);
+        }
+        Bell(b, 0.07f, 620 * pitch, 1.414f, 2.5f, 0.09f, 0.55f);
+        Bell(b, 0.07f, 1130 * pitch, 2.76f, 1.2f, 0.06f, 0.3f);
+        Finish(b.s);
+        return b.s;
+    }
+    case SoundStyle::RangedAttack: {
+        // Plucked string (Karplus-Strong) for the bow, then the arrow's hiss.
+        Buffer b(0.45f);
+        std::size_t period = std::size_t(kSampleRate / (190 * pitch));
+        std::vector<float> line(period);
+        for (float& v : line)
+            v = noise.Next();
+        for (std::size_t i = 0; i < b.s.size(); ++i) {
+            std::size_t k = i % period;
+            float out = line[k];
+            line[k] = 0.5f * (line[k] + line[(k + 1) % period]) * 0.996f;
+            b.s[i] = out * 0.8f;
+        }
+        BandPass hiss;
+        hiss.Set(5200 * pitch, 1.2f);
+        for (std::size_t i = 0; i < b.s.size(); ++i)
+            b.s[i] += 0.6f * hiss.Run(noise.Next()) * Decay(b.T(i) - 0.02f, 0.06f, 0.08f);
+        Finish(b.s);
+        return b.s;
+    }
+    case SoundStyle::Death: {
+        Buffer b(0.7f);
+        BandPass body;
+        body.Set(180 * pitch, 1.0f);
+        float phase = 0, groan = 0;
+        for (std::size_t i = 0; i < b.s.size(); ++i) {
+            float t = b.T(i);
+            float f = (45 + 85 * std::exp(-t / 0.07f)) * pitch;
+            phase += kTwoPi * f / kSampleRate;
+            float thud = std::sin(phase) * Decay(t, 0.004f, 0.16f);
+            float dust = body.Run(noise.Next()) * Decay(t, 0.003f, 0.09f);
+            float g = (330 - 170 * std::min(1.0f, t / 0.5f)) * pitch;
+            groan += kTwoPi * g / kSampleRate;
+            float tone = (2 / 3.14159265f) * std::asin(std::sin(groan)) * Decay(t - 0.05f, 0.05f, 0.22f);
+            b.s[i] = thud + 1.4f * dust + 0.3f * tone;
+        }
+        Finish(b.s);
+        return b.s;
+    }
+    }
+    return {};
+}
+
+std::string EncodeWav(const std::vector<float>& samples)
+{
+    std::string out;
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(char((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        out.push_back(char(v & 0xff));
+        out.push_back(char(v >> 8));
+    };
+    std::uint32_t dataBytes = std::uint32_t(samples.size() * 2);
+    out += "RIFF";
+    u32(36 + dataBytes);
+    out += "WAVEfmt ";
+    u32(16);
+    u16(1); // PCM
+    u16(1); // mono
+    u32(kSampleRate);
+    u32(kSampleRate * 2);
+    u16(2);
+    u16(16);
+    out += "data";
+    u32(dataBytes);
+    for (float v : samples) {
+        long q = std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f);
+        u16(std::uint16_t(std::int16_t(q)));
+    }
+    return out;
+}
+
+} // namespace tools
