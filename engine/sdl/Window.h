@@ -1,0 +1,76 @@
+#pragma once
+// The game window: SDL2 with an OpenGL 3.3 core context (shaders keep to the
+// GLES 3.0 subset), event pump into FrameInput, buffer swap with vsync.
+// One window per process; create, use and destroy it on the main thread.
+//  - F11 toggles desktop full screen (handled in PumpEvents).
+//  - Closing the window (or SDL_QUIT) sets FrameInput::quitRequested; the
+//    host ends its loop and destroys the window.
+// The GL module is handed GetProcAddress() and never includes SDL.
+#include <string>
+
+#include "engine/Input.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+struct WindowConfig {
+    std::string title = "Mergefront";
+    int width = 540;   // portrait, phone shaped
+    int height = 960;
+    bool resizable = true;
+    bool fullscreen = false;
+    // Swap interval: 1 = every refresh, 2 = every other refresh, 0 = no vsync.
+    int vsync = 1;
+    bool hidden = false;  // for tests and benchmarks
+};
+
+class SdlWindow {
+public:
+    SdlWindow() = default;
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // False with `error` set when SDL, the window or the GL context cannot be made.
+    bool Open(const WindowConfig& config, std::string& error);
+    void Close();
+    bool IsOpen() const { return window != nullptr; }
+
+    // Drains the event queue into `input` (BeginFrame() is called first).
+    void PumpEvents(FrameInput& input);
+    // Shows the frame. With vsync off (or refused by the driver) and a
+    // target frame rate set, sleeps to keep that rate.
+    void SwapBuffers();
+
+    void SetFullscreen(bool on);
+    bool IsFullscreen() const { return fullscreen; }
+    // Returns the interval the driver accepted (0 when it refused vsync).
+    int SetSwapInterval(int interval);
+    int SwapInterval() const { return swapInterval; }
+    // Frames per second for the manual pacing fallback; <= 0 = unlimited.
+    void SetTargetFrameRate(int fps) { targetFrameRate = fps; }
+    int RefreshRate() const;  // Hz of the window's display (60 when unknown)
+
+    int DrawableWidth() const { return drawableWidth; }
+    int DrawableHeight() const { return drawableHeight; }
+
+    // For the GL module's function loader.
+    static void* GetProcAddress(const char* name);
+    SDL_Window* Handle() const { return window; }
+
+private:
+    void UpdateDrawableSize(FrameInput* input);
+
+    SDL_Window* window = nullptr;
+    void* context = nullptr;
+    bool fullscreen = false;
+    int swapInterval = 0;
+    int targetFrameRate = 0;
+    int drawableWidth = 0, drawableHeight = 0;
+    unsigned long long lastSwapTicks = 0;
+    int activeFinger = -1;
+    long long activeFingerId = 0;
+};
+
+} // namespace engine
