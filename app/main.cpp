@@ -1,2 +1,20 @@
-// Placeholder host; replaced by the real one.
-int main() { return 0; }
+// mergefront: the game's host. Parses flags, sets up the engine, loads the
+// main scene and runs the frame loop in a window or headless.
+#include "app/Host.h"
+#include "app/HostOptions.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    HostOptions options;
+    if (auto error = ParseHostOptions(argc, argv, options)) {
+        std::fprintf(stderr, "mergefront: %s\n", error->c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(HostUsage(), stdout);
+        return 0;
+    }
+    return RunHost(options);
+}

@@ -1,0 +1,111 @@
+#include "app/DemoDirector.h"
+
+#include "engine/Log.h"
+#include "engine/Reflection.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+#include "flow/bridge/StateMachineTool.h"
+
+#include <cstdio>
+
+using engine::Log;
+
+namespace {
+std::string Stamp()
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "[frame %lld, %.2fs] ", engine::Time::frameCount, engine::Time::time);
+    return buf;
+}
+
+engine::Routine WaitThenReport(float seconds)
+{
+    co_await engine::WaitForSeconds{seconds};
+    Log(Stamp() + "routine: waited " + std::to_string(seconds).substr(0, 4) + " s of game time");
+}
+} // namespace
+
+void DemoDirector::Register()
+{
+    engine::RegisterType<DemoDirector>("DemoDirector")
+        .Field("soldierTemplate", &DemoDirector::soldierTemplate)
+        .Field("field", &DemoDirector::field)
+        .Field("waitSeconds", &DemoDirector::waitSeconds)
+        .Field("soldiers", &DemoDirector::soldiers)
+        .Method("Greet", &DemoDirector::Greet)
+        .Method("SpawnSoldiers", &DemoDirector::SpawnSoldiers)
+        .Method("StartWait", &DemoDirector::StartWait)
+        .Method("March", &DemoDirector::March)
+        .Method("Finish", &DemoDirector::Finish);
+}
+
+void DemoSoldier::Register()
+{
+    engine::RegisterType<DemoSoldier>("DemoSoldier")
+        .Field("speed", &DemoSoldier::speed)
+        .Field("label", &DemoSoldier::label);
+}
+
+engine::StateMachine* DemoDirector::Machine() const
+{
+    return StateMachineTool::Find(GetNode()->GetComponents<engine::StateMachine>(), "Demo");
+}
+
+void DemoDirector::Greet()
+{
+    Log(Stamp() + "machine: state Greet; deferred send of \"Ready\"");
+    StateMachineTool::SendEventAsyn(Machine(), "Ready");
+}
+
+void DemoDirector::SpawnSoldiers()
+{
+    for (int i = 0; i < soldiers; ++i) {
+        engine::Node* copy = engine::Instantiate(*soldierTemplate.Get(), field.Get());
+        copy->SetActive(true);
+        copy->SetName("Soldier" + std::to_string(++spawned));
+        copy->SetLocalPosition({static_cast<float>(i) * 1.5f - 1.5f, 0, 0});
+        auto* s = copy->GetComponent<DemoSoldier>();
+        s->label = copy->GetName();
+        Log(Stamp() + "clone: " + copy->GetPath() + " from template " + soldierTemplate->GetName());
+    }
+    Log(Stamp() + "machine: immediate send of \"Spawned\"");
+    Machine()->SendEvent("Spawned");
+}
+
+void DemoDirector::StartWait()
+{
+    Log(Stamp() + "machine: state Waiting; routine waits " + std::to_string(waitSeconds).substr(0, 4) + " s");
+    StateMachineTool::SendEventAsyn(Machine(), "Waited", WaitThenReport(waitSeconds));
+}
+
+void DemoDirector::March()
+{
+    Log(Stamp() + "machine: state March; soldiers walk until they pass z = 3");
+    marching = true;
+    for (auto* s : field->GetComponentsInChildren<DemoSoldier>())
+        s->walking = true;
+    std::vector<FsmAction> checks{FsmAction([this](std::string& e) {
+        for (auto* s : field->GetComponentsInChildren<DemoSoldier>())
+            if (s->GetNode()->GetPosition().z < 3.0f)
+                return false;
+        e = "Arrived";
+        return true;
+    })};
+    StateMachineTool::SendEventAsyn(Machine(), checks);
+}
+
+void DemoDirector::Finish()
+{
+    marching = false;
+    for (auto* s : field->GetComponentsInChildren<DemoSoldier>())
+        s->walking = false;
+    Log(Stamp() + "machine: state Done; every soldier arrived");
+}
+
+void DemoDirector::Update() {}
+
+void DemoSoldier::Update()
+{
+    if (walking)
+        GetNode()->Translate({0, 0, speed * engine::Time::deltaTime});
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The demo scene's director: the operations its machine calls. It clones a
+// soldier template, waits on game time in a routine and reports every step to
+// the log, so a headless run shows the engine's loop at work.
+#include "engine/Component.h"
+#include "engine/Node.h"
+#include "engine/StateMachine.h"
+
+#include <string>
+
+class DemoDirector : public engine::Component {
+public:
+    engine::Ref<engine::Node> soldierTemplate; // inactive node in the scene
+    engine::Ref<engine::Node> field;           // parent of the clones
+    float waitSeconds = 1.5f;
+    int soldiers = 3;
+
+    void Greet();
+    void SpawnSoldiers();
+    void StartWait();
+    void March();
+    void Finish();
+
+    void Update() override;
+    static void Register();
+
+private:
+    engine::StateMachine* Machine() const;
+    int spawned = 0;
+    bool marching = false;
+};
+
+// A clone's own behaviour: walks forward while the director marches.
+class DemoSoldier : public engine::Component {
+public:
+    float speed = 2.0f;
+    std::string label;
+    bool walking = false;
+    void Update() override;
+    static void Register();
+};

@@ -1,0 +1,110 @@
+#include "app/Host.h"
+
+#include "app/DemoDirector.h"
+#include "engine/Bundle.h"
+#include "engine/Display.h"
+#include "engine/Engine.h"
+#include "engine/InputState.h"
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/Random.h"
+#include "engine/Template.h"
+#include "engine/World.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+bool HasDisplay()
+{
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+// Scenes come from the "scene" bundle in the data folder.
+void InstallSceneSource()
+{
+    engine::SetSceneTextProvider([](const std::string& path, std::string& text, std::string& error) {
+        static std::shared_ptr<engine::BundleFile> bundle;
+        if (!bundle) {
+            auto opened = engine::BundleFile::Open(engine::DataDir() + "/scene");
+            if (!opened) {
+                error = opened.error;
+                return false;
+            }
+            bundle = opened.bundle;
+        }
+        auto bytes = bundle->Read(path, engine::AssetKind::Scene, &error);
+        if (!bytes)
+            return false;
+        text = std::move(*bytes);
+        return true;
+    });
+}
+
+int RunHeadless(const HostOptions& o, engine::World& world)
+{
+    long long frames = o.frames >= 0 ? o.frames : 600;
+    for (long long f = 0; f < frames; ++f)
+        world.Step(o.fixedDt);
+    std::printf("mergefront: headless session ended after %lld frames (%.2f s of game time)\n", frames,
+        static_cast<double>(frames) * o.fixedDt);
+    return 0;
+}
+
+} // namespace
+
+void RegisterAllTypes()
+{
+    engine::RegisterEngineTypes();
+    DemoDirector::Register();
+    DemoSoldier::Register();
+}
+
+int RunHost(const HostOptions& o)
+{
+    engine::SetDataDir(o.dataDir.empty() ? std::string(MF_DEFAULT_DATA_DIR) : o.dataDir);
+    if (!o.storageDir.empty())
+        engine::SetPersistentDataPath(o.storageDir);
+    engine::Random::InitState(o.seed);
+
+    // The session's trace goes to stdout; warnings and errors to stderr.
+    engine::SetLogToStderr(false);
+    bool quiet = o.quiet;
+    engine::AddLogCallback([quiet](const std::string& m, const std::string&, engine::LogType t) {
+        if (t == engine::LogType::Log) {
+            if (!quiet)
+                std::printf("%s\n", m.c_str());
+        } else {
+            std::fprintf(stderr, "%s: %s\n", t == engine::LogType::Warning ? "warning" : "error", m.c_str());
+        }
+        std::fflush(stdout);
+    });
+
+    bool headless = o.headless;
+    if (!headless && !HasDisplay()) {
+        std::printf("mergefront: no display found; running a headless session instead\n");
+        headless = true;
+    }
+    if (!headless) {
+        std::printf("mergefront: the window is not available in this build yet; running headless\n");
+        headless = true;
+    }
+
+    RegisterAllTypes();
+    InstallSceneSource();
+    engine::World world;
+    engine::Display::refreshRate = 60;
+
+    auto load = engine::LoadSceneAsync(world, o.scene);
+    world.Step(0); // completes the load (a frame of no time)
+    if (!load->scene) {
+        std::fprintf(stderr, "mergefront: cannot start: %s\n", load->error.c_str());
+        return 1;
+    }
+    world.SetActiveScene(load->scene);
+    return RunHeadless(o, world);
+}

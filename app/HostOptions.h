@@ -1,0 +1,26 @@
+#pragma once
+// Command-line options of the mergefront host.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct HostOptions {
+    bool headless = false;
+    bool help = false;
+    long long frames = -1;   // -1: until the window closes (headless: 600)
+    float fixedDt = 1.0f / 60.0f;
+    bool fixedDtGiven = false;
+    std::string dataDir;     // bundles; default: the build's data folder
+    std::string storageDir;  // private storage; default under XDG_DATA_HOME
+    std::uint64_t seed = 1;
+    std::string scene = "Demo/Main";
+    std::string screenshot;  // write a PNG after the last frame, then exit
+    bool quiet = false;
+    std::vector<std::string> battle; // --battle PLAYER ENEMY
+    std::vector<std::string> extra;  // flags other modules read (--ads-*)
+};
+
+// Parses argv; returns an error text on bad flags.
+std::optional<std::string> ParseHostOptions(int argc, char** argv, HostOptions& out);
+const char* HostUsage();
