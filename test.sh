@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the whole test suite: a normal build with
+# warnings as errors (benchmarks compiled too), an address + undefined
+# behaviour sanitizer build, and a thread sanitizer build of the ad tests.
+# Window tests run under Xvfb when there is no display.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/setup.sh
+JOBS=$(nproc)
+export GTEST_BRIEF=1
+
+XVFB=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  XVFB=(xvfb-run -a -s "-screen 0 1280x1024x24")
+fi
+
+step() { echo; echo "=== $* ==="; }
+
+step "normal build"
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMF_WERROR=ON -DMF_BENCH=ON >/dev/null
+cmake --build build/test -j"$JOBS"
+step "normal tests"
+"${XVFB[@]}" ctest --test-dir build/test -j"$JOBS" --output-on-failure --timeout 600
+
+step "sanitizer build (address, undefined)"
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DMF_WERROR=ON -DMF_SANITIZE=ON -DMF_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+cmake --build build/asan -j"$JOBS"
+step "sanitizer tests"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  "${XVFB[@]}" ctest --test-dir build/asan -j"$JOBS" --output-on-failure --timeout 900
+
+if [ -x scripts/tsan-ads.sh ]; then
+  step "thread sanitizer: ad service"
+  scripts/tsan-ads.sh
+fi
+
+step "headless smoke run"
+build/test/app/mergefront --headless --frames 300 --storage-dir build/test/smoke-storage --quiet
+echo
+echo "all tests passed"
