@@ -6,12 +6,12 @@
 // Goals: at 30 digits Add and Multiply <= 1.0 of GMP, Divide <= 2.0;
 // GetGameGoldText(2041 digits) <= 3 Adds of that value.
 #include "economy/core/BigDecimal.h"
+
 #include "economy/core/MathTool.h"
 
 #include <benchmark/benchmark.h>
-#include <gmp.h>
-
 #include <cstdio>
+#include <gmp.h>
 #include <map>
 #include <random>
 #include <string>
@@ -37,7 +37,7 @@ struct Operands {
 
 Operands OperandsOf(size_t digits)
 {
-    return {RandomDigits(digits, digits * 2 + 1), RandomDigits(digits, digits * 2 + 2)};
+    return { RandomDigits(digits, digits * 2 + 1), RandomDigits(digits, digits * 2 + 2) };
 }
 
 enum class Op { Add, Multiply, Divide };
@@ -153,8 +153,8 @@ int main(int argc, char** argv)
         return a == reporter.times.end() || b == reporter.times.end() ? -1.0 : a->second / b->second;
     };
     std::printf("\nTime ratios (ours / reference; goal in brackets):\n");
-    for (const char* op : {"Add", "Multiply", "Divide"}) {
-        for (const char* digits : {"30", "300"}) {
+    for (const char* op : { "Add", "Multiply", "Divide" }) {
+        for (const char* digits : { "30", "300" }) {
             const std::string suffix = std::string(op) + "/" + digits;
             const char* goal = std::string(digits) != "30" ? "-" : std::string(op) == "Divide" ? "2.0" : "1.0";
             std::printf("  %-9s %3s digits vs GMP round trip: %5.2f  [%s]\n", op, digits,

@@ -17,8 +17,7 @@ namespace {
 
 // The general number format: shortest plain or exponent text of at most
 // `precision` significant digits, "." as separator whatever the locale.
-template <class Float>
-std::string GeneralText(Float number, int precision)
+template <class Float> std::string GeneralText(Float number, int precision)
 {
     if (std::isnan(number)) {
         return "NaN";
@@ -30,8 +29,7 @@ std::string GeneralText(Float number, int precision)
         return "0";
     }
     char buf[64];
-    const auto res =
-        std::to_chars(buf, buf + sizeof buf, number, std::chars_format::scientific, precision - 1);
+    const auto res = std::to_chars(buf, buf + sizeof buf, number, std::chars_format::scientific, precision - 1);
     const char* p = buf;
     const bool negative = *p == '-';
     if (negative) {
@@ -62,7 +60,7 @@ std::string GeneralText(Float number, int precision)
             out.append(digits, static_cast<size_t>(count));
             out.append(static_cast<size_t>(exponent + 1 - count), '0');
         } else {
-            out.append(digits, static_cast<size_t>(exponent + 1));
+            out.append(digits, static_cast<size_t>(exponent) + 1);
             out += '.';
             out.append(digits + exponent + 1, static_cast<size_t>(count - exponent - 1));
         }
@@ -110,8 +108,7 @@ std::string_view TrimSpaces(std::string_view s)
 
 // Whole number of type T: optional white space around, one optional sign,
 // at least one digit.
-template <class T>
-T ParseWhole(const std::string& text, const char* type)
+template <class T> T ParseWhole(const std::string& text, const char* type)
 {
     if (text.empty()) {
         return 0;
@@ -162,8 +159,7 @@ long long LeadingExponent(std::string_view s)
     if (first == std::string_view::npos) {
         return std::numeric_limits<long long>::min();
     }
-    long long lead = first < dot ? static_cast<long long>(dot - first) - 1
-                                 : -static_cast<long long>(first - dot);
+    long long lead = first < dot ? static_cast<long long>(dot - first) - 1 : -static_cast<long long>(first - dot);
     long long exponent = 0;
     size_t i = e + 1;
     bool negative = false;
@@ -179,8 +175,7 @@ long long LeadingExponent(std::string_view s)
     return lead + (negative ? -exponent : exponent);
 }
 
-template <class Float>
-Float ParseFloating(const std::string& text, const char* type)
+template <class Float> Float ParseFloating(const std::string& text, const char* type)
 {
     if (text.empty()) {
         return 0;
@@ -231,16 +226,40 @@ BigDecimal::BigDecimal(char16_t character)
     }
 }
 
-BigDecimal::BigDecimal(float number) : value(GeneralText(number, 7)) {}
+BigDecimal::BigDecimal(float number)
+    : value(GeneralText(number, 7))
+{
+}
 
-BigDecimal::BigDecimal(double number) : value(GeneralText(number, 15)) {}
+BigDecimal::BigDecimal(double number)
+    : value(GeneralText(number, 15))
+{
+}
 
-int32_t BigDecimal::toInt() const { return ParseWhole<int32_t>(value, "32-bit integer"); }
-uint32_t BigDecimal::toUInt() const { return ParseWhole<uint32_t>(value, "32-bit unsigned integer"); }
-int64_t BigDecimal::toLong() const { return ParseWhole<int64_t>(value, "64-bit integer"); }
-uint64_t BigDecimal::toULong() const { return ParseWhole<uint64_t>(value, "64-bit unsigned integer"); }
-float BigDecimal::toFloat() const { return ParseFloating<float>(value, "float"); }
-double BigDecimal::toDouble() const { return ParseFloating<double>(value, "double"); }
+int32_t BigDecimal::toInt() const
+{
+    return ParseWhole<int32_t>(value, "32-bit integer");
+}
+uint32_t BigDecimal::toUInt() const
+{
+    return ParseWhole<uint32_t>(value, "32-bit unsigned integer");
+}
+int64_t BigDecimal::toLong() const
+{
+    return ParseWhole<int64_t>(value, "64-bit integer");
+}
+uint64_t BigDecimal::toULong() const
+{
+    return ParseWhole<uint64_t>(value, "64-bit unsigned integer");
+}
+float BigDecimal::toFloat() const
+{
+    return ParseFloating<float>(value, "float");
+}
+double BigDecimal::toDouble() const
+{
+    return ParseFloating<double>(value, "double");
+}
 
 std::string BigDecimal::getLeftOfDot(const std::string& text)
 {
@@ -266,8 +285,7 @@ std::string BigDecimal::getDecPart() const
     return value.substr(dot + 1);
 }
 
-int BigDecimal::parse_number(std::string_view s, int& lsign, int& lint, int& ldot, int& lfrac,
-    int& lscale)
+int BigDecimal::parse_number(std::string_view s, int& lsign, int& lint, int& ldot, int& lfrac, int& lscale)
 {
     const int n = static_cast<int>(s.size());
     lsign = 1;

@@ -44,9 +44,9 @@ public:
 
 namespace bigdecimal_detail {
 template <class T>
-concept IntegerNumber = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
-    !std::same_as<T, wchar_t> && !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
-    !std::same_as<T, char32_t>;
+concept IntegerNumber
+    = std::integral<T> && !std::same_as<T,
+          bool> && !std::same_as<T, char> && !std::same_as<T, wchar_t> && !std::same_as<T, char8_t> && !std::same_as<T, char16_t> && !std::same_as<T, char32_t>;
 }
 
 class BigDecimal {
@@ -58,13 +58,25 @@ public:
     std::string value;
 
     BigDecimal() = default;
-    BigDecimal(std::string text) : value(std::move(text)) {}
-    BigDecimal(const char* text) : value(text ? text : "") {}
+    BigDecimal(std::string text)
+        : value(std::move(text))
+    {
+    }
+    BigDecimal(const char* text)
+        : value(text ? text : "")
+    {
+    }
     explicit BigDecimal(char16_t character);
-    explicit BigDecimal(char character) : value(1, character) {}
+    explicit BigDecimal(char character)
+        : value(1, character)
+    {
+    }
     // Any integer type: its decimal text.
     template <bigdecimal_detail::IntegerNumber T>
-    BigDecimal(T number) : value(IntegerText(number)) {}
+    BigDecimal(T number)
+        : value(IntegerText(number))
+    {
+    }
     // General format, "." always: up to 7 significant digits, exponent form
     // ("1E-05", "1.234568E+07") at decimal exponents <= -5 or >= 7.
     BigDecimal(float number);
@@ -102,8 +114,7 @@ public:
     // with leading zeros skipped (one digit always kept), index of the end of
     // the integer digits, index of the first fraction digit and the count of
     // fraction digits. Returns that count, or -1 for an invalid text.
-    static int parse_number(std::string_view s, int& lsign, int& lint, int& ldot, int& lfrac,
-        int& lscale);
+    static int parse_number(std::string_view s, int& lsign, int& lint, int& ldot, int& lfrac, int& lscale);
     // string_size copies of character (none below 1).
     static std::string createBigDecimalString(char character, int string_size);
     // "3.7500" -> "3.75", "4.000" -> "4"; texts without "." unchanged.
@@ -114,19 +125,15 @@ public:
     // Exact sum, difference and product, normalised. Invalid operand:
     // _zero(scale).
     static std::string Add(const std::string& left, const std::string& right, int scale = INT_MIN);
-    static std::string Subtract(const std::string& left, const std::string& right,
-        int scale = INT_MIN);
-    static std::string Multiply(const std::string& left, const std::string& right,
-        int scale = INT_MIN);
+    static std::string Subtract(const std::string& left, const std::string& right, int scale = INT_MIN);
+    static std::string Multiply(const std::string& left, const std::string& right, int scale = INT_MIN);
     // Quotient cut (not rounded) after scale fraction digits, normalised.
     // Empty left: _zero(scale); empty right: DivideByZeroError("Divide By
     // ZERO"); invalid operand: "0"; zero divisor: "Division By ZERO".
-    static std::string Divide(const std::string& left, const std::string& right,
-        int scale = INT_MIN);
+    static std::string Divide(const std::string& left, const std::string& right, int scale = INT_MIN);
     // Remainder of the integer parts; right must have 1 to 18 integer digits
     // (else "0"); a negative left gives a "-" even before 0 ("-0").
-    static std::string Modulus(const std::string& left, const std::string& right,
-        int scale = INT_MIN);
+    static std::string Modulus(const std::string& left, const std::string& right, int scale = INT_MIN);
     // left raised to the whole part of right (exact). Negative exponent: "0".
     // Throws std::length_error when a product would pass kMaxPowDigits.
     static std::string Pow(const std::string& left, const std::string& right, int scale = INT_MIN);
@@ -161,11 +168,31 @@ public:
     friend BigDecimal operator%(const BigDecimal& a, const BigDecimal& b) { return Modulus(a.value, b.value); }
     // Power (not exclusive or).
     friend BigDecimal operator^(const BigDecimal& a, const BigDecimal& b) { return Pow(a.value, b.value); }
-    BigDecimal& operator+=(const BigDecimal& b) { value = Add(value, b.value); return *this; }
-    BigDecimal& operator-=(const BigDecimal& b) { value = Subtract(value, b.value); return *this; }
-    BigDecimal& operator*=(const BigDecimal& b) { value = Multiply(value, b.value); return *this; }
-    BigDecimal& operator/=(const BigDecimal& b) { value = Divide(value, b.value); return *this; }
-    BigDecimal& operator%=(const BigDecimal& b) { value = Modulus(value, b.value); return *this; }
+    BigDecimal& operator+=(const BigDecimal& b)
+    {
+        value = Add(value, b.value);
+        return *this;
+    }
+    BigDecimal& operator-=(const BigDecimal& b)
+    {
+        value = Subtract(value, b.value);
+        return *this;
+    }
+    BigDecimal& operator*=(const BigDecimal& b)
+    {
+        value = Multiply(value, b.value);
+        return *this;
+    }
+    BigDecimal& operator/=(const BigDecimal& b)
+    {
+        value = Divide(value, b.value);
+        return *this;
+    }
+    BigDecimal& operator%=(const BigDecimal& b)
+    {
+        value = Modulus(value, b.value);
+        return *this;
+    }
 
     friend bool operator<(const BigDecimal& a, const BigDecimal& b) { return CompareTo(a.value, b.value) < 0; }
     friend bool operator<=(const BigDecimal& a, const BigDecimal& b) { return CompareTo(a.value, b.value) <= 0; }
@@ -177,8 +204,7 @@ public:
 private:
     static inline int _scale = 100;
 
-    template <class T>
-    static std::string IntegerText(T number)
+    template <class T> static std::string IntegerText(T number)
     {
         if constexpr (std::is_signed_v<T>) {
             return std::to_string(static_cast<long long>(number));

@@ -4,7 +4,6 @@
 // allocation per call is the result text when it outgrows the small-string
 // buffer.
 #include "economy/core/BigDecimal.h"
-
 #include "economy/core/BigDecimalDigits.h"
 
 #include <array>
@@ -59,8 +58,8 @@ std::string Assemble(const char* digits, size_t n, size_t fracCount, int sign)
     if (noInt && noFrac) {
         return "0";
     }
-    const size_t len = (sign < 0 ? 1 : 0) + (noInt ? 1 : size_t(intEnd - intBegin)) +
-        (noFrac ? 0 : 1 + leadZeros + size_t(fracEnd - fracBegin));
+    const size_t len = (sign < 0 ? 1 : 0) + (noInt ? 1 : size_t(intEnd - intBegin))
+        + (noFrac ? 0 : 1 + leadZeros + size_t(fracEnd - fracBegin));
     std::string out(len, '0');
     char* p = out.data();
     if (sign < 0) {
@@ -226,9 +225,9 @@ uint32_t ParseEight(const char* s)
         std::memcpy(&v, s, 8);
         v -= 0x3030303030303030ULL;
         v = v * 10 + (v >> 8);
-        v = (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
-                (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
-            32;
+        v = (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)))
+                + (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))))
+            >> 32;
         return static_cast<uint32_t>(v);
     } else {
         uint32_t v = 0;
@@ -261,8 +260,8 @@ size_t ToLimbs(const char* digits, size_t n, Limb* out)
 constexpr std::array<char, 200> kPairs = [] {
     std::array<char, 200> t {};
     for (int i = 0; i < 100; ++i) {
-        t[size_t(2 * i)] = char('0' + i / 10);
-        t[size_t(2 * i + 1)] = char('0' + i % 10);
+        t[2 * size_t(i)] = char('0' + i / 10);
+        t[2 * size_t(i) + 1] = char('0' + i % 10);
     }
     return t;
 }();
@@ -271,10 +270,10 @@ void WriteEight(char* out, uint32_t v)
 {
     const uint32_t hi = v / 10000;
     const uint32_t lo = v % 10000;
-    std::memcpy(out, &kPairs[2 * (hi / 100)], 2);
-    std::memcpy(out + 2, &kPairs[2 * (hi % 100)], 2);
-    std::memcpy(out + 4, &kPairs[2 * (lo / 100)], 2);
-    std::memcpy(out + 6, &kPairs[2 * (lo % 100)], 2);
+    std::memcpy(out, &kPairs[2 * size_t(hi / 100)], 2);
+    std::memcpy(out + 2, &kPairs[2 * size_t(hi % 100)], 2);
+    std::memcpy(out + 4, &kPairs[2 * size_t(lo / 100)], 2);
+    std::memcpy(out + 6, &kPairs[2 * size_t(lo % 100)], 2);
 }
 
 // Limbs to digit characters (8 per limb, leading zeros kept); returns count.
@@ -412,12 +411,12 @@ char* WriteWhole(char* end, uint64_t v)
 {
     while (v >= 100) {
         end -= 2;
-        std::memcpy(end, &kPairs[2 * (v % 100)], 2);
+        std::memcpy(end, &kPairs[2 * size_t(v % 100)], 2);
         v /= 100;
     }
     if (v >= 10) {
         end -= 2;
-        std::memcpy(end, &kPairs[2 * v], 2);
+        std::memcpy(end, &kPairs[2 * size_t(v)], 2);
     } else {
         *--end = char('0' + v);
     }
@@ -463,7 +462,7 @@ std::string BigDecimal::Multiply(const std::string& left, const std::string& rig
         char db[19];
         JoinDigits(a, da);
         JoinDigits(b, db);
-        const unsigned __int128 p = (unsigned __int128)WholeValue({da, na}) * WholeValue({db, nb});
+        const unsigned __int128 p = (unsigned __int128)WholeValue({ da, na }) * WholeValue({ db, nb });
         constexpr uint64_t kTen19 = 10000000000000000000ULL;
         char out[40];
         char* e = out + sizeof out;
@@ -621,8 +620,7 @@ std::string BigDecimal::Pow(const std::string& left, const std::string& right, i
     }
     auto checked = [](const std::string& x, const std::string& y) {
         if (x.size() + y.size() > kMaxPowDigits) {
-            throw std::length_error("BigDecimal::Pow: result longer than " +
-                std::to_string(kMaxPowDigits) + " digits");
+            throw std::length_error("BigDecimal::Pow: result longer than " + std::to_string(kMaxPowDigits) + " digits");
         }
         return Multiply(x, y, 0);
     };
@@ -650,8 +648,7 @@ std::string BigDecimal::round(const std::string& left, int scale)
     }
     const std::string_view frac = a.fracDigits;
     // The sign goes by the text before rounding: -0.004 keeps it.
-    const bool negative =
-        a.sign < 0 && !(a.IntIsZero() && frac.find_first_not_of('0') == std::string_view::npos);
+    const bool negative = a.sign < 0 && !(a.IntIsZero() && frac.find_first_not_of('0') == std::string_view::npos);
     const size_t target = size_t(s);
     std::string out;
     if (frac.size() <= target) {

@@ -22,7 +22,10 @@ struct Digits {
     bool IntIsZero() const { return intDigits.size() == 1 && intDigits[0] == '0'; }
 };
 
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // False for an invalid text. The text must not be empty.
 inline bool SplitNumber(std::string_view s, Digits& out)
@@ -103,27 +106,26 @@ inline int CompareMagnitudes(const Digits& a, const Digits& b, size_t maxFrac)
 }
 
 // Storage of N elements inline, more on the heap.
-template <class T, size_t N>
-class Scratch {
+template <class T, size_t N> class Scratch {
 public:
     explicit Scratch(size_t count)
     {
         if (count > N) {
-            heap_ = std::make_unique_for_overwrite<T[]>(count);
-            data_ = heap_.get();
+            heapItems = std::make_unique_for_overwrite<T[]>(count);
+            items = heapItems.get();
         } else {
-            data_ = inline_;
+            items = inlineItems;
         }
     }
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
-    T* data() { return data_; }
-    T& operator[](size_t i) { return data_[i]; }
+    T* data() { return items; }
+    T& operator[](size_t i) { return items[i]; }
 
 private:
-    T inline_[N];
-    std::unique_ptr<T[]> heap_;
-    T* data_;
+    T inlineItems[N];
+    std::unique_ptr<T[]> heapItems;
+    T* items;
 };
 
 } // namespace bigdecimal_detail

@@ -67,8 +67,7 @@ std::string MathTool::GetGameGoldText(const BigDecimal& number)
     case 3:
         return text + "B";
     default:
-        return text + GetUpperLetter((index - kLetterSteps) / 26) +
-            GetUpperLetter((index - kLetterSteps) % 26);
+        return text + GetUpperLetter((index - kLetterSteps) / 26) + GetUpperLetter((index - kLetterSteps) % 26);
     }
 }
 

@@ -26,8 +26,7 @@ public:
     // index (pass 0).
     static int64_t getGameAttr(int64_t curValue, int& index);
 
-    template <class T>
-    static void Swap(T& a, T& b)
+    template <class T> static void Swap(T& a, T& b)
     {
         T t = std::move(a);
         a = std::move(b);

@@ -2,10 +2,9 @@
 // decimal text is (sign, integer of all its digits, fraction digit count).
 #include "economy/core/BigDecimal.h"
 
+#include <cstring>
 #include <gmp.h>
 #include <gtest/gtest.h>
-
-#include <cstring>
 #include <random>
 
 namespace {
@@ -42,7 +41,7 @@ Z Pow10(unsigned long n)
 struct Number {
     std::string text;
     int sign = 1; // sign after the text rule: "-0" is positive, "-0.0" negative
-    Z digits;     // all digits, integer then fraction
+    Z digits; // all digits, integer then fraction
     size_t frac = 0;
     std::string intDigits;
 };
@@ -138,7 +137,10 @@ Z Truncated(const Number& n, size_t scale)
 
 class Generator {
 public:
-    explicit Generator(uint64_t seed) : rng_(seed) {}
+    explicit Generator(uint64_t seed)
+        : rng_(seed)
+    {
+    }
 
     int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     bool Chance(int percent) { return Uniform(1, 100) <= percent; }
@@ -298,7 +300,7 @@ TEST(BigDecimalGmp, RandomOperandsMatch)
     for (int i = 0; i < 6000 && failures < 20; ++i) {
         const Number a = gen.Next();
         const Number b = gen.Next();
-        for (const char* op : {"add", "sub", "mul", "div", "mod", "cmp", "round"}) {
+        for (const char* op : { "add", "sub", "mul", "div", "mod", "cmp", "round" }) {
             int scale = 100;
             if (std::string(op) == "div") {
                 scale = gen.Chance(70) ? 100 : gen.Uniform(0, 12);
@@ -315,8 +317,8 @@ TEST(BigDecimalGmp, RandomOperandsMatch)
             const std::string got = Actual(op, a, b, scale);
             if (got != want) {
                 ++failures;
-                ADD_FAILURE() << op << "(\"" << a.text << "\", \"" << b.text << "\", " << scale << ")\n  got  "
-                              << got << "\n  want " << want;
+                ADD_FAILURE() << op << "(\"" << a.text << "\", \"" << b.text << "\", " << scale << ")\n  got  " << got
+                              << "\n  want " << want;
             }
         }
     }
@@ -355,8 +357,8 @@ TEST(BigDecimalGmp, PowersWithSmallExponents)
 TEST(BigDecimalGmp, DivisionAtLimbEdges)
 {
     Generator gen(5);
-    const char* pieces[] = {"00000000", "00000001", "49999999", "50000000", "50000001", "99999999",
-        "99999998", "10000000"};
+    const char* pieces[]
+        = { "00000000", "00000001", "49999999", "50000000", "50000001", "99999999", "99999998", "10000000" };
     auto build = [&](int limbs) {
         std::string s = std::to_string(gen.Uniform(1, 9));
         for (int i = 0; i < limbs; ++i) {
@@ -377,7 +379,7 @@ TEST(BigDecimalGmp, DivisionAtLimbEdges)
 TEST(BigDecimalGmp, LongOperands)
 {
     Generator gen(99);
-    for (int digits : {300, 2041, 16000}) {
+    for (int digits : { 300, 2041, 16000 }) {
         std::string a = gen.DigitsOf(digits - 1);
         a.insert(a.begin(), '1');
         std::string b(1, '-');
@@ -391,7 +393,8 @@ TEST(BigDecimalGmp, LongOperands)
         EXPECT_EQ(BigDecimal::Subtract(b, a), Expected("sub", nb, na, 0)) << digits;
         if (digits <= 2041) {
             EXPECT_EQ(BigDecimal::Divide(a, b), Expected("div", na, nb, 100)) << digits;
-            EXPECT_EQ(BigDecimal::Divide(b, a.substr(0, 40)), Expected("div", nb, Make("", a.substr(0, 40), "", false), 100));
+            EXPECT_EQ(
+                BigDecimal::Divide(b, a.substr(0, 40)), Expected("div", nb, Make("", a.substr(0, 40), "", false), 100));
         }
     }
 }
@@ -400,7 +403,7 @@ TEST(BigDecimalGmp, LongOperands)
 TEST(BigDecimalGmp, InvalidOperandsInEveryOperation)
 {
     Generator gen(3);
-    const char* invalid[] = {"abc", "1e5", "-", "+", " 1", "1 ", "1,5", "1.2.3", "--1", "0x10", "1E+07", "NaN"};
+    const char* invalid[] = { "abc", "1e5", "-", "+", " 1", "1 ", "1,5", "1.2.3", "--1", "0x10", "1E+07", "NaN" };
     std::string zero100(103, '0');
     zero100[1] = '.';
     for (const char* bad : invalid) {

@@ -15,14 +15,37 @@ std::string PowerOfTen(size_t n)
 TEST(MathToolGold, TextAtEveryBoundary)
 {
     const std::pair<std::string, std::string> rows[] = {
-        {"0", "0"}, {"9999", "9999"}, {"10000", "10K"}, {"12345", "12K"}, {"1000000", "1000K"},
-        {"9999999", "9999K"}, {"10000000", "10M"}, {"9999999999", "9999M"}, {"10000000000", "10B"},
-        {"9999999999999", "9999B"}, {PowerOfTen(13), "10AA"}, {PowerOfTen(16), "10AB"},
-        {PowerOfTen(13 + 3 * 26), "10BA"}, {PowerOfTen(2040), "1000ZZ"},
-        {std::string(2041, '9'), "9999ZZ"}, {PowerOfTen(2041), "MAX"}, {PowerOfTen(5000), "MAX"},
-        {"123.9", "123"}, {"12345.999", "12K"}, {"0009999.9", "9999"}, {"+10000", "10K"},
-        {"00010000", "10K"}, {"5.", "5"}, {".5", "0"}, {"", "0"}, {"-5.5", "-5"}, {"-0.0", "0"},
-        {"-123456789", "-123456789"}, {"abc", "0K"}, {"1e5", "0K"}, {"-", "0K"},
+        { "0", "0" },
+        { "9999", "9999" },
+        { "10000", "10K" },
+        { "12345", "12K" },
+        { "1000000", "1000K" },
+        { "9999999", "9999K" },
+        { "10000000", "10M" },
+        { "9999999999", "9999M" },
+        { "10000000000", "10B" },
+        { "9999999999999", "9999B" },
+        { PowerOfTen(13), "10AA" },
+        { PowerOfTen(16), "10AB" },
+        { PowerOfTen(13 + 3 * 26), "10BA" },
+        { PowerOfTen(2040), "1000ZZ" },
+        { std::string(2041, '9'), "9999ZZ" },
+        { PowerOfTen(2041), "MAX" },
+        { PowerOfTen(5000), "MAX" },
+        { "123.9", "123" },
+        { "12345.999", "12K" },
+        { "0009999.9", "9999" },
+        { "+10000", "10K" },
+        { "00010000", "10K" },
+        { "5.", "5" },
+        { ".5", "0" },
+        { "", "0" },
+        { "-5.5", "-5" },
+        { "-0.0", "0" },
+        { "-123456789", "-123456789" },
+        { "abc", "0K" },
+        { "1e5", "0K" },
+        { "-", "0K" },
     };
     for (const auto& [value, text] : rows) {
         EXPECT_EQ(MathTool::GetGameGoldText(BigDecimal(value)), text) << value.substr(0, 40);
@@ -33,8 +56,8 @@ TEST(MathToolGold, StepsMatchRepeatedDivision)
 {
     // The shown number and step count equal dividing by 1000 while the value
     // is at least 10000.
-    const char* values[] = {"10000", "99999.5", "123456789", "4000000000000.25", "1000000000000000000001",
-        "77777777777777777777777777777777777777777.7"};
+    const char* values[] = { "10000", "99999.5", "123456789", "4000000000000.25", "1000000000000000000001",
+        "77777777777777777777777777777777777777777.7" };
     for (const char* v : values) {
         BigDecimal slow(v);
         int slowIndex = 0;
@@ -59,9 +82,18 @@ TEST(MathToolGold, NegativeOutOfIntRangeFails)
 TEST(MathToolAttr, TextAtEveryBoundary)
 {
     const std::pair<int64_t, std::string> rows[] = {
-        {0, "0"}, {999, "999"}, {1000, "1K"}, {1500, "1K"}, {5000, "5K"}, {9999999, "9999K"},
-        {10000000, "10M"}, {9999999999, "9999M"}, {10000000000, "MAX"}, {INT64_MAX, "MAX"},
-        {-5000, "-5000"}, {INT64_MIN, std::to_string(INT64_MIN)},
+        { 0, "0" },
+        { 999, "999" },
+        { 1000, "1K" },
+        { 1500, "1K" },
+        { 5000, "5K" },
+        { 9999999, "9999K" },
+        { 10000000, "10M" },
+        { 9999999999, "9999M" },
+        { 10000000000, "MAX" },
+        { INT64_MAX, "MAX" },
+        { -5000, "-5000" },
+        { INT64_MIN, std::to_string(INT64_MIN) },
     };
     for (const auto& [value, text] : rows) {
         EXPECT_EQ(MathTool::GetGameAttrText(value), text) << value;
