@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 
+#include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/Physics.h"
 #include "engine/StateMachine.h"
@@ -10,5 +11,6 @@ void RegisterEngineTypes()
     StateMachine::Register();
     BoxCollider::Register();
     Camera::Register();
+    Animator::Register();
 }
 } // namespace engine
