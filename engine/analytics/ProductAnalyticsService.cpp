@@ -1,0 +1,110 @@
+#include "engine/analytics/ProductAnalyticsService.h"
+
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/analytics/ServiceSettings.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+
+namespace engine {
+namespace {
+std::shared_ptr<ProductAnalyticsService>& CurrentRef()
+{
+    static std::shared_ptr<ProductAnalyticsService> service;
+    return service;
+}
+
+std::string NewDistinctId()
+{
+    std::random_device rd;
+    std::mt19937_64 gen((static_cast<std::uint64_t>(rd()) << 32) ^ rd());
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%016llx%016llx", static_cast<unsigned long long>(gen()),
+        static_cast<unsigned long long>(gen()));
+    return buf;
+}
+} // namespace
+
+ProductAnalyticsService& ProductAnalyticsService::Current()
+{
+    auto& s = CurrentRef();
+    if (!s)
+        s = std::make_shared<OfflineProductAnalytics>();
+    return *s;
+}
+
+void ProductAnalyticsService::SetCurrent(std::shared_ptr<ProductAnalyticsService> service)
+{
+    CurrentRef() = std::move(service);
+}
+
+OfflineProductAnalytics::OfflineProductAnalytics() { failTrack = LoadAnalyticsServiceSettings().product.failTrack; }
+
+void OfflineProductAnalytics::StartThinkingAnalytics()
+{
+    if (started)
+        return;
+    started = true;
+    std::string idFile = PersistentDataPath() + "/" + kIdFile;
+    std::string text;
+    std::error_code ec;
+    if (std::filesystem::exists(idFile, ec) && ReadFile(idFile, text) && !text.empty()) {
+        distinctId_ = text;
+        return;
+    }
+    distinctId_ = NewDistinctId();
+    madeNewId = true;
+    std::string error;
+    if (!WriteFileAtomic(idFile, distinctId_, &error))
+        LogError("Product analytics: cannot keep the distinct id: " + error);
+}
+
+void OfflineProductAnalytics::EnableAutoTrack(AutoTrackEvents events)
+{
+    autoTrack = events;
+    auto has = [events](AutoTrackEvents e) { return (static_cast<unsigned>(events) & static_cast<unsigned>(e)) != 0; };
+    if (!started)
+        return;
+    if (has(AutoTrackEvents::AppInstall) && madeNewId) {
+        madeNewId = false;
+        Record("ta_app_install", nlohmann::ordered_json::object());
+    }
+    if (has(AutoTrackEvents::AppStart))
+        Record("ta_app_start", nlohmann::ordered_json::object());
+}
+
+void OfflineProductAnalytics::Track(const std::string& eventName, const nlohmann::ordered_json& properties)
+{
+    if (!started)
+        throw std::runtime_error("product analytics is not started");
+    if (failTrack)
+        throw std::runtime_error("product analytics failed to track '" + eventName + "'");
+    Record(eventName, properties);
+}
+
+void OfflineProductAnalytics::Record(const std::string& eventName, const nlohmann::ordered_json& properties)
+{
+    tracked.push_back({eventName, properties});
+    nlohmann::ordered_json line = {{"event", eventName}, {"distinctId", distinctId_}, {"properties", properties}};
+    std::string error;
+    if (!AppendPrivateLine(kEventsFile, line.dump(), &error))
+        throw std::runtime_error("product analytics: " + error);
+}
+
+void OfflineProductAnalytics::UserAdd(const nlohmann::ordered_json& properties)
+{
+    if (!properties.is_object())
+        return;
+    for (auto& [key, value] : properties.items()) {
+        auto it = userProperties.find(key);
+        if (value.is_number() && it != userProperties.end() && it->is_number())
+            *it = it->get<double>() + value.get<double>();
+        else
+            userProperties[key] = value;
+    }
+}
+
+} // namespace engine

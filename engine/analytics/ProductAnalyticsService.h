@@ -1,0 +1,87 @@
+#pragma once
+// The product analytics service: records tracked events (a name and a JSON
+// object of properties, key order kept), user properties and an identity.
+// Current() is the service in use: by default an OfflineProductAnalytics
+// created on first use; tests may install another. Main thread only.
+// Track may throw (a failing SDK); callers that must go on catch it.
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Automatic events the service can record by itself.
+enum class AutoTrackEvents : unsigned {
+    None = 0,
+    AppInstall = 1,
+    AppStart = 2,
+    AppEnd = 4,
+    AppCrash = 8,
+    All = 15,
+};
+
+class ProductAnalyticsService {
+public:
+    virtual ~ProductAnalyticsService() = default;
+
+    static ProductAnalyticsService& Current();
+    // nullptr: a fresh default service on the next Current().
+    static void SetCurrent(std::shared_ptr<ProductAnalyticsService> service);
+
+    // Starts with the service's own configuration.
+    virtual void StartThinkingAnalytics() = 0;
+    virtual bool IsStarted() const = 0;
+    virtual void EnableAutoTrack(AutoTrackEvents events) = 0;
+    virtual void Identify(const std::string& distinctId) = 0;
+    virtual std::string GetDistinctId() = 0;
+    virtual void Track(const std::string& eventName, const nlohmann::ordered_json& properties) = 0;
+    virtual void UserAdd(const nlohmann::ordered_json& properties) = 0;
+};
+
+// Offline stand-in. Every tracked event becomes one JSON line
+// ({"event": name, "distinctId": id, "properties": {...}}) appended to
+// PersistentDataPath()/ProductAnalyticsEvents.jsonl and is kept in Tracked().
+// The distinct id is made once per private storage and kept in
+// ProductAnalyticsId.txt; EnableAutoTrack with AppInstall records
+// "ta_app_install" the first time an id is made, AppStart records
+// "ta_app_start". Track before start, or with failTrack set, throws
+// std::runtime_error.
+class OfflineProductAnalytics : public ProductAnalyticsService {
+public:
+    static constexpr const char* kEventsFile = "ProductAnalyticsEvents.jsonl";
+    static constexpr const char* kIdFile = "ProductAnalyticsId.txt";
+
+    struct TrackedEvent {
+        std::string eventName;
+        nlohmann::ordered_json properties;
+    };
+
+    OfflineProductAnalytics(); // reads the settings file
+
+    void StartThinkingAnalytics() override;
+    bool IsStarted() const override { return started; }
+    void EnableAutoTrack(AutoTrackEvents events) override;
+    void Identify(const std::string& distinctId) override { distinctId_ = distinctId; }
+    std::string GetDistinctId() override { return distinctId_; }
+    void Track(const std::string& eventName, const nlohmann::ordered_json& properties) override;
+    void UserAdd(const nlohmann::ordered_json& properties) override;
+
+    void SetFailTrack(bool fail) { failTrack = fail; }
+    const std::vector<TrackedEvent>& Tracked() const { return tracked; }
+    const nlohmann::ordered_json& UserProperties() const { return userProperties; }
+    AutoTrackEvents AutoTrack() const { return autoTrack; }
+
+private:
+    void Record(const std::string& eventName, const nlohmann::ordered_json& properties);
+
+    bool started = false;
+    bool failTrack = false;
+    bool madeNewId = false;
+    AutoTrackEvents autoTrack = AutoTrackEvents::None;
+    std::string distinctId_;
+    std::vector<TrackedEvent> tracked;
+    nlohmann::ordered_json userProperties = nlohmann::ordered_json::object();
+};
+
+} // namespace engine
