@@ -1,12 +1,12 @@
 #include "economy/PlayerData.h"
 
 #include "economy/ConfigManager.h"
+#include "economy/core/TimeTool.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <filesystem>
 #include <limits>
 
@@ -198,13 +198,7 @@ void PlayerData::EnsureLoaded()
 
 bool PlayerData::IsGuide() { return guideProvider && guideProvider(); }
 
-int64_t PlayerData::Now()
-{
-    if (clock)
-        return clock();
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
+int64_t PlayerData::Now() { return TimeTools::GetCurTimeStamp(); }
 
 PlayerData::GameData PlayerData::GetInitData()
 {

@@ -8,7 +8,8 @@
 //
 // Save writes atomically (temporary file, flush, rename): a failed or
 // interrupted write leaves the previous save intact. A failed write is
-// logged and then thrown as SaveFileError to the caller.
+// logged and then thrown as SaveFileError to the caller. Time comes from
+// TimeTools (replaceable through TimeTool::SetClock).
 #include "economy/LevelConfig.h"
 #include "economy/ArmsConfig.h"
 #include "economy/PlayerAnalytics.h"
@@ -57,8 +58,6 @@ public:
     // --- hooks installed by other parts (tests install their own) ---
     // The game controller's tutorial flag; no provider means no tutorial.
     static inline std::function<bool()> guideProvider;
-    // Seconds since 1970 UTC; no clock means the system clock.
-    static inline std::function<int64_t()> clock;
     // Analytics sink; null means the default recorder forwarding.
     static void SetAnalytics(PlayerAnalytics* analytics);
 

@@ -1,6 +1,7 @@
 #include "TestTables.h"
 
 #include "economy/PlayerData.h"
+#include "economy/core/TimeTool.h"
 #include "engine/Log.h"
 
 #include <gtest/gtest.h>
@@ -43,14 +44,14 @@ protected:
         econtest::UseSourceTables();
         PlayerData::Unload();
         PlayerData::guideProvider = [this] { return guide; };
-        PlayerData::clock = [this] { return now; };
+        TimeTool::SetClock([this] { return double(now) * 1000.0; });
         PlayerData::SetAnalytics(&recorder);
     }
     void TearDown() override
     {
         PlayerData::Unload();
         PlayerData::guideProvider = nullptr;
-        PlayerData::clock = nullptr;
+        TimeTool::SetClock(nullptr);
         PlayerData::SetAnalytics(nullptr);
         ConfigManager::SetTableLoader(nullptr);
         std::filesystem::remove_all(dir);
