@@ -1,0 +1,500 @@
+#include "analytics/AFTool.h"
+
+#include "analytics/TATools.h"
+#include "economy/core/IOTool.h"
+#include "economy/core/TimeTool.h"
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/analytics/AttributionService.h"
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <class F>
+std::string ShortestText(F v)
+{
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+bool ParseStamp(std::string_view s, std::int64_t& out)
+{
+    if (s.empty() || s.size() > 18)
+        return false;
+    for (char ch : s)
+        if (ch < '0' || ch > '9')
+            return false;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc{} && r.ptr == s.data() + s.size();
+}
+
+bool IsDateName(std::string_view s)
+{
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-')
+        return false;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+    return true;
+}
+
+std::string Root() { return std::string("/") + AFTool::AF_PATH; }
+std::string DateDir(const std::string& date) { return Root() + "/" + date; }
+std::string GroupDir(const std::string& date, std::int64_t group) { return DateDir(date) + "/" + std::to_string(group); }
+std::string EventPath(const std::string& date, std::int64_t group, std::int64_t stamp)
+{
+    return GroupDir(date, group) + "/" + std::to_string(stamp);
+}
+
+std::string NameOf(const std::string& relPath)
+{
+    auto slash = relPath.find_last_of('/');
+    return slash == std::string::npos ? relPath : relPath.substr(slash + 1);
+}
+
+// A store path split into its parts; false when it is not
+// "[/]AFData/<date>/<group>/<file>".
+struct EventAddress {
+    std::string date;
+    std::int64_t group = 0;
+    std::string file;
+};
+bool ParseEventPath(std::string path, EventAddress& out)
+{
+    if (!path.empty() && path.front() == '/')
+        path.erase(0, 1);
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        size_t slash = path.find('/', start);
+        parts.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    if (parts.size() != 4 || parts[0] != AFTool::AF_PATH || parts[1].empty() || parts[3].empty())
+        return false;
+    out.date = parts[1];
+    out.file = parts[3];
+    return ParseStamp(parts[2], out.group);
+}
+
+// What the store remembers between calls, for the private storage folder
+// named by `base`.
+struct StoreCache {
+    std::string base;
+    // Writing: the newest group of writeDate.
+    bool writeValid = false;
+    std::string writeDate;
+    bool hasGroup = false;
+    std::int64_t writeGroup = 0;
+    int writeCount = 0;
+    std::int64_t lastStamp = -1;
+    // Reading: every date folder; the groups of the oldest; the files of its oldest group.
+    bool readValid = false;
+    std::set<std::string> dates;
+    bool groupsLoaded = false;
+    std::string groupsOf;
+    std::set<std::int64_t> groups;
+    bool filesLoaded = false;
+    std::int64_t filesOf = 0;
+    std::set<std::int64_t> files;
+};
+
+StoreCache& Cache()
+{
+    static StoreCache cache;
+    if (cache.base != engine::PersistentDataPath()) {
+        cache = StoreCache{};
+        cache.base = engine::PersistentDataPath();
+    }
+    return cache;
+}
+
+bool IsDir(const std::string& rel)
+{
+    std::error_code ec;
+    return fs::is_directory(IOTool::FullPath(rel), ec);
+}
+
+bool Exists(const std::string& rel)
+{
+    std::error_code ec;
+    return fs::exists(IOTool::FullPath(rel), ec);
+}
+
+// Removes the folder when it holds nothing at all; true when it is gone.
+bool RemoveIfEmpty(const std::string& rel)
+{
+    std::error_code ec;
+    std::string full = IOTool::FullPath(rel);
+    if (!fs::is_directory(full, ec))
+        return true;
+    if (!fs::is_empty(full, ec) || ec)
+        return false;
+    return fs::remove(full, ec) && !ec;
+}
+
+void ForgetGroup(StoreCache& c, const std::string& date, std::int64_t group)
+{
+    if (c.groupsLoaded && c.groupsOf == date) {
+        c.groups.erase(group);
+        if (c.filesLoaded && c.filesOf == group)
+            c.filesLoaded = false;
+    }
+    if (c.writeValid && c.writeDate == date && c.hasGroup && c.writeGroup == group)
+        c.writeValid = false;
+}
+
+void ForgetDate(StoreCache& c, const std::string& date)
+{
+    c.dates.erase(date);
+    if (c.groupsOf == date) {
+        c.groupsLoaded = false;
+        c.filesLoaded = false;
+    }
+    if (c.writeDate == date)
+        c.writeValid = false;
+}
+
+// Removes the group folder and then the date folder when they hold nothing.
+void Prune(StoreCache& c, const std::string& date, std::int64_t group)
+{
+    if (!RemoveIfEmpty(GroupDir(date, group)))
+        return;
+    ForgetGroup(c, date, group);
+    if (RemoveIfEmpty(DateDir(date)))
+        ForgetDate(c, date);
+}
+
+// Finds the newest group of `date` and how full it is.
+void ScanWriteGroup(StoreCache& c, const std::string& date)
+{
+    c.writeValid = true;
+    c.writeDate = date;
+    c.hasGroup = false;
+    c.writeCount = 0;
+    c.lastStamp = -1;
+    for (const auto& dir : IOTool::AllDirectories(DateDir(date))) {
+        std::int64_t g;
+        if (ParseStamp(NameOf(dir), g) && (!c.hasGroup || g > c.writeGroup)) {
+            c.hasGroup = true;
+            c.writeGroup = g;
+        }
+    }
+    if (!c.hasGroup)
+        return;
+    c.lastStamp = c.writeGroup;
+    for (const auto& file : IOTool::AllFiles(GroupDir(date, c.writeGroup))) {
+        std::int64_t s;
+        if (ParseStamp(NameOf(file), s)) {
+            ++c.writeCount;
+            c.lastStamp = std::max(c.lastStamp, s);
+        }
+    }
+}
+
+std::int64_t NowStamp()
+{
+    std::int64_t stamp;
+    if (ParseStamp(TimeTool::TimeStamp(), stamp))
+        return stamp;
+    return std::max<std::int64_t>(0, std::llround(TimeTool::NowMs()));
+}
+
+// Writes the event file; fills map's "CreateTime". Throws on file system errors.
+void Store(StoreCache& c, AFStringMap& map)
+{
+    IOTool::CreateDirectoryNotExist(Root());
+    std::string date = TimeTool::NowDate();
+    IOTool::CreateDirectoryNotExist(DateDir(date));
+    if (!c.writeValid || c.writeDate != date || (c.hasGroup && !IsDir(GroupDir(date, c.writeGroup))))
+        ScanWriteGroup(c, date);
+
+    std::int64_t stamp = std::max(NowStamp(), c.lastStamp + 1);
+    if (!c.hasGroup || c.writeCount >= AFTool::AF_GROUP_COUNT) {
+        c.hasGroup = true;
+        c.writeGroup = stamp;
+        c.writeCount = 0;
+    }
+    IOTool::CreateDirectoryNotExist(GroupDir(date, c.writeGroup));
+    while (Exists(EventPath(date, c.writeGroup, stamp)))
+        ++stamp; // a file the memory missed: never overwrite a stored event
+    map[1].second = std::to_string(stamp);
+
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    for (auto& [key, value] : map)
+        j[key] = value;
+    IOTool::SaveText(EventPath(date, c.writeGroup, stamp),
+        j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+
+    ++c.writeCount;
+    c.lastStamp = stamp;
+    if (c.readValid) {
+        c.dates.insert(date);
+        if (c.groupsLoaded && c.groupsOf == date) {
+            c.groups.insert(c.writeGroup);
+            if (c.filesLoaded && c.filesOf == c.writeGroup)
+                c.files.insert(stamp);
+        }
+    }
+}
+
+void LoadDates(StoreCache& c)
+{
+    c.dates.clear();
+    for (const auto& dir : IOTool::AllDirectories(Root())) {
+        std::string name = NameOf(dir);
+        if (IsDateName(name))
+            c.dates.insert(name);
+    }
+    c.readValid = true;
+    c.groupsLoaded = false;
+    c.filesLoaded = false;
+}
+
+void LoadGroups(StoreCache& c, const std::string& date)
+{
+    c.groups.clear();
+    for (const auto& dir : IOTool::AllDirectories(DateDir(date))) {
+        std::int64_t g;
+        if (ParseStamp(NameOf(dir), g))
+            c.groups.insert(g);
+    }
+    c.groupsLoaded = true;
+    c.groupsOf = date;
+    c.filesLoaded = false;
+}
+
+// Lists the event files of a group; removes crash leftovers and sets aside
+// files that are not events.
+void LoadFiles(StoreCache& c, const std::string& date, std::int64_t group)
+{
+    c.files.clear();
+    std::vector<std::string> strays;
+    for (const auto& file : IOTool::AllFiles(GroupDir(date, group))) {
+        std::string name = NameOf(file);
+        std::int64_t s;
+        if (ParseStamp(name, s))
+            c.files.insert(s);
+        else
+            strays.push_back(file);
+    }
+    c.filesLoaded = true;
+    c.filesOf = group;
+    for (const auto& file : strays) {
+        std::string name = NameOf(file);
+        if (name.size() > 4 && name.ends_with(".tmp")) {
+            // An event whose write never finished: it was never stored.
+            std::error_code ec;
+            fs::remove(IOTool::FullPath(file), ec);
+            engine::LogWarning("AFTool: removed unfinished event file '" + IOTool::FullPath(file) + "'");
+        } else {
+            AFTool::SetAsideAF(file, "not an event file name");
+        }
+    }
+}
+
+std::string Find(StoreCache& c)
+{
+    IOTool::CreateDirectoryNotExist(Root());
+    if (!c.readValid)
+        LoadDates(c);
+    while (!c.dates.empty()) {
+        std::string date = *c.dates.begin();
+        if (!c.groupsLoaded || c.groupsOf != date) {
+            if (!IsDir(DateDir(date))) {
+                ForgetDate(c, date);
+                continue;
+            }
+            LoadGroups(c, date);
+        }
+        if (c.groups.empty()) {
+            // A leftover (e.g. a crash between making the date and its first
+            // group): clear it away so newer events are not held up.
+            RemoveIfEmpty(DateDir(date));
+            ForgetDate(c, date);
+            continue;
+        }
+        std::int64_t group = *c.groups.begin();
+        if (!c.filesLoaded || c.filesOf != group) {
+            if (!IsDir(GroupDir(date, group))) {
+                ForgetGroup(c, date, group);
+                continue;
+            }
+            LoadFiles(c, date, group);
+        }
+        if (c.files.empty()) {
+            RemoveIfEmpty(GroupDir(date, group));
+            c.groups.erase(group);
+            c.filesLoaded = false;
+            if (c.writeValid && c.writeDate == date && c.writeGroup == group && !IsDir(GroupDir(date, group)))
+                c.writeValid = false;
+            continue;
+        }
+        std::int64_t stamp = *c.files.begin();
+        std::string path = EventPath(date, group, stamp);
+        if (!Exists(path)) {
+            // Changed behind our back: read the group again.
+            c.filesLoaded = false;
+            c.files.clear();
+            continue;
+        }
+        return path;
+    }
+    return "";
+}
+
+void ForgetFile(StoreCache& c, const EventAddress& a)
+{
+    std::int64_t s;
+    if (c.filesLoaded && c.groupsOf == a.date && c.filesOf == a.group && ParseStamp(a.file, s))
+        c.files.erase(s);
+    if (c.writeValid && c.writeDate == a.date && c.hasGroup && c.writeGroup == a.group && ParseStamp(a.file, s))
+        c.writeCount = std::max(0, c.writeCount - 1);
+}
+
+} // namespace
+
+AFValue::AFValue(float v) : text(ShortestText(v)) {}
+AFValue::AFValue(double v) : text(ShortestText(v)) {}
+
+bool AFTool::SaveAF(const std::string& eventName, const std::vector<AFValue>& datas)
+{
+    assert(datas.size() % 2 == 0 && "event data alternates keys and values");
+    AFStringMap map;
+    map.reserve(2 + datas.size() / 2);
+    map.emplace_back(AF_EVENT_NAME_KEY, eventName);
+    map.emplace_back(AF_CREATE_TIME_KEY, std::to_string(NowStamp()));
+    for (size_t i = 0; i + 1 < datas.size(); i += 2)
+        map.emplace_back(datas[i].Text(), datas[i + 1].Text());
+
+    bool stored = false;
+    StoreCache& c = Cache();
+    try {
+        Store(c, map);
+        stored = true;
+    } catch (const std::exception& e) {
+        c.writeValid = false;
+        c.readValid = false;
+        engine::LogError("AFTool: cannot store event '" + eventName + "' under '" + IOTool::FullPath(Root()) +
+            "': " + e.what());
+    }
+    TATools::Track(eventName, map);
+    return stored;
+}
+
+std::string AFTool::FindAF()
+{
+    StoreCache& c = Cache();
+    try {
+        return Find(c);
+    } catch (const std::exception& e) {
+        c.readValid = false;
+        engine::LogError("AFTool: cannot read the event store '" + IOTool::FullPath(Root()) + "': " + e.what());
+        return "";
+    }
+}
+
+bool AFTool::LoadAF(const std::string& path, std::map<std::string, std::string>& data)
+{
+    data.clear();
+    if (!Exists(path)) {
+        Cache().readValid = false;
+        return false;
+    }
+    try {
+        data = IOTool::Load<std::map<std::string, std::string>>(path);
+    } catch (const std::exception& e) {
+        data.clear();
+        SetAsideAF(path, e.what());
+        return false;
+    }
+    auto it = data.find(AF_EVENT_NAME_KEY);
+    if (it == data.end() || it->second.empty()) {
+        data.clear();
+        SetAsideAF(path, std::string("no \"") + AF_EVENT_NAME_KEY + "\"");
+        return false;
+    }
+    return true;
+}
+
+void AFTool::SendAF(std::map<std::string, std::string> data)
+{
+    auto it = data.find(AF_EVENT_NAME_KEY);
+    assert(it != data.end() && "SendAF needs an event loaded by LoadAF");
+    if (it == data.end())
+        return;
+    std::string eventName = it->second;
+    data.erase(it);
+    engine::AttributionService::Current().SendEvent(eventName, data);
+}
+
+void AFTool::DeleteAF(const std::string& path)
+{
+    EventAddress a;
+    if (!ParseEventPath(path, a)) {
+        engine::LogError("AFTool: '" + path + "' is not an event of the store; nothing deleted");
+        return;
+    }
+    StoreCache& c = Cache();
+    try {
+        IOTool::Delete(path);
+        ForgetFile(c, a);
+        Prune(c, a.date, a.group);
+    } catch (const std::exception& e) {
+        c.readValid = false;
+        c.writeValid = false;
+        engine::LogError("AFTool: cannot delete event file '" + IOTool::FullPath(path) + "': " + e.what());
+    }
+}
+
+void AFTool::SetAsideAF(const std::string& path, const std::string& reason)
+{
+    EventAddress a;
+    if (!ParseEventPath(path, a)) {
+        engine::LogError("AFTool: '" + path + "' is not an event of the store; not set aside");
+        return;
+    }
+    StoreCache& c = Cache();
+    std::string from = IOTool::FullPath(path);
+    std::string asideDir = std::string("/") + AF_SET_ASIDE_PATH;
+    std::string to = IOTool::FullPath(asideDir + "/" + a.date + "_" + std::to_string(a.group) + "_" + a.file);
+    std::error_code ec;
+    fs::create_directories(IOTool::FullPath(asideDir), ec);
+    if (!ec)
+        fs::rename(from, to, ec);
+    if (ec) {
+        // Cannot keep it: drop it rather than block every event behind it.
+        std::error_code removeEc;
+        fs::remove(from, removeEc);
+        engine::LogError("AFTool: event file '" + from + "' cannot be read (" + reason + ") nor moved (" +
+            ec.message() + "); removed");
+    } else {
+        engine::LogError("AFTool: event file '" + from + "' cannot be read (" + reason + "); set aside as '" + to + "'");
+    }
+    ForgetFile(c, a);
+    try {
+        Prune(c, a.date, a.group);
+    } catch (const std::exception&) {
+        c.readValid = false;
+    }
+}
+
+void AFTool::ForgetCache()
+{
+    StoreCache& c = Cache();
+    std::string base = c.base;
+    c = StoreCache{};
+    c.base = base;
+}

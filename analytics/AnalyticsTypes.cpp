@@ -1,0 +1,14 @@
+#include "analytics/AnalyticsTypes.h"
+
+#include "analytics/AFSender.h"
+#include "analytics/FBController.h"
+#include "engine/Reflection.h"
+
+void RegisterAnalyticsTypes()
+{
+    engine::RegisterType<AFSender>("AFSender")
+        .Field("devKey", &AFSender::devKey)
+        .Field("appID", &AFSender::appID)
+        .Field("isDebug", &AFSender::isDebug);
+    engine::RegisterType<FBController>("FBController");
+}
