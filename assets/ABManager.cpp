@@ -1,0 +1,108 @@
+#include "assets/ABManager.h"
+
+#include <cxxabi.h>
+#include <cstdlib>
+
+#include "engine/Log.h"
+#include "engine/Paths.h"
+
+namespace assets_detail {
+
+std::string TypeName(const std::type_info& type)
+{
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);
+    // Drop namespaces and enclosing classes, but not template arguments.
+    std::size_t cut = name.find('<');
+    std::size_t colon = name.rfind("::", cut == std::string::npos ? std::string::npos : cut);
+    if (colon != std::string::npos)
+        name = name.substr(colon + 2);
+    return name;
+}
+
+} // namespace assets_detail
+
+ABManager::Bundle ABManager::Lazy(Bundle& member, const char* abName)
+{
+    if (!member)
+        member = LoadAB(abName);
+    return member;
+}
+
+ABManager::Bundle ABManager::LoadAB(const std::string& abName)
+{
+    std::string error;
+    Bundle bundle = engine::AssetBundle::Open(engine::DataDir() + "/" + abName, &error);
+    if (!bundle)
+        engine::LogError(error);
+    return bundle;
+}
+
+engine::Node* ABManager::SelectAreaPrefab()
+{
+    if (!selectAreaPrefab)
+        if (Bundle gizmo = ABGizmo())
+            selectAreaPrefab = gizmo->LoadTemplate("SelectArea").get();
+    return selectAreaPrefab;
+}
+
+std::shared_ptr<const engine::Material> ABManager::DamageMat()
+{
+    if (!damageMat)
+        if (auto pack = engine::BuiltinResources())
+            damageMat = pack->LoadMaterial("DamageMat");
+    return damageMat;
+}
+
+std::shared_ptr<const engine::Material> ABManager::UIGray()
+{
+    if (!uiGray)
+        if (auto pack = engine::BuiltinResources())
+            uiGray = pack->LoadMaterial("UIGray");
+    return uiGray;
+}
+
+engine::Node* ABManager::CreateModel(const std::string& modelName, engine::Node* transform)
+{
+    Bundle models = ABModel();
+    std::shared_ptr<const engine::ModelAsset> model = models ? models->LoadModel(modelName) : nullptr;
+    if (!model) {
+        engine::LogError(modelName);
+        return nullptr;
+    }
+    return engine::InstantiateModel(*model, transform);
+}
+
+std::shared_ptr<const engine::Image> ABManager::GetUnitIcon(const std::string& imgName)
+{
+    Bundle icons = ABUnitIcon();
+    std::shared_ptr<const engine::Image> sprite = icons ? icons->LoadSprite(imgName) : nullptr;
+    if (!sprite)
+        engine::LogError("Load Error:" + imgName);
+    return sprite;
+}
+
+engine::Node* ABManager::LoadProjectile(const std::string& fireName)
+{
+    Bundle projectiles = ABProjectile();
+    return projectiles ? projectiles->LoadTemplate(fireName).get() : nullptr;
+}
+
+std::shared_ptr<const engine::AudioClip> ABManager::LoadAudioClip(const std::string& fileName)
+{
+    Bundle audio = ABAudio();
+    return audio ? audio->LoadAudioClip(fileName) : nullptr;
+}
+
+std::optional<std::string> ABManager::LoadConfig(const std::string& fileName)
+{
+    Bundle config = ABConfig();
+    if (!config)
+        return std::nullopt;
+    std::shared_ptr<const std::string> text = config->LoadText(fileName);
+    if (!text)
+        return std::nullopt;
+    return *text;
+}

@@ -1,0 +1,156 @@
+#pragma once
+// ABManager: the game's eight asset bundles and typed access to their assets.
+// Reached through Singleton: ABManager::I(). Every member starts empty and is
+// filled on first access; a loader that finds nothing stores nothing, so the
+// next access tries again. Bundles and templates are kept for the run.
+//
+// Bundle files lie in engine::DataDir(), named like the bundle ("ui", "unit",
+// ...). Templates are owned by their bundle (engine::AssetBundle); the
+// pointers handed out stay valid for the run. Clone them with
+// engine::Instantiate; never wake or modify them.
+//
+// The typed template accessors name classes of higher layers (pages, HP bar,
+// unit): they are member templates whose type argument defaults to that
+// class, so they compile where the class is complete, e.g.
+//   ABManager::I().BattlePagePrefab()->Create();
+// Missing templates and components raise GameException (LoadComponent).
+// Main thread only.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "economy/core/ExceptionTool.h"
+#include "engine/BundleAssets.h"
+#include "flow/bridge/Singleton.h"
+
+class SettingPage;
+class BattlePage;
+class RewardPage;
+class HPBarController;
+class HurtNumberController;
+class UnitController;
+
+namespace assets_detail {
+// "PreparePage" for the class PreparePage (namespaces dropped).
+std::string TypeName(const std::type_info& type);
+} // namespace assets_detail
+
+class ABManager : public Singleton<ABManager> {
+public:
+    using Bundle = std::shared_ptr<engine::AssetBundle>;
+
+    // ---- bundles (none while the file cannot be opened) -------------------
+    Bundle ABUI() { return Lazy(abUI, "ui"); }
+    Bundle ABUnit() { return Lazy(abUnit, "unit"); }
+    Bundle ABGizmo() { return Lazy(abGizmo, "gizmo"); }
+    Bundle ABConfig() { return Lazy(abConfig, "config"); }
+    Bundle ABAudio() { return Lazy(abAudio, "audio"); }
+    Bundle ABProjectile() { return Lazy(abProjectile, "projectile"); }
+    Bundle ABUnitIcon() { return Lazy(abUnitIcon, "uniticon"); }
+    Bundle ABModel() { return Lazy(abModel, "model"); }
+
+    // ---- cached templates and materials -------------------------------------
+    template <class T = SettingPage>
+    T* SettingPagePrefab() { return LazyComponent<T>(settingPagePrefab, &ABManager::ABUI, "SetPage"); }
+    template <class T = BattlePage>
+    T* BattlePagePrefab() { return LazyComponent<T>(battlePagePrefab, &ABManager::ABUI, "BattlePage"); }
+    template <class T = RewardPage>
+    T* RewardPagePrefab() { return LazyComponent<T>(rewardPagePrefab, &ABManager::ABUI, "RewardPage"); }
+    template <class T = HPBarController>
+    T* HPBarControllerPrefab() { return LazyComponent<T>(hpBarControllerPrefab, &ABManager::ABUI, "HpBar"); }
+    template <class T = HurtNumberController>
+    T* HurtNumCtrlPrefab() { return LazyComponent<T>(hurtNumCtrlPrefab, &ABManager::ABUI, "HurtNumber"); }
+    // The select-area template ("SelectArea" in "gizmo"), or none.
+    engine::Node* SelectAreaPrefab();
+    // Built-in materials "DamageMat" and "UIGray", or none. Copy a material
+    // (it is a value) to change it.
+    std::shared_ptr<const engine::Material> DamageMat();
+    std::shared_ptr<const engine::Material> UIGray();
+
+    // ---- operations -------------------------------------------------------------
+    // Opens DataDir()/abName; none (error logged with the bundle's problem)
+    // when it cannot be opened.
+    Bundle LoadAB(const std::string& abName);
+
+    // The component T on the root of template `name` in `ab`. Raises
+    // "ET stop running because Cannot found asset '<name>'" when the template
+    // (or the bundle) is missing, and "... Cannot found component '<T>' in
+    // asset '<name>'" when the template has no T.
+    template <class T>
+    T* LoadComponent(const Bundle& ab, const std::string& name);
+
+    // The page template named like the class T ("PreparePage") in "ui", or
+    // none. Used by the page framework to open pages.
+    template <class T>
+    engine::Node* LoadPageAsset();
+
+    // The UnitController of the single unit template "unit" in "unit".
+    // `unitName` is not used: every unit is built from the same template.
+    template <class T = UnitController>
+    T* LoadUnitPrefab(const std::string& unitName);
+
+    // A new copy of model `modelName` under `transform` at local position
+    // zero. Missing model: logs `modelName` as an error, returns none.
+    engine::Node* CreateModel(const std::string& modelName, engine::Node* transform);
+    // Missing icon: logs "Load Error:" + imgName as an error, returns none.
+    std::shared_ptr<const engine::Image> GetUnitIcon(const std::string& imgName);
+    // The projectile or skill template, or none (the caller reports it).
+    engine::Node* LoadProjectile(const std::string& fireName);
+    // The clip, or none (the caller reports it).
+    std::shared_ptr<const engine::AudioClip> LoadAudioClip(const std::string& fileName);
+    // The text of a table ("level.json", "arms.json"), or none.
+    std::optional<std::string> LoadConfig(const std::string& fileName);
+
+private:
+    friend class Singleton<ABManager>;
+    ABManager() = default;
+
+    Bundle Lazy(Bundle& member, const char* abName);
+    template <class T>
+    T* LazyComponent(engine::Component*& member, Bundle (ABManager::*bundle)(), const char* name)
+    {
+        if (!member)
+            member = LoadComponent<T>((this->*bundle)(), name);
+        return dynamic_cast<T*>(member);
+    }
+
+    Bundle abUI, abUnit, abGizmo, abConfig, abAudio, abProjectile, abUnitIcon, abModel;
+    engine::Component* settingPagePrefab = nullptr;
+    engine::Component* battlePagePrefab = nullptr;
+    engine::Component* rewardPagePrefab = nullptr;
+    engine::Component* hpBarControllerPrefab = nullptr;
+    engine::Component* hurtNumCtrlPrefab = nullptr;
+    engine::Node* selectAreaPrefab = nullptr;
+    std::shared_ptr<const engine::Material> damageMat;
+    std::shared_ptr<const engine::Material> uiGray;
+};
+
+template <class T>
+T* ABManager::LoadComponent(const Bundle& ab, const std::string& name)
+{
+    std::shared_ptr<engine::Node> tree = ab ? ab->LoadTemplate(name) : nullptr;
+    if (!tree)
+        ExceptionTool::ThrowException("Cannot found asset '" + name + "'");
+    T* component = tree->GetComponent<T>();
+    if (!component)
+        ExceptionTool::ThrowException("Cannot found component '" + assets_detail::TypeName(typeid(T)) +
+                                      "' in asset '" + name + "'");
+    return component;
+}
+
+template <class T>
+engine::Node* ABManager::LoadPageAsset()
+{
+    Bundle ui = ABUI();
+    if (!ui)
+        return nullptr;
+    return ui->LoadTemplate(assets_detail::TypeName(typeid(T))).get();
+}
+
+template <class T>
+T* ABManager::LoadUnitPrefab(const std::string& unitName)
+{
+    (void)unitName;
+    return LoadComponent<T>(ABUnit(), "unit");
+}
