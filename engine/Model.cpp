@@ -286,4 +286,37 @@ void ComputeJointMatrices(const ModelAsset& model, const std::vector<Matrix4x4>&
     }
 }
 
+ModelPoser::ModelPoser(const ModelAsset& m, AnimatorPlayer& p) : model(m), player(p) {
+    for (const ModelJoint& j : model.joints) rest.push_back({j.position, j.scale, j.Rotation()});
+    const auto& channels = player.Channels();
+    for (std::size_t c = 0; c < channels.size(); ++c) {
+        int joint = model.FindJointByPath(channels[c].path);
+        if (joint < 0) continue;
+        const Local& r = rest[std::size_t(joint)];
+        switch (channels[c].property) {
+        case AnimProperty::Position: player.SetRestValue(c, {r.position, 0}); break;
+        case AnimProperty::Scale: player.SetRestValue(c, {r.scale, 0}); break;
+        case AnimProperty::Rotation: player.SetRestValue(c, {r.rotation.x, r.rotation.y, r.rotation.z, r.rotation.w}); break;
+        default: continue;
+        }
+        bindings.push_back({c, joint, channels[c].property});
+    }
+    Update();
+}
+
+void ModelPoser::Update() {
+    pose = rest;
+    const std::vector<Vector4>& values = player.Values();
+    for (const Binding& b : bindings) {
+        const Vector4& v = values[b.channel];
+        Local& l = pose[std::size_t(b.joint)];
+        if (b.property == AnimProperty::Position) l.position = v.Xyz();
+        else if (b.property == AnimProperty::Scale) l.scale = v.Xyz();
+        else l.rotation = {v.x, v.y, v.z, v.w};
+    }
+    local.resize(pose.size());
+    for (std::size_t i = 0; i < pose.size(); ++i) local[i] = Matrix4x4::TRS(pose[i].position, pose[i].rotation, pose[i].scale);
+    ComputeJointMatrices(model, local, skin);
+}
+
 } // namespace engine

@@ -34,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Animation.h"
 #include "engine/Math.h"
 #include "engine/Mesh.h"
 #include "engine/Render.h"
@@ -97,5 +98,35 @@ Mesh BuildPartMesh(const ModelPart& part);
 // joint i; pass the joints' rest matrices for the bind pose).
 void ComputeJointMatrices(const ModelAsset& model, const std::vector<Matrix4x4>& local, std::vector<Matrix4x4>& out);
 std::vector<Matrix4x4> RestLocalMatrices(const ModelAsset& model);
+
+// Poses a model's joints straight from an AnimatorPlayer, without scene
+// nodes (tools, tests, benchmarks; the scene core drives nodes instead).
+// Binding sets the player's rest values from the joints' rest transforms;
+// channels whose path is no joint (or that animate colour/alpha) are ignored.
+// Both objects must outlive the poser.
+class ModelPoser {
+public:
+    ModelPoser(const ModelAsset& model, AnimatorPlayer& player);
+    // Reads the player's current values and recomputes Skin().
+    void Update();
+    // Model-space matrix of each joint: use as DrawItem3D::skin.
+    const std::vector<Matrix4x4>& Skin() const { return skin; }
+
+private:
+    struct Local {
+        Vector3 position, scale;
+        Quaternion rotation;
+    };
+    struct Binding {
+        std::size_t channel;
+        int joint;
+        AnimProperty property;
+    };
+    const ModelAsset& model;
+    AnimatorPlayer& player;
+    std::vector<Local> rest, pose;
+    std::vector<Binding> bindings;
+    std::vector<Matrix4x4> local, skin;
+};
 
 } // namespace engine

@@ -114,6 +114,8 @@ struct DrawItem3D {
     int skinCount = 0;
     // Multiplies every material colour (animated colour/alpha).
     Color tint = Color::White();
+    // Drops a flat shadow on the ground plane (CameraData::shadowPlaneY).
+    bool castShadow = false;
 };
 
 enum class BlendMode { Alpha, Additive };
@@ -143,6 +145,15 @@ struct UiQuad {
     Vector2 pivot;
     // Index into UiCanvas::clips + 1; 0 = no clip.
     int clip = 0;
+
+    static UiQuad Make(Rect r, Color c, const Image* tex = nullptr, int clipHandle = 0) {
+        UiQuad q;
+        q.rect = r;
+        q.color = c;
+        q.texture = tex;
+        q.clip = clipHandle;
+        return q;
+    }
 };
 
 struct UiCanvas {
@@ -163,9 +174,14 @@ struct CameraData {
     Matrix4x4 projection;  // view -> clip
     Color clearColor{0.45f, 0.62f, 0.80f, 1};
     // Direction the light travels (towards the ground), world space.
-    Vector3 lightDirection = Normalize(Vector3{-0.4f, -1.0f, -0.5f});
-    Color lightColor{1.0f, 0.96f, 0.88f, 1};
-    Color ambientColor{0.42f, 0.45f, 0.52f, 1};
+    // The default sun shines from behind a camera placed at -z looking at +z.
+    Vector3 lightDirection = Normalize(Vector3{-0.45f, -1.0f, 0.6f});
+    Color lightColor{0.82f, 0.79f, 0.72f, 1};
+    Color ambientColor{0.5f, 0.53f, 0.6f, 1};
+    // Planar shadows of castShadow items on the plane y = shadowPlaneY,
+    // blended with this colour (alpha 0 turns them off).
+    float shadowPlaneY = 0;
+    Color shadowColor{0.05f, 0.07f, 0.12f, 0.32f};
     // Camera position and axes in world space (billboards).
     Vector3 Position() const;
     Vector3 Right() const;
