@@ -205,8 +205,17 @@ void ConfigManager::Unload()
     t.armsConfigs.clear();
 }
 
-// The asset layer's text asset of the "config" bundle. Reads the bundle file
-// itself until the asset manager offers LoadConfig.
+// The asset layer's text asset of the "config" bundle.
+#if __has_include("assets/ABManager.h")
+#include "assets/ABManager.h"
+std::optional<std::string> ConfigManager::LoadTable(const std::string& name)
+{
+    auto text = ABManager::I().LoadConfig(name);
+    if (!text)
+        engine::LogError("Config table '" + name + "' cannot be read from the config bundle");
+    return text;
+}
+#else
 std::optional<std::string> ConfigManager::LoadTable(const std::string& name)
 {
     static std::shared_ptr<engine::BundleFile> bundle;
@@ -224,6 +233,7 @@ std::optional<std::string> ConfigManager::LoadTable(const std::string& name)
         engine::LogError("Config table '" + name + "' cannot be read from the config bundle: " + error);
     return text;
 }
+#endif
 
 void ConfigManager::EnsureLoaded()
 {

@@ -1,14 +1,24 @@
 #include "economy/PlayerAnalytics.h"
 
-// The event recorder is wired here, and only here.
-#if __has_include("analytics/AFRecorder.h")
-#define MF_HAVE_AFRECORDER 0 // set to 1 once AFRecorder's operations are confirmed
-#else
-#define MF_HAVE_AFRECORDER 0
-#endif
+#include "analytics/AFRecorder.h"
 
-void PlayerAnalytics::OfflineReward(int32_t, const std::string&, const std::string&) {}
-void PlayerAnalytics::BuyUnitByGold(int32_t, int32_t, const std::string&, const std::string&, const std::string&) {}
-void PlayerAnalytics::Level(int32_t) {}
-void PlayerAnalytics::Level_N(int32_t) {}
-void PlayerAnalytics::SummaryReward(int32_t, bool, int32_t, const std::string&, const std::string&) {}
+void PlayerAnalytics::OfflineReward(int32_t multiple, const std::string& beforeGold, const std::string& afterGold)
+{
+    AFRecorder::I().OfflineReward(multiple, beforeGold, afterGold);
+}
+
+void PlayerAnalytics::BuyUnitByGold(int32_t level, int32_t unitType, const std::string& beforeGold,
+    const std::string& afterGold, const std::string& diffGold)
+{
+    AFRecorder::I().BuyUnitByGold(level, unitType, beforeGold, afterGold, diffGold);
+}
+
+void PlayerAnalytics::Level(int32_t level) { AFRecorder::I().Level(level); }
+
+void PlayerAnalytics::Level_N(int32_t level) { AFRecorder::I().Level_N(level); }
+
+void PlayerAnalytics::SummaryReward(int32_t level, bool isWin, int32_t multiple, const std::string& beforeGold,
+    const std::string& afterGold)
+{
+    AFRecorder::I().SummaryReward(level, isWin, multiple, beforeGold, afterGold);
+}
