@@ -1,0 +1,34 @@
+#pragma once
+// A fresh private storage folder for one test, removed afterwards.
+#include "engine/Paths.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+class TempStorage {
+public:
+    TempStorage()
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& ch : name)
+            if (ch == '/')
+                ch = '_';
+        dir = (std::filesystem::temp_directory_path() / ("mf-" + name + "-" + std::to_string(::getpid()))).string();
+        std::filesystem::remove_all(dir);
+        previous = engine::PersistentDataPath();
+        engine::SetPersistentDataPath(dir);
+    }
+    ~TempStorage()
+    {
+        engine::SetPersistentDataPath(previous);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    const std::string& Dir() const { return dir; }
+
+private:
+    std::string dir, previous;
+};
