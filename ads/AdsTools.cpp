@@ -1,0 +1,82 @@
+#include "ads/AdsTools.h"
+
+#include "ads/AdsData.h"
+#include "ads/MobileAdsMono.h"
+#include "analytics/AFRecorder.h"
+#include "engine/Log.h"
+
+#include <cassert>
+#include <string>
+
+#if __has_include("ui/ISTip.h")
+#include "ui/ISTip.h"
+#define MF_HAVE_ISTIP 1
+#endif
+
+namespace {
+const char* Text(bool b) { return b ? "True" : "False"; }
+
+void ShowFailedVideoNotice()
+{
+#ifdef MF_HAVE_ISTIP
+    if (ISTip* tip = ISTip::Instance())
+        tip->Show();
+#endif
+}
+} // namespace
+
+void AdsTools::ShowRewardedVideo(std::function<void()> action)
+{
+    assert(action && "a rewarded placement needs its reward action");
+    MobileAdsMono* ads = MobileAdsMono::Instance();
+    if (!ads) {
+        engine::LogError("AdsTools: no MobileAdsMono in the scene; the rewarded video is unavailable");
+        OnRewardedAnswer(false, action);
+        return;
+    }
+    ads->ShowReward([action = std::move(action)](bool shown) { OnRewardedAnswer(shown, action); });
+}
+
+void AdsTools::ShowInterstitial(std::function<void()> action)
+{
+    MobileAdsMono* ads = MobileAdsMono::Instance();
+    if (!ads) {
+        engine::LogError("AdsTools: no MobileAdsMono in the scene; the interstitial is skipped");
+        OnInterstitialAnswer(false, action);
+        return;
+    }
+    ads->ShowInterstitial([action = std::move(action)](bool shown) { OnInterstitialAnswer(shown, action); });
+}
+
+void AdsTools::OnRewardedAnswer(bool shown, const std::function<void()>& action)
+{
+    engine::Log(std::string("ShowReward:") + Text(shown));
+    if (!shown) {
+        AFRecorder::I().ShowReward(false);
+        ShowFailedVideoNotice();
+        return;
+    }
+    if (action)
+        action();
+    AdsData::AddRewardCount();
+    AFRecorder::I().ShowReward(true);
+    std::int32_t n = AdsData::sumRewardCount();
+    AFRecorder::I().AdRewardAD(n);
+    AFRecorder::I().AdRewardAD_N(n);
+    engine::Log("上传激励记录:" + std::to_string(n));
+}
+
+void AdsTools::OnInterstitialAnswer(bool shown, const std::function<void()>& action)
+{
+    if (action)
+        action();
+    AFRecorder::I().ShowInterstitial(shown);
+    engine::Log(std::string("ShowInterstitial:") + Text(shown));
+    if (!shown)
+        return;
+    AdsData::AddInterstitialCount();
+    std::int32_t n = AdsData::sumInterstitialCount();
+    AFRecorder::I().InsertionADs(n);
+    AFRecorder::I().InsertionADs_N(n);
+    engine::Log("上传插屏记录:" + std::to_string(n));
+}
