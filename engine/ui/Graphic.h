@@ -15,6 +15,7 @@
 // the rectangle and IsRaycastLocationValid (override, or the raycastFilter
 // predicate) accepts it, and every ICanvasRaycastFilter on the node and its
 // ancestors (up to the canvas) accepts it as well.
+#include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
@@ -69,7 +70,8 @@ public:
     virtual bool IsRaycastLocationValid(Vector2 screenPoint, Camera* eventCamera) = 0;
 };
 
-class Graphic : public Component {
+// Animated colour and alpha (engine::Animator) set `color`.
+class Graphic : public Component, public AnimatedColorTarget {
 public:
     Color color = Color::White();
     bool raycastTarget = true;
@@ -88,6 +90,8 @@ public:
     Color GetColor() const { return color; }
     void SetColor(Color c) { color = c; }
     void SetMaterial(std::shared_ptr<const Material> m) { material = std::move(m); }
+    void SetAnimatedColor(Color c) override { color = c; }
+    void SetAnimatedAlpha(float a) override { color.a = a; }
 
     void SetVerticesDirty() { verticesDirty = true; }
     void SetAllDirty() { verticesDirty = true; }

@@ -1,7 +1,6 @@
 #include "engine/ui/UiTypes.h"
 
 #include "engine/Reflection.h"
-#include "engine/ui/Animator.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -83,7 +82,6 @@ void RegisterUiTypes()
         .Field("placeholder", &InputField::placeholder);
 
     RegisterType<EventSystem>("EventSystem").Field("dragThreshold", &EventSystem::dragThreshold);
-    RegisterType<Animator>("Animator").Field("controller", &Animator::controller).Field("speed", &Animator::speed);
 }
 
 } // namespace engine

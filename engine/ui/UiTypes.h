@@ -18,7 +18,6 @@
 //   Slider         + minValue maxValue wholeNumbers value direction fillRect handleRect
 //   InputField     + text characterLimit contentType readOnly textComponent placeholder
 //   EventSystem    dragThreshold
-//   Animator       controller speed
 namespace engine {
 void RegisterUiTypes();
 }
