@@ -1,5 +1,7 @@
 #pragma once
-// A fresh private storage folder for one test, removed afterwards.
+// A fresh private storage folder for one test, removed afterwards. Lives in
+// /dev/shm when there is one: event files are flushed to disk one by one,
+// which on a real disk would make store tests slow.
 #include "engine/Paths.h"
 
 #include <filesystem>
@@ -16,7 +18,11 @@ public:
         for (char& ch : name)
             if (ch == '/')
                 ch = '_';
-        dir = (std::filesystem::temp_directory_path() / ("mf-" + name + "-" + std::to_string(::getpid()))).string();
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+            ? std::filesystem::path("/dev/shm")
+            : std::filesystem::temp_directory_path();
+        dir = (base / ("mf-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++made))).string();
         std::filesystem::remove_all(dir);
         previous = engine::PersistentDataPath();
         engine::SetPersistentDataPath(dir);
@@ -31,4 +37,5 @@ public:
 
 private:
     std::string dir, previous;
+    static inline int made = 0;
 };

@@ -1,0 +1,242 @@
+#include "analytics/AFTool.h"
+#include "engine/Log.h"
+#include "tests/analytics/AnalyticsFixture.h"
+
+#include <fstream>
+
+namespace {
+
+using Store = AnalyticsFixture;
+const std::string kDay = "/AFData/2026-12-23";
+
+std::string ReadText(const std::string& full)
+{
+    std::ifstream in(full);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(Store, EventFileHoldsNameStampAndPairsInOrderAndGoesToProductAnalytics)
+{
+    ASSERT_TRUE(AFTool::SaveAF("Ev", {"Zed", 7, "Alpha", true, "Mid", 12.5f, "Gold", std::string("1200"), "No", false}));
+    std::string stamp = std::to_string(static_cast<long long>(nowMs));
+    std::string path = kDay + "/" + stamp + "/" + stamp;
+    EXPECT_EQ(AFTool::FindAF(), path);
+    EXPECT_EQ(ReadText(Full(path)), R"({"EventName":"Ev","CreateTime":")" + stamp +
+            R"(","Zed":"7","Alpha":"True","Mid":"12.5","Gold":"1200","No":"False"})");
+
+    ASSERT_FALSE(product->Tracked().empty());
+    const auto& tracked = product->Tracked().back();
+    EXPECT_EQ(tracked.eventName, "Ev");
+    EXPECT_EQ(tracked.properties.dump(), R"({"EventName":"Ev","CreateTime":")" + stamp +
+            R"(","Zed":"7","Alpha":"True","Mid":"12.5","Gold":"1200","No":"False"})");
+}
+
+TEST_F(Store, TheHundredAndFirstEventOfADayOpensASecondGroupNamedByItsStamp)
+{
+    long long first = static_cast<long long>(nowMs);
+    for (int i = 0; i < 101; ++i) {
+        AFTool::SaveAF("E" + std::to_string(i), {});
+        nowMs += 3;
+    }
+    long long hundredFirst = first + 300;
+    EXPECT_EQ(Names(kDay), (std::vector<std::string>{std::to_string(first), std::to_string(hundredFirst)}));
+    EXPECT_EQ(Names(kDay + "/" + std::to_string(first)).size(), 100u);
+    EXPECT_EQ(Names(kDay + "/" + std::to_string(hundredFirst)),
+        (std::vector<std::string>{std::to_string(hundredFirst)}));
+
+    // A restart (memory forgotten) keeps filling the second group.
+    AFTool::ForgetCache();
+    AFTool::SaveAF("E101", {});
+    EXPECT_EQ(Names(kDay).size(), 2u);
+    EXPECT_EQ(Names(kDay + "/" + std::to_string(hundredFirst)).size(), 2u);
+}
+
+TEST_F(Store, EventsInTheSameMillisecondOrWithTheClockSetBackAreAllKeptInOrder)
+{
+    AFTool::SaveAF("A", {});
+    AFTool::SaveAF("B", {});
+    nowMs -= 5000; // clock set back
+    AFTool::SaveAF("C", {});
+    nowMs += 5000;
+    AFTool::SaveAF("D", {});
+    auto events = Drain();
+    EXPECT_EQ(EventNames(events), (std::vector<std::string>{"A", "B", "C", "D"}));
+    ASSERT_EQ(events.size(), 4u);
+    for (size_t i = 1; i < events.size(); ++i)
+        EXPECT_LT(std::stoll(events[i - 1].at("CreateTime")), std::stoll(events[i].at("CreateTime")));
+}
+
+TEST_F(Store, TheOlderDateIsDeliveredFirstWhateverTheOrderOfRecording)
+{
+    nowMs = UtcMs(2026, 12, 24, 0, 0, 1); // just after midnight UTC
+    AFTool::SaveAF("Late1", {});
+    nowMs = UtcMs(2026, 12, 23, 23, 59, 59); // clock set back over midnight
+    AFTool::SaveAF("Early1", {});
+    AFTool::SaveAF("Early2", {});
+    nowMs = UtcMs(2026, 12, 24, 0, 0, 2);
+    AFTool::SaveAF("Late2", {});
+    EXPECT_EQ(Names("/AFData"), (std::vector<std::string>{"2026-12-23", "2026-12-24"}));
+    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string>{"Early1", "Early2", "Late1", "Late2"}));
+}
+
+TEST_F(Store, DeletingTheLastEventRemovesItsGroupAndDateButKeepsTheRoot)
+{
+    for (int i = 0; i < 101; ++i)
+        AFTool::SaveAF("E", {});
+    nowMs = UtcMs(2026, 12, 24, 9);
+    AFTool::SaveAF("Next day", {});
+    auto events = Drain();
+    EXPECT_EQ(events.size(), 102u);
+    EXPECT_TRUE(std::filesystem::is_directory(Full("/AFData")));
+    EXPECT_TRUE(Names("/AFData").empty());
+    EXPECT_EQ(AFTool::FindAF(), "");
+
+    // Deleting one event of a group that holds others keeps the folders.
+    AFTool::SaveAF("X", {});
+    AFTool::SaveAF("Y", {});
+    AFTool::DeleteAF(AFTool::FindAF());
+    EXPECT_EQ(Names("/AFData").size(), 1u);
+    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string>{"Y"}));
+}
+
+TEST_F(Store, AnEmptyStoreFindsNothingAndMakesTheRoot)
+{
+    EXPECT_EQ(AFTool::FindAF(), "");
+    EXPECT_TRUE(std::filesystem::is_directory(Full("/AFData")));
+}
+
+// Writing and delivering in turns, across group and day boundaries and a
+// restart, delivers every event once in recording order.
+TEST_F(Store, InterleavedStoringAndDeliveryKeepsEveryEventOnceInOrder)
+{
+    int recorded = 0;
+    std::vector<std::string> delivered;
+    auto record = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            AFTool::SaveAF(std::to_string(recorded++), {});
+            nowMs += 1;
+        }
+    };
+    auto deliver = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            std::string path = AFTool::FindAF();
+            if (path.empty())
+                return;
+            std::map<std::string, std::string> data;
+            ASSERT_TRUE(AFTool::LoadAF(path, data));
+            delivered.push_back(data.at("EventName"));
+            AFTool::DeleteAF(path);
+        }
+    };
+    record(150);
+    deliver(120);
+    record(60);
+    deliver(95); // empties the write group
+    record(30);
+    AFTool::ForgetCache();
+    deliver(10);
+    nowMs = UtcMs(2026, 12, 24, 1);
+    record(5);
+    deliver(1000);
+    ASSERT_EQ(delivered.size(), static_cast<size_t>(recorded));
+    for (int i = 0; i < recorded; ++i)
+        EXPECT_EQ(delivered[static_cast<size_t>(i)], std::to_string(i));
+    EXPECT_TRUE(Names("/AFData").empty());
+}
+
+TEST_F(Store, AStrayTemporaryFileFromAKilledWriteLosesNothingStored)
+{
+    AFTool::SaveAF("Stored1", {});
+    AFTool::SaveAF("Stored2", {});
+    std::string group = kDay + "/" + std::to_string(static_cast<long long>(nowMs));
+    // Killed while writing the next event: only its temporary file exists.
+    std::string next = std::to_string(static_cast<long long>(nowMs) + 2);
+    std::ofstream(Full(group + "/" + next + ".tmp")) << R"({"EventName":"Half)";
+    // ... and another kill right after opening a new group for the day.
+    std::string lonely = kDay + "/" + std::to_string(static_cast<long long>(nowMs) + 10);
+    std::filesystem::create_directories(Full(lonely));
+    std::ofstream(Full(lonely + "/" + std::to_string(static_cast<long long>(nowMs) + 10) + ".tmp")) << "{";
+
+    AFTool::ForgetCache(); // the next run
+    nowMs += 20;
+    AFTool::SaveAF("AfterRestart", {});
+    engine::LogCapture log;
+    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string>{"Stored1", "Stored2", "AfterRestart"}));
+    EXPECT_TRUE(Names("/AFData").empty()) << "leftovers are cleared";
+    EXPECT_EQ(log.Count("removed unfinished event file"), 2);
+    EXPECT_FALSE(Exists("/AFBroken"));
+}
+
+TEST_F(Store, UnreadableEventFilesAreReportedOnceSetAsideAndDoNotBlockOthers)
+{
+    AFTool::SaveAF("First", {});
+    nowMs += 1;
+    AFTool::SaveAF("Torn", {});
+    nowMs += 1;
+    AFTool::SaveAF("NotText", {});
+    nowMs += 1;
+    AFTool::SaveAF("Nameless", {});
+    nowMs += 1;
+    AFTool::SaveAF("Last", {});
+    std::string group = kDay + "/" + std::to_string(static_cast<long long>(nowMs) - 4);
+    auto file = [&](int i) { return Full(group + "/" + std::to_string(static_cast<long long>(nowMs) - 4 + i)); };
+    std::ofstream(file(1), std::ios::trunc) << R"({"EventName":"To)";
+    std::ofstream(file(2), std::ios::trunc) << R"({"EventName":"NotText","Level":4})";
+    std::ofstream(file(3), std::ios::trunc) << R"({"CreateTime":"1"})";
+    std::ofstream(Full(group + "/notes.txt")) << "hello";
+
+    engine::LogCapture log;
+    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string>{"First", "Last"}));
+    EXPECT_EQ(log.Count("cannot be read"), 4);
+    EXPECT_EQ(Names("/AFBroken").size(), 4u);
+    EXPECT_TRUE(Names("/AFData").empty());
+    EXPECT_EQ(AFTool::FindAF(), "");
+    EXPECT_EQ(log.Count("cannot be read"), 4) << "reported once";
+}
+
+TEST_F(Store, EmptyLeftoverFoldersDoNotStallDelivery)
+{
+    std::filesystem::create_directories(Full("/AFData/2026-12-20"));          // date without groups
+    std::filesystem::create_directories(Full("/AFData/2026-12-21/1000"));     // group without files
+    std::filesystem::create_directories(Full("/AFData/2026-12-22/5/sub"));    // a group holding only a folder
+    std::filesystem::create_directories(Full("/AFData/not-a-date/1"));        // not part of the store
+    AFTool::SaveAF("Waiting", {});
+    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string>{"Waiting"}));
+    EXPECT_FALSE(Exists("/AFData/2026-12-20"));
+    EXPECT_FALSE(Exists("/AFData/2026-12-21"));
+    EXPECT_TRUE(Exists("/AFData/not-a-date/1"));
+}
+
+TEST_F(Store, FollowsAChangeOfPrivateStorage)
+{
+    AFTool::SaveAF("InFirst", {});
+    {
+        TempStorage other; // the host points private storage elsewhere
+        EXPECT_EQ(AFTool::FindAF(), "");
+        AFTool::SaveAF("InSecond", {});
+        EXPECT_EQ(EventNames(Drain()), (std::vector<std::string>{"InSecond"}));
+    }
+    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string>{"InFirst"}));
+}
+
+TEST_F(Store, AStoreThatCannotBeWrittenIsReportedAndProductAnalyticsStillGetsTheEvent)
+{
+    std::ofstream(Full("/AFData")) << "a file where the folder should be";
+    engine::LogCapture log;
+    EXPECT_FALSE(AFTool::SaveAF("Lost", {"Level", 1}));
+    EXPECT_EQ(log.Count("cannot store event 'Lost'"), 1);
+    ASSERT_FALSE(product->Tracked().empty());
+    EXPECT_EQ(product->Tracked().back().eventName, "Lost");
+    EXPECT_EQ(AFTool::FindAF(), "");
+}
+
+TEST_F(Store, AFailingProductAnalyticsServiceIsLoggedAndTheEventStillStored)
+{
+    product->SetFailTrack(true);
+    engine::LogCapture log;
+    EXPECT_TRUE(AFTool::SaveAF("Kept", {}));
+    EXPECT_EQ(log.Count("TATools: cannot track event 'Kept'"), 1);
+    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string>{"Kept"}));
+}
+
+} // namespace
