@@ -94,11 +94,13 @@ void MeshRenderer::Register()
     detail::ExtendFieldCopy<MeshRenderer>("MeshRenderer", "mesh", [](MeshRenderer& d, const MeshRenderer& s, const CloneContext&) {
         d.meshData = s.meshData;
         d.meshSet = s.meshSet;
+        d.resolvedMesh = s.resolvedMesh;
     });
     detail::ExtendFieldCopy<MeshRenderer>("MeshRenderer", "materials",
         [](MeshRenderer& d, const MeshRenderer& s, const CloneContext&) {
             d.materials = s.materials;
             d.materialsSet = s.materialsSet;
+            d.resolvedMaterials = s.resolvedMaterials;
         });
 }
 
@@ -114,14 +116,15 @@ void MeshRenderer::SetMaterials(std::vector<Material> value)
     materialsSet = true;
 }
 
+const std::vector<Material>& MeshRenderer::GetMaterials()
+{
+    Resolve();
+    return materials;
+}
+
 Material* MeshRenderer::GetMaterial(int index)
 {
     Resolve();
-    return index >= 0 && index < MaterialCount() ? &materials[static_cast<size_t>(index)] : nullptr;
-}
-
-const Material* MeshRenderer::GetMaterial(int index) const
-{
     return index >= 0 && index < MaterialCount() ? &materials[static_cast<size_t>(index)] : nullptr;
 }
 
@@ -129,16 +132,16 @@ void MeshRenderer::Awake() { Resolve(); }
 
 void MeshRenderer::Resolve()
 {
-    if (!meshSet) {
-        meshSet = true;
-        if (!mesh.empty()) {
-            meshData = FindMesh(mesh);
-            if (!meshData)
-                LogError("node '" + GetNode()->GetPath() + "': MeshRenderer.mesh: unknown mesh '" + mesh + "'");
-        }
+    // Names are looked up again when data or code changed them; a mesh or
+    // material list given in code wins over names.
+    if (!meshSet && mesh != resolvedMesh) {
+        resolvedMesh = mesh;
+        meshData = mesh.empty() ? nullptr : FindMesh(mesh);
+        if (!mesh.empty() && !meshData)
+            LogError("node '" + GetNode()->GetPath() + "': MeshRenderer.mesh: unknown mesh '" + mesh + "'");
     }
-    if (!materialsSet) {
-        materialsSet = true;
+    if (!materialsSet && materialNames != resolvedMaterials) {
+        resolvedMaterials = materialNames;
         materials.clear();
         for (const std::string& name : materialNames) {
             std::shared_ptr<const Material> shared = FindMaterial(name);

@@ -8,10 +8,10 @@
 // touches the shared material an asset provider handed out. At most
 // MaxMaterialsPerItem materials are drawn; extra entries are kept but skipped.
 //
-// Data fields: "mesh" (asset name, resolved on Awake through the mesh
-// provider unless a mesh was set in code), "materials" (material asset names,
-// resolved the same way through the material provider unless SetMaterials ran
-// first), "color" (tint), "castShadow", "bones" (joint nodes for rigid
+// Data fields: "mesh" (asset name, looked up through the mesh provider on
+// Awake and whenever the name changes, unless SetMesh was called),
+// "materials" (material asset names, looked up the same way through the
+// material provider unless SetMaterials was called), "color" (tint), "castShadow", "bones" (joint nodes for rigid
 // skinning: mesh vertex joint i follows bones[i]; empty = unskinned, drawn
 // with the node's world matrix).
 //
@@ -57,16 +57,19 @@ public:
     bool castShadow = false;                // "castShadow"
 
     void SetMesh(std::shared_ptr<const Mesh> value);
-    const std::shared_ptr<const Mesh>& GetMesh() const { return meshData; }
+    const std::shared_ptr<const Mesh>& GetMesh()
+    {
+        Resolve();
+        return meshData;
+    }
 
-    // This renderer's own materials.
-    const std::vector<Material>& GetMaterials() const { return materials; }
+    // This renderer's own materials (resolving "materials" names first).
+    const std::vector<Material>& GetMaterials();
     void SetMaterials(std::vector<Material> value);
-    int MaterialCount() const { return static_cast<int>(materials.size()); }
+    int MaterialCount() { return static_cast<int>(GetMaterials().size()); }
     // The renderer's own copy at `index` (null when out of range); editing it
     // changes only this renderer.
     Material* GetMaterial(int index = 0);
-    const Material* GetMaterial(int index = 0) const;
 
     void SetBones(std::vector<Ref<Node>> value) { bones = std::move(value); }
     const std::vector<Ref<Node>>& GetBones() const { return bones; }
@@ -88,8 +91,10 @@ private:
     void Resolve();
     std::shared_ptr<const Mesh> meshData;
     std::vector<Material> materials;
-    bool meshSet = false;      // mesh given in code or already resolved
-    bool materialsSet = false; // materials given in code or already resolved
+    bool meshSet = false;      // mesh given in code
+    bool materialsSet = false; // materials given in code
+    std::string resolvedMesh;  // names the current data came from
+    std::vector<std::string> resolvedMaterials;
     std::vector<Ref<Node>> bones;
     std::vector<Matrix4x4> skin;
     Color animatedColor = Color::White();

@@ -45,11 +45,9 @@ void ParticleSystem::Register()
         .Method("Clear", &ParticleSystem::Clear);
 }
 
-void ParticleSystem::OnEnable()
-{
-    if (playOnAwake)
-        Play();
-}
+// Deferred to the frame's LateUpdate, so that fields set right after
+// AddComponent (which wakes the component at once) still count.
+void ParticleSystem::OnEnable() { playPending = true; }
 
 void ParticleSystem::Play()
 {
@@ -61,10 +59,11 @@ void ParticleSystem::Play()
     std::uint32_t s = seed != 0 ? static_cast<std::uint32_t>(seed)
                                 : static_cast<std::uint32_t>(Random::Engine()() & 0xffffffffu);
     rng.seed(s);
+    playPending = false;
     playing = true;
     emitting = true;
     emitTime = 0;
-    emitCarry = 0;
+    emitted = 0;
     Emit(burstCount);
 }
 
@@ -130,34 +129,47 @@ void ParticleSystem::Simulate(float dt)
     }
     std::erase_if(particles, [](const Particle& p) { return p.age >= p.lifetime; });
 
-    if (emitting) {
-        float left = dt;
-        while (emitting) {
-            float span = std::min(left, std::max(0.0f, duration - emitTime));
-            emitCarry += rate * span;
-            int whole = static_cast<int>(emitCarry);
-            emitCarry -= static_cast<float>(whole);
-            Emit(whole);
-            emitTime += span;
-            left -= span;
-            if (emitTime < duration)
-                break;
-            if (!loop || duration <= 0) {
-                emitting = false;
-                break;
-            }
-            // Next cycle: bursts again.
-            emitTime = 0;
-            Emit(burstCount);
-            if (left <= 0)
-                break;
+    // Emission by the cycle's elapsed time, so that frame rounding neither
+    // loses nor adds particles; a cycle ends within a hair of `duration`.
+    constexpr float eps = 1e-5f;
+    float left = dt;
+    while (emitting) {
+        float span = std::min(left, std::max(0.0f, duration - emitTime));
+        emitTime += span;
+        left -= span;
+        bool cycleDone = emitTime >= duration - eps;
+        float due = rate * (cycleDone ? duration : emitTime);
+        int total = static_cast<int>(std::floor(due + 1e-3f));
+        Emit(total - emitted);
+        emitted = std::max(emitted, total);
+        if (!cycleDone)
+            break;
+        if (!loop || duration <= 0) {
+            emitting = false;
+            break;
         }
+        // Next cycle: bursts again.
+        emitTime = 0;
+        emitted = 0;
+        Emit(burstCount);
+        if (left <= eps)
+            break;
     }
     if (playing && !emitting && particles.empty())
         playing = false;
 }
 
-void ParticleSystem::LateUpdate() { Simulate(Time::deltaTime); }
+void ParticleSystem::LateUpdate()
+{
+    if (playPending) {
+        playPending = false;
+        if (playOnAwake) {
+            Play(); // the burst starts now and moves from the next frame
+            return;
+        }
+    }
+    Simulate(Time::deltaTime);
+}
 
 Color ParticleSystem::ColorAt(const Particle& p) const
 {

@@ -42,7 +42,7 @@ public:
     float rate = 0;       // particles per second while emitting
     float duration = 1;   // seconds of emission
     bool loop = false;
-    bool playOnAwake = true; // plays when enabled
+    bool playOnAwake = true; // plays in the first frame after each enable
     int maxParticles = 1000;
     int seed = 0;         // 0: a new seed from engine::Random at each Play
     // Start values, drawn uniformly in each range.
@@ -100,8 +100,9 @@ private:
     std::vector<Particle> particles;
     std::mt19937 rng;
     bool playing = false, emitting = false;
+    bool playPending = false; // enabled with playOnAwake: play at the next LateUpdate
     float emitTime = 0;    // seconds into the current emission cycle
-    float emitCarry = 0;   // fractional particles owed by `rate`
+    int emitted = 0;       // particles `rate` gave in the current cycle
     std::shared_ptr<const Image> textureData;
 };
 
