@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 #include <cstdlib>
 
+#include "engine/Animator.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 
@@ -23,6 +24,14 @@ std::string TypeName(const std::type_info& type)
 }
 
 } // namespace assets_detail
+
+void ABManager::InstallProviders()
+{
+    engine::Animator::SetControllerProvider([](const std::string& name) -> std::shared_ptr<const engine::AnimatorController> {
+        Bundle models = ABManager::I().ABModel();
+        return models ? models->LoadAnimatorController(name) : nullptr;
+    });
+}
 
 ABManager::Bundle ABManager::Lazy(Bundle& member, const char* abName)
 {

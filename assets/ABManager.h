@@ -68,6 +68,11 @@ public:
     std::shared_ptr<const engine::Material> DamageMat();
     std::shared_ptr<const engine::Material> UIGray();
 
+    // Makes engine::Animator fetch its controllers (by asset name) from the
+    // "model" bundle. The host calls this once at start-up, before any scene
+    // loads; creating the instance does it too.
+    static void InstallProviders();
+
     // ---- operations -------------------------------------------------------------
     // Opens DataDir()/abName; none (error logged with the bundle's problem)
     // when it cannot be opened.
@@ -104,7 +109,7 @@ public:
 
 private:
     friend class Singleton<ABManager>;
-    ABManager() = default;
+    ABManager() { InstallProviders(); }
 
     Bundle Lazy(Bundle& member, const char* abName);
     template <class T>

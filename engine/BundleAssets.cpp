@@ -165,13 +165,17 @@ std::shared_ptr<const AnimationClip> AssetBundle::LoadAnimationClip(std::string_
 
 std::shared_ptr<const AnimatorController> AssetBundle::LoadAnimatorController(std::string_view name)
 {
-    return Load<const AnimatorController>(name, AssetKind::AnimatorController,
-                                          [](std::string& bytes, const std::string& where, std::string& problem) {
-                                              auto c = std::make_shared<AnimatorController>();
-                                              if (!ParseAnimatorController(where, bytes, *c, problem))
-                                                  return std::shared_ptr<const AnimatorController>();
-                                              return std::shared_ptr<const AnimatorController>(std::move(c));
-                                          });
+    // Clips are resolved from this bundle, so a controller is ready to play.
+    return Load<const AnimatorController>(
+        name, AssetKind::AnimatorController, [this](std::string& bytes, const std::string& where, std::string& problem) {
+            auto c = std::make_shared<AnimatorController>();
+            if (!ParseAnimatorController(where, bytes, *c, problem))
+                return std::shared_ptr<const AnimatorController>();
+            auto clip = [this](const std::string& clipName) { return LoadAnimationClip(clipName); };
+            if (!ResolveClips(*c, clip, problem))
+                return std::shared_ptr<const AnimatorController>();
+            return std::shared_ptr<const AnimatorController>(std::move(c));
+        });
 }
 
 bool DecodePng(std::string_view bytes, Image& out, std::string& error)

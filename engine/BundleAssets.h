@@ -49,6 +49,7 @@ public:
     std::shared_ptr<const Material> LoadMaterial(std::string_view name);
     std::shared_ptr<const ModelAsset> LoadModel(std::string_view name);
     std::shared_ptr<const AnimationClip> LoadAnimationClip(std::string_view name);
+    // A controller with its clips resolved from this bundle.
     std::shared_ptr<const AnimatorController> LoadAnimatorController(std::string_view name);
     // Font file bytes (TTF), for a FontRasteriser.
     std::shared_ptr<const std::string> LoadFont(std::string_view name);

@@ -309,6 +309,15 @@ TEST(ABManagerBuiltDataTest, ShippedBundlesServeTheNamesTheGameAsksFor)
         world.SetActiveScene(world.CreateScene("Test"));
         engine::Node* holder = world.CreateNode("Unit");
         EXPECT_NE(ab.CreateModel(first.at("Prefab").get<std::string>(), holder), nullptr);
+        // The model's controller loads with its clips (what Animator is given).
+        auto model = ab.ABModel()->LoadModel(first.at("Prefab").get<std::string>());
+        ASSERT_TRUE(model);
+        if (!model->controller.empty()) {
+            auto controller = ab.ABModel()->LoadAnimatorController(model->controller);
+            ASSERT_TRUE(controller) << model->controller;
+            for (const auto& state : controller->states)
+                EXPECT_TRUE(state.clip) << state.name;
+        }
         for (const auto& line : log.Lines())
             ADD_FAILURE() << line.message;
     }
