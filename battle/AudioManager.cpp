@@ -1,0 +1,66 @@
+#include "battle/AudioManager.h"
+
+#include "battle/BattleAssets.h"
+#include "economy/core/GameSetting.h"
+#include "engine/Log.h"
+#include "engine/Reflection.h"
+
+#include <exception>
+
+namespace {
+engine::AudioBackend* chosen = nullptr;
+}
+
+engine::SilentAudioBackend& AudioManager::Silent()
+{
+    static engine::SilentAudioBackend silent;
+    return silent;
+}
+
+void AudioManager::SetBackend(engine::AudioBackend* backend) { chosen = backend; }
+
+engine::AudioBackend& AudioManager::Backend() { return chosen ? *chosen : Silent(); }
+
+void AudioManager::Awake()
+{
+    instance = this;
+    UpdateVolume();
+}
+
+void AudioManager::UpdateVolume() { volume = GameSetting::Volume(); }
+
+void AudioManager::PlayOneShot(const std::string& clipName)
+{
+    try {
+        std::string error;
+        auto loaded = BattleAssets::LoadAudioClip(clipName, error);
+        if (!loaded) {
+            engine::Log("sound '" + clipName + "' cannot be loaded: " + error);
+            return;
+        }
+        if (!Backend().PlayOneShot(*loaded, volume, error))
+            engine::Log("sound '" + clipName + "' cannot be played: " + error);
+    } catch (const std::exception& e) {
+        engine::Log("sound '" + clipName + "' failed: " + e.what());
+    }
+}
+
+void AudioManager::SetBGM(const std::string& clipName)
+{
+    try {
+        std::string error;
+        if (BattleAssets::LoadAudioClip(clipName, error))
+            clip = clipName;
+        else
+            engine::Log("sound '" + clipName + "' cannot be loaded: " + error);
+    } catch (const std::exception& e) {
+        engine::Log("sound '" + clipName + "' failed: " + e.what());
+    }
+}
+
+void AudioManager::Register()
+{
+    engine::RegisterType<AudioManager>("AudioManager")
+        .Field("audioClip", &AudioManager::audioClip)
+        .Method("UpdateVolume", &AudioManager::UpdateVolume);
+}

@@ -1,0 +1,43 @@
+#include "battle/BattleTypes.h"
+
+#include "battle/AudioManager.h"
+#include "battle/CameraManager.h"
+#include "battle/ConfettiManager.h"
+#include "battle/Effects.h"
+#include "battle/GridManager.h"
+#include "battle/HPBarController.h"
+#include "battle/HurtNumberController.h"
+#include "battle/ProjectileController.h"
+#include "battle/SceneComponents.h"
+#include "battle/Sides.h"
+#include "battle/SkillManager.h"
+#include "battle/SkinnedMeshRenderer.h"
+#include "battle/UnitController.h"
+#include "battle/UnitManager.h"
+#include "engine/World.h"
+
+void RegisterBattleTypes()
+{
+    engine::World::DefineLayer(selectLayer, "Select");
+    SkinnedMeshRenderer::Register();
+    ParticleSystem::Register();
+    TrailRenderer::Register();
+    UnitController::Register();
+    UnitManager::Register();
+    SkillManager::Register();
+    SkillMono::Register();
+    ProjectileManager::Register();
+    ProjectileController::Register();
+    HPBarManager::Register();
+    HPBarController::Register();
+    HurtNumberManager::Register();
+    HurtNumberController::Register();
+    CameraManager::Register();
+    ConfettiManager::Register();
+    AudioManager::Register();
+    AutoRotation::Register();
+    FPSDisplay::Register();
+    GridManager::Register();
+    PlayerManager::Register();
+    EnemyManager::Register();
+}

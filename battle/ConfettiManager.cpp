@@ -1,0 +1,28 @@
+#include "battle/ConfettiManager.h"
+
+#include "battle/Effects.h"
+#include "engine/Node.h"
+#include "engine/Reflection.h"
+
+void ConfettiManager::Awake()
+{
+    instance = this;
+    if (ParticleSystem* p = target.Get())
+        p->GetNode()->SetActive(false);
+}
+
+void ConfettiManager::Play()
+{
+    ParticleSystem* p = target.Get();
+    if (!p)
+        return;
+    p->GetNode()->SetActive(true);
+    p->Play();
+}
+
+void ConfettiManager::Register()
+{
+    engine::RegisterType<ConfettiManager>("ConfettiManager")
+        .Field("target", &ConfettiManager::target)
+        .Method("Play", &ConfettiManager::Play);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The victory confetti: a particle system whose node is hidden until Play.
+// Publishes itself in Instance when it wakes.
+#include "engine/Component.h"
+#include "engine/Object.h"
+
+class ParticleSystem;
+
+class ConfettiManager : public engine::Component {
+public:
+    static ConfettiManager* Instance() { return instance.Get(); }
+    engine::Ref<ParticleSystem> target;
+
+    // Shows the particle system's node and plays it (again).
+    void Play();
+
+    void Awake() override;
+    static void Register();
+
+private:
+    static inline engine::Ref<ConfettiManager> instance;
+};

@@ -1,0 +1,90 @@
+#pragma once
+// Skill bodies: the effect objects a ranged unit launches at the release
+// point of its attack. SkillManager hands them out from pools kept per
+// template name (first in, first out) and takes them back; SkillMono flies
+// one body along a quadratic arc from the shooter to the (moving) target and
+// takes the shooter's atk from the target on arrival.
+//
+// Ownership: bodies live under the manager's node for the manager's whole
+// life, cycling between in use (active) and idle (inactive, queued); the
+// pools never destroy them. Templates come from the projectile bundle
+// (BattleAssets::LoadProjectile, named by ArmsConfig::ProjectilePrefab).
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+#include <deque>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+class UnitController;
+
+// Told when its pooled object is handed out and given back. A hook for
+// components on effect templates.
+class ICollect {
+public:
+    virtual ~ICollect() = default;
+    virtual void OnGet() = 0;
+    virtual void OnCollect() = 0;
+};
+
+class SkillManager : public engine::Component {
+public:
+    // The manager of the loaded battle scene; null when there is none.
+    static SkillManager* Instance() { return instance.Get(); }
+
+    // Launches one body from `atker` at `target`. A template name the
+    // projectile bundle lacks logs "不存在技能体:" + name; the shot is lost.
+    void CreateSkill(UnitController* atker, UnitController* target);
+    // A pooled (or new) body for a template name, active; null when the
+    // template does not exist (no pool is made then).
+    engine::Node* GetObj(const std::string& name);
+    // Gives a body back; one the pools did not hand out logs
+    // "对象池中没有该物体:" + its name and is left as it is.
+    void Collect(engine::Node* go);
+
+    // Inspection (tests, benchmarks).
+    int InUseCount() const { return static_cast<int>(useDict.size()); }
+    int IdleCount(const std::string& name) const;
+    bool HasPool(const std::string& name) const { return objPools.count(name) != 0; }
+
+    void Awake() override;
+    static void Register();
+
+private:
+    struct InUse {
+        engine::Ref<engine::Node> object;
+        std::string pool;
+    };
+    std::unordered_map<const engine::Node*, InUse> useDict;
+    std::map<std::string, std::deque<engine::Ref<engine::Node>>> objPools;
+    static inline engine::Ref<SkillManager> instance;
+};
+
+class SkillMono : public engine::Component {
+public:
+    engine::Ref<UnitController> target;
+    engine::Ref<UnitController> self;
+    float curTime = 0;
+    engine::Vector3 initPosition;
+    engine::Vector3 tmpPosition;
+
+    // Progress per second of straight-line distance along the arc.
+    static constexpr float speed = 5.0f;
+    static constexpr float minArcHeight = 2.0f;
+    static constexpr float maxArcHeight = 8.0f;
+
+    void Init(UnitController* shooter, UnitController* targetUnit);
+    // Hits a living target and gives the body back.
+    void DamageTarget();
+    static engine::Vector3 Bezier_2(engine::Vector3 p0, engine::Vector3 p1, engine::Vector3 p2, float t);
+    // Straight step towards `targetPosition`; true within 1.0 of it.
+    bool MoveTo(engine::Vector3 targetPosition, float speed);
+
+    void Update() override;
+    static void Register();
+
+private:
+    bool flying = false;
+};

@@ -1,0 +1,11 @@
+#include "battle/TransformTool.h"
+
+#include "engine/World.h"
+
+void TransformTool::ClearChildren(engine::Node* node)
+{
+    if (!node)
+        return;
+    for (int i = 0; i < node->ChildCount(); ++i)
+        engine::Destroy(node->GetChild(i));
+}

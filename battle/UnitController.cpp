@@ -1,0 +1,499 @@
+#include "battle/UnitController.h"
+
+#include "battle/AnimatorTool.h"
+#include "battle/AudioManager.h"
+#include "battle/BattleAssets.h"
+#include "battle/BattleHooks.h"
+#include "battle/HPBarController.h"
+#include "battle/HurtNumberController.h"
+#include "battle/SkillManager.h"
+#include "battle/SkinnedMeshRenderer.h"
+#include "battle/UnitManager.h"
+#include "engine/Animator.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Reflection.h"
+#include "engine/StateMachine.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "flow/bridge/StateMachineTool.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr int32_t meleeType = 1;
+constexpr int32_t remoteType = 2;
+constexpr float crossFadeShare = 0.25f;
+constexpr float flashSeconds = 1.0f;
+constexpr float fixedReachMargin = 1.0f;
+constexpr float meleeHitShare = 0.8f;
+constexpr float remoteReleaseShare = 0.3f;
+} // namespace
+
+UnitController::UnitController() = default;
+UnitController::~UnitController() = default;
+
+// ---- cached lookups ---------------------------------------------------------
+
+const std::vector<SkinnedMeshRenderer*>& UnitController::SkinnedMeshRenderers()
+{
+    if (!renderersFound) {
+        renderersFound = true;
+        skinnedMeshRenderers = GetNode()->GetComponentsInChildren<SkinnedMeshRenderer>(true);
+    }
+    return skinnedMeshRenderers;
+}
+
+engine::Animator* UnitController::GetAnimator()
+{
+    if (!animatorFound) {
+        animatorFound = true;
+        animator = GetNode()->GetComponentInChildren<engine::Animator>(true);
+    }
+    return animator.Get();
+}
+
+engine::NavMeshAgent* UnitController::GetNavMeshAgent()
+{
+    if (!navMeshAgent)
+        navMeshAgent = GetNode()->GetComponent<engine::NavMeshAgent>();
+    return navMeshAgent.Get();
+}
+
+const std::vector<engine::StateMachine*>& UnitController::FSMs()
+{
+    if (!fsmsFound) {
+        fsmsFound = true;
+        fsms = GetNode()->GetComponents<engine::StateMachine>();
+    }
+    return fsms;
+}
+
+engine::StateMachine* UnitController::FSMActive()
+{
+    if (!fsmActive)
+        fsmActive = StateMachineTool::Find(FSMs(), "Active");
+    return fsmActive.Get();
+}
+
+engine::StateMachine* UnitController::FSMPassive()
+{
+    if (!fsmPassive)
+        fsmPassive = StateMachineTool::Find(FSMs(), "Passive");
+    return fsmPassive.Get();
+}
+
+float UnitController::GetRadius()
+{
+    engine::NavMeshAgent* agent = GetNavMeshAgent();
+    return agent ? agent->GetRadius() : 0.0f;
+}
+
+// ---- helpers ---------------------------------------------------------------
+
+void UnitController::CrossFade(const std::string& state)
+{
+    if (engine::Animator* a = GetAnimator())
+        a->CrossFade(state, crossFadeShare);
+}
+
+void UnitController::Restart(const std::string& state) { AnimatorTool::Replay(GetAnimator(), state); }
+
+void UnitController::PlaySound(const std::string& clip)
+{
+    if (AudioManager* audio = AudioManager::Instance())
+        audio->PlayOneShot(clip);
+}
+
+void UnitController::SendActive(const std::string& eventName)
+{
+    StateMachineTool::SendEventAsyn(FSMActive(), eventName);
+}
+
+void UnitController::FaceTarget()
+{
+    UnitController* t = target.Get();
+    if (!t)
+        return;
+    engine::Vector3 d = t->GetNode()->GetPosition() - GetNode()->GetPosition();
+    d.y = 0;
+    if (d.SqrLength() < 1e-8f)
+        return;
+    GetNode()->SetRotation(engine::Quaternion::LookRotation(engine::Normalize(d)));
+}
+
+// ---- creation and placement -------------------------------------------------
+
+void UnitController::Create(engine::Vector3 pos, UnitManager* team, UnitCamp unitCamp, const ArmsConfig& cfg) const
+{
+    engine::Node* copy = engine::Instantiate(*GetNode(), team->GetNode());
+    copy->SetPosition(pos);
+    auto* unit = copy->GetComponent<UnitController>();
+    unit->config = cfg;
+    unit->SetHp(cfg.Hp);
+    unit->maxHP = static_cast<float>(cfg.Hp);
+    unit->atk = cfg.Atk;
+    unit->model = BattleAssets::CreateModel(cfg.Prefab, copy);
+    if (HPBarController* bar = BattleAssets::HPBarControllerPrefab())
+        unit->hpBar = bar->Create(unit, unitCamp);
+    if (unitCamp == UnitCamp::Enemy)
+        if (HurtNumberController* number = BattleAssets::HurtNumCtrlPrefab())
+            unit->hurtNumber = number->Create(unit);
+    unit->uiHeight = cfg.UIHeight;
+    if (engine::NavMeshAgent* agent = unit->GetNavMeshAgent()) {
+        agent->SetSpeed(cfg.MoveSpeed);
+        agent->SetRadius(cfg.ObsRadius > 0 ? cfg.ObsRadius : 0.3f);
+    }
+    unit->atkRange = cfg.AtkRange;
+    unit->HideBlood();
+    auto shared = BattleAssets::DamageMat();
+    unit->damageMat = shared ? std::make_shared<engine::Material>(*shared) : std::make_shared<engine::Material>();
+}
+
+void UnitController::Remove()
+{
+    if (HurtNumberController* n = hurtNumber.Get())
+        engine::DestroyImmediate(n->GetNode());
+    if (HPBarController* b = hpBar.Get())
+        engine::DestroyImmediate(b->GetNode());
+    engine::DestroyImmediate(GetNode());
+}
+
+void UnitController::Raise(float height)
+{
+    CrossFade("Raise");
+    if (engine::Animator* a = GetAnimator())
+        a->GetNode()->SetLocalPosition({0, height, 0});
+}
+
+void UnitController::Put()
+{
+    CrossFade("Idle");
+    if (engine::Animator* a = GetAnimator())
+        a->GetNode()->SetLocalPosition({});
+}
+
+void UnitController::Idle()
+{
+    engine::NavMeshAgent* agent = GetNavMeshAgent();
+    if (agent && agent->IsEnabled())
+        agent->SetStopped(true);
+    CrossFade("Idle");
+}
+
+void UnitController::HideBlood()
+{
+    if (HPBarController* b = hpBar.Get())
+        b->Hide();
+}
+
+void UnitController::Battle(UnitManager* opponents)
+{
+    targets = opponents;
+    if (engine::NavMeshAgent* agent = GetNavMeshAgent())
+        agent->SetEnabled(true);
+    SendActive("Battle");
+}
+
+// ---- target search and range tests ------------------------------------------
+
+void UnitController::FindTarget()
+{
+    std::vector<UnitController*> units;
+    if (UnitManager* team = targets.Get())
+        units = team->UnitControllers();
+    if (units.empty()) {
+        SendActive("NotFoundTarget");
+        return;
+    }
+    target.Reset();
+    const engine::Vector3 me = GetNode()->GetPosition();
+    UnitController* best = nullptr;
+    float bestDistance = 0;
+    for (UnitController* u : units) {
+        if (u->hp() <= 0)
+            continue;
+        float d = engine::Distance(u->GetNode()->GetPosition(), me);
+        if (!best || d < bestDistance) {
+            best = u;
+            bestDistance = d;
+        }
+    }
+    target = best;
+    SendActive(best ? "FoundTarget" : "NotFoundTarget");
+}
+
+void UnitController::CheckAtkRange()
+{
+    if (config.Type == remoteType) {
+        SendActive("InAtkRange");
+        return;
+    }
+    UnitController* t = target.Get();
+    bool inRange = false;
+    if (t) {
+        float d = engine::Distance(t->GetNode()->GetPosition(), GetNode()->GetPosition());
+        inRange = d < GetRadius() + t->GetRadius() + fixedReachMargin;
+    }
+    SendActive(inRange ? "InAtkRange" : "OutAtkRange");
+}
+
+bool UnitController::IsEnterAtkRange(UnitController* other)
+{
+    if (config.Type == remoteType)
+        return true;
+    if (!other)
+        return false;
+    float reach = GetRadius() + other->GetRadius() + atkRange;
+    return (other->GetNode()->GetPosition() - GetNode()->GetPosition()).SqrLength() <= reach * reach;
+}
+
+// ---- stepwise movement -----------------------------------------------------
+
+void UnitController::MoveToTarget()
+{
+    CrossFade("Walk");
+    if (engine::NavMeshAgent* agent = GetNavMeshAgent())
+        agent->SetEnabled(true);
+    SendActive("MoveToTarget");
+}
+
+void UnitController::MovingToTarget()
+{
+    engine::NavMeshAgent* agent = GetNavMeshAgent();
+    UnitController* t = target.Get();
+    if (agent) {
+        if (agent->RemainingDistance() > 0 && agent->IsStopped()) {
+            agent->SetEnabled(false); // re-enabling clears the stop
+            agent->SetEnabled(true);
+        }
+        if (t) {
+            engine::Vector3 goal = t->GetNode()->GetPosition();
+            if (!(agent->GetDestination() == goal)) {
+                if (!navMeshPath)
+                    navMeshPath = std::make_unique<engine::NavPath>();
+                if (agent->CalculatePath(goal, *navMeshPath))
+                    agent->SetPath(*navMeshPath);
+            }
+        }
+    }
+    SendActive("MovingToTarget");
+}
+
+void UnitController::StopMoving()
+{
+    if (engine::NavMeshAgent* agent = GetNavMeshAgent())
+        agent->SetStopped(true);
+    SendActive("StopMoving");
+}
+
+// ---- stepwise attack --------------------------------------------------------
+
+void UnitController::AtkTarget()
+{
+    if (AnimatorTool::IsName(GetAnimator(), "Atk"))
+        Restart("Atk");
+    else
+        CrossFade("Atk");
+    PlaySound(config.AtkSound);
+    SendActive("AtkTarget");
+}
+
+void UnitController::AtkingTarget()
+{
+    FaceTarget();
+    engine::Animator* a = GetAnimator();
+    if (AnimatorTool::IsName(a, "Atk"))
+        SendActive(a->CurrentNormalizedTime() < 1.0f ? "AnimatorPlaying" : "AnimatorPlayed");
+    else
+        SendActive("AnimatorPlaying");
+}
+
+void UnitController::AtkedTarget()
+{
+    if (UnitController* t = target.Get()) {
+        t->SetHp(static_cast<int32_t>(std::max<int64_t>(0, int64_t(t->hp()) - int64_t(atk))));
+        t->OnDamage();
+    }
+    SendActive("AtkedTarget");
+}
+
+void UnitController::CheckTargetIsAlive()
+{
+    UnitController* t = target.Get();
+    SendActive(!t || t->hp() <= 0 ? "TargetDead" : "TargetAlive");
+}
+
+// ---- pursuit and the attack routine -----------------------------------------
+
+void UnitController::PursuitTarget()
+{
+    Restart("Walk");
+    if (engine::NavMeshAgent* agent = GetNavMeshAgent())
+        agent->SetStopped(false);
+    engine::Ref<UnitController> self(this);
+    std::vector<FsmAction> checks;
+    checks.emplace_back([self](std::string& eventName) {
+        UnitController* u = self.Get();
+        return u && u->CheckAtkRange(eventName);
+    });
+    StateMachineTool::SendEventAsyn(FSMActive(), std::move(checks));
+}
+
+bool UnitController::CheckAtkRange(std::string& eventName)
+{
+    UnitController* t = target.Get();
+    if (!t || t->hp() <= 0) {
+        eventName = "LoseTarget";
+        return true;
+    }
+    if (hp() > 0)
+        if (engine::NavMeshAgent* agent = GetNavMeshAgent())
+            agent->SetDestination(t->GetNode()->GetPosition());
+    eventName = "EnterAtkRange";
+    return IsEnterAtkRange(t);
+}
+
+void UnitController::Atk()
+{
+    Restart("Atk");
+    if (engine::NavMeshAgent* agent = GetNavMeshAgent())
+        agent->SetStopped(true);
+    PlaySound(config.AtkSound);
+    StartCoroutine(CauseDamage());
+}
+
+engine::Routine UnitController::CauseDamage()
+{
+    FaceTarget();
+    engine::Animator* a = GetAnimator();
+    float length = a ? a->CurrentLength() : 0.0f;
+    float share = config.Type == meleeType ? meleeHitShare : remoteReleaseShare;
+    co_await engine::WaitForSeconds{share * length};
+    if (!IsDead()) {
+        UnitController* t = target.Get();
+        if (config.Type == meleeType) {
+            if (t)
+                t->OnDamage(this);
+        } else if (config.Type == remoteType) {
+            if (SkillManager* skills = SkillManager::Instance())
+                skills->CreateSkill(this, t);
+            else
+                engine::LogError("没有技能管理器: " + config.ProjectilePrefab);
+        }
+    }
+    while (AnimatorTool::IsPlaying(GetAnimator())) {
+        FaceTarget();
+        co_await engine::NextFrame{};
+    }
+    UnitController* t = target.Get();
+    if (!t || t->IsDead())
+        SendActive("LoseTarget");
+    else
+        SendActive(IsEnterAtkRange(t) ? "EnterAtkRange" : "OutAtkRange");
+}
+
+// ---- damage, flash, life and death ------------------------------------------
+
+void UnitController::OnDamage(UnitController* atker)
+{
+    if (hp() < 1 || !atker)
+        return;
+    SetHp(static_cast<int32_t>(std::max<int64_t>(0, int64_t(hp()) - int64_t(atker->atk))));
+    StartFlash();
+    if (HPBarController* b = hpBar.Get())
+        b->Display();
+    BattleHooks::RefreshBattleReward();
+}
+
+void UnitController::OnDamage()
+{
+    if (hp() < 1)
+        return;
+    if (HPBarController* b = hpBar.Get())
+        b->Display();
+    StartFlash();
+}
+
+void UnitController::StartFlash()
+{
+    if (!damageMat)
+        damageMat = std::make_shared<engine::Material>();
+    for (SkinnedMeshRenderer* r : SkinnedMeshRenderers()) {
+        std::shared_ptr<const engine::Material> first = r->materials.empty() ? nullptr : r->materials.front();
+        r->materials.clear();
+        if (first)
+            r->materials.push_back(first);
+        r->materials.push_back(damageMat);
+    }
+    damgaeTime = flashSeconds;
+}
+
+void UnitController::EndFlash()
+{
+    for (SkinnedMeshRenderer* r : SkinnedMeshRenderers())
+        if (r->materials.size() > 1)
+            r->materials.resize(1);
+}
+
+void UnitController::Update()
+{
+    if (damgaeTime > 0) {
+        damgaeTime -= engine::Time::deltaTime;
+        if (damgaeTime <= 0)
+            EndFlash();
+    }
+}
+
+void UnitController::CheckIsAlive()
+{
+    StateMachineTool::SendEventAsyn(FSMPassive(), hp() <= 0 ? "Die" : "Alive");
+}
+
+void UnitController::Dead()
+{
+    for (engine::StateMachine* m : FSMs())
+        m->SetEnabled(false);
+    HideBlood();
+    if (engine::NavMeshAgent* agent = GetNavMeshAgent())
+        agent->SetEnabled(false);
+    CrossFade("Dead");
+    PlaySound(config.DeathSound);
+    StopAllCoroutines();
+}
+
+void UnitController::OnDestroy() { skinnedMeshRenderers.clear(); }
+
+void UnitController::Register()
+{
+    using U = UnitController;
+    engine::RegisterType<U>("UnitController")
+        .Field("type", &U::type)
+        .Field("level", &U::level)
+        .Field("maxHP", &U::maxHP)
+        .Field("atk", &U::atk)
+        .Field("atkRange", &U::atkRange)
+        .Field("isProject", &U::isProject)
+        .Field("projectTime", &U::projectTime)
+        .Field("uiHeight", &U::uiHeight)
+        .Method("Remove", &U::Remove)
+        .Method("Put", &U::Put)
+        .Method("Idle", &U::Idle)
+        .Method("HideBlood", &U::HideBlood)
+        .Method("FindTarget", &U::FindTarget)
+        .Method("CheckAtkRange", std::function<void(U&)>([](U& u) { u.CheckAtkRange(); }))
+        .Method("MoveToTarget", &U::MoveToTarget)
+        .Method("MovingToTarget", &U::MovingToTarget)
+        .Method("StopMoving", &U::StopMoving)
+        .Method("AtkTarget", &U::AtkTarget)
+        .Method("AtkingTarget", &U::AtkingTarget)
+        .Method("AtkedTarget", &U::AtkedTarget)
+        .Method("CheckTargetIsAlive", &U::CheckTargetIsAlive)
+        .Method("PursuitTarget", &U::PursuitTarget)
+        .Method("Atk", &U::Atk)
+        .Method("CheckIsAlive", &U::CheckIsAlive)
+        .Method("Dead", &U::Dead)
+        .Method("OnDamage", std::function<void(U&)>([](U& u) { u.OnDamage(); }));
+}
