@@ -33,6 +33,7 @@ protected:
     void SetUp() override
     {
         TimeTool::SetClock([this] { return nowMs; });
+        product->StartThinkingAnalytics(); // started here: no automatic events in Tracked()
         engine::ProductAnalyticsService::SetCurrent(product);
         engine::AttributionService::SetCurrent(nullptr);
         engine::SocialService::SetCurrent(nullptr);
