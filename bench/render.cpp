@@ -70,8 +70,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_render: no DISPLAY; run it as: xvfb-run -a %s\n", argv[0]);
         return 1;
     }
-    int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 600;
-    const std::filesystem::path root = std::filesystem::path(MF_TEST_DATA_DIR) / ".." / "generated" / "model";
+    // bench_render [frames] [--no-shadows]
+    int frames = 600;
+    bool shadows = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--no-shadows") shadows = false;
+        else frames = std::max(10, std::atoi(argv[i]));
+    }
+    const std::filesystem::path root = (std::filesystem::path(MF_TEST_DATA_DIR) / ".." / "generated" / "model").lexically_normal();
     if (!std::filesystem::exists(root / "Melee_01.model.json")) {
         std::fprintf(stderr, "bench_render: generate the models first (build target mf_gen_models)\n");
         return 1;
@@ -179,7 +185,7 @@ int main(int argc, char** argv) {
                 }
                 it.skin = u.poser->Skin().data();
                 it.skinCount = int(u.poser->Skin().size());
-                it.castShadow = true;
+                it.castShadow = shadows;
             }
         }
         UiCanvas& bars = list.AddCanvas();
@@ -220,7 +226,8 @@ int main(int argc, char** argv) {
     }
 
     const RenderStats& s = renderer.Stats();
-    std::printf("bench_render: %d frames, %dx%d, %s\n", frames, width, height, renderer.DeviceName().c_str());
+    std::printf("bench_render: %d frames, %dx%d, shadows %s, %s\n", frames, width, height, shadows ? "on" : "off",
+                renderer.DeviceName().c_str());
     std::printf("  per frame: %d items, %d draw calls, %d UI quads\n", s.items, s.drawCalls, s.uiQuads);
     std::printf("  frame total      median %7.3f ms  worst %7.3f ms\n", total.Median(), total.Worst());
     std::printf("  our side         median %7.3f ms  worst %7.3f ms  mean %7.3f ms\n", ourSide.Median(), ourSide.Worst(), ourSide.Mean());

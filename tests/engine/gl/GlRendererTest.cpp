@@ -26,7 +26,9 @@ std::string ReadAll(const std::filesystem::path& p) {
 }
 
 // Generated model content, as the model generator writes it for the bundles.
-std::filesystem::path GeneratedModels() { return std::filesystem::path(MF_TEST_DATA_DIR) / ".." / "generated" / "model"; }
+std::filesystem::path GeneratedModels() {
+    return (std::filesystem::path(MF_TEST_DATA_DIR) / ".." / "generated" / "model").lexically_normal();
+}
 
 struct LoadedModel {
     ModelAsset asset;

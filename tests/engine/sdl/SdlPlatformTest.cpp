@@ -1,0 +1,111 @@
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/sdl/SdlAudio.h"
+#include "engine/sdl/SdlText.h"
+#include "engine/sdl/Window.h"
+
+using namespace engine;
+
+namespace {
+
+// A 16-bit mono PCM WAV of `samples` samples of a square wave.
+std::shared_ptr<std::string> MakeWav(int samples) {
+    std::string w;
+    auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) w.push_back(char((v >> (8 * i)) & 0xff)); };
+    auto u16 = [&](std::uint16_t v) { w.push_back(char(v & 0xff)); w.push_back(char(v >> 8)); };
+    w += "RIFF";
+    u32(36 + std::uint32_t(samples) * 2);
+    w += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(22050);
+    u32(44100);
+    u16(2);
+    u16(16);
+    w += "data";
+    u32(std::uint32_t(samples) * 2);
+    for (int i = 0; i < samples; ++i) u16(std::uint16_t((i / 20) % 2 ? 8000 : -8000));
+    return std::make_shared<std::string>(w);
+}
+
+TEST(SdlAudio, OneShotsOverlapAndBadClipsReportTheirName) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SdlAudioBackend audio;
+    std::string error;
+    ASSERT_TRUE(audio.Open(error)) << error;
+    AudioClip hit{"Melee_Atk_01", MakeWav(22050)};
+    ASSERT_TRUE(audio.PlayOneShot(hit, 0.5f, error)) << error;
+    ASSERT_TRUE(audio.PlayOneShot(hit, 1.0f, error)) << error;
+    EXPECT_EQ(audio.PlayingCount(), 2) << "the second play does not cut the first";
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(audio.PlayOneShot(hit, 1.0f, error)) << error;
+    EXPECT_EQ(audio.PlayingCount(), 42) << "channels grow when all are busy";
+
+    EXPECT_FALSE(audio.PlayOneShot({"Broken", std::make_shared<std::string>("not a wav")}, 1, error));
+    EXPECT_NE(error.find("\"Broken\" cannot be decoded"), std::string::npos) << error;
+    EXPECT_FALSE(audio.PlayOneShot({"Empty", nullptr}, 1, error));
+    audio.StopAll();
+    EXPECT_EQ(audio.PlayingCount(), 0);
+    audio.Close();
+    EXPECT_FALSE(audio.PlayOneShot(hit, 1, error));
+}
+
+TEST(SdlText, RendersTintedLinesOfTheMeasuredSize) {
+    const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no DejaVu font installed";
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    SdlFontRasteriser fonts;
+    std::string error;
+    ASSERT_TRUE(fonts.LoadFont("ui", std::make_shared<std::string>(ss.str()), 24, error)) << error;
+    Image img;
+    ASSERT_TRUE(fonts.Render("ui", "$12.5K 金币", Color{1, 0, 0, 1}, img));
+    int w = 0, h = 0;
+    ASSERT_TRUE(fonts.Measure("ui", "$12.5K 金币", w, h));
+    EXPECT_EQ(img.Width(), w);
+    EXPECT_EQ(img.Height(), h);
+    int inked = 0;
+    for (int y = 0; y < img.Height(); ++y)
+        for (int x = 0; x < img.Width(); ++x) {
+            Color c = img.GetPixel(x, y);
+            if (c.a > 0.5f) {
+                ++inked;
+                EXPECT_LT(c.g, 0.01f) << "tinted red";
+            }
+        }
+    EXPECT_GT(inked, 50);
+    ASSERT_TRUE(fonts.Render("ui", "", Color::White(), img));
+    EXPECT_TRUE(img.Empty());
+    EXPECT_FALSE(fonts.Render("missing", "x", Color::White(), img));
+    EXPECT_FALSE(fonts.LoadFont("bad", std::make_shared<std::string>("garbage"), 24, error));
+    EXPECT_NE(error.find("font \"bad\" cannot be opened"), std::string::npos) << error;
+}
+
+TEST(SdlWindow, OpensPortraitAndPumpsEvents) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under xvfb-run -a)";
+    SdlWindow window;
+    WindowConfig config;
+    std::string error;
+    ASSERT_TRUE(window.Open(config, error)) << error;
+    EXPECT_EQ(window.DrawableWidth(), 540);
+    EXPECT_EQ(window.DrawableHeight(), 960);
+    EXPECT_NE(SdlWindow::GetProcAddress("glClear"), nullptr);
+    FrameInput input;
+    input.pointer.pressed = true;
+    window.PumpEvents(input);
+    EXPECT_FALSE(input.pointer.pressed) << "edges are per frame";
+    EXPECT_FALSE(input.quitRequested);
+    EXPECT_EQ(input.width, 540);
+    window.SwapBuffers();
+    window.Close();
+    EXPECT_FALSE(window.IsOpen());
+}
+
+} // namespace
