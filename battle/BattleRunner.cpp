@@ -1,0 +1,219 @@
+#include "battle/BattleRunner.h"
+
+#include "battle/BattleAssets.h"
+#include "battle/BattleTypes.h"
+#include "battle/ConfettiManager.h"
+#include "battle/GridManager.h"
+#include "battle/Sides.h"
+#include "battle/UnitController.h"
+#include "battle/UnitManager.h"
+#include "economy/ConfigManager.h"
+#include "economy/core/ExceptionTool.h"
+#include "engine/Bundle.h"
+#include "engine/Display.h"
+#include "engine/Engine.h"
+#include "engine/Paths.h"
+#include "engine/Template.h"
+#include "engine/Time.h"
+#include "engine/nav/NavTypes.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+void RegisterOnce()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    engine::RegisterEngineTypes();
+    engine::RegisterNavTypes();
+    RegisterBattleTypes();
+}
+} // namespace
+
+BattleRunner::BattleRunner() = default;
+
+BattleRunner::~BattleRunner() = default;
+
+std::vector<int32_t> BattleRunner::ParseFormation(const std::string& text, std::string& error)
+{
+    std::vector<int32_t> ids;
+    if (text.empty())
+        return ids;
+    std::stringstream in(text);
+    std::string cell;
+    while (std::getline(in, cell, '|')) {
+        int32_t id = 0;
+        if (!config_detail::ParseInt32(cell, id) || id < 0) {
+            error = "formation \"" + text + "\": cell " + std::to_string(ids.size()) + " (\"" + cell +
+                    "\") is not a unit id";
+            return {};
+        }
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+bool BattleRunner::LoadScene(const std::string& name, std::string& error)
+{
+    auto opened = engine::BundleFile::Open(engine::DataDir() + "/scene");
+    if (!opened) {
+        error = opened.error;
+        return false;
+    }
+    std::string path = std::string(sceneFolder) + name;
+    auto text = opened.bundle->Read(path, engine::AssetKind::Scene, &error);
+    if (!text) {
+        error = "scene '" + path + "': " + error;
+        return false;
+    }
+    try {
+        if (!engine::LoadSceneFromText(*world, *text, "scene '" + path + "'", path)) {
+            error = "scene '" + path + "' cannot be built";
+            return false;
+        }
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
+}
+
+bool BattleRunner::PlaceArmy(bool player, const std::vector<int32_t>& ids, std::string& error)
+{
+    GridManager* grid = player ? (PlayerManager::I() ? PlayerManager::I()->Grid() : nullptr)
+                               : (EnemyManager::I() ? EnemyManager::I()->Grid() : nullptr);
+    UnitManager* team = player ? PlayerTeam() : EnemyTeam();
+    if (!grid || !team) {
+        error = std::string("scene '") + mainScene + "': the " + (player ? "player" : "enemy") +
+                " side has no grid or team";
+        return false;
+    }
+    const int cells = static_cast<int>(ids.size());
+    if (cells > grid->CellCount() || (setup.columns > 0 && setup.columns != grid->counts.x)) {
+        // Larger armies: more rows behind the side's grid, its front edge kept.
+        int cols = setup.columns > 0 ? setup.columns : grid->counts.x;
+        int rows = std::max(grid->counts.y, (cells + cols - 1) / cols);
+        engine::Vector3 o = grid->GetNode()->GetPosition();
+        float front = player ? o.z + grid->size.y * grid->counts.y * 0.5f : o.z - grid->size.y * grid->counts.y * 0.5f;
+        o.z = player ? front - grid->size.y * rows * 0.5f : front + grid->size.y * rows * 0.5f;
+        grid->GetNode()->SetPosition(o);
+        grid->counts = {cols, rows};
+    }
+    UnitController* templ = nullptr;
+    try {
+        templ = BattleAssets::LoadUnitPrefab("unit");
+    } catch (const GameException& e) {
+        error = e.what();
+        return false;
+    }
+    for (int i = 0; i < cells; ++i) {
+        int32_t id = ids[static_cast<size_t>(i)];
+        if (id == 0)
+            continue;
+        const ArmsConfig* config = ConfigManager::GetArmsConfig(id);
+        if (!config) {
+            error = std::string(player ? "player" : "enemy") + " formation: cell " + std::to_string(i) +
+                    ": no unit " + std::to_string(id) + " in arms.json";
+            return false;
+        }
+        engine::Vector3 pos = grid->GetPos(i);
+        templ->Create(pos, team, player ? UnitCamp::Player : UnitCamp::Enemy, *config);
+        if (player)
+            grid->SetBlock(pos, true);
+    }
+    team->HideBlood();
+    return true;
+}
+
+bool BattleRunner::Prepare(const BattleSetup& s, std::string& error)
+{
+    setup = s;
+    result = {};
+    frames = 0;
+    over = false;
+    auto playerIds = ParseFormation(s.playerFormation, error);
+    if (!error.empty())
+        return false;
+    auto enemyIds = ParseFormation(s.enemyFormation, error);
+    if (!error.empty())
+        return false;
+    RegisterOnce();
+    BattleAssets::InstallEngineProviders();
+    if (engine::Display::width <= 0 || engine::Display::height <= 0) {
+        engine::Display::width = 1280;
+        engine::Display::height = 720;
+    }
+    world.reset();
+    world = std::make_unique<engine::World>();
+    if (!LoadScene(mainScene, error) || !LoadScene(s.scene, error))
+        return false;
+    world->Step(0); // starts the scenes' components
+    return PlaceArmy(false, enemyIds, error) && PlaceArmy(true, playerIds, error);
+}
+
+void BattleRunner::StartBattle()
+{
+    UnitManager* players = PlayerTeam();
+    UnitManager* enemies = EnemyTeam();
+    for (UnitController* u : players->UnitControllers())
+        u->Battle(enemies);
+    for (UnitController* u : enemies->UnitControllers())
+        u->Battle(players);
+}
+
+bool BattleRunner::Setup(const BattleSetup& s, std::string& error)
+{
+    if (!Prepare(s, error))
+        return false;
+    try {
+        StartBattle();
+    } catch (const GameException& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
+}
+
+UnitManager* BattleRunner::PlayerTeam() const { return PlayerManager::I() ? PlayerManager::I()->GetUnitManager() : nullptr; }
+UnitManager* BattleRunner::EnemyTeam() const { return EnemyManager::I() ? EnemyManager::I()->GetUnitManager() : nullptr; }
+
+bool BattleRunner::Step()
+{
+    if (over)
+        return false;
+    world->Step(setup.fixedDt);
+    ++frames;
+    result.frames = frames;
+    result.gameSeconds += setup.fixedDt;
+    if (!result.decided) {
+        if (EnemyTeam()->IsAllDead()) {
+            result.decided = true;
+            result.winner = "Player";
+            if (ConfettiManager* c = ConfettiManager::Instance())
+                c->Play();
+        } else if (PlayerTeam()->IsAllDead()) {
+            result.decided = true;
+            result.winner = "Enemy";
+        }
+        if (result.decided)
+            result.decidedAtSeconds = result.gameSeconds;
+    }
+    result.enemyDamageShare = EnemyTeam()->GetDamageProportion();
+    result.playerDamageShare = PlayerTeam()->GetDamageProportion();
+    if ((result.decided && result.gameSeconds - result.decidedAtSeconds >= setup.settleSeconds - 1e-6) ||
+        frames >= setup.maxFrames)
+        over = true;
+    return !over;
+}
+
+BattleResult BattleRunner::Run()
+{
+    while (Step()) {
+    }
+    return result;
+}
+
+BattleResult BattleRunner::Result() const { return result; }

@@ -1,0 +1,82 @@
+#pragma once
+// Runs one battle outside the game loop: the sandbox main scene (both sides
+// with their grids and teams, camera rig, HP bar, reward number, projectile,
+// confetti and sound managers), one battle scene, both formations placed on
+// their grids, every unit told to fight (player units first), and the game
+// controller's finish check once per frame: the enemy side is tested first,
+// so a frame that wipes out both sides is the enemy's defeat; the run goes on
+// for settleSeconds after the wipe-out, then stops.
+//
+// Used by the battle sandbox, the tests and the benchmark. Reads the bundles
+// in engine::DataDir(). Owns its world (one world per process at a time).
+// Formations: unit ids by cell, "|"-separated, 0 for an empty cell (the
+// level table's form). More cells than the grid holds add rows behind the
+// side's grid (`columns` per row, default the grid's own).
+#include "engine/World.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class UnitManager;
+
+struct BattleSetup {
+    std::string playerFormation;
+    std::string enemyFormation;
+    std::string scene = "BattleScene1";
+    float fixedDt = 1.0f / 60.0f;
+    long long maxFrames = 60LL * 300;
+    int columns = 0;
+    float settleSeconds = 2.0f;
+};
+
+struct BattleResult {
+    bool decided = false;
+    std::string winner; // "Player", "Enemy"; empty when undecided at maxFrames
+    float enemyDamageShare = 0; // share of the enemy army's hit points destroyed
+    float playerDamageShare = 0;
+    long long frames = 0;
+    double gameSeconds = 0;
+    double decidedAtSeconds = 0;
+};
+
+class BattleRunner {
+public:
+    static constexpr const char* sceneFolder = "Customs/Scenes/BattleScene/";
+    static constexpr const char* mainScene = "BattleSandbox";
+
+    BattleRunner();
+    ~BattleRunner();
+    BattleRunner(const BattleRunner&) = delete;
+    BattleRunner& operator=(const BattleRunner&) = delete;
+
+    // Builds the world and both armies and starts the battle. False with
+    // `error` naming the scene, formation or unit that is wrong.
+    bool Setup(const BattleSetup& setup, std::string& error);
+    // Places the armies without starting the fight (tests drive units by hand).
+    bool Prepare(const BattleSetup& setup, std::string& error);
+    // Tells every unit to fight (player units first).
+    void StartBattle();
+    // One frame; false once the run is over.
+    bool Step();
+    // Steps until over.
+    BattleResult Run();
+    BattleResult Result() const;
+
+    engine::World& World() { return *world; }
+    UnitManager* PlayerTeam() const;
+    UnitManager* EnemyTeam() const;
+
+    static std::vector<int32_t> ParseFormation(const std::string& text, std::string& error);
+
+private:
+    bool LoadScene(const std::string& name, std::string& error);
+    bool PlaceArmy(bool player, const std::vector<int32_t>& ids, std::string& error);
+
+    std::unique_ptr<engine::World> world;
+    BattleSetup setup;
+    BattleResult result;
+    long long frames = 0;
+    bool over = false;
+};
