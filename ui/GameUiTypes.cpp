@@ -1,0 +1,35 @@
+#include "ui/GameUiTypes.h"
+
+#include "engine/Reflection.h"
+#include "ui/BasePage.h"
+#include "ui/ISTip.h"
+#include "ui/ItemList.h"
+#include "ui/Loading.h"
+#include "ui/PageManager.h"
+#include "ui/RewardCanvas.h"
+#include "ui/TipPage.h"
+#include "ui/ToggleList.h"
+#include "ui/UGUITip.h"
+
+void RegisterGameUiTypes()
+{
+    engine::RegisterType<PageManager>("PageManager");
+    engine::RegisterType<RewardCanvas>("RewardCanvas");
+    engine::RegisterType<BasePage>("BasePage");
+    engine::RegisterType<ItemList>("ItemList")
+        .Field("content", &ItemList::content)
+        .Field("template", &ItemList::template_)
+        .Method("RefreshAllItem", &ItemList::RefreshAllItem);
+    engine::RegisterType<ToggleList>("ToggleList")
+        .Field("slider", &ToggleList::slider)
+        .Field("template", &ToggleList::template_)
+        .Field("content", &ToggleList::content)
+        .Field("speed", &ToggleList::speed)
+        .Method("Refresh", &ToggleList::Refresh);
+    engine::RegisterType<UGUITip>("UGUITip").Field("moveSpeed", &UGUITip::moveSpeed).Field("stayTime", &UGUITip::stayTime);
+    engine::RegisterType<TipPage>("TipPage")
+        .Field("lifeTime", &TipPage::lifeTime)
+        .Method("Tip", std::function<void(TipPage&)>([](TipPage& p) { p.Tip(); }));
+    engine::RegisterType<ISTip>("ISTip").Field("lifeTime", &ISTip::lifeTime).Method("Show", &ISTip::Show);
+    engine::RegisterType<Loading>("Loading").Field("time", &Loading::time);
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Registers the page framework's component types (call after
+// engine::RegisterUiTypes, before loading data):
+//   PageManager, RewardCanvas, BasePage
+//   ItemList    content template
+//   ToggleList  slider template content speed; operation Refresh
+//   UGUITip     moveSpeed stayTime
+//   TipPage     lifeTime; operation Tip (a RewardVideo notice)
+//   ISTip       lifeTime; operation Show
+//   Loading     time
+void RegisterGameUiTypes();

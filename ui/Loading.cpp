@@ -1,0 +1,11 @@
+#include "ui/Loading.h"
+
+#include "engine/World.h"
+
+void Loading::Start() { StartCoroutine(Close()); }
+
+engine::Routine Loading::Close()
+{
+    co_await engine::WaitForSeconds{time};
+    engine::Destroy(GetNode());
+}

@@ -1,0 +1,34 @@
+#pragma once
+// UGUITip: a floating text notice. Tip(content) clones the built-in template
+// "UI/UGUITip" under the first canvas of the scene at a third of the canvas
+// height; the notice stands still for stayTime seconds, then rises at
+// moveSpeed canvas units per second and destroys itself once above the
+// canvas. A new notice makes the previous one start rising at once.
+// The template, canvas node and canvas rectangle are found on first use and
+// kept (found again when the canvas is gone).
+#include "engine/Component.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
+#include "engine/ui/RectTransform.h"
+
+#include <memory>
+#include <string>
+
+class UGUITip : public engine::Component {
+public:
+    float moveSpeed = 200;
+    float stayTime = 2;
+    float curStayTime = 0;
+
+    static void Tip(const std::string& content);
+    void Update() override;
+
+    // Drops the class-wide cache (tests that rebuild the world).
+    static void ResetCache();
+
+private:
+    static inline std::shared_ptr<const engine::Node> tipTemplate;
+    static inline engine::Ref<engine::Node> canvasNode;
+    static inline engine::Ref<engine::RectTransform> canvasRect;
+    static inline engine::Ref<UGUITip> current;
+};
