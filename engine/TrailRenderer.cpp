@@ -55,24 +55,18 @@ void TrailRenderer::AppendTo(DrawList& list) const
     if (points.empty() || time <= 0)
         return;
     // Ribbon vertices: recorded points, then the node itself when it moved on.
-    struct V {
-        Vector3 p;
-        float age;
-    };
-    std::vector<V> v;
-    v.reserve(points.size() + 1);
-    for (const Point& p : points)
-        v.push_back({p.position, p.age});
+    std::vector<Point>& v = scratch;
+    v.assign(points.begin(), points.end());
     Vector3 head = GetNode()->GetPosition();
-    if (Distance(v.back().p, head) > 1e-5f)
+    if (Distance(v.back().position, head) > 1e-5f)
         v.push_back({head, 0});
     if (v.size() < 2)
         return;
     Vector3 eye = list.camera.Position();
     BlendMode blend = additive ? BlendMode::Additive : BlendMode::Alpha;
     auto side = [&](size_t i) {
-        Vector3 along = i + 1 < v.size() ? v[i + 1].p - v[i].p : v[i].p - v[i - 1].p;
-        Vector3 s = Cross(along, eye - v[i].p);
+        Vector3 along = i + 1 < v.size() ? v[i + 1].position - v[i].position : v[i].position - v[i - 1].position;
+        Vector3 s = Cross(along, eye - v[i].position);
         float len = s.Length();
         return len > 1e-6f ? s / len : list.camera.Up();
     };
@@ -83,10 +77,10 @@ void TrailRenderer::AppendTo(DrawList& list) const
         size_t a = k, b = k - 1; // a newer than b
         Vector3 sa = side(a) * halfWidth(a), sb = side(b) * halfWidth(b);
         WorldQuad& q = list.effects.emplace_back();
-        q.corners[0] = v[a].p + sa;
-        q.corners[1] = v[b].p + sb;
-        q.corners[2] = v[b].p - sb;
-        q.corners[3] = v[a].p - sa;
+        q.corners[0] = v[a].position + sa;
+        q.corners[1] = v[b].position + sb;
+        q.corners[2] = v[b].position - sb;
+        q.corners[3] = v[a].position - sa;
         float mid = Clamp01((v[a].age + v[b].age) * 0.5f / time);
         q.color = Lerp(startColor, endColor, mid);
         float u0 = static_cast<float>(v.size() - 1 - a) * uvStep;

@@ -52,6 +52,7 @@ public:
 
 private:
     std::vector<Point> points; // oldest first
+    mutable std::vector<Point> scratch; // ribbon vertices, reused each frame
     std::shared_ptr<const Image> textureData;
 };
 
