@@ -86,6 +86,9 @@ void InterstitialUnit::Show(std::function<void(bool)> callback)
     }
     auto ad = std::move(cacheInterstitialAd);
     cacheInterstitialAd.reset();
+    // The wait starts now, also when the ad arrived in this very frame
+    // (before Update could reset the clock).
+    curTime = 0;
     showing.push_back(ad);
     std::weak_ptr<ActionQueue> queue = actions;
     std::weak_ptr<InterstitialAd> weak = ad;

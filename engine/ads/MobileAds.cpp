@@ -10,7 +10,8 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
-#include <queue>
+#include <limits>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -92,20 +93,11 @@ namespace {
 using detail::AdCore;
 using detail::AdState;
 
-struct Task {
-    Clock::time_point due;
-    std::uint64_t seq;
-    std::function<void()> run;
-};
-struct TaskLater {
-    bool operator()(const Task& a, const Task& b) const
-    {
-        return a.due != b.due ? a.due > b.due : a.seq > b.seq;
-    }
-};
+// Pending notifications of one worker, by due time then scheduling order.
+using TaskKey = std::pair<Clock::time_point, std::uint64_t>;
 
 struct Worker {
-    std::priority_queue<Task, std::vector<Task>, TaskLater> tasks;
+    std::map<TaskKey, std::function<void()>> tasks;
     std::condition_variable wake;
     std::thread thread;
 };
@@ -131,6 +123,9 @@ public:
     int running = 0;
     std::condition_variable idle;
     std::uint64_t nextSeq = 1;
+    // Notifications scheduled after this one wait (manual delivery).
+    std::uint64_t releasedSeq = std::numeric_limits<std::uint64_t>::max();
+    bool manualDelivery = false;
     std::uint64_t nextAd = 0;
     std::uint64_t requests = 0;
     bool initCalled = false;
@@ -143,7 +138,7 @@ public:
         if (workers.empty())
             StartWorkers();
         Worker& w = *workers[static_cast<size_t>(worker) % workers.size()];
-        w.tasks.push({Clock::now() + std::chrono::milliseconds(delayMs), nextSeq++, std::move(run)});
+        w.tasks.emplace(TaskKey{Clock::now() + std::chrono::milliseconds(delayMs), nextSeq++}, std::move(run));
         w.wake.notify_one();
     }
 
@@ -160,6 +155,22 @@ public:
             return true;
         std::uniform_real_distribution<double> d(0.0, 1.0);
         return d(rng) < rate;
+    }
+
+    // Caller holds the lock: nothing running and no released notification
+    // due before `horizon`.
+    bool Settled(Clock::time_point horizon) const
+    {
+        if (running > 0)
+            return false;
+        for (auto& w : workers)
+            for (auto& [key, run] : w->tasks) {
+                if (key.first > horizon)
+                    break;
+                if (key.second <= releasedSeq)
+                    return false;
+            }
+        return true;
     }
 
     void Shutdown()
@@ -184,6 +195,8 @@ public:
             running = 0;
             requests = 0;
             initCalled = false;
+            manualDelivery = false;
+            releasedSeq = std::numeric_limits<std::uint64_t>::max();
             rng.seed(settings.seed);
             dropped = std::move(presentation);
             presentation = {};
@@ -208,21 +221,27 @@ private:
         for (;;) {
             if (stopping)
                 return;
-            if (w.tasks.empty()) {
+            // The first released notification; an earlier held one does not block it.
+            auto next = w.tasks.end();
+            for (auto it = w.tasks.begin(); it != w.tasks.end(); ++it)
+                if (it->first.second <= releasedSeq) {
+                    next = it;
+                    break;
+                }
+            if (next == w.tasks.end()) {
                 w.wake.wait(lock);
                 continue;
             }
-            auto due = w.tasks.top().due;
-            if (Clock::now() < due) {
-                w.wake.wait_until(lock, due);
+            if (Clock::now() < next->first.first) {
+                w.wake.wait_until(lock, next->first.first);
                 continue;
             }
-            Task task = std::move(const_cast<Task&>(w.tasks.top()));
-            w.tasks.pop();
+            std::function<void()> run = std::move(next->second);
+            w.tasks.erase(next);
             ++running;
             lock.unlock();
-            task.run();
-            task.run = nullptr; // release what it held before reporting idle
+            run();
+            run = nullptr; // release what it held before reporting idle
             lock.lock();
             --running;
             idle.notify_all();
@@ -447,29 +466,51 @@ std::uint64_t MobileAds::RequestCount()
     return sdk.requests;
 }
 
+namespace {
+bool WaitSettled(Sdk& sdk, std::unique_lock<std::mutex>& lock, int timeoutMs, int horizonMs)
+{
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto horizon = Clock::now() + std::chrono::milliseconds(horizonMs);
+    while (!sdk.Settled(horizon)) {
+        // Woken whenever a notification ends; the short slice covers those
+        // that are due but not picked up yet.
+        sdk.idle.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(5)));
+        if (Clock::now() >= deadline)
+            return sdk.Settled(horizon);
+    }
+    return true;
+}
+} // namespace
+
 bool MobileAds::WaitIdle(int timeoutMs, int horizonMs)
 {
     Sdk& sdk = Sdk::Get();
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    auto horizon = Clock::now() + std::chrono::milliseconds(horizonMs);
     std::unique_lock lock(sdk.mutex);
-    auto settled = [&] {
-        if (sdk.running > 0)
-            return false;
+    return WaitSettled(sdk, lock, timeoutMs, horizonMs);
+}
+
+void MobileAds::SetManualDelivery(bool on)
+{
+    Sdk& sdk = Sdk::Get();
+    {
+        std::lock_guard lock(sdk.mutex);
+        sdk.manualDelivery = on;
+        sdk.releasedSeq = on ? sdk.nextSeq - 1 : std::numeric_limits<std::uint64_t>::max();
         for (auto& w : sdk.workers)
-            if (!w->tasks.empty() && w->tasks.top().due <= horizon)
-                return false;
-        return true;
-    };
-    while (!settled()) {
-        // Woken when a task ends; a task that is due but not yet picked up
-        // ends with such a wake too, the timeout guards the rest.
-        if (sdk.idle.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(5))) ==
-                std::cv_status::timeout &&
-            Clock::now() >= deadline)
-            return settled();
+            w->wake.notify_all();
     }
-    return true;
+}
+
+bool MobileAds::DeliverPending(int timeoutMs, int horizonMs)
+{
+    Sdk& sdk = Sdk::Get();
+    std::unique_lock lock(sdk.mutex);
+    if (sdk.manualDelivery)
+        sdk.releasedSeq = sdk.nextSeq - 1;
+    for (auto& w : sdk.workers)
+        w->wake.notify_all();
+    bool settled = WaitSettled(sdk, lock, timeoutMs, horizonMs);
+    return settled;
 }
 
 void MobileAds::Shutdown() { Sdk::Get().Shutdown(); }

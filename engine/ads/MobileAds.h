@@ -117,8 +117,14 @@ public:
     // notification of the calls made so far has been delivered on return).
     // False when `timeoutMs` passed first.
     static bool WaitIdle(int timeoutMs = 5000, int horizonMs = 1000);
-    // Stops the workers, drops pending notifications and forgets every ad and
-    // the initialisation; settings stay. The next call starts afresh.
+    // Manual delivery (tests): notifications still run on the SDK's threads,
+    // but only those scheduled before a DeliverPending call, which releases
+    // them and then waits as WaitIdle does. A frame-stepped test calls it
+    // between frames, so no notification lands in the middle of a frame.
+    static void SetManualDelivery(bool on);
+    static bool DeliverPending(int timeoutMs = 5000, int horizonMs = 1000);
+    // Stops the workers, drops pending notifications and forgets every ad,
+    // the initialisation and manual delivery; settings stay. The next call starts afresh.
     static void Shutdown();
 };
 
