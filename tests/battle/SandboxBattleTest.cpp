@@ -1,0 +1,91 @@
+// Whole battles in the sandbox: outcome, ending, bounded time.
+#include "BattleTestSupport.h"
+
+namespace {
+BattleResult RunBattle(const std::string& player, const std::string& enemy, const std::string& scene = "BattleScene1")
+{
+    UseTestData();
+    BattleRunner runner;
+    BattleSetup s;
+    s.playerFormation = player;
+    s.enemyFormation = enemy;
+    s.scene = scene;
+    s.maxFrames = 60 * 120;
+    s.settleSeconds = 0.5f;
+    std::string error;
+    EXPECT_TRUE(runner.Setup(s, error)) << error;
+    return runner.Run();
+}
+} // namespace
+
+TEST(SandboxBattle, StrongerArmyWins)
+{
+    BattleResult r = RunBattle("0|0|2005|0|0|0|0|0|0|0|1005|1005|1005|0|0", "1001|1001|1001|0|0|0|0|2001|0|0|0|0|0|0|0");
+    EXPECT_TRUE(r.decided);
+    EXPECT_EQ(r.winner, "Player");
+    EXPECT_FLOAT_EQ(r.enemyDamageShare, 1.0f);
+    EXPECT_LT(r.playerDamageShare, 1.0f);
+}
+
+TEST(SandboxBattle, EqualMirroredArmiesEnd)
+{
+    const std::string army = "0|2003|2003|0|0|0|0|0|0|0|1003|1003|1003|1003|0";
+    // The enemy grid is the player's mirrored: the same units stand face to face.
+    const std::string mirrored = "1003|1003|1003|1003|0|0|0|0|0|0|0|2003|2003|0|0";
+    BattleResult r = RunBattle(army, mirrored);
+    EXPECT_TRUE(r.decided);
+    EXPECT_TRUE(r.enemyDamageShare >= 1.0f || r.playerDamageShare >= 1.0f);
+}
+
+TEST(SandboxBattle, BattlesEndWithinBoundedTime)
+{
+    struct Case {
+        const char* player;
+        const char* enemy;
+        const char* scene;
+    } cases[] = {
+        {"0|0|1001|0|0|0|0|0|0|0|0|0|0|0|0", "0|0|1002|0|0|0|0|0|0|0|0|0|0|0|0", "BattleScene1"},
+        {"2001|2001|2001|0|0|0|0|0|0|0|1002|1002|0|0|0", "1003|1003|0|0|0|0|0|0|0|0|0|2002|0|0|0", "BattleScene2"},
+        {"0|2004|0|0|0|0|0|0|0|0|1001|1004|1001|0|0", "1002|1002|1002|1002|1002|0|0|0|0|0|2002|2002|2002|0|0", "BattleScene3"},
+    };
+    for (const Case& c : cases) {
+        BattleResult r = RunBattle(c.player, c.enemy, c.scene);
+        EXPECT_TRUE(r.decided) << c.scene << " " << c.player;
+        EXPECT_LT(r.decidedAtSeconds, 90.0) << c.scene;
+    }
+}
+
+TEST(SandboxBattle, BothSidesWipedInOneFrameIsTheEnemysDefeat)
+{
+    UseTestData();
+    BattleRunner runner;
+    BattleSetup s;
+    s.playerFormation = "0|0|1001";
+    s.enemyFormation = "0|0|1001";
+    s.settleSeconds = 0;
+    std::string error;
+    ASSERT_TRUE(runner.Prepare(s, error)) << error;
+    for (UnitController* u : runner.PlayerTeam()->UnitControllers())
+        u->SetHp(0);
+    for (UnitController* u : runner.EnemyTeam()->UnitControllers())
+        u->SetHp(0);
+    runner.Run();
+    BattleResult r = runner.Result();
+    EXPECT_EQ(r.winner, "Player");
+    EXPECT_FLOAT_EQ(r.enemyDamageShare, 1.0f);
+}
+
+TEST(SandboxBattle, BadFormationIsReportedWithTheCell)
+{
+    UseTestData();
+    BattleRunner runner;
+    BattleSetup s;
+    s.playerFormation = "0|x|1001";
+    std::string error;
+    EXPECT_FALSE(runner.Setup(s, error));
+    EXPECT_NE(error.find("cell 1"), std::string::npos) << error;
+    s.playerFormation = "0|0|4242";
+    error.clear();
+    EXPECT_FALSE(runner.Setup(s, error));
+    EXPECT_NE(error.find("4242"), std::string::npos) << error;
+}
