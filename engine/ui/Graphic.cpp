@@ -26,6 +26,15 @@ void VertexHelper::AddRect(Rect r, Color c, Vector2 uv0, Vector2 uv1)
 
 // ---- Graphic ----------------------------------------------------------------
 
+bool Graphic::IsGrayMaterial(const Material& m)
+{
+    const std::string& n = m.name;
+    if (n == GrayMaterialName)
+        return true;
+    return n.size() > GrayMaterialName.size() && n.compare(n.size() - GrayMaterialName.size(), std::string::npos, GrayMaterialName) == 0 &&
+           n[n.size() - GrayMaterialName.size() - 1] == ':';
+}
+
 RectTransform* Graphic::GetRectTransform() const { return node ? node->GetComponent<RectTransform>() : nullptr; }
 
 Canvas* Graphic::GetCanvas() const { return node ? node->GetComponentInParent<Canvas>() : nullptr; }

@@ -75,8 +75,8 @@ class Graphic : public Component, public AnimatedColorTarget {
 public:
     Color color = Color::White();
     bool raycastTarget = true;
-    // Material of the draw; null = the default UI material. A material named
-    // GrayMaterialName draws the graphic in greyscale; its colour multiplies.
+    // Material of the draw; null = the default UI material. A grey material
+    // (IsGrayMaterial) draws the graphic in greyscale; its colour multiplies.
     std::shared_ptr<const Material> material;
     // Runtime multiplier (colour transitions, toggle marks, fades); not data.
     Color tint = Color::White();
@@ -84,6 +84,9 @@ public:
     std::function<bool(Vector2 screenPoint, Camera* eventCamera)> raycastFilter;
 
     static inline const std::string GrayMaterialName = "UIGray";
+    // The grey look: a material named GrayMaterialName, also with a bundle
+    // prefix ("builtin:UIGray").
+    static bool IsGrayMaterial(const Material& m);
 
     RectTransform* GetRectTransform() const;
     Canvas* GetCanvas() const;

@@ -39,7 +39,7 @@ Rect Intersect(Rect a, Rect b)
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-bool IsGray(const Graphic& g) { return g.material && g.material->name == Graphic::GrayMaterialName; }
+bool IsGray(const Graphic& g) { return g.material && Graphic::IsGrayMaterial(*g.material); }
 
 Color Multiplier(const Graphic& g)
 {

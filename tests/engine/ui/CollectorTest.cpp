@@ -93,7 +93,7 @@ TEST_F(CollectorTest, GreyMaterialTintsAndHiddenOrTransparentGraphicsAreSkipped)
     Canvas* c = MakeCanvas("C");
     auto* img = MakeRect(c->GetNode(), "i", {0, 0}, {10, 10})->GetNode()->AddComponent<UiImage>();
     auto gray = std::make_shared<Material>();
-    gray->name = "UIGray";
+    gray->name = "builtin:UIGray";
     img->SetMaterial(gray);
     img->tint = Color{0.5f, 0.5f, 0.5f, 1};
     auto q = Collect()[0].quads;
