@@ -1,5 +1,6 @@
 #include "app/DemoDirector.h"
 
+#include "engine/Animator.h"
 #include "engine/Log.h"
 #include "engine/Reflection.h"
 #include "engine/Time.h"
@@ -30,6 +31,7 @@ void DemoDirector::Register()
     engine::RegisterType<DemoDirector>("DemoDirector")
         .Field("soldierTemplate", &DemoDirector::soldierTemplate)
         .Field("field", &DemoDirector::field)
+        .Field("label", &DemoDirector::label)
         .Field("waitSeconds", &DemoDirector::waitSeconds)
         .Field("soldiers", &DemoDirector::soldiers)
         .Method("Greet", &DemoDirector::Greet)
@@ -51,9 +53,16 @@ engine::StateMachine* DemoDirector::Machine() const
     return StateMachineTool::Find(GetNode()->GetComponents<engine::StateMachine>(), "Demo");
 }
 
+void DemoDirector::Trace(const std::string& line)
+{
+    Log(Stamp() + line);
+    if (label)
+        label->SetText(line);
+}
+
 void DemoDirector::Greet()
 {
-    Log(Stamp() + "machine: state Greet; deferred send of \"Ready\"");
+    Trace("machine: state Greet; deferred send of \"Ready\"");
     StateMachineTool::SendEventAsyn(Machine(), "Ready");
 }
 
@@ -68,22 +77,22 @@ void DemoDirector::SpawnSoldiers()
         s->label = copy->GetName();
         Log(Stamp() + "clone: " + copy->GetPath() + " from template " + soldierTemplate->GetName());
     }
-    Log(Stamp() + "machine: immediate send of \"Spawned\"");
+    Trace("machine: immediate send of \"Spawned\"");
     Machine()->SendEvent("Spawned");
 }
 
 void DemoDirector::StartWait()
 {
-    Log(Stamp() + "machine: state Waiting; routine waits " + std::to_string(waitSeconds).substr(0, 4) + " s");
+    Trace("machine: state Waiting; routine waits " + std::to_string(waitSeconds).substr(0, 4) + " s");
     StateMachineTool::SendEventAsyn(Machine(), "Waited", WaitThenReport(waitSeconds));
 }
 
 void DemoDirector::March()
 {
-    Log(Stamp() + "machine: state March; soldiers walk until they pass z = 3");
+    Trace("machine: state March; soldiers walk until they pass z = 3");
     marching = true;
     for (auto* s : field->GetComponentsInChildren<DemoSoldier>())
-        s->walking = true;
+        s->SetWalking(true);
     std::vector<FsmAction> checks{FsmAction([this](std::string& e) {
         for (auto* s : field->GetComponentsInChildren<DemoSoldier>())
             if (s->GetNode()->GetPosition().z < 3.0f)
@@ -98,11 +107,18 @@ void DemoDirector::Finish()
 {
     marching = false;
     for (auto* s : field->GetComponentsInChildren<DemoSoldier>())
-        s->walking = false;
-    Log(Stamp() + "machine: state Done; every soldier arrived");
+        s->SetWalking(false);
+    Trace("machine: state Done; every soldier arrived");
 }
 
 void DemoDirector::Update() {}
+
+void DemoSoldier::SetWalking(bool on)
+{
+    walking = on;
+    if (auto* animator = GetNode()->GetComponentInChildren<engine::Animator>())
+        animator->CrossFade(on ? "Walk" : "Idle", 0.2f);
+}
 
 void DemoSoldier::Update()
 {

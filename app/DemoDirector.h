@@ -5,6 +5,7 @@
 #include "engine/Component.h"
 #include "engine/Node.h"
 #include "engine/StateMachine.h"
+#include "engine/ui/Graphic.h"
 
 #include <string>
 
@@ -12,6 +13,7 @@ class DemoDirector : public engine::Component {
 public:
     engine::Ref<engine::Node> soldierTemplate; // inactive node in the scene
     engine::Ref<engine::Node> field;           // parent of the clones
+    engine::Ref<engine::Text> label;           // on-screen trace line (optional)
     float waitSeconds = 1.5f;
     int soldiers = 3;
 
@@ -26,6 +28,7 @@ public:
 
 private:
     engine::StateMachine* Machine() const;
+    void Trace(const std::string& line);
     int spawned = 0;
     bool marching = false;
 };
@@ -36,6 +39,7 @@ public:
     float speed = 2.0f;
     std::string label;
     bool walking = false;
+    void SetWalking(bool on);
     void Update() override;
     static void Register();
 };

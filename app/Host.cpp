@@ -1,6 +1,12 @@
 #include "app/Host.h"
 
 #include "app/DemoDirector.h"
+#include "app/WindowLoop.h"
+#include "assets/ABManager.h"
+#include "battle/BattleTypes.h"
+#include "engine/RenderRegistration.h"
+#include "engine/nav/NavTypes.h"
+#include "engine/ui/UiTypes.h"
 #include "engine/Bundle.h"
 #include "engine/Display.h"
 #include "engine/Engine.h"
@@ -60,6 +66,10 @@ int RunHeadless(const HostOptions& o, engine::World& world)
 void RegisterAllTypes()
 {
     engine::RegisterEngineTypes();
+    engine::RegisterRenderTypes();
+    engine::RegisterUiTypes();
+    engine::RegisterNavTypes();
+    RegisterBattleTypes();
     DemoDirector::Register();
     DemoSoldier::Register();
 }
@@ -89,15 +99,33 @@ int RunHost(const HostOptions& o)
         std::printf("mergefront: no display found; running a headless session instead\n");
         headless = true;
     }
-    if (!headless) {
-        std::printf("mergefront: the window is not available in this build yet; running headless\n");
-        headless = true;
+    if (headless && !o.screenshot.empty()) {
+        std::fprintf(stderr, "mergefront: --screenshot needs a window (a display, or xvfb-run)\n");
+        return 2;
     }
 
     RegisterAllTypes();
     InstallSceneSource();
+    ABManager::InstallProviders();
+
+    std::unique_ptr<WindowLoop> window;
+    if (!headless) {
+        window = std::make_unique<WindowLoop>();
+        std::string error;
+        if (!window->Open(o, error)) {
+            window.reset();
+            if (!o.screenshot.empty()) {
+                std::fprintf(stderr, "mergefront: cannot open the window: %s\n", error.c_str());
+                return 1;
+            }
+            std::printf("mergefront: cannot open a window (%s); running a headless session instead\n",
+                error.c_str());
+        }
+    }
+
     engine::World world;
-    engine::Display::refreshRate = 60;
+    if (!window)
+        engine::Display::refreshRate = 60;
 
     auto load = engine::LoadSceneAsync(world, o.scene);
     world.Step(0); // completes the load (a frame of no time)
@@ -106,5 +134,7 @@ int RunHost(const HostOptions& o)
         return 1;
     }
     world.SetActiveScene(load->scene);
+    if (window)
+        return window->Run(world, o);
     return RunHeadless(o, world);
 }

@@ -1,5 +1,9 @@
 #include "assets/ABManager.h"
 
+#include "engine/MeshRenderer.h"
+#include "engine/ModelRenderer.h"
+#include "engine/ui/Graphic.h"
+
 #include <cxxabi.h>
 #include <cstdlib>
 
@@ -31,6 +35,27 @@ void ABManager::InstallProviders()
         Bundle models = ABManager::I().ABModel();
         return models ? models->LoadAnimatorController(name) : nullptr;
     });
+    engine::SetModelProvider([](const std::string& name) -> std::shared_ptr<const engine::ModelAsset> {
+        Bundle models = ABManager::I().ABModel();
+        return models ? models->LoadModel(name) : nullptr;
+    });
+    // Materials by name: the built-in pack first ("DamageMat"), then the model bundle.
+    engine::SetMaterialProvider([](const std::string& name) -> std::shared_ptr<const engine::Material> {
+        if (auto builtin = engine::BuiltinResources())
+            if (builtin->Contains(name, engine::AssetKind::Material))
+                return builtin->LoadMaterial(name);
+        Bundle models = ABManager::I().ABModel();
+        return models ? models->LoadMaterial(name) : nullptr;
+    });
+    // Textures and UI sprites: the "ui" bundle, then the unit icons.
+    auto sprite = [](const std::string& name) -> std::shared_ptr<const engine::Image> {
+        for (Bundle b : {ABManager::I().ABUI(), ABManager::I().ABUnitIcon()})
+            if (b && b->Contains(name, engine::AssetKind::Sprite))
+                return b->LoadSprite(name);
+        return nullptr;
+    };
+    engine::SetTextureProvider(sprite);
+    engine::UiImage::SetSpriteResolver(sprite);
 }
 
 ABManager::Bundle ABManager::Lazy(Bundle& member, const char* abName)

@@ -101,6 +101,7 @@ void MeshRenderer::Register()
             d.materials = s.materials;
             d.materialsSet = s.materialsSet;
             d.resolvedMaterials = s.resolvedMaterials;
+            d.materialsResolved = s.materialsResolved;
         });
 }
 
@@ -140,7 +141,8 @@ void MeshRenderer::Resolve()
         if (!mesh.empty() && !meshData)
             LogError("node '" + GetNode()->GetPath() + "': MeshRenderer.mesh: unknown mesh '" + mesh + "'");
     }
-    if (!materialsSet && materialNames != resolvedMaterials) {
+    if (!materialsSet && (materialNames != resolvedMaterials || !materialsResolved)) {
+        materialsResolved = true;
         resolvedMaterials = materialNames;
         materials.clear();
         for (const std::string& name : materialNames) {
@@ -155,6 +157,9 @@ void MeshRenderer::Resolve()
                          own.textureName + "'");
             materials.push_back(std::move(own));
         }
+        // No material named: draw with a plain lit one rather than not at all.
+        if (materialNames.empty())
+            materials.emplace_back();
     }
 }
 

@@ -95,6 +95,7 @@ private:
     bool materialsSet = false; // materials given in code
     std::string resolvedMesh;  // names the current data came from
     std::vector<std::string> resolvedMaterials;
+    bool materialsResolved = false;
     std::vector<Ref<Node>> bones;
     std::vector<Matrix4x4> skin;
     Color animatedColor = Color::White();

@@ -1,0 +1,29 @@
+#pragma once
+// The windowed frame loop: SDL window and GL renderer, input fed to the
+// engine, measured frame time, display pacing, screenshots.
+#include "app/HostOptions.h"
+
+#include <string>
+
+namespace engine {
+class World;
+}
+
+// Opens the window. False (with `error`) when no window or GL context can be
+// made; the host then runs headless.
+class WindowLoop {
+public:
+    WindowLoop();
+    ~WindowLoop();
+    WindowLoop(const WindowLoop&) = delete;
+    WindowLoop& operator=(const WindowLoop&) = delete;
+
+    bool Open(const HostOptions& options, std::string& error);
+    // Runs frames until the window closes or `frames` have run (-1: no limit).
+    // Writes the screenshot after the last frame when asked. Returns the exit code.
+    int Run(engine::World& world, const HostOptions& options);
+
+private:
+    struct State;
+    State* state;
+};
