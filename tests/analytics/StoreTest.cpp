@@ -35,7 +35,7 @@ TEST_F(Store, TheHundredAndFirstEventOfADayOpensASecondGroupNamedByItsStamp)
 {
     long long first = static_cast<long long>(nowMs);
     for (int i = 0; i < 101; ++i) {
-        AFTool::SaveAF("E" + std::to_string(i), {});
+        AFTool::SaveAF(std::string("E").append(std::to_string(i)), {});
         nowMs += 3;
     }
     long long hundredFirst = first + 300;

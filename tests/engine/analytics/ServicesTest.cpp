@@ -90,7 +90,7 @@ TEST_F(AttributionTest, RefusalsFollowTheShareAndRefuseNextAndAreNotAppended)
     s.refuseStatus = 429;
     Start(s);
     for (int i = 0; i < 8; ++i)
-        service.SendEvent("E" + std::to_string(i), {});
+        service.SendEvent(std::string("E").append(std::to_string(i)), {});
     world.Step(0.1f);
     ASSERT_EQ(answers.size(), 8u);
     std::vector<int> statuses;
