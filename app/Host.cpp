@@ -84,7 +84,15 @@ int RunHost(const HostOptions& o)
     // The session's trace goes to stdout; warnings and errors to stderr.
     engine::SetLogToStderr(false);
     bool quiet = o.quiet;
-    engine::AddLogCallback([quiet](const std::string& m, const std::string&, engine::LogType t) {
+    struct LogGuard {
+        int handle;
+        ~LogGuard()
+        {
+            engine::RemoveLogCallback(handle);
+            engine::SetLogToStderr(true);
+        }
+    } logGuard{0};
+    logGuard.handle = engine::AddLogCallback([quiet](const std::string& m, const std::string&, engine::LogType t) {
         if (t == engine::LogType::Log) {
             if (!quiet)
                 std::printf("%s\n", m.c_str());
