@@ -27,6 +27,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -36,11 +37,12 @@ using engine::Vector2;
 // Test pages; their template names are their class names.
 struct ProbePage : BasePage {
     int opens = 0;
-    const int* number = nullptr;
+    std::optional<int> number;
     void OnOpen(const std::any& arg) override
     {
         ++opens;
-        number = std::any_cast<int>(&arg);
+        if (const int* n = std::any_cast<int>(&arg))
+            number = *n;
     }
 };
 struct MissingPage : BasePage {};
@@ -165,12 +167,11 @@ TEST_F(PageFrameworkTest, OpenPageClonesUnderTheOpenerAndOpensOnce)
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->GetNode()->GetParent(), pages->GetNode());
     EXPECT_EQ(p->opens, 1);
-    ASSERT_NE(p->number, nullptr);
-    EXPECT_EQ(*p->number, 42);
+    EXPECT_EQ(p->number, 42);
     // The wrong argument type reads as absent; a second page of the class is a new page.
     ProbePage* q = rewards->OpenPage<ProbePage>(std::string("x"));
     EXPECT_NE(q, p);
-    EXPECT_EQ(q->number, nullptr);
+    EXPECT_FALSE(q->number);
     EXPECT_EQ(q->GetNode()->GetParent(), rewards->GetNode());
     EXPECT_EQ(PageManager::I(), pages);
     EXPECT_EQ(p->GetChild("tabs/content/tab"), p->GetNode()->Find("tabs/content/tab"));
