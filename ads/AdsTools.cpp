@@ -4,24 +4,19 @@
 #include "ads/MobileAdsMono.h"
 #include "analytics/AFRecorder.h"
 #include "engine/Log.h"
+#include "ui/ISTip.h"
 
 #include <cassert>
 #include <string>
-
-#if __has_include("ui/ISTip.h")
-#include "ui/ISTip.h"
-#define MF_HAVE_ISTIP 1
-#endif
 
 namespace {
 const char* Text(bool b) { return b ? "True" : "False"; }
 
 void ShowFailedVideoNotice()
 {
-#ifdef MF_HAVE_ISTIP
+    // The scene holds one; without it the player simply sees nothing.
     if (ISTip* tip = ISTip::Instance())
         tip->Show();
-#endif
 }
 } // namespace
 

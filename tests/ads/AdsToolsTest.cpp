@@ -1,6 +1,8 @@
 #include "AdsFixture.h"
 
 #include "ads/AdsTools.h"
+#include "engine/Node.h"
+#include "ui/ISTip.h"
 
 using engine::ads::MobileAds;
 
@@ -9,6 +11,9 @@ namespace {
 using Events = std::vector<std::string>;
 
 struct AdsToolsTest : AdsFixture {
+    ISTip* tip = nullptr;
+    AdsToolsTest() { tip = world->CreateNode("ISTip")->AddComponent<ISTip>(); }
+    bool NoticeShown() const { return tip->GetNode()->ActiveSelf(); }
     // Plays one rewarded placement to its answer; returns whether the action ran.
     bool WatchVideo()
     {
@@ -36,6 +41,7 @@ TEST_F(AdsToolsTest, FirstVideoWithoutAFileWritesZeroAndOne)
     StartService();
     LoadTwoVideos();
     EXPECT_TRUE(WatchVideo());
+    EXPECT_FALSE(NoticeShown());
     EXPECT_EQ(ReadCounters(), R"({"sumInterstitialCount":0,"sumRewardCount":1})");
     EXPECT_EQ(AdEvents(), (Events{"ShowReward:True", "af_AdRewardAD", "af_AdRewardAD_1"}));
     EXPECT_EQ(log.Count("ShowReward:True"), 1);
@@ -108,8 +114,10 @@ TEST_F(AdsToolsTest, VideoBeforeInitialisationShowsTheNoticeAndCountsNothing)
     CreateService();
     Frame();
     bool ran = false;
+    ASSERT_FALSE(NoticeShown());
     AdsTools::ShowRewardedVideo([&] { ran = true; });
     EXPECT_FALSE(ran);
+    EXPECT_TRUE(NoticeShown());
     EXPECT_EQ(AdsData::sumRewardCount(), 0);
     EXPECT_EQ(AdEvents(), Events{"ShowReward:False"});
     EXPECT_EQ(log.Count("ShowReward:False"), 1);
@@ -156,6 +164,7 @@ TEST_F(AdsToolsTest, FailedVideoRunsNoActionAndCountsNothing)
     LoadTwoVideos();
     MobileAds::SetShowFailureRate(1);
     EXPECT_FALSE(WatchVideo());
+    EXPECT_TRUE(NoticeShown());
     EXPECT_EQ(AdsData::sumRewardCount(), 0);
     EXPECT_EQ(AdEvents(), Events{"ShowReward:False"});
 }
