@@ -11,9 +11,11 @@
 namespace engine {
 
 namespace {
-std::vector<EventSystem*>& Systems()
+// Enabled event systems, most recent last (Refs: a world torn down without
+// callbacks leaves only empty entries behind).
+std::vector<Ref<EventSystem>>& Systems()
 {
-    static std::vector<EventSystem*> systems;
+    static std::vector<Ref<EventSystem>> systems;
     return systems;
 }
 } // namespace
@@ -26,16 +28,21 @@ void ExecuteEvents::LogHandlerException(Node* target, const char* what)
 EventSystem* EventSystem::current()
 {
     auto& s = Systems();
-    return s.empty() ? nullptr : s.back();
+    while (!s.empty() && !s.back().Get())
+        s.pop_back();
+    return s.empty() ? nullptr : s.back().Get();
 }
 
 void EventSystem::OnEnable()
 {
-    std::erase(Systems(), this);
-    Systems().push_back(this);
+    std::erase_if(Systems(), [this](const Ref<EventSystem>& r) { return !r.Get() || r.Get() == this; });
+    Systems().emplace_back(this);
 }
 
-void EventSystem::OnDisable() { std::erase(Systems(), this); }
+void EventSystem::OnDisable()
+{
+    std::erase_if(Systems(), [this](const Ref<EventSystem>& r) { return !r.Get() || r.Get() == this; });
+}
 
 void EventSystem::RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>& results)
 {
