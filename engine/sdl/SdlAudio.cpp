@@ -33,6 +33,7 @@ void SdlAudioBackend::Close() {
     chunks.clear();
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     open = false;
 }
 

@@ -56,6 +56,8 @@ void SdlWindow::Close() {
     context = nullptr;
     window = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // Last user out frees SDL's globals (D-Bus connection and the like).
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 void SdlWindow::UpdateDrawableSize(FrameInput* input) {
