@@ -148,7 +148,11 @@ bool BattleRunner::Prepare(const BattleSetup& s, std::string& error)
     }
     world.reset();
     world = std::make_unique<engine::World>();
-    if (!LoadScene(mainScene, error) || !LoadScene(s.scene, error))
+    if (!LoadScene(mainScene, error))
+        return false;
+    if (s.onMainSceneLoaded)
+        s.onMainSceneLoaded(*world);
+    if (!LoadScene(s.scene, error))
         return false;
     world->Step(0); // starts the scenes' components
     return PlaceArmy(false, enemyIds, error) && PlaceArmy(true, playerIds, error);
@@ -201,8 +205,6 @@ bool BattleRunner::Step()
         if (result.decided)
             result.decidedAtSeconds = result.gameSeconds;
     }
-    result.enemyDamageShare = EnemyTeam()->GetDamageProportion();
-    result.playerDamageShare = PlayerTeam()->GetDamageProportion();
     if ((result.decided && result.gameSeconds - result.decidedAtSeconds >= setup.settleSeconds - 1e-6) ||
         frames >= setup.maxFrames)
         over = true;
@@ -213,7 +215,15 @@ BattleResult BattleRunner::Run()
 {
     while (Step()) {
     }
-    return result;
+    return Result();
 }
 
-BattleResult BattleRunner::Result() const { return result; }
+BattleResult BattleRunner::Result() const
+{
+    BattleResult r = result;
+    if (EnemyTeam() && PlayerTeam()) {
+        r.enemyDamageShare = EnemyTeam()->GetDamageProportion();
+        r.playerDamageShare = PlayerTeam()->GetDamageProportion();
+    }
+    return r;
+}

@@ -15,6 +15,7 @@
 #include "engine/World.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ struct BattleSetup {
     long long maxFrames = 60LL * 300;
     int columns = 0;
     float settleSeconds = 2.0f;
+    // Called once the sandbox main scene is loaded, before the battle scene
+    // (benchmarks add probes here).
+    std::function<void(engine::World&)> onMainSceneLoaded;
 };
 
 struct BattleResult {
