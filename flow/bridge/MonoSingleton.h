@@ -15,19 +15,21 @@ public:
     {
         if (instanceToken.expired() || !instance || instance->IsDestroyed())
             return nullptr;
-        return instance;
+        return static_cast<T*>(instance);
     }
 
 protected:
+    // The object is not a T yet while this runs: keep the base pointer and
+    // convert on reading.
     MonoSingleton()
     {
-        instance = static_cast<T*>(this);
+        instance = this;
         instanceToken = token;
     }
 
 private:
     // Expires with this component: how I() knows its instance is gone.
     std::shared_ptr<char> token = std::make_shared<char>();
-    static inline T* instance = nullptr;
+    static inline MonoSingleton* instance = nullptr;
     static inline std::weak_ptr<char> instanceToken;
 };
