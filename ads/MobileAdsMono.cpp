@@ -11,8 +11,20 @@ using engine::ads::InitializationStatus;
 using engine::ads::MobileAds;
 using engine::ads::TestAdUnitIds;
 
+MobileAdsMono* MobileAdsMono::instance = nullptr;
+std::weak_ptr<char> MobileAdsMono::instanceAlive;
+
+MobileAdsMono* MobileAdsMono::Instance()
+{
+    if (instanceAlive.expired() || !instance || instance->IsDestroyed())
+        return nullptr;
+    return instance;
+}
+
 MobileAdsMono::MobileAdsMono()
 {
+    instance = this;
+    instanceAlive = alive;
     enterPrepareToken =
         GameEvent::RegistEvent(GameEventCode::OnEnterPrepare, [this](const std::any& arg) { OnEnterPrepare(arg); });
 }

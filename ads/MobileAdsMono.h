@@ -18,7 +18,7 @@
 #include "ads/InterstitialUnit.h"
 #include "ads/MobileAdsConfig.h"
 #include "ads/RewardUnit.h"
-#include "flow/bridge/MonoSingleton.h"
+#include "engine/Component.h"
 
 #include <any>
 #include <atomic>
@@ -26,13 +26,13 @@
 #include <memory>
 #include <string>
 
-class MobileAdsMono : public MonoSingleton<MobileAdsMono> {
+class MobileAdsMono : public engine::Component {
 public:
     MobileAdsMono();
     ~MobileAdsMono() override;
 
-    // The instance (null once it has been destroyed).
-    static MobileAdsMono* Instance() { return I(); }
+    // The last one created (null once it has been destroyed).
+    static MobileAdsMono* Instance();
 
     MobileAdsConfig mobileAdsConfig;
     bool isTest = false;                // use the SDK's public test identifiers
@@ -70,6 +70,10 @@ private:
     // Shared with the SDK's initialisation callback, which may outlive us.
     std::shared_ptr<std::atomic<bool>> initFlag = std::make_shared<std::atomic<bool>>(false);
     int enterPrepareToken = 0;
+    // Expires with this component: how Instance() knows it is gone.
+    std::shared_ptr<char> alive = std::make_shared<char>();
+    static MobileAdsMono* instance;
+    static std::weak_ptr<char> instanceAlive;
     static std::function<bool()>& GuideProvider();
 };
 

@@ -170,8 +170,14 @@ struct AdsFixture : ::testing::Test {
     {
         std::vector<std::string> out;
         for (auto& e : analytics->Tracked())
-            if (e.eventName.rfind("ta_", 0) != 0)
-                out.push_back(e.eventName + (e.properties.contains("Has") ? ":" + e.properties["Has"].get<std::string>() : ""));
+            if (e.eventName.rfind("ta_", 0) != 0) {
+                std::string text = e.eventName;
+                if (e.properties.contains("Has")) {
+                    text += ':';
+                    text += e.properties["Has"].get<std::string>();
+                }
+                out.push_back(text);
+            }
         return out;
     }
     std::string ReadCounters() const
