@@ -2,6 +2,7 @@
 
 #include "engine/Reflection.h"
 #include "engine/Time.h"
+#include "engine/World.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,7 +73,17 @@ bool TapOverlay(const AdOverlayLayout& layout, Vector2 screenPos)
     return MobileAds::PressClose();
 }
 
-void AdOverlay::Update() { MobileAds::Tick(Time::unscaledDeltaTime); }
+void AdOverlay::Update()
+{
+    // Several overlays in a scene still advance the countdown once a frame.
+    static const World* lastWorld = nullptr;
+    static long long lastFrame = -1;
+    if (lastWorld == World::Current() && lastFrame == Time::frameCount)
+        return;
+    lastWorld = World::Current();
+    lastFrame = Time::frameCount;
+    MobileAds::Tick(Time::unscaledDeltaTime);
+}
 
 AdOverlayLayout AdOverlay::Build(float width, float height) const
 {

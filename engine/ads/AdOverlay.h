@@ -5,7 +5,8 @@
 // visible banner. Screen pixels, origin bottom-left, y up.
 //
 // AdOverlay is the small component that drives it: once per frame it
-// advances the countdown of the ad on screen by the real frame time. The host
+// advances the countdown of the ad on screen by the real frame time (once in
+// total, however many overlays exist; MobileAdsMono adds one to its node). The host
 // draws Build(...) (quads from Draw, texts where the layout says) and routes
 // taps to Tap(...), which presses the close control.
 #include "engine/Component.h"

@@ -356,3 +356,46 @@ TEST_F(MobileAdsMonoTest, DestroyingTheServiceWithRequestsUnderWayIsSafe)
 }
 
 } // namespace
+
+namespace {
+
+// The scene may override the identifiers; bad values name the member.
+TEST(MobileAdsConfigTest, SceneOverridesAndBadValues)
+{
+    RegisterAdsTypes();
+    const engine::TypeInfo* info = engine::TypeRegistry::Instance().Find("MobileAdsMono");
+    ASSERT_NE(info, nullptr);
+    const engine::FieldInfo* field = info->FindField("mobileAdsConfig");
+    ASSERT_NE(field, nullptr);
+    GameEvent::ClearForTests();
+    auto component = engine::TypeRegistry::Instance().Create("MobileAdsMono");
+    auto& ads = static_cast<MobileAdsMono&>(*component);
+    engine::LoadContext ctx;
+    field->read(ads, nlohmann::json{{"Android_Reward_UID", "mfads-pub-1111111111/0001"}}, ctx);
+    EXPECT_EQ(ads.mobileAdsConfig.Android_Reward_UID, "mfads-pub-1111111111/0001");
+    EXPECT_EQ(ads.mobileAdsConfig.Android_Banner_UID, MobileAdsConfig{}.Android_Banner_UID);
+    ads.isTest = false;
+    EXPECT_EQ(ads.GetRewardId(), "mfads-pub-1111111111/0001");
+
+    struct Case {
+        nlohmann::json j;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {nlohmann::json{{"Android_Banner_UID", 7}}, "'Android_Banner_UID'"},
+        {nlohmann::json{{"Android_Banner", "x"}}, "'Android_Banner'"},
+        {nlohmann::json::array(), "expected an object"},
+    };
+    for (const Case& c : cases) {
+        try {
+            field->read(ads, c.j, ctx);
+            ADD_FAILURE() << c.j.dump();
+        } catch (const engine::DataError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(ads.mobileAdsConfig.Android_Reward_UID, "mfads-pub-1111111111/0001") << "unchanged by bad data";
+    GameEvent::ClearForTests();
+}
+
+} // namespace
