@@ -17,14 +17,14 @@ fi
 step() { echo; echo "=== $* ==="; }
 
 step "normal build"
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMF_WERROR=ON -DMF_BENCH=ON >/dev/null
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DMF_WERROR=ON -DMF_BENCH=ON >/dev/null
 cmake --build build/test -j"$JOBS"
 step "normal tests"
 "${XVFB[@]}" ctest --test-dir build/test -j"$JOBS" --output-on-failure --timeout 600
 
 step "sanitizer build (address, undefined)"
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DMF_WERROR=ON -DMF_SANITIZE=ON -DMF_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
 cmake --build build/asan -j"$JOBS"
 step "sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
