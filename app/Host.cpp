@@ -1,7 +1,11 @@
 #include "app/Host.h"
 
+#include "app/BattleSandbox.h"
 #include "app/DemoDirector.h"
 #include "app/WindowLoop.h"
+#include "analytics/AFSender.h"
+#include "analytics/AnalyticsTypes.h"
+#include "analytics/FBController.h"
 #include "assets/ABManager.h"
 #include "battle/BattleTypes.h"
 #include "engine/RenderRegistration.h"
@@ -70,6 +74,7 @@ void RegisterAllTypes()
     engine::RegisterUiTypes();
     engine::RegisterNavTypes();
     RegisterBattleTypes();
+    RegisterAnalyticsTypes();
     DemoDirector::Register();
     DemoSoldier::Register();
 }
@@ -116,6 +121,19 @@ int RunHost(const HostOptions& o)
     InstallSceneSource();
     ABManager::InstallProviders();
 
+    if (!o.battle.empty()) {
+        BattleSandboxOptions b;
+        b.playerFormation = o.battle[0];
+        b.enemyFormation = o.battle[1];
+        if (o.sceneGiven)
+            b.scene = o.scene;
+        b.headless = headless;
+        b.fixedDt = o.fixedDt;
+        if (o.frames >= 0)
+            b.maxFrames = o.frames;
+        return RunBattleSandbox(b);
+    }
+
     std::unique_ptr<WindowLoop> window;
     if (!headless) {
         window = std::make_unique<WindowLoop>();
@@ -142,6 +160,14 @@ int RunHost(const HostOptions& o)
         return 1;
     }
     world.SetActiveScene(load->scene);
+    // Services that live for the whole run, outside every game scene.
+    engine::Scene* services = world.CreateScene("Services");
+    engine::Scene* game = world.ActiveScene();
+    world.SetActiveScene(services);
+    engine::Node* servicesNode = world.CreateNode("Services");
+    servicesNode->AddComponent<FBController>();
+    servicesNode->AddComponent<AFSender>();
+    world.SetActiveScene(game);
     if (window)
         return window->Run(world, o);
     return RunHeadless(o, world);

@@ -73,6 +73,7 @@ std::optional<std::string> ParseHostOptions(int argc, char** argv, HostOptions& 
             if (!v)
                 return "--scene needs a scene path";
             o.scene = v;
+            o.sceneGiven = true;
         } else if (a == "--screenshot") {
             const char* v = value(nullptr);
             if (!v)

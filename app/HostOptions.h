@@ -15,6 +15,7 @@ struct HostOptions {
     std::string storageDir;  // private storage; default under XDG_DATA_HOME
     std::uint64_t seed = 1;
     std::string scene = "Demo/Main";
+    bool sceneGiven = false;
     std::string screenshot;  // write a PNG after the last frame, then exit
     bool quiet = false;
     std::vector<std::string> battle; // --battle PLAYER ENEMY
