@@ -1,5 +1,7 @@
 #include "economy/ConfigManager.h"
 
+#include "assets/ABManager.h"
+
 #include "engine/Bundle.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -206,8 +208,6 @@ void ConfigManager::Unload()
 }
 
 // The asset layer's text asset of the "config" bundle.
-#if __has_include("assets/ABManager.h")
-#include "assets/ABManager.h"
 std::optional<std::string> ConfigManager::LoadTable(const std::string& name)
 {
     auto text = ABManager::I().LoadConfig(name);
@@ -215,25 +215,6 @@ std::optional<std::string> ConfigManager::LoadTable(const std::string& name)
         engine::LogError("Config table '" + name + "' cannot be read from the config bundle");
     return text;
 }
-#else
-std::optional<std::string> ConfigManager::LoadTable(const std::string& name)
-{
-    static std::shared_ptr<engine::BundleFile> bundle;
-    if (!bundle) {
-        auto opened = engine::BundleFile::Open(engine::DataDir() + "/config");
-        if (!opened) {
-            engine::LogError("Config bundle cannot be opened: " + opened.error);
-            return std::nullopt;
-        }
-        bundle = opened.bundle;
-    }
-    std::string error;
-    auto text = bundle->Read(name, engine::AssetKind::Text, &error);
-    if (!text)
-        engine::LogError("Config table '" + name + "' cannot be read from the config bundle: " + error);
-    return text;
-}
-#endif
 
 void ConfigManager::EnsureLoaded()
 {
