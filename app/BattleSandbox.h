@@ -1,8 +1,20 @@
 #pragma once
 // The battle sandbox: one battle between two formations in a battle scene,
-// run to its end, with the outcome printed. Windowed rendering needs the
-// scene renderer; until then every run is headless.
+// run to its end, with the outcome printed.
+//
+// Headless: RunBattleSandbox(options) steps fixed frames to the end. A
+// window host renders between frames, either with a per-frame callback
+//   RunBattleSandbox(options, [&](BattleSandbox& b, float& dt) { ...; return open; });
+// or by driving a BattleSandbox itself (Setup, then Step each frame with the
+// measured time and render b.World(), then Report).
+#include <functional>
+#include <memory>
 #include <string>
+
+namespace engine {
+class World;
+}
+class BattleRunner;
 
 struct BattleSandboxOptions {
     std::string playerFormation; // unit ids by cell, "|"-separated, 0 = empty
@@ -13,7 +25,39 @@ struct BattleSandboxOptions {
     long long maxFrames = 60LL * 300;
 };
 
-// Prints "winner: Player|Enemy|none", both damage shares, frames and game
-// seconds. Returns 0 for a decided battle, 2 when undecided at maxFrames,
-// 1 when the set-up fails (the reason goes to stderr).
-int RunBattleSandbox(const BattleSandboxOptions& options);
+class BattleSandbox {
+public:
+    BattleSandbox();
+    ~BattleSandbox();
+    BattleSandbox(const BattleSandbox&) = delete;
+    BattleSandbox& operator=(const BattleSandbox&) = delete;
+
+    // Builds the world and both armies and starts the fight. False (the
+    // reason printed to stderr) when the set-up fails.
+    bool Setup(const BattleSandboxOptions& options);
+    // The battle's world (valid after a successful Setup): feed input before
+    // Step, render it after.
+    engine::World& World();
+    BattleRunner& Runner() { return *runner; }
+    // One frame of `dt` game seconds (<= 0: the options' fixedDt); realDt is
+    // the unscaled frame time (-1: dt). False once the battle is over.
+    bool Step(float dt = 0, float realDt = -1.0f);
+    bool IsOver() const;
+    // Prints "winner: Player|Enemy|none", both damage shares, frames and game
+    // seconds. Returns 0 for a decided battle, 2 when undecided at maxFrames.
+    int Report() const;
+
+private:
+    std::unique_ptr<BattleRunner> runner;
+    BattleSandboxOptions options;
+};
+
+// Called after each frame's step (the battle world is ready to render);
+// may set `dt` (seconds) for the next frame, which otherwise is the fixed
+// step. Returning false ends the run early (window closed).
+using BattleFrameCallback = std::function<bool(BattleSandbox& sandbox, float& dt)>;
+
+// Runs the battle to its end (or until the callback returns false) and
+// prints the outcome. Returns 0 for a decided battle, 2 when undecided at
+// maxFrames or stopped early, 1 when the set-up fails.
+int RunBattleSandbox(const BattleSandboxOptions& options, const BattleFrameCallback& onFrame = {});

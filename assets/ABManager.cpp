@@ -106,7 +106,8 @@ engine::Node* ABManager::CreateModel(const std::string& modelName, engine::Node*
         engine::LogError(modelName);
         return nullptr;
     }
-    return engine::InstantiateModel(*model, transform);
+    // The shared asset: every copy of one model shares its meshes.
+    return engine::CreateModelInstance(model, transform);
 }
 
 std::shared_ptr<const engine::Image> ABManager::GetUnitIcon(const std::string& imgName)

@@ -1,6 +1,6 @@
 #include "battle/AudioManager.h"
 
-#include "battle/BattleAssets.h"
+#include "assets/ABManager.h"
 #include "economy/core/GameSetting.h"
 #include "engine/Log.h"
 #include "engine/Reflection.h"
@@ -32,12 +32,12 @@ void AudioManager::UpdateVolume() { volume = GameSetting::Volume(); }
 void AudioManager::PlayOneShot(const std::string& clipName)
 {
     try {
-        std::string error;
-        auto loaded = BattleAssets::LoadAudioClip(clipName, error);
+        std::shared_ptr<const engine::AudioClip> loaded = ABManager::I().LoadAudioClip(clipName);
         if (!loaded) {
-            engine::Log("sound '" + clipName + "' cannot be loaded: " + error);
+            engine::Log("sound '" + clipName + "' cannot be loaded: no such clip in bundle 'audio'");
             return;
         }
+        std::string error;
         if (!Backend().PlayOneShot(*loaded, volume, error))
             engine::Log("sound '" + clipName + "' cannot be played: " + error);
     } catch (const std::exception& e) {
@@ -48,11 +48,10 @@ void AudioManager::PlayOneShot(const std::string& clipName)
 void AudioManager::SetBGM(const std::string& clipName)
 {
     try {
-        std::string error;
-        if (BattleAssets::LoadAudioClip(clipName, error))
+        if (ABManager::I().LoadAudioClip(clipName))
             clip = clipName;
         else
-            engine::Log("sound '" + clipName + "' cannot be loaded: " + error);
+            engine::Log("sound '" + clipName + "' cannot be loaded: no such clip in bundle 'audio'");
     } catch (const std::exception& e) {
         engine::Log("sound '" + clipName + "' failed: " + e.what());
     }

@@ -1,6 +1,6 @@
 #include "battle/BattleRunner.h"
 
-#include "battle/BattleAssets.h"
+#include "assets/ABManager.h"
 #include "battle/BattleTypes.h"
 #include "battle/ConfettiManager.h"
 #include "battle/GridManager.h"
@@ -13,9 +13,11 @@
 #include "engine/Display.h"
 #include "engine/Engine.h"
 #include "engine/Paths.h"
+#include "engine/RenderRegistration.h"
 #include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/nav/NavTypes.h"
+#include "engine/ui/UiTypes.h"
 
 #include <cmath>
 #include <sstream>
@@ -28,6 +30,8 @@ void RegisterOnce()
         return;
     done = true;
     engine::RegisterEngineTypes();
+    engine::RegisterRenderTypes();
+    engine::RegisterUiTypes();
     engine::RegisterNavTypes();
     RegisterBattleTypes();
 }
@@ -104,7 +108,7 @@ bool BattleRunner::PlaceArmy(bool player, const std::vector<int32_t>& ids, std::
     }
     UnitController* templ = nullptr;
     try {
-        templ = BattleAssets::LoadUnitPrefab("unit");
+        templ = ABManager::I().LoadUnitPrefab("unit");
     } catch (const GameException& e) {
         error = e.what();
         return false;
@@ -141,7 +145,7 @@ bool BattleRunner::Prepare(const BattleSetup& s, std::string& error)
     if (!error.empty())
         return false;
     RegisterOnce();
-    BattleAssets::InstallEngineProviders();
+    ABManager::InstallProviders();
     if (engine::Display::width <= 0 || engine::Display::height <= 0) {
         engine::Display::width = 1280;
         engine::Display::height = 720;
@@ -184,14 +188,23 @@ bool BattleRunner::Setup(const BattleSetup& s, std::string& error)
 UnitManager* BattleRunner::PlayerTeam() const { return PlayerManager::I() ? PlayerManager::I()->GetUnitManager() : nullptr; }
 UnitManager* BattleRunner::EnemyTeam() const { return EnemyManager::I() ? EnemyManager::I()->GetUnitManager() : nullptr; }
 
-bool BattleRunner::Step()
+bool BattleRunner::Step() { return Step(setup.fixedDt); }
+
+bool BattleRunner::Step(float dt, float realDt)
 {
     if (over)
         return false;
-    world->Step(setup.fixedDt);
+    world->Step(dt, realDt);
+    return EndFrame(dt);
+}
+
+bool BattleRunner::EndFrame(float dt)
+{
+    if (over)
+        return false;
     ++frames;
     result.frames = frames;
-    result.gameSeconds += setup.fixedDt;
+    result.gameSeconds += dt;
     if (!result.decided) {
         if (EnemyTeam()->IsAllDead()) {
             result.decided = true;

@@ -8,10 +8,22 @@
 // for settleSeconds after the wipe-out, then stops.
 //
 // Used by the battle sandbox, the tests and the benchmark. Reads the bundles
-// in engine::DataDir(). Owns its world (one world per process at a time).
+// in engine::DataDir() through ABManager (the scene bundle directly). Owns
+// its world, which must be the only one alive (one world per process).
+// Registers the engine, render, UI, navigation and battle types itself.
 // Formations: unit ids by cell, "|"-separated, 0 for an empty cell (the
 // level table's form). More cells than the grid holds add rows behind the
 // side's grid (`columns` per row, default the grid's own).
+//
+// Driving it from a window loop (render between frames):
+//   BattleRunner runner;
+//   runner.Setup(setup, error);
+//   while (!runner.IsOver()) {
+//       runner.Step(measuredDt, realDt);            // world step + finish check
+//       SceneRenderer::Build(runner.World(), list); // then render `list`
+//   }
+// or, when the loop steps runner.World() itself, call EndFrame(dt) after
+// each World::Step(dt).
 #include "engine/World.h"
 
 #include <cstdint>
@@ -62,8 +74,15 @@ public:
     bool Prepare(const BattleSetup& setup, std::string& error);
     // Tells every unit to fight (player units first).
     void StartBattle();
-    // One frame; false once the run is over.
+    // One frame of setup.fixedDt; false once the run is over.
     bool Step();
+    // One frame of `dt` game seconds (realDt: unscaled, -1 = dt); false once
+    // the run is over (then nothing is stepped).
+    bool Step(float dt, float realDt = -1.0f);
+    // The finish check and frame count for a frame of `dt` seconds that the
+    // caller stepped on World() itself; false once the run is over.
+    bool EndFrame(float dt);
+    bool IsOver() const { return over; }
     // Steps until over.
     BattleResult Run();
     BattleResult Result() const;
@@ -82,5 +101,5 @@ private:
     BattleSetup setup;
     BattleResult result;
     long long frames = 0;
-    bool over = false;
+    bool over = true; // until Prepare
 };

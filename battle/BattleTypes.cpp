@@ -3,7 +3,6 @@
 #include "battle/AudioManager.h"
 #include "battle/CameraManager.h"
 #include "battle/ConfettiManager.h"
-#include "battle/Effects.h"
 #include "battle/GridManager.h"
 #include "battle/HPBarController.h"
 #include "battle/HurtNumberController.h"
@@ -11,7 +10,6 @@
 #include "battle/SceneComponents.h"
 #include "battle/Sides.h"
 #include "battle/SkillManager.h"
-#include "battle/SkinnedMeshRenderer.h"
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
 #include "engine/World.h"
@@ -19,9 +17,6 @@
 void RegisterBattleTypes()
 {
     engine::World::DefineLayer(selectLayer, "Select");
-    SkinnedMeshRenderer::Register();
-    ParticleSystem::Register();
-    TrailRenderer::Register();
     UnitController::Register();
     UnitManager::Register();
     SkillManager::Register();

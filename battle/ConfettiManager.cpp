@@ -1,19 +1,19 @@
 #include "battle/ConfettiManager.h"
 
-#include "battle/Effects.h"
 #include "engine/Node.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Reflection.h"
 
 void ConfettiManager::Awake()
 {
     instance = this;
-    if (ParticleSystem* p = target.Get())
+    if (engine::ParticleSystem* p = target.Get())
         p->GetNode()->SetActive(false);
 }
 
 void ConfettiManager::Play()
 {
-    ParticleSystem* p = target.Get();
+    engine::ParticleSystem* p = target.Get();
     if (!p)
         return;
     p->GetNode()->SetActive(true);

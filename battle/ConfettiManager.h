@@ -4,12 +4,14 @@
 #include "engine/Component.h"
 #include "engine/Object.h"
 
+namespace engine {
 class ParticleSystem;
+}
 
 class ConfettiManager : public engine::Component {
 public:
     static ConfettiManager* Instance() { return instance.Get(); }
-    engine::Ref<ParticleSystem> target;
+    engine::Ref<engine::ParticleSystem> target;
 
     // Shows the particle system's node and plays it (again).
     void Play();

@@ -7,20 +7,6 @@
 
 #include <numeric>
 
-namespace engine {
-// Cell counts as data: [x, y] whole numbers.
-template <>
-struct FieldTraits<Vector2Int> {
-    static void Read(const nlohmann::json& j, Vector2Int& v, LoadContext&, const std::function<void()>&)
-    {
-        if (!j.is_array() || j.size() != 2 || !j[0].is_number_integer() || !j[1].is_number_integer())
-            throw DataError("expected [x, y] whole numbers");
-        v = {j[0].get<int>(), j[1].get<int>()};
-    }
-    static void Copy(const Vector2Int& s, Vector2Int& d, const CloneContext&) { d = s; }
-};
-} // namespace engine
-
 std::vector<int>& GridManager::RandomIdxs()
 {
     if (!randomMade) {

@@ -2,14 +2,55 @@
 
 #include "battle/UnitController.h"
 #include "engine/Camera.h"
-#include "engine/Display.h"
 #include "engine/Node.h"
 #include "engine/Reflection.h"
 #include "engine/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/RectTransformUtility.h"
 
-engine::Vector2 HPBarManager::ScreenToLocal(engine::Vector3 screenPoint)
+namespace {
+const std::string noSprite;
+
+// The unit's UI anchor on the manager's rectangle; false when it cannot be
+// placed this frame (no camera, no manager).
+bool PlaceOverUnit(UnitController& unit, engine::RectTransform& target, HPBarManager* manager)
 {
-    return {screenPoint.x - engine::Display::width * 0.5f, screenPoint.y - engine::Display::height * 0.5f};
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam || !manager)
+        return false;
+    engine::Vector3 world = unit.GetNode()->GetPosition() + engine::Vector3::Up() * unit.UIHeight();
+    engine::Vector3 screen = cam->WorldToScreenPoint(world);
+    engine::Vector2 local;
+    if (!HPBarManager::ScreenToLocal(manager->Canvas(), manager->Rect(), {screen.x, screen.y}, local))
+        return false;
+    target.SetAnchoredPosition(local);
+    return true;
+}
+} // namespace
+
+engine::Canvas* HPBarManager::Canvas()
+{
+    if (!canvas)
+        canvas = GetNode()->GetComponent<engine::Canvas>();
+    return canvas.Get();
+}
+
+engine::RectTransform* HPBarManager::Rect()
+{
+    if (!rect)
+        rect = GetNode()->GetComponent<engine::RectTransform>();
+    return rect.Get();
+}
+
+bool HPBarManager::ScreenToLocal(engine::Canvas* canvas, engine::RectTransform* rect, engine::Vector2 screenPoint,
+    engine::Vector2& localPoint)
+{
+    if (!rect)
+        return false;
+    engine::Camera* camera = canvas ? canvas->worldCamera.Get() : nullptr;
+    return engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, localPoint);
 }
 
 void HPBarManager::Register() { engine::RegisterType<HPBarManager>("HPBarManager"); }
@@ -27,8 +68,10 @@ HPBarController* HPBarController::Create(UnitController* owner, UnitCamp camp) c
 {
     HPBarController* bar = Copy(owner);
     bool enemy = camp == UnitCamp::Enemy;
-    bar->sprite = enemy ? enemySprite : playerSprite;
-    bar->fillColor = enemy ? enemyColor : playerColor;
+    if (engine::UiImage* fill = bar->Image.Get()) {
+        fill->SetSpriteName(enemy ? enemySprite : playerSprite);
+        fill->SetColor(enemy ? enemyColor : playerColor);
+    }
     bar->Show();
     return bar;
 }
@@ -36,9 +79,17 @@ HPBarController* HPBarController::Create(UnitController* owner, UnitCamp camp) c
 HPBarController* HPBarController::Create(UnitController* owner, engine::Color color) const
 {
     HPBarController* bar = Copy(owner);
-    bar->fillColor = color;
+    if (engine::UiImage* fill = bar->Image.Get())
+        fill->SetColor(color);
     bar->Show();
     return bar;
+}
+
+engine::RectTransform* HPBarController::Rect()
+{
+    if (!rect)
+        rect = GetNode()->GetComponent<engine::RectTransform>();
+    return rect.Get();
 }
 
 void HPBarController::Show()
@@ -46,19 +97,34 @@ void HPBarController::Show()
     UnitController* u = unit.Get();
     if (!u)
         return;
-    if (engine::Camera* cam = engine::Camera::main()) {
-        engine::Vector3 world = u->GetNode()->GetPosition() + engine::Vector3::Up() * u->UIHeight();
-        anchoredPosition = HPBarManager::ScreenToLocal(cam->WorldToScreenPoint(world));
-        GetNode()->SetLocalPosition({anchoredPosition.x, anchoredPosition.y, 0});
-    }
-    if (engine::Node* fill = Image.Get())
-        fill->SetLocalScale({u->HPNormal(), 1, 1});
+    if (engine::RectTransform* r = Rect())
+        PlaceOverUnit(*u, *r, HPBarManager::I());
+    if (engine::UiImage* fill = Image.Get())
+        fill->SetFillAmount(u->HPNormal());
 }
 
-float HPBarController::FillScale() const
+const std::string& HPBarController::Sprite() const
 {
-    engine::Node* fill = Image.Get();
-    return fill ? fill->GetLocalScale().x : 0.0f;
+    engine::UiImage* fill = Image.Get();
+    return fill ? fill->sprite : noSprite;
+}
+
+engine::Color HPBarController::FillColor() const
+{
+    engine::UiImage* fill = Image.Get();
+    return fill ? fill->color : engine::Color::White();
+}
+
+engine::Vector2 HPBarController::AnchoredPosition() const
+{
+    auto* r = GetNode()->GetComponent<engine::RectTransform>();
+    return r ? r->anchoredPosition : engine::Vector2{};
+}
+
+float HPBarController::FillAmount() const
+{
+    engine::UiImage* fill = Image.Get();
+    return fill ? fill->fillAmount : 0.0f;
 }
 
 void HPBarController::Display()

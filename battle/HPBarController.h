@@ -1,13 +1,13 @@
 #pragma once
-// HP bars over damaged units. HPBarManager is the screen-space layer every
-// bar lives under; an HPBarController follows one unit, placed over the unit
-// at its UIHeight and filled by its share of hit points.
+// HP bars over damaged units. HPBarManager is the screen-space canvas every
+// bar lives under; an HPBarController follows one unit: each frame while it
+// is shown, the unit's world point at its UIHeight goes through the main
+// camera to a screen point, then into a local point of the manager's
+// rectangle, which becomes the bar's anchored position. The fill is a
+// Filled UiImage whose fillAmount is the unit's share of hit points.
 //
-// Screen layer: until the engine's UI widgets land, the manager's rectangle
-// is the whole screen (engine::Display size) with its pivot in the middle; a
-// bar's anchored position is its offset from there in pixels, written to the
-// bar node's local position. The fill is the node `Image` refers to, scaled
-// horizontally; the chosen sprite name is kept for the image widget.
+// Template values: the fill sprites and tints of both camps (the bar
+// picture is white; the tint tells the sides apart), the fill image.
 #include "battle/UnitCamp.h"
 #include "flow/bridge/MonoSingleton.h"
 #include "engine/Math.h"
@@ -15,16 +15,27 @@
 
 #include <string>
 
+namespace engine {
+class Canvas;
+class RectTransform;
+class UiImage;
+}
 class UnitController;
 
 class HPBarManager : public MonoSingleton<HPBarManager> {
 public:
-    // The manager's own node stands in for its canvas.
-    engine::Node* Canvas() const { return GetNode(); }
-    // Screen point (pixels, origin bottom-left) to a local point of the
-    // manager's rectangle.
-    static engine::Vector2 ScreenToLocal(engine::Vector3 screenPoint);
+    // The canvas on the manager's node, looked up at first use.
+    engine::Canvas* Canvas();
+    engine::RectTransform* Rect();
+    // A screen point (pixels, origin bottom-left) as a local point of this
+    // manager's rectangle; false when there is no rectangle.
+    static bool ScreenToLocal(engine::Canvas* canvas, engine::RectTransform* rect, engine::Vector2 screenPoint,
+        engine::Vector2& localPoint);
     static void Register();
+
+private:
+    engine::Ref<engine::Canvas> canvas;
+    engine::Ref<engine::RectTransform> rect;
 };
 
 class HPBarController : public engine::Component {
@@ -33,14 +44,14 @@ public:
     std::string enemySprite = "Sprites/Bar";
     engine::Color playerColor{0.25f, 0.8f, 0.3f, 1};
     engine::Color enemyColor{0.9f, 0.25f, 0.2f, 1};
-    float max = 100;
+    float max = 100; // read by no rule
     engine::Ref<UnitController> unit;
-    engine::Ref<engine::Node> Image; // the fill
+    engine::Ref<engine::UiImage> Image; // the fill
 
     // Called on the HP bar template: a copy under HPBarManager's node (a
-    // scene root without one) for `unit`, with the camp's sprite.
+    // scene root without one) for `unit`, with the camp's sprite and tint.
     HPBarController* Create(UnitController* unit, UnitCamp camp) const;
-    // The same, tinting the fill with `color` instead.
+    // The same, tinting the fill with `color` instead of choosing a sprite.
     HPBarController* Create(UnitController* unit, engine::Color color) const;
     // Places the bar over its unit and sets the fill; every frame while shown.
     void Show();
@@ -49,17 +60,16 @@ public:
     void Hide();
     bool IsShown() const;
 
-    const std::string& Sprite() const { return sprite; }
-    engine::Color FillColor() const { return fillColor; }
-    engine::Vector2 AnchoredPosition() const { return anchoredPosition; }
-    float FillScale() const;
+    const std::string& Sprite() const;
+    engine::Color FillColor() const;
+    engine::Vector2 AnchoredPosition() const;
+    float FillAmount() const;
 
     void Update() override;
     static void Register();
 
 private:
     HPBarController* Copy(UnitController* owner) const;
-    std::string sprite;
-    engine::Color fillColor = engine::Color::White();
-    engine::Vector2 anchoredPosition;
+    engine::RectTransform* Rect();
+    engine::Ref<engine::RectTransform> rect;
 };

@@ -10,6 +10,23 @@
 #include "engine/Node.h"
 #include "engine/Reflection.h"
 #include "engine/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+
+engine::Canvas* HurtNumberManager::Canvas()
+{
+    if (!canvas)
+        canvas = GetNode()->GetComponent<engine::Canvas>();
+    return canvas.Get();
+}
+
+engine::RectTransform* HurtNumberManager::Rect()
+{
+    if (!rect)
+        rect = GetNode()->GetComponent<engine::RectTransform>();
+    return rect.Get();
+}
 
 void HurtNumberManager::Register() { engine::RegisterType<HurtNumberManager>("HurtNumberManager"); }
 
@@ -32,18 +49,48 @@ engine::Animator* HurtNumberController::GetAnimator()
     return animator.Get();
 }
 
+engine::Text* HurtNumberController::GetText()
+{
+    if (!textFound) {
+        textFound = true;
+        text = GetNode()->GetComponentInChildren<engine::Text>(true);
+    }
+    return text.Get();
+}
+
+engine::RectTransform* HurtNumberController::Rect()
+{
+    if (!rect)
+        rect = GetNode()->GetComponent<engine::RectTransform>();
+    return rect.Get();
+}
+
+engine::Vector2 HurtNumberController::AnchoredPosition() const
+{
+    auto* r = GetNode()->GetComponent<engine::RectTransform>();
+    return r ? r->anchoredPosition : engine::Vector2{};
+}
+
 void HurtNumberController::Update()
 {
     engine::Camera* cam = engine::Camera::main();
     UnitController* u = unit.Get();
     if (!cam || !u)
         return;
-    engine::Vector3 world = u->GetNode()->GetPosition() + engine::Vector3::Up() * u->UIHeight();
-    anchoredPosition = HPBarManager::ScreenToLocal(cam->WorldToScreenPoint(world));
-    GetNode()->SetLocalPosition({anchoredPosition.x, anchoredPosition.y, 0});
+    HurtNumberManager* manager = HurtNumberManager::I();
+    engine::RectTransform* r = Rect();
+    if (manager && r) {
+        engine::Vector3 world = u->GetNode()->GetPosition() + engine::Vector3::Up() * u->UIHeight();
+        engine::Vector3 screen = cam->WorldToScreenPoint(world);
+        engine::Vector2 local;
+        if (HPBarManager::ScreenToLocal(manager->Canvas(), manager->Rect(), {screen.x, screen.y}, local))
+            r->SetAnchoredPosition(local);
+    }
     int32_t lost = prevHP - u->hp();
     if (lost > 0) {
-        text = symbol + MathTool::GetGameGoldText(PlayerData::GetRewardByDamage(BigDecimal(lost)));
+        shown = symbol + MathTool::GetGameGoldText(PlayerData::GetRewardByDamage(BigDecimal(lost)));
+        if (engine::Text* t = GetText())
+            t->SetText(shown);
         AnimatorTool::Replay(GetAnimator(), "Show");
         ++showCount;
         prevHP = u->hp();

@@ -2,9 +2,10 @@
 // The floating reward number over an enemy unit: in every frame in which its
 // unit lost hit points it shows the gold that damage earns
 // (symbol + MathTool::GetGameGoldText(PlayerData::GetRewardByDamage(loss)))
-// and replays its "Show" animation; hits of one frame add up into one number.
-// It follows its unit even after death, until the unit is removed.
-// Placement is the HP bar's (HPBarController.h), under HurtNumberManager.
+// in its Text widget and replays its animator's "Show" state; hits of one
+// frame add up into one number. It follows its unit even after death, until
+// the unit is removed. Placement is the HP bar's (HPBarController.h), on
+// HurtNumberManager's screen-space canvas.
 #include "flow/bridge/MonoSingleton.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -13,13 +14,22 @@
 
 namespace engine {
 class Animator;
+class Canvas;
+class RectTransform;
+class Text;
 }
 class UnitController;
 
 class HurtNumberManager : public MonoSingleton<HurtNumberManager> {
 public:
-    engine::Node* Canvas() const { return GetNode(); }
+    // The canvas on the manager's node, looked up at first use.
+    engine::Canvas* Canvas();
+    engine::RectTransform* Rect();
     static void Register();
+
+private:
+    engine::Ref<engine::Canvas> canvas;
+    engine::Ref<engine::RectTransform> rect;
 };
 
 class HurtNumberController : public engine::Component {
@@ -32,19 +42,24 @@ public:
     // node (a scene root without one) following `unit`.
     HurtNumberController* Create(UnitController* unit) const;
 
-    // The text shown (kept for the text widget).
-    const std::string& Text() const { return text; }
-    engine::Vector2 AnchoredPosition() const { return anchoredPosition; }
+    // The first animator / text widget below the number (found at first use).
+    engine::Animator* GetAnimator();
+    engine::Text* GetText();
+    // The text shown; empty before the first loss.
+    const std::string& Text() const { return shown; }
+    engine::Vector2 AnchoredPosition() const;
     int ShowCount() const { return showCount; }
 
     void Update() override;
     static void Register();
 
 private:
-    engine::Animator* GetAnimator();
+    engine::RectTransform* Rect();
     engine::Ref<engine::Animator> animator;
     bool animatorFound = false;
-    std::string text;
-    engine::Vector2 anchoredPosition;
+    engine::Ref<engine::Text> text;
+    bool textFound = false;
+    engine::Ref<engine::RectTransform> rect;
+    std::string shown;
     int showCount = 0;
 };

@@ -1,9 +1,9 @@
 #include "battle/ProjectileController.h"
 
-#include "battle/BattleAssets.h"
-#include "battle/Effects.h"
+#include "assets/ABManager.h"
 #include "battle/UnitController.h"
 #include "engine/Node.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Reflection.h"
 #include "engine/Time.h"
 #include "engine/World.h"
@@ -20,7 +20,7 @@ ProjectileController* ProjectileController::Create(UnitController* owner) const
     auto* carrier = copy->GetComponent<ProjectileController>();
     carrier->unit = owner;
     if (owner && owner->config.Type == 2)
-        if (const engine::Node* templ = BattleAssets::LoadProjectile(owner->config.ProjectilePrefab)) {
+        if (const engine::Node* templ = ABManager::I().LoadProjectile(owner->config.ProjectilePrefab)) {
             engine::Node* effect = engine::Instantiate(*templ, copy);
             effect->SetLocalPosition({});
             effect->SetActive(false);
@@ -39,7 +39,7 @@ engine::Routine ProjectileController::Flight(engine::Ref<UnitController> target)
 {
     co_await engine::WaitForSeconds{unit ? unit->ProjectTime() : 0.0f};
     if (engine::Node* effect = Effect.Get()) {
-        if (auto* particles = effect->GetComponent<ParticleSystem>())
+        if (auto* particles = effect->GetComponent<engine::ParticleSystem>())
             particles->Play();
         effect->SetActive(true);
     }

@@ -1,12 +1,13 @@
 #include "battle/SkillManager.h"
 
-#include "battle/BattleAssets.h"
-#include "battle/Effects.h"
+#include "assets/ABManager.h"
 #include "battle/UnitController.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Reflection.h"
 #include "engine/Time.h"
+#include "engine/TrailRenderer.h"
 #include "engine/World.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ engine::Node* SkillManager::GetObj(const std::string& name)
         }
     }
     if (!obj) {
-        const engine::Node* templ = BattleAssets::LoadProjectile(name);
+        const engine::Node* templ = name.empty() ? nullptr : ABManager::I().LoadProjectile(name);
         if (!templ)
             return nullptr;
         objPools[name]; // the pool exists from the first successful load
@@ -113,11 +114,11 @@ void SkillMono::Init(UnitController* shooter, UnitController* targetUnit)
     }
     curTime = 0;
     flying = targetUnit != nullptr;
-    if (auto* particles = GetNode()->GetComponentInChildren<ParticleSystem>(true)) {
+    if (auto* particles = GetNode()->GetComponentInChildren<engine::ParticleSystem>(true)) {
         particles->Clear();
         particles->Play();
     }
-    if (auto* trail = GetNode()->GetComponentInChildren<TrailRenderer>(true))
+    if (auto* trail = GetNode()->GetComponentInChildren<engine::TrailRenderer>(true))
         trail->Clear();
 }
 

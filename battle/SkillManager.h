@@ -8,7 +8,7 @@
 // Ownership: bodies live under the manager's node for the manager's whole
 // life, cycling between in use (active) and idle (inactive, queued); the
 // pools never destroy them. Templates come from the projectile bundle
-// (BattleAssets::LoadProjectile, named by ArmsConfig::ProjectilePrefab).
+// (ABManager::LoadProjectile, named by ArmsConfig::ProjectilePrefab).
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Object.h"

@@ -2,15 +2,15 @@
 
 #include "battle/AnimatorTool.h"
 #include "battle/AudioManager.h"
-#include "battle/BattleAssets.h"
+#include "assets/ABManager.h"
 #include "battle/BattleHooks.h"
 #include "battle/HPBarController.h"
 #include "battle/HurtNumberController.h"
 #include "battle/SkillManager.h"
-#include "battle/SkinnedMeshRenderer.h"
 #include "battle/UnitManager.h"
 #include "engine/Animator.h"
 #include "engine/Log.h"
+#include "engine/MeshRenderer.h"
 #include "engine/Node.h"
 #include "engine/Reflection.h"
 #include "engine/StateMachine.h"
@@ -37,11 +37,13 @@ UnitController::~UnitController() = default;
 
 // ---- cached lookups ---------------------------------------------------------
 
-const std::vector<SkinnedMeshRenderer*>& UnitController::SkinnedMeshRenderers()
+const std::vector<engine::MeshRenderer*>& UnitController::SkinnedMeshRenderers()
 {
     if (!renderersFound) {
         renderersFound = true;
-        skinnedMeshRenderers = GetNode()->GetComponentsInChildren<SkinnedMeshRenderer>(true);
+        for (engine::MeshRenderer* r : GetNode()->GetComponentsInChildren<engine::MeshRenderer>(true))
+            if (!r->GetBones().empty())
+                skinnedMeshRenderers.push_back(r);
     }
     return skinnedMeshRenderers;
 }
@@ -135,12 +137,11 @@ void UnitController::Create(engine::Vector3 pos, UnitManager* team, UnitCamp uni
     unit->SetHp(cfg.Hp);
     unit->maxHP = static_cast<float>(cfg.Hp);
     unit->atk = cfg.Atk;
-    unit->model = BattleAssets::CreateModel(cfg.Prefab, copy);
-    if (HPBarController* bar = BattleAssets::HPBarControllerPrefab())
-        unit->hpBar = bar->Create(unit, unitCamp);
+    ABManager& assets = ABManager::I();
+    unit->model = assets.CreateModel(cfg.Prefab, copy);
+    unit->hpBar = assets.HPBarControllerPrefab()->Create(unit, unitCamp);
     if (unitCamp == UnitCamp::Enemy)
-        if (HurtNumberController* number = BattleAssets::HurtNumCtrlPrefab())
-            unit->hurtNumber = number->Create(unit);
+        unit->hurtNumber = assets.HurtNumCtrlPrefab()->Create(unit);
     unit->uiHeight = cfg.UIHeight;
     if (engine::NavMeshAgent* agent = unit->GetNavMeshAgent()) {
         agent->SetSpeed(cfg.MoveSpeed);
@@ -148,7 +149,7 @@ void UnitController::Create(engine::Vector3 pos, UnitManager* team, UnitCamp uni
     }
     unit->atkRange = cfg.AtkRange;
     unit->HideBlood();
-    auto shared = BattleAssets::DamageMat();
+    auto shared = assets.DamageMat();
     unit->damageMat = shared ? std::make_shared<engine::Material>(*shared) : std::make_shared<engine::Material>();
 }
 
@@ -421,21 +422,26 @@ void UnitController::StartFlash()
 {
     if (!damageMat)
         damageMat = std::make_shared<engine::Material>();
-    for (SkinnedMeshRenderer* r : SkinnedMeshRenderers()) {
-        std::shared_ptr<const engine::Material> first = r->materials.empty() ? nullptr : r->materials.front();
-        r->materials.clear();
-        if (first)
-            r->materials.push_back(first);
-        r->materials.push_back(damageMat);
+    // A new two-entry list each time: a hit during a flash does not stack.
+    for (engine::MeshRenderer* r : SkinnedMeshRenderers()) {
+        const std::vector<engine::Material>& current = r->GetMaterials();
+        std::vector<engine::Material> list;
+        list.reserve(2);
+        if (!current.empty())
+            list.push_back(current.front());
+        list.push_back(*damageMat);
+        r->SetMaterials(std::move(list));
     }
     damgaeTime = flashSeconds;
 }
 
 void UnitController::EndFlash()
 {
-    for (SkinnedMeshRenderer* r : SkinnedMeshRenderers())
-        if (r->materials.size() > 1)
-            r->materials.resize(1);
+    for (engine::MeshRenderer* r : SkinnedMeshRenderers()) {
+        const std::vector<engine::Material>& current = r->GetMaterials();
+        if (current.size() > 1)
+            r->SetMaterials({current.front()});
+    }
 }
 
 void UnitController::Update()

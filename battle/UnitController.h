@@ -26,6 +26,7 @@
 
 namespace engine {
 class Animator;
+class MeshRenderer;
 class NavMeshAgent;
 class NavPath;
 class StateMachine;
@@ -34,7 +35,6 @@ class Node;
 class HPBarController;
 class HurtNumberController;
 class ProjectileController;
-class SkinnedMeshRenderer;
 class UnitManager;
 
 class UnitController : public engine::Component {
@@ -43,7 +43,7 @@ public:
     ~UnitController() override;
 
     // --- fields (declared order) ---
-    std::shared_ptr<engine::Material> damageMat; // the unit's own flash material
+    std::shared_ptr<engine::Material> damageMat; // the unit's own copy of the shared flash material
     float damgaeTime = 0;                          // seconds of flash left
     int32_t type = 1;                              // template value
     int32_t level = 1;                             // template value
@@ -74,7 +74,8 @@ public:
     float GetRadius();
 
     // Cached lookups (made on first use).
-    const std::vector<SkinnedMeshRenderer*>& SkinnedMeshRenderers();
+    // The model's skinned renderers (engine::MeshRenderer with bones).
+    const std::vector<engine::MeshRenderer*>& SkinnedMeshRenderers();
     engine::Animator* GetAnimator();
     engine::NavMeshAgent* GetNavMeshAgent();
     engine::StateMachine* FSMActive();
@@ -129,7 +130,7 @@ private:
     void SendActive(const std::string& eventName);
 
     int32_t _hp = 0;
-    std::vector<SkinnedMeshRenderer*> skinnedMeshRenderers;
+    std::vector<engine::MeshRenderer*> skinnedMeshRenderers; // in the unit's own subtree
     bool renderersFound = false;
     engine::Ref<engine::Animator> animator;
     bool animatorFound = false;

@@ -342,3 +342,17 @@ TypeBuilder<T>& TypeBuilder<T>::Inherit(const std::string& baseName)
 }
 
 } // namespace engine
+
+namespace engine {
+// Whole-number pairs (grid cell counts) as data: [x, y].
+template <>
+struct FieldTraits<Vector2Int> {
+    static void Read(const nlohmann::json& j, Vector2Int& v, LoadContext&, const std::function<void()>&)
+    {
+        if (!j.is_array() || j.size() != 2 || !j[0].is_number_integer() || !j[1].is_number_integer())
+            throw DataError("expected [x, y] whole numbers");
+        v = {j[0].get<int>(), j[1].get<int>()};
+    }
+    static void Copy(const Vector2Int& s, Vector2Int& d, const CloneContext&) { d = s; }
+};
+} // namespace engine

@@ -15,7 +15,7 @@ TEST_F(BattleFixture, HalfHitPointsShowAHalfWidthFill)
     u->SetHp(u->config.Hp / 2);
     u->OnDamage();
     EXPECT_TRUE(u->hpBar->IsShown());
-    EXPECT_FLOAT_EQ(u->hpBar->FillScale(), 0.5f);
+    EXPECT_FLOAT_EQ(u->hpBar->FillAmount(), 0.5f);
 }
 
 TEST_F(BattleFixture, HitsOfOneFrameMakeOneNumberThatStaysAfterDeath)

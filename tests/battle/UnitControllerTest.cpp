@@ -2,14 +2,14 @@
 // damage paths, flash, death. Units come from the real template and models.
 #include "BattleTestSupport.h"
 
-#include "battle/BattleAssets.h"
+#include "assets/ABManager.h"
 #include "battle/BattleHooks.h"
 #include "battle/HPBarController.h"
 #include "battle/HurtNumberController.h"
 #include "battle/SkillManager.h"
-#include "battle/SkinnedMeshRenderer.h"
 #include "economy/ConfigManager.h"
 #include "engine/Animator.h"
+#include "engine/MeshRenderer.h"
 #include "engine/StateMachine.h"
 #include "engine/nav/NavMeshAgent.h"
 
@@ -160,7 +160,7 @@ TEST_F(UnitOps, CreationTakesTheConfigurationAndDefaultsTheRadius)
 {
     Prepare("", "");
     ArmsConfig cfg = *ConfigManager::GetArmsConfig(1001);
-    UnitController* templ = BattleAssets::LoadUnitPrefab("unit");
+    UnitController* templ = ABManager::I().LoadUnitPrefab("unit");
     struct Case {
         float obs;
         int32_t hp;
@@ -351,20 +351,30 @@ TEST_F(UnitOps, DamageFlashAppendsTheUnitsOwnMaterialForOneSecond)
     me->atk = 1;
     auto renderers = foe->SkinnedMeshRenderers();
     ASSERT_FALSE(renderers.empty());
-    auto first = renderers[0]->materials.at(0);
+    auto materials = [&] { return renderers[0]->GetMaterials(); };
+    const engine::Material first = materials().at(0);
+    auto shared = ABManager::I().DamageMat();
+    ASSERT_TRUE(shared);
+    const engine::Material sharedBefore = *shared;
+    ASSERT_NE(foe->damageMat.get(), shared.get()); // the unit's own copy
+    foe->damageMat->color.a = 0.25f;               // owned: changing it leaves the shared one alone
     foe->OnDamage(me);
-    ASSERT_EQ(renderers[0]->materials.size(), 2u);
-    EXPECT_EQ(renderers[0]->materials[0], first);
-    EXPECT_EQ(renderers[0]->materials[1].get(), foe->damageMat.get());
-    EXPECT_NE(foe->damageMat.get(), BattleAssets::DamageMat().get()); // a copy, not the shared one
+    ASSERT_EQ(materials().size(), 2u);
+    EXPECT_EQ(materials()[0].name, first.name);
+    EXPECT_EQ(materials()[0].color, first.color);
+    EXPECT_EQ(materials()[1].shader, engine::ShaderKind::AdditiveFlash);
+    EXPECT_EQ(materials()[1].color, foe->damageMat->color);
+    EXPECT_EQ(shared->color, sharedBefore.color);
+    EXPECT_GT(sharedBefore.color.a, 0.0f) << "a flash with alpha 0 adds nothing";
     Frames(30);
     foe->OnDamage(me); // no stacking; the second resets the time
-    EXPECT_EQ(renderers[0]->materials.size(), 2u);
+    EXPECT_EQ(materials().size(), 2u);
     Frames(50);
-    EXPECT_EQ(renderers[0]->materials.size(), 2u);
+    EXPECT_EQ(materials().size(), 2u);
     Frames(20);
-    EXPECT_EQ(renderers[0]->materials.size(), 1u);
-    EXPECT_EQ(renderers[0]->materials[0], first);
+    ASSERT_EQ(materials().size(), 1u);
+    EXPECT_EQ(materials()[0].name, first.name);
+    EXPECT_EQ(materials()[0].color, first.color);
 }
 
 TEST_F(UnitOps, DeathDisablesMachinesAndAgentAndStopsTheAttack)
