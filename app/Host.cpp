@@ -7,10 +7,13 @@
 #include "analytics/AnalyticsTypes.h"
 #include "analytics/FBController.h"
 #include "assets/ABManager.h"
+#include "battle/AudioManager.h"
 #include "battle/BattleTypes.h"
 #include "engine/RenderRegistration.h"
 #include "engine/nav/NavTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "ui/GameUiTypes.h"
+#include "ui/UITools.h"
 #include "engine/Bundle.h"
 #include "engine/Display.h"
 #include "engine/Engine.h"
@@ -72,6 +75,7 @@ void RegisterAllTypes()
     engine::RegisterEngineTypes();
     engine::RegisterRenderTypes();
     engine::RegisterUiTypes();
+    RegisterGameUiTypes();
     engine::RegisterNavTypes();
     RegisterBattleTypes();
     RegisterAnalyticsTypes();
@@ -120,6 +124,11 @@ int RunHost(const HostOptions& o)
     RegisterAllTypes();
     InstallSceneSource();
     ABManager::InstallProviders();
+    // Button sounds go through the battle layer's audio manager (ui sits below it).
+    UITools::PlayOneShot = [](const std::string& clip) {
+        if (AudioManager* audio = AudioManager::Instance())
+            audio->PlayOneShot(clip);
+    };
 
     if (!o.battle.empty()) {
         BattleSandboxOptions b;
