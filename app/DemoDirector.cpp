@@ -1,5 +1,6 @@
 #include "app/DemoDirector.h"
 
+#include "analytics/AFRecorder.h"
 #include "engine/Animator.h"
 #include "engine/Log.h"
 #include "engine/Reflection.h"
@@ -63,6 +64,7 @@ void DemoDirector::Trace(const std::string& line)
 void DemoDirector::Greet()
 {
     Trace("machine: state Greet; deferred send of \"Ready\"");
+    AFRecorder::I().Login(); // the analytics store delivers it about a second later
     StateMachineTool::SendEventAsyn(Machine(), "Ready");
 }
 
@@ -109,6 +111,8 @@ void DemoDirector::Finish()
     for (auto* s : field->GetComponentsInChildren<DemoSoldier>())
         s->SetWalking(false);
     Trace("machine: state Done; every soldier arrived");
+    AFRecorder::I().Level(1);
+    AFRecorder::I().Level_N(1);
 }
 
 void DemoDirector::Update() {}

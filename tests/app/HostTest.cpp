@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,7 +22,9 @@ HostOptions HeadlessOptions(long long frames)
 TEST(Host, HeadlessDemoRunsItsMachineRoutineAndClones)
 {
     engine::LogCapture log;
-    EXPECT_EQ(RunHost(HeadlessOptions(300)), 0);
+    HostOptions o = HeadlessOptions(420);
+    std::filesystem::remove_all(o.storageDir);
+    EXPECT_EQ(RunHost(o), 0);
     // The trace, in order: deferred send, clones, immediate send, routine wait, polling send.
     const char* expected[] = {"state Greet", "clone: Director/Field/Soldier1", "immediate send of \"Spawned\"",
         "routine: waited 1.50 s", "state March", "state Done"};
@@ -31,6 +34,17 @@ TEST(Host, HeadlessDemoRunsItsMachineRoutineAndClones)
             ++at;
     EXPECT_EQ(at, std::size(expected)) << "stopped before: " << (at < std::size(expected) ? expected[at] : "");
     EXPECT_EQ(log.Count("error"), 0);
+
+    // The demo's analytics events reach the offline attribution service in order.
+    std::ifstream delivered(o.storageDir + "/AttributionEvents.jsonl");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(delivered, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("\"Login\""), std::string::npos);
+    EXPECT_NE(lines[1].find("\"af_Level\""), std::string::npos);
+    EXPECT_NE(lines[2].find("\"af_Level_1\""), std::string::npos);
+    std::filesystem::remove_all(o.storageDir);
 }
 
 TEST(Host, BadSceneStopsCleanlyWithAnError)
