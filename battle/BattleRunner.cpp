@@ -2,6 +2,7 @@
 
 #include "assets/ABManager.h"
 #include "battle/BattleTypes.h"
+#include "battle/CameraManager.h"
 #include "battle/ConfettiManager.h"
 #include "battle/GridManager.h"
 #include "battle/Sides.h"
@@ -170,6 +171,9 @@ void BattleRunner::StartBattle()
         u->Battle(enemies);
     for (UnitController* u : enemies->UnitControllers())
         u->Battle(players);
+    // As the game controller does when the battle starts: to the battle view.
+    if (CameraManager* cam = CameraManager::I())
+        cam->Play();
 }
 
 bool BattleRunner::Setup(const BattleSetup& s, std::string& error)

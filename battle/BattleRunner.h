@@ -72,7 +72,8 @@ public:
     bool Setup(const BattleSetup& setup, std::string& error);
     // Places the armies without starting the fight (tests drive units by hand).
     bool Prepare(const BattleSetup& setup, std::string& error);
-    // Tells every unit to fight (player units first).
+    // Tells every unit to fight (player units first) and runs the camera
+    // rig's move to the battle view.
     void StartBattle();
     // One frame of setup.fixedDt; false once the run is over.
     bool Step();
