@@ -7,6 +7,7 @@
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "flow/bridge/StateMachineTool.h"
+#include "ui/PageManager.h"
 
 #include <cstdio>
 
@@ -39,7 +40,21 @@ void DemoDirector::Register()
         .Method("SpawnSoldiers", &DemoDirector::SpawnSoldiers)
         .Method("StartWait", &DemoDirector::StartWait)
         .Method("March", &DemoDirector::March)
-        .Method("Finish", &DemoDirector::Finish);
+        .Method("Finish", &DemoDirector::Finish)
+        .Method("OpenPage", &DemoDirector::OpenPage);
+}
+
+void DemoPage::Register()
+{
+    engine::RegisterType<DemoPage>("DemoPage").Inherit("BasePage").Method("Close", &DemoPage::Close);
+}
+
+void DemoPage::OnOpen(const std::any&) { Log(Stamp() + "page: DemoPage opened"); }
+
+void DemoPage::Close()
+{
+    Log(Stamp() + "page: DemoPage closes itself");
+    engine::Destroy(GetNode());
 }
 
 void DemoSoldier::Register()
@@ -111,8 +126,32 @@ void DemoDirector::Finish()
     for (auto* s : field->GetComponentsInChildren<DemoSoldier>())
         s->SetWalking(false);
     Trace("machine: state Done; every soldier arrived");
+    StartCoroutine(ShowStates(this));
     AFRecorder::I().Level(1);
     AFRecorder::I().Level_N(1);
+}
+
+void DemoDirector::OpenPage()
+{
+    if (PageManager* pages = PageManager::I())
+        pages->OpenPage<DemoPage>();
+}
+
+// Plays every animation state on the soldiers, then opens the page and
+// closes it again, so a headless trace shows the whole round.
+engine::Routine DemoDirector::ShowStates(DemoDirector* self)
+{
+    for (const char* state : {"Idle", "Atk", "Raise", "Dead", "Idle"}) {
+        for (auto* s : self->field->GetComponentsInChildren<DemoSoldier>())
+            if (auto* animator = s->GetNode()->GetComponentInChildren<engine::Animator>())
+                animator->CrossFade(state, 0.1f);
+        self->Trace(std::string("animator: every soldier plays \"") + state + "\"");
+        co_await engine::WaitForSeconds{1.0f};
+    }
+    self->OpenPage();
+    co_await engine::WaitForSeconds{1.5f};
+    for (auto* page : engine::TheWorld().FindObjectsOfType<DemoPage>())
+        page->Close();
 }
 
 void DemoDirector::Update() {}

@@ -22,6 +22,7 @@ public:
     void StartWait();
     void March();
     void Finish();
+    void OpenPage();
 
     void Update() override;
     static void Register();
@@ -29,8 +30,18 @@ public:
 private:
     engine::StateMachine* Machine() const;
     void Trace(const std::string& line);
+    static engine::Routine ShowStates(DemoDirector* self);
     int spawned = 0;
     bool marching = false;
+};
+
+// The demo's page: a panel with a close button; closes by destroying itself.
+#include "ui/BasePage.h"
+class DemoPage : public BasePage {
+public:
+    void OnOpen(const std::any& arg) override;
+    void Close();
+    static void Register();
 };
 
 // A clone's own behaviour: walks forward while the director marches.

@@ -81,6 +81,7 @@ void RegisterAllTypes()
     RegisterAnalyticsTypes();
     DemoDirector::Register();
     DemoSoldier::Register();
+    DemoPage::Register();
 }
 
 int RunHost(const HostOptions& o)
