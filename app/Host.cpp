@@ -1,5 +1,6 @@
 #include "app/Host.h"
 
+#include "app/AdsHost.h"
 #include "app/BattleSandbox.h"
 #include "app/DemoDirector.h"
 #include "app/WindowLoop.h"
@@ -82,6 +83,7 @@ void RegisterAllTypes()
     DemoDirector::Register();
     DemoSoldier::Register();
     DemoPage::Register();
+    RegisterAdsHostTypes();
 }
 
 int RunHost(const HostOptions& o)
@@ -162,6 +164,8 @@ int RunHost(const HostOptions& o)
     engine::World world;
     if (!window)
         engine::Display::refreshRate = 60;
+    if (!ConfigureAds(o, !window))
+        return 2;
 
     auto load = engine::LoadSceneAsync(world, o.scene);
     world.Step(0); // completes the load (a frame of no time)
@@ -177,6 +181,7 @@ int RunHost(const HostOptions& o)
     engine::Node* servicesNode = world.CreateNode("Services");
     servicesNode->AddComponent<FBController>();
     servicesNode->AddComponent<AFSender>();
+    AttachAdsServices(world);
     world.SetActiveScene(game);
     if (window)
         return window->Run(world, o);
