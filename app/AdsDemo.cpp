@@ -43,7 +43,7 @@ void AdsDemo::ShowRewardedVideo()
             return;
         d->lastRewardAnswer = shown;
         d->SetResult(shown ? "Video watched: reward " + std::to_string(d->rewardsGranted) + " granted"
-                           : "No video to show: the notice tells the player");
+                           : "No video available: notice shown");
     };
     if (MobileAdsMono* ads = MobileAdsMono::Instance())
         ads->ShowReward(answer);
@@ -96,8 +96,8 @@ std::string AdsDemo::Status() const
     s += ads->interstitialUnit && ads->interstitialUnit->cacheInterstitialAd ? "   Interstitial ready"
                                                                              : "   Interstitial loading";
     s += ads->bannerUnit ? "   Banner on" : "   Banner off";
-    s += "\nWatched " + std::to_string(AdsData::sumRewardCount()) + "   Interstitials " +
-         std::to_string(AdsData::sumInterstitialCount());
+    s += "\nCounted over all runs: " + std::to_string(AdsData::sumRewardCount()) + " videos, " +
+         std::to_string(AdsData::sumInterstitialCount()) + " interstitials";
     if (engine::ads::MobileAds::Settings().testMode)
         s += "   (test ads)";
     return s;

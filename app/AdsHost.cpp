@@ -19,6 +19,7 @@
 #include <charconv>
 #include <cstdio>
 #include <memory>
+#include <unordered_map>
 
 using engine::ads::MobileAds;
 
@@ -275,10 +276,20 @@ private:
         rt->SetAnchoredPosition({r.x, r.y});
         g->GetNode()->SetActive(true);
     }
-    static void PlaceText(engine::Text* t, engine::Rect r, const std::string& text, float size)
+    // Sets the text at `size`, shrunk to fit the rectangle's width (measured
+    // again only when the text, size or width changes).
+    void PlaceText(engine::Text* t, engine::Rect r, const std::string& text, float size)
     {
-        t->SetText(text);
-        t->fontSize = std::max(8, static_cast<int>(size));
+        int wanted = std::max(8, static_cast<int>(size));
+        Fit& fit = fits[t];
+        if (fit.text != text || fit.wanted != wanted || fit.width != r.width) {
+            fit = {text, wanted, r.width};
+            t->SetText(text);
+            t->fontSize = wanted;
+            float w = t->PreferredSize().x, room = r.width * 0.92f;
+            if (w > room)
+                t->fontSize = std::max(8, static_cast<int>(float(wanted) * room / w));
+        }
         Place(t, r);
     }
     static void Hide(engine::Graphic* g) { g->GetNode()->SetActive(false); }
@@ -301,8 +312,8 @@ private:
             PlaceText(bannerBadgeText, badge, layout.bannerLabel == "Ad" ? "Ad" : "Test", badge.height * 0.7f);
             engine::Rect label{badge.XMax(), s.y, s.XMax() - badge.XMax(), s.height};
             PlaceText(bannerText, label,
-                layout.bannerLabel == "Ad" ? "Mergefront: merge soldiers, win battles" : "Test ad: nothing is paid",
-                s.height * 0.34f);
+                layout.bannerLabel == "Ad" ? "Mergefront: merge and battle" : "Test ad: nothing is paid",
+                s.height * 0.36f);
         } else {
             for (engine::Graphic* g : {(engine::Graphic*)banner, (engine::Graphic*)bannerAccent,
                      (engine::Graphic*)bannerBadge, (engine::Graphic*)bannerBadgeText, (engine::Graphic*)bannerText})
@@ -362,6 +373,12 @@ private:
     engine::Text* kind = nullptr;
     engine::UiImage* closeButton = nullptr;
     engine::Text* closeText = nullptr;
+    struct Fit {
+        std::string text;
+        int wanted = 0;
+        float width = -1;
+    };
+    std::unordered_map<const engine::Text*, Fit> fits;
     bool pressOnClose = false;
 };
 
