@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # Builds the ad SDK and ad service tests with ThreadSanitizer in a build
 # directory of their own and runs them. Any reported race fails the run.
-#   scripts/tsan-ads.sh            (build dir: ../build-tsan-ads next to the repo)
+#   scripts/tsan-ads.sh                 (build dir: build/tsan in the repo)
 #   MF_TSAN_BUILD_DIR=/tmp/t scripts/tsan-ads.sh
+#   MF_TSAN_APP=1 scripts/tsan-ads.sh   (also the host's ad tests: builds the whole game)
+# Debug with light optimisation and line tables only, to keep compile time down.
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${MF_TSAN_BUILD_DIR:-$(dirname "$repo")/build-tsan-ads}"
+build="${MF_TSAN_BUILD_DIR:-$repo/build/tsan}"
 jobs="${MF_JOBS:-$(nproc)}"
 
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMF_TSAN=ON -DMF_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$jobs" --target mf_tests_engine_ads mf_tests_ads
+targets=(mf_tests_engine_ads mf_tests_ads)
+if [[ "${MF_TSAN_APP:-0}" == 1 ]]; then
+    targets+=(mf_tests_app)
+fi
+
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+    -DMF_TSAN=ON -DMF_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$jobs" --target "${targets[@]}"
 
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # Some kernels map memory where TSan does not expect it unless ASLR is off.
@@ -22,8 +30,10 @@ run() {
     fi
 }
 status=0
-for t in mf_tests_engine_ads mf_tests_ads; do
+for t in "${targets[@]}"; do
+    filter='*'
+    [[ "$t" == mf_tests_app ]] && filter='Ads*'
     echo "== $t (ThreadSanitizer)"
-    (cd "$build/tests" && run "./$t" --gtest_brief=1) || status=1
+    (cd "$build/tests" && run "./$t" --gtest_brief=1 --gtest_filter="$filter") || status=1
 done
 exit $status
