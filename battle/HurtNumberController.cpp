@@ -77,6 +77,26 @@ void HurtNumberController::Update()
     UnitController* u = unit.Get();
     if (!cam || !u)
         return;
+    int32_t lost = prevHP - u->hp();
+    engine::Animator* a = GetAnimator();
+    if (lost > 0) {
+        shown = symbol + MathTool::GetGameGoldText(PlayerData::GetRewardByDamage(BigDecimal(lost)));
+        if (engine::Text* t = GetText())
+            t->SetText(shown);
+        if (a)
+            a->SetEnabled(true);
+        AnimatorTool::Replay(a, "Show");
+        ++showCount;
+        prevHP = u->hp();
+    } else if (a && a->IsEnabled() && !AnimatorTool::IsPlaying(a)) {
+        // The appearance has played out: its last pose stays, nothing to update.
+        a->SetEnabled(false);
+    }
+    // A number nobody can see (no text yet, or faded out) need not follow
+    // its unit; it is placed again in the frame it shows.
+    engine::Text* t = GetText();
+    if (t && (t->text.empty() || (t->color.a <= 0 && !(a && a->IsEnabled()))))
+        return;
     HurtNumberManager* manager = HurtNumberManager::I();
     engine::RectTransform* r = Rect();
     if (manager && r) {
@@ -85,15 +105,6 @@ void HurtNumberController::Update()
         engine::Vector2 local;
         if (HPBarManager::ScreenToLocal(manager->Canvas(), manager->Rect(), {screen.x, screen.y}, local))
             r->SetAnchoredPosition(local);
-    }
-    int32_t lost = prevHP - u->hp();
-    if (lost > 0) {
-        shown = symbol + MathTool::GetGameGoldText(PlayerData::GetRewardByDamage(BigDecimal(lost)));
-        if (engine::Text* t = GetText())
-            t->SetText(shown);
-        AnimatorTool::Replay(GetAnimator(), "Show");
-        ++showCount;
-        prevHP = u->hp();
     }
 }
 

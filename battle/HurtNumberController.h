@@ -5,7 +5,9 @@
 // in its Text widget and replays its animator's "Show" state; hits of one
 // frame add up into one number. It follows its unit even after death, until
 // the unit is removed. Placement is the HP bar's (HPBarController.h), on
-// HurtNumberManager's screen-space canvas.
+// HurtNumberManager's screen-space canvas, in every frame in which the
+// number can be seen (it has a text and is not faded out). Its animator is
+// switched off once "Show" has played and on again for the next one.
 #include "flow/bridge/MonoSingleton.h"
 #include "engine/Math.h"
 #include "engine/Object.h"

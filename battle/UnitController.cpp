@@ -202,25 +202,26 @@ void UnitController::Battle(UnitManager* opponents)
 
 void UnitController::FindTarget()
 {
-    std::vector<UnitController*> units;
-    if (UnitManager* team = targets.Get())
-        units = team->UnitControllers();
-    if (units.empty()) {
-        SendActive("NotFoundTarget");
-        return;
-    }
-    target.Reset();
-    const engine::Vector3 me = GetNode()->GetPosition();
+    // One pass over the opposing team, in team order; ties keep the earlier unit.
+    bool anyUnit = false;
     UnitController* best = nullptr;
     float bestDistance = 0;
-    for (UnitController* u : units) {
-        if (u->hp() <= 0)
-            continue;
-        float d = engine::Distance(u->GetNode()->GetPosition(), me);
-        if (!best || d < bestDistance) {
-            best = u;
-            bestDistance = d;
-        }
+    const engine::Vector3 me = GetNode()->GetPosition();
+    if (UnitManager* team = targets.Get())
+        team->ForEachUnit([&](UnitController* u) {
+            anyUnit = true;
+            if (u->hp() <= 0)
+                return true;
+            float d = engine::Distance(u->GetNode()->GetPosition(), me);
+            if (!best || d < bestDistance) {
+                best = u;
+                bestDistance = d;
+            }
+            return true;
+        });
+    if (!anyUnit) {
+        SendActive("NotFoundTarget"); // the old target stays
+        return;
     }
     target = best;
     SendActive(best ? "FoundTarget" : "NotFoundTarget");

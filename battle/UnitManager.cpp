@@ -5,35 +5,43 @@
 #include "engine/Reflection.h"
 
 namespace {
-void Collect(const engine::Node& node, std::vector<UnitController*>& out)
+bool Walk(const engine::Node& node, const std::function<bool(UnitController*)>& visit)
 {
     for (int i = 0; i < node.ChildCount(); ++i) {
         const engine::Node* child = node.GetChild(i);
         if (!child->ActiveInHierarchy() || child->IsDestroyed())
             continue;
         if (auto* unit = child->GetComponent<UnitController>()) {
-            out.push_back(unit);
-            continue;
+            if (!visit(unit))
+                return false;
+            continue; // a unit's own subtree (its model) holds no further units
         }
-        Collect(*child, out);
+        if (!Walk(*child, visit))
+            return false;
     }
+    return true;
 }
 } // namespace
+
+bool UnitManager::ForEachUnit(const std::function<bool(UnitController*)>& visit) const
+{
+    return !GetNode()->ActiveInHierarchy() || Walk(*GetNode(), visit);
+}
 
 std::vector<UnitController*> UnitManager::UnitControllers() const
 {
     std::vector<UnitController*> out;
-    if (GetNode()->ActiveInHierarchy())
-        Collect(*GetNode(), out);
+    ForEachUnit([&out](UnitController* u) {
+        out.push_back(u);
+        return true;
+    });
     return out;
 }
 
 bool UnitManager::IsAllDead() const
 {
-    for (UnitController* u : UnitControllers())
-        if (u->hp() > 0)
-            return false;
-    return true;
+    // Once per frame for each side: stops at the first living unit.
+    return ForEachUnit([](UnitController* u) { return u->hp() <= 0; });
 }
 
 float UnitManager::GetDamageProportion() const
@@ -41,10 +49,11 @@ float UnitManager::GetDamageProportion() const
     // 32-bit sums as the tables are made for; wrap-around is defined by
     // summing unsigned.
     uint32_t hpSum = 0, maxSum = 0;
-    for (UnitController* u : UnitControllers()) {
+    ForEachUnit([&](UnitController* u) {
         hpSum += static_cast<uint32_t>(u->hp());
         maxSum += static_cast<uint32_t>(u->config.Hp);
-    }
+        return true;
+    });
     return 1.0f - static_cast<float>(static_cast<int32_t>(hpSum)) / static_cast<float>(static_cast<int32_t>(maxSum));
 }
 

@@ -5,6 +5,8 @@
 // stay (hp 0) until Clear and take part in every query.
 #include "engine/Component.h"
 
+#include <functional>
+
 #include <vector>
 
 class UnitController;
@@ -14,6 +16,10 @@ public:
     // A new array of the units in team order. A unit's own subtree (its
     // model) is not searched for further units.
     std::vector<UnitController*> UnitControllers() const;
+    // Calls `visit` for each unit in team order until it returns false
+    // (the same walk as UnitControllers, without the array). Returns false
+    // when stopped early.
+    bool ForEachUnit(const std::function<bool(UnitController*)>& visit) const;
     bool IsAllDead() const;
     // 1 - (sum of hp) / (sum of configured Hp), 32-bit sums, single precision.
     float GetDamageProportion() const;

@@ -60,6 +60,7 @@ void Battle(benchmark::State& state)
     setup.onMainSceneLoaded = [](engine::World& w) { w.CreateNode("CrowdProbeBefore")->AddComponent<BeforeCrowd>(); };
 
     BattleRunner runner;
+    size_t components = 0;
     long long frames = 0;
     double stepSeconds = 0;
     crowdSeconds = 0;
@@ -68,6 +69,7 @@ void Battle(benchmark::State& state)
         if (!runner.Setup(setup, error))
             state.SkipWithError(error.c_str());
         runner.World().CreateNode("CrowdProbeAfter")->AddComponent<AfterCrowd>();
+        components = runner.World().FindObjectsOfType<engine::Component>().size();
     };
     start();
     for (auto _ : state) {
@@ -85,6 +87,9 @@ void Battle(benchmark::State& state)
     state.counters["ms_per_frame"] = perFrameMs;
     state.counters["us_per_unit_frame"] = perFrameMs * 1000.0 / (2.0 * perSide);
     state.counters["crowd_share"] = stepSeconds > 0 ? crowdSeconds / stepSeconds : 0;
+    // Components in the world at the start (every one is visited by the
+    // frame's update and late-update passes).
+    state.counters["components"] = static_cast<double>(components);
 }
 } // namespace
 
