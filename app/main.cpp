@@ -1,5 +1,6 @@
 // mergefront: the game's host. Parses flags, sets up the engine, loads the
 // main scene and runs the frame loop in a window or headless.
+#include "app/AdsHost.h"
 #include "app/Host.h"
 #include "app/HostOptions.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     }
     if (options.help) {
         std::fputs(HostUsage(), stdout);
+        std::fputs(AdsHostUsage(), stdout);
         return 0;
     }
     return RunHost(options);
