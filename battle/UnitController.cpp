@@ -123,7 +123,14 @@ void UnitController::FaceTarget()
     d.y = 0;
     if (d.SqrLength() < 1e-8f)
         return;
-    GetNode()->SetRotation(engine::Quaternion::LookRotation(engine::Normalize(d)));
+    engine::Quaternion facing = engine::Quaternion::LookRotation(engine::Normalize(d));
+    // Facing a target that stands still is asked for every frame of an
+    // attack: leave the node (and its model's transforms) alone then.
+    engine::Quaternion now = GetNode()->GetRotation();
+    float dot = facing.x * now.x + facing.y * now.y + facing.z * now.z + facing.w * now.w;
+    if (std::fabs(dot) > 0.999999f)
+        return;
+    GetNode()->SetRotation(facing);
 }
 
 // ---- creation and placement -------------------------------------------------
