@@ -20,7 +20,7 @@ struct PlayerState {
     PlayerAnalytics* analytics = nullptr;
 };
 
-PlayerState& State()
+PlayerState& PlayerStateRef()
 {
     static PlayerState state;
     return state;
@@ -29,7 +29,7 @@ PlayerState& State()
 PlayerAnalytics& Analytics()
 {
     static PlayerAnalytics recorder;
-    PlayerState& s = State();
+    PlayerState& s = PlayerStateRef();
     return s.analytics ? *s.analytics : recorder;
 }
 
@@ -161,16 +161,16 @@ std::string PlayerData::SaveFilePath() { return engine::PersistentDataPath() + S
 
 void PlayerData::Unload()
 {
-    PlayerAnalytics* analytics = State().analytics;
-    State() = PlayerState{};
-    State().analytics = analytics;
+    PlayerAnalytics* analytics = PlayerStateRef().analytics;
+    PlayerStateRef() = PlayerState{};
+    PlayerStateRef().analytics = analytics;
 }
 
-void PlayerData::SetAnalytics(PlayerAnalytics* analytics) { State().analytics = analytics; }
+void PlayerData::SetAnalytics(PlayerAnalytics* analytics) { PlayerStateRef().analytics = analytics; }
 
 void PlayerData::EnsureLoaded()
 {
-    PlayerState& s = State();
+    PlayerState& s = PlayerStateRef();
     if (s.loaded)
         return;
     s.loaded = true;
@@ -216,7 +216,7 @@ PlayerData::GameData PlayerData::GetInitData()
 void PlayerData::InitConfig()
 {
     EnsureLoaded();
-    PlayerState& s = State();
+    PlayerState& s = PlayerStateRef();
     s.levelConfig = ConfigManager::GetLevelConfig(s.data.level);
     engine::Log("InitLevelConfig:" + std::to_string(s.levelConfig.Id));
     std::string sum = "0";
@@ -239,7 +239,7 @@ void PlayerData::Save()
         return;
     std::string path = SaveFilePath();
     std::string error;
-    if (!engine::WriteFileAtomic(path, ToJson(State().data), &error)) {
+    if (!engine::WriteFileAtomic(path, ToJson(PlayerStateRef().data), &error)) {
         engine::LogError("Save file cannot be written, the previous save is kept: " + error);
         throw SaveFileError(error);
     }
@@ -250,7 +250,7 @@ void PlayerData::Save()
 BigDecimal PlayerData::gold()
 {
     EnsureLoaded();
-    return BigDecimal(State().data.gold).GetIntPart();
+    return BigDecimal(PlayerStateRef().data.gold).GetIntPart();
 }
 
 void PlayerData::SetGold(const BigDecimal& value)
@@ -258,37 +258,37 @@ void PlayerData::SetGold(const BigDecimal& value)
     EnsureLoaded();
     if (IsBelowZero(value)) {
         engine::LogError("金币异常:" + value.value);
-        State().data.gold = "0";
+        PlayerStateRef().data.gold = "0";
         return;
     }
-    State().data.gold = value.getIntPart();
+    PlayerStateRef().data.gold = value.getIntPart();
 }
 
 int32_t PlayerData::level()
 {
     EnsureLoaded();
-    return State().data.level;
+    return PlayerStateRef().data.level;
 }
 
 void PlayerData::SetLevel(int32_t value)
 {
     EnsureLoaded();
-    State().data.level = value;
+    PlayerStateRef().data.level = value;
     InitConfig();
-    State().data.isReceiveFlyDragon = false;
-    State().data.isReceiveGiveUnit = false;
+    PlayerStateRef().data.isReceiveFlyDragon = false;
+    PlayerStateRef().data.isReceiveGiveUnit = false;
 }
 
 #define MF_PLAYER_MEMBER(Type, Getter, Setter, member)                                                        \
     Type PlayerData::Getter()                                                                                  \
     {                                                                                                          \
         EnsureLoaded();                                                                                        \
-        return State().data.member;                                                                            \
+        return PlayerStateRef().data.member;                                                                            \
     }                                                                                                          \
     void PlayerData::Setter(Type value)                                                                        \
     {                                                                                                          \
         EnsureLoaded();                                                                                        \
-        State().data.member = value;                                                                           \
+        PlayerStateRef().data.member = value;                                                                           \
     }
 MF_PLAYER_MEMBER(int32_t, remoteCount, SetRemoteCount, remoteCount)
 MF_PLAYER_MEMBER(int32_t, meleeCount, SetMeleeCount, meleeCount)
@@ -305,25 +305,25 @@ BigDecimal PlayerData::Price(int32_t count, int32_t freeCount)
     if (count < freeCount)
         return BigDecimal("0");
     int64_t base = 160 + 128 * (int64_t(count) - int64_t(freeCount));
-    return BigDecimal::Multiply(std::to_string(base), State().levelConfig.CostFactor);
+    return BigDecimal::Multiply(std::to_string(base), PlayerStateRef().levelConfig.CostFactor);
 }
 
 BigDecimal PlayerData::remotePrice()
 {
     EnsureLoaded();
-    return Price(State().data.remoteCount, State().levelConfig.RemoteFreeCount);
+    return Price(PlayerStateRef().data.remoteCount, PlayerStateRef().levelConfig.RemoteFreeCount);
 }
 
 BigDecimal PlayerData::meleePrice()
 {
     EnsureLoaded();
-    return Price(State().data.meleeCount, State().levelConfig.MeleeFreeCount);
+    return Price(PlayerStateRef().data.meleeCount, PlayerStateRef().levelConfig.MeleeFreeCount);
 }
 
 BigDecimal PlayerData::levelReward()
 {
     EnsureLoaded();
-    return State().levelConfig.GetReward();
+    return PlayerStateRef().levelConfig.GetReward();
 }
 
 BigDecimal PlayerData::FlyDragonReward()
@@ -336,37 +336,37 @@ BigDecimal PlayerData::FlyDragonReward()
 std::vector<std::optional<PlayerData::BattleUnit>> PlayerData::units()
 {
     EnsureLoaded();
-    return State().data.units;
+    return PlayerStateRef().data.units;
 }
 
 const LevelConfig& PlayerData::levelConfig()
 {
     EnsureLoaded();
-    return State().levelConfig;
+    return PlayerStateRef().levelConfig;
 }
 
 void PlayerData::SetLevelConfig(const LevelConfig& config)
 {
     EnsureLoaded();
-    State().levelConfig = config;
+    PlayerStateRef().levelConfig = config;
 }
 
 const BigDecimal& PlayerData::levelSumHp()
 {
     EnsureLoaded();
-    return State().levelSumHp;
+    return PlayerStateRef().levelSumHp;
 }
 
 void PlayerData::SetLevelSumHp(const BigDecimal& value)
 {
     EnsureLoaded();
-    State().levelSumHp = value;
+    PlayerStateRef().levelSumHp = value;
 }
 
 const PlayerData::GameData& PlayerData::gameData()
 {
     EnsureLoaded();
-    return State().data;
+    return PlayerStateRef().data;
 }
 
 // ---------------------------------------------------------------- operations
@@ -424,7 +424,7 @@ void PlayerData::BuyUnit(int32_t unitType)
     }
     Analytics().BuyUnitByGold(level(), unitType, before, gold().value, price.value);
     if (!IsGuide()) {
-        int32_t& count = remote ? State().data.remoteCount : State().data.meleeCount;
+        int32_t& count = remote ? PlayerStateRef().data.remoteCount : PlayerStateRef().data.meleeCount;
         ++count;
     }
     Save();
@@ -436,7 +436,7 @@ void PlayerData::OnBuyMeleeUnit() { BuyUnit(1); }
 void PlayerData::OnChangeUnits(const std::map<int32_t, BattleUnit>& unitDict)
 {
     EnsureLoaded();
-    auto& cells = State().data.units;
+    auto& cells = PlayerStateRef().data.units;
     cells.assign(MaxCount, std::nullopt);
     for (int32_t i = 0; i < MaxCount; ++i)
         if (auto it = unitDict.find(i); it != unitDict.end())
@@ -449,7 +449,7 @@ bool PlayerData::IsExistOfflineReward()
     EnsureLoaded();
     if (IsGuide())
         return false;
-    return Now() - State().data.lastLoginTime >= OfflineTime;
+    return Now() - PlayerStateRef().data.lastLoginTime >= OfflineTime;
 }
 
 void PlayerData::ReceiveOfflineReward(int32_t factor)
@@ -458,14 +458,14 @@ void PlayerData::ReceiveOfflineReward(int32_t factor)
     BigDecimal pay = BigDecimal::Multiply(levelReward().value, std::to_string(factor));
     SetGold(BigDecimal::Add(gold().value, pay.value));
     Analytics().OfflineReward(factor, before, gold().value);
-    State().data.lastLoginTime = Now();
+    PlayerStateRef().data.lastLoginTime = Now();
     Save();
 }
 
 bool PlayerData::IsExistFlyDragonReward()
 {
     EnsureLoaded();
-    if (IsGuide() || State().data.isReceiveFlyDragon)
+    if (IsGuide() || PlayerStateRef().data.isReceiveFlyDragon)
         return false;
     BigDecimal g = gold();
     return g < remotePrice() && g < meleePrice();
@@ -474,22 +474,22 @@ bool PlayerData::IsExistFlyDragonReward()
 void PlayerData::ReceiveFlyDragonReward()
 {
     SetGold(BigDecimal::Add(gold().value, FlyDragonReward().value));
-    State().data.isReceiveFlyDragon = true;
+    PlayerStateRef().data.isReceiveFlyDragon = true;
     Save();
 }
 
 void PlayerData::ReceiveGiveUnit()
 {
     EnsureLoaded();
-    State().data.isReceiveGiveUnit = true;
+    PlayerStateRef().data.isReceiveGiveUnit = true;
     Save();
 }
 
 bool PlayerData::IsUnlockNewUnit(const ArmsConfig& config)
 {
     EnsureLoaded();
-    int32_t* maxId = config.Type == 2 ? &State().data.remoteMaxId
-        : config.Type == 1            ? &State().data.meleeMaxId
+    int32_t* maxId = config.Type == 2 ? &PlayerStateRef().data.remoteMaxId
+        : config.Type == 1            ? &PlayerStateRef().data.meleeMaxId
                                       : nullptr;
     if (!maxId || *maxId >= config.Id)
         return false;
@@ -500,7 +500,7 @@ bool PlayerData::IsUnlockNewUnit(const ArmsConfig& config)
 bool PlayerData::IsUnitLimit()
 {
     EnsureLoaded();
-    for (const auto& cell : State().data.units)
+    for (const auto& cell : PlayerStateRef().data.units)
         if (!cell)
             return false;
     return true;
@@ -510,7 +510,7 @@ std::string PlayerData::GetFormationString()
 {
     EnsureLoaded();
     std::string text;
-    const auto& cells = State().data.units;
+    const auto& cells = PlayerStateRef().data.units;
     for (size_t i = 0; i < cells.size(); ++i) {
         if (i)
             text += '|';
@@ -536,5 +536,5 @@ void PlayerData::ClearGold_Debug() { SetGold(BigDecimal("0")); }
 void PlayerData::ClearUnit_Debug()
 {
     EnsureLoaded();
-    State().data.units.assign(MaxCount, std::nullopt);
+    PlayerStateRef().data.units.assign(MaxCount, std::nullopt);
 }

@@ -7,14 +7,14 @@
 
 namespace engine {
 namespace {
-ControllerProvider& Provider()
+ControllerProvider& ControllerProviderHook()
 {
     static ControllerProvider provider;
     return provider;
 }
 } // namespace
 
-void Animator::SetControllerProvider(ControllerProvider provider) { Provider() = std::move(provider); }
+void Animator::SetControllerProvider(ControllerProvider provider) { ControllerProviderHook() = std::move(provider); }
 
 void Animator::Register()
 {
@@ -25,7 +25,7 @@ void Animator::Awake()
 {
     if (player || controller.empty())
         return;
-    std::shared_ptr<const AnimatorController> c = Provider() ? Provider()(controller) : nullptr;
+    std::shared_ptr<const AnimatorController> c = ControllerProviderHook() ? ControllerProviderHook()(controller) : nullptr;
     if (!c) {
         LogError("node '" + GetNode()->GetPath() + "': animator controller '" + controller + "' cannot be loaded");
         return;

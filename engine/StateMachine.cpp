@@ -7,14 +7,14 @@
 
 namespace engine {
 namespace {
-MachineTextProvider& Provider()
+MachineTextProvider& MachineProvider()
 {
     static MachineTextProvider provider;
     return provider;
 }
 } // namespace
 
-void SetMachineTextProvider(MachineTextProvider provider) { Provider() = std::move(provider); }
+void SetMachineTextProvider(MachineTextProvider provider) { MachineProvider() = std::move(provider); }
 
 void StateMachine::Register()
 {
@@ -41,7 +41,7 @@ bool StateMachine::Load()
     nlohmann::json def = definition;
     if (!asset.empty()) {
         std::string text;
-        if (!Provider() || !Provider()(asset, text)) {
+        if (!MachineProvider() || !MachineProvider()(asset, text)) {
             Fail("cannot read the machine asset");
             return false;
         }

@@ -184,20 +184,20 @@ Scene* LoadSceneFromText(World& world, const std::string& text, const std::strin
 }
 
 namespace {
-SceneTextProvider& Provider()
+SceneTextProvider& SceneProvider()
 {
     static SceneTextProvider provider;
     return provider;
 }
 } // namespace
 
-void SetSceneTextProvider(SceneTextProvider provider) { Provider() = std::move(provider); }
+void SetSceneTextProvider(SceneTextProvider provider) { SceneProvider() = std::move(provider); }
 
 std::shared_ptr<AsyncSceneLoad> LoadSceneAsync(World& world, const std::string& path)
 {
     auto op = std::make_shared<AsyncSceneLoad>();
     std::string text, error;
-    bool ok = Provider() ? Provider()(path, text, error) : (error = "no scene source is set", false);
+    bool ok = SceneProvider() ? SceneProvider()(path, text, error) : (error = "no scene source is set", false);
     World* w = &world;
     world.Post([op, ok, text = std::move(text), error, path, w]() {
         if (!ok) {

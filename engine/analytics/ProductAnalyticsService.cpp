@@ -11,7 +11,7 @@
 
 namespace engine {
 namespace {
-std::shared_ptr<ProductAnalyticsService>& CurrentRef()
+std::shared_ptr<ProductAnalyticsService>& ProductCurrentRef()
 {
     static std::shared_ptr<ProductAnalyticsService> service;
     return service;
@@ -30,7 +30,7 @@ std::string NewDistinctId()
 
 ProductAnalyticsService& ProductAnalyticsService::Current()
 {
-    auto& s = CurrentRef();
+    auto& s = ProductCurrentRef();
     if (!s)
         s = std::make_shared<OfflineProductAnalytics>();
     return *s;
@@ -38,7 +38,7 @@ ProductAnalyticsService& ProductAnalyticsService::Current()
 
 void ProductAnalyticsService::SetCurrent(std::shared_ptr<ProductAnalyticsService> service)
 {
-    CurrentRef() = std::move(service);
+    ProductCurrentRef() = std::move(service);
 }
 
 OfflineProductAnalytics::OfflineProductAnalytics() { failTrack = LoadAnalyticsServiceSettings().product.failTrack; }

@@ -3,7 +3,7 @@
 
 namespace engine {
 namespace {
-std::shared_ptr<SocialService>& CurrentRef()
+std::shared_ptr<SocialService>& SocialCurrentRef()
 {
     static std::shared_ptr<SocialService> service;
     return service;
@@ -12,13 +12,13 @@ std::shared_ptr<SocialService>& CurrentRef()
 
 SocialService& SocialService::Current()
 {
-    auto& s = CurrentRef();
+    auto& s = SocialCurrentRef();
     if (!s)
         s = std::make_shared<OfflineSocialService>();
     return *s;
 }
 
-void SocialService::SetCurrent(std::shared_ptr<SocialService> service) { CurrentRef() = std::move(service); }
+void SocialService::SetCurrent(std::shared_ptr<SocialService> service) { SocialCurrentRef() = std::move(service); }
 
 void OfflineSocialService::Init(std::function<void()> onInitComplete)
 {

@@ -30,7 +30,6 @@ struct EventLog {
 };
 
 void Place(UnitController* u, float x, float z) { u->GetNode()->SetPosition({x, 0, z}); }
-} // namespace
 
 class UnitOps : public BattleFixture {
 protected:
@@ -407,3 +406,4 @@ TEST_F(UnitOps, PlacementOperationsLiftAndSetDownTheModel)
     me->Put();
     EXPECT_FLOAT_EQ(me->model->GetLocalPosition().y, 0.0f);
 }
+} // namespace

@@ -19,7 +19,7 @@ using engine::NavPathStatus;
 using engine::NavVec;
 using engine::NavWorld;
 
-constexpr float frame = 1.0f / 30.0f;
+constexpr float navFrame = 1.0f / 30.0f;
 
 float Distance(NavVec a, NavVec b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
 float FlatDistance(NavVec a, NavVec b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -88,7 +88,7 @@ TEST(NavWorldTest, UnreachableOrOffMeshDestinations)
     const NavAgentId id = world->AddAgent({-5, 0, -5}, 0.3f, 4.0f);
     ASSERT_TRUE(world->SetPath(id, path));
     for (int i = 0; i < 150; ++i)
-        world->Update(frame);
+        world->Update(navFrame);
     // It halts an agent radius short of the mesh edge the path ends on.
     EXPECT_LT(FlatDistance(world->AgentPosition(id), path.Corners().back()), 0.35f);
     EXPECT_LT(world->AgentPosition(id).z, -0.5f);
@@ -125,7 +125,7 @@ TEST_P(AgentReachesDestination, AroundTheWallWithRemainingDistanceFalling)
     bool arrived = false;
     for (int i = 0; i < 30 * 20 && !arrived; ++i) {
         const NavVec before = world->AgentPosition(id);
-        world->Update(frame);
+        world->Update(navFrame);
         walked += Distance(before, world->AgentPosition(id));
         ASSERT_FALSE(InsideWall(world->AgentPosition(id), 0.2f));
         const float remaining = world->RemainingDistance(id);
@@ -133,7 +133,7 @@ TEST_P(AgentReachesDestination, AroundTheWallWithRemainingDistanceFalling)
             if (i == 0) {
                 EXPECT_GT(remaining, 20.0f); // the way round the wall
             }
-            ASSERT_LE(remaining, previous + 0.02f) << "frame " << i;
+            ASSERT_LE(remaining, previous + 0.02f) << "navFrame " << i;
             previous = remaining;
         }
         arrived = remaining < 0.05f;
@@ -165,7 +165,7 @@ TEST(NavWorldTest, CrossingAgentsDoNotOverlapMuch)
     }
     float closest = 1e9f;
     for (int step = 0; step < 30 * 15; ++step) {
-        world->Update(frame);
+        world->Update(navFrame);
         for (int a = 0; a < count; ++a)
             for (int b = a + 1; b < count; ++b)
                 closest = std::min(closest, FlatDistance(world->AgentPosition(ids[a]), world->AgentPosition(ids[b])));
@@ -182,7 +182,7 @@ TEST(NavWorldTest, StopHaltsAtOnceAndResumeCarriesOn)
     const NavAgentId id = world->AddAgent({0, 0, -8}, 0.3f, 3.0f);
     ASSERT_TRUE(world->SetDestination(id, goal));
     for (int i = 0; i < 30; ++i)
-        world->Update(frame);
+        world->Update(navFrame);
     world->Stop(id);
     EXPECT_TRUE(world->IsStopped(id));
     const NavVec stoppedAt = world->AgentPosition(id);
@@ -190,7 +190,7 @@ TEST(NavWorldTest, StopHaltsAtOnceAndResumeCarriesOn)
     EXPECT_GT(remaining, 10.0f);
     world->SetSpeed(id, 5.0f); // a new speed does not release the stop
     for (int i = 0; i < 60; ++i)
-        world->Update(frame);
+        world->Update(navFrame);
     EXPECT_LT(Distance(world->AgentPosition(id), stoppedAt), 1e-3f);
     EXPECT_TRUE(world->HasDestination(id));
     EXPECT_NEAR(world->RemainingDistance(id), remaining, 1e-3f);
@@ -198,7 +198,7 @@ TEST(NavWorldTest, StopHaltsAtOnceAndResumeCarriesOn)
     world->Resume(id);
     EXPECT_FALSE(world->IsStopped(id));
     for (int i = 0; i < 30 * 5; ++i)
-        world->Update(frame);
+        world->Update(navFrame);
     EXPECT_LT(FlatDistance(world->AgentPosition(id), goal), 0.1f);
     EXPECT_FLOAT_EQ(world->Speed(id), 5.0f);
 }
@@ -209,7 +209,7 @@ TEST(NavWorldTest, DisabledAgentDoesNotMoveAndReenablingClearsStopAndPath)
     const NavAgentId id = world->AddAgent({0, 0, -8}, 0.3f, 3.0f);
     ASSERT_TRUE(world->SetDestination(id, {0, 0, 8}));
     for (int i = 0; i < 15; ++i)
-        world->Update(frame);
+        world->Update(navFrame);
     world->Stop(id);
     world->SetEnabled(id, false);
     const NavVec disabledAt = world->AgentPosition(id);
@@ -222,7 +222,7 @@ TEST(NavWorldTest, DisabledAgentDoesNotMoveAndReenablingClearsStopAndPath)
     ASSERT_TRUE(world->SetDestination(other, {0, 0, disabledAt.z + 3}));
     float otherClosest = 1e9f;
     for (int i = 0; i < 60; ++i) {
-        world->Update(frame);
+        world->Update(navFrame);
         otherClosest = std::min(otherClosest, std::abs(world->AgentPosition(other).x));
     }
     EXPECT_EQ(world->AgentPosition(id), disabledAt);
@@ -236,7 +236,7 @@ TEST(NavWorldTest, DisabledAgentDoesNotMoveAndReenablingClearsStopAndPath)
     EXPECT_EQ(world->Destination(id), world->AgentPosition(id));
     EXPECT_LT(Distance(world->AgentPosition(id), disabledAt), 1e-3f);
     for (int i = 0; i < 30; ++i)
-        world->Update(frame);
+        world->Update(navFrame);
     EXPECT_LT(Distance(world->AgentPosition(id), disabledAt), 1e-3f);
 }
 
@@ -245,12 +245,12 @@ TEST(NavWorldTest, WarpMovesAtOnceAndDropsTheDestination)
     auto world = MakeField(Wall::None);
     const NavAgentId id = world->AddAgent({0, 0, 0}, 0.3f, 3.0f);
     ASSERT_TRUE(world->SetDestination(id, {0, 0, 8}));
-    world->Update(frame);
+    world->Update(navFrame);
     ASSERT_TRUE(world->Warp(id, {3, 0, -4}));
     EXPECT_LT(Distance(world->AgentPosition(id), {3, 0, -4}), 1e-3f);
     EXPECT_FALSE(world->HasDestination(id));
     for (int i = 0; i < 30; ++i)
-        world->Update(frame);
+        world->Update(navFrame);
     EXPECT_LT(Distance(world->AgentPosition(id), {3, 0, -4}), 1e-3f);
 
     // Off the field: the agent goes but stands off the mesh until warped back.
@@ -290,7 +290,7 @@ TEST(NavWorldTest, PathFromElsewhereIsPickedUpOrReplanned)
         ASSERT_TRUE(world->Warp(id, {-5, 0, -5}));
         ASSERT_TRUE(world->SetPath(id, path));
         for (int i = 0; i < 30 * 12; ++i)
-            world->Update(frame);
+            world->Update(navFrame);
         EXPECT_LT(FlatDistance(world->AgentPosition(id), {-5, 0, 5}), 0.1f);
     }
 }
@@ -329,7 +329,7 @@ TEST(NavWorldTest, DefaultWorldHoldsAThousandAgents)
         ASSERT_TRUE(world->IsOnNavMesh(ids.back())) << i;
     }
     ASSERT_TRUE(world->SetDestination(ids[0], {9, 0, 14}));
-    world->Update(frame);
+    world->Update(navFrame);
     EXPECT_TRUE(log.Lines().empty());
 }
 

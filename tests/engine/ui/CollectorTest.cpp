@@ -6,7 +6,7 @@ using namespace engine;
 
 namespace {
 
-void ExpectRect(Rect actual, Rect expected)
+void ExpectQuadRect(Rect actual, Rect expected)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-3f);
     EXPECT_NEAR(actual.y, expected.y, 1e-3f);
@@ -61,7 +61,7 @@ TEST_F(CollectorTest, CanvasesInSortOrderAndGraphicsInHierarchyOrder)
     auto canvases = Collect();
     ASSERT_EQ(canvases.size(), 2u);
     ASSERT_EQ(canvases[0].quads.size(), 2u);
-    ExpectRect(canvases[0].quads[0].rect, {490, 910, 100, 100});
+    ExpectQuadRect(canvases[0].quads[0].rect, {490, 910, 100, 100});
     EXPECT_EQ(canvases[0].quads[1].color, Color::Blue());
     ASSERT_EQ(canvases[1].quads.size(), 1u);
     EXPECT_EQ(canvases[1].quads[0].color, Color::Red());
@@ -76,13 +76,13 @@ TEST_F(CollectorTest, FilledImageShrinksWithItsFillAndScale)
     img->fillAmount = 0.5f;
     auto q = Collect()[0].quads;
     ASSERT_EQ(q.size(), 1u);
-    ExpectRect(q[0].rect, {440, 950, 100, 20});
+    ExpectQuadRect(q[0].rect, {440, 950, 100, 20});
     EXPECT_FLOAT_EQ(q[0].uv1.x, 0.5f);
     // Fill by scale, as health bars do: half the width about the pivot.
     img->type = ImageType::Simple;
     bar->GetNode()->SetLocalScale({0.5f, 1, 1});
     q = Collect()[0].quads;
-    ExpectRect(q[0].rect, {490, 950, 100, 20});
+    ExpectQuadRect(q[0].rect, {490, 950, 100, 20});
     img->fillAmount = 0;
     img->type = ImageType::Filled;
     EXPECT_TRUE(Collect()[0].quads.empty());
@@ -123,8 +123,8 @@ TEST_F(CollectorTest, SpritesResolveByNameAndSlicedImagesKeepTheirBorders)
     auto q = Collect()[0].quads;
     ASSERT_EQ(q.size(), 9u);
     EXPECT_EQ(q[0].texture, pic.get());
-    ExpectRect(q[0].rect, {440, 910, 10, 10});   // bottom-left corner
-    ExpectRect(q[4].rect, {450, 920, 180, 80});  // centre
+    ExpectQuadRect(q[0].rect, {440, 910, 10, 10});   // bottom-left corner
+    ExpectQuadRect(q[4].rect, {450, 920, 180, 80});  // centre
     EXPECT_FLOAT_EQ(q[0].uv0.x, 0);
     EXPECT_FLOAT_EQ(q[0].uv0.y, 0.75f);
     Collect();
@@ -163,17 +163,17 @@ TEST_F(CollectorTest, CustomGeometryAndClipping)
     maskRt->GetNode()->AddComponent<HoleGraphic>();
     auto q = Collect()[0].quads;
     ASSERT_EQ(q.size(), 4u);
-    ExpectRect(q[0].rect, {340, 760, 150, 400});
-    ExpectRect(q[1].rect, {590, 760, 150, 400});
-    ExpectRect(q[2].rect, {490, 760, 100, 150});
-    ExpectRect(q[3].rect, {490, 1010, 100, 150});
+    ExpectQuadRect(q[0].rect, {340, 760, 150, 400});
+    ExpectQuadRect(q[1].rect, {590, 760, 150, 400});
+    ExpectQuadRect(q[2].rect, {490, 760, 100, 150});
+    ExpectQuadRect(q[3].rect, {490, 1010, 100, 150});
 
     RectTransform* clipRt = MakeRect(c->GetNode(), "clip", {0, 0}, {100, 100});
     clipRt->GetNode()->AddComponent<RectMask2D>();
     MakeRect(clipRt->GetNode(), "inside", {0, 0}, {300, 300})->GetNode()->AddComponent<UiImage>();
     auto canvas = Collect()[0];
     ASSERT_EQ(canvas.clips.size(), 1u);
-    ExpectRect(canvas.clips[0], {490, 910, 100, 100});
+    ExpectQuadRect(canvas.clips[0], {490, 910, 100, 100});
     EXPECT_EQ(canvas.quads.back().clip, 1);
     // The mask drops hits outside it.
     RaycastResult hit;
@@ -199,8 +199,8 @@ TEST_F(CollectorTest, TextIsMeasuredHeadlessAndDrawnWithARasteriser)
     t->color = Color::Green();
     auto q = Collect()[0].quads;
     ASSERT_EQ(q.size(), 2u);
-    ExpectRect(q[0].rect, {520, 960, 40, 20});
-    ExpectRect(q[1].rect, {525, 940, 30, 20});
+    ExpectQuadRect(q[0].rect, {520, 960, 40, 20});
+    ExpectQuadRect(q[1].rect, {525, 940, 30, 20});
     EXPECT_EQ(q[0].color, Color::Green());
     Collect();
     EXPECT_EQ(fake.renders, 2); // cached while the text stays
@@ -209,7 +209,7 @@ TEST_F(CollectorTest, TextIsMeasuredHeadlessAndDrawnWithARasteriser)
     Display::height = 960;
     q = Collect()[0].quads;
     EXPECT_EQ(fake.fonts.back(), "Default@10");
-    ExpectRect(q[0].rect, {260, 480, 20, 10});
+    ExpectQuadRect(q[0].rect, {260, 480, 20, 10});
     UiFonts::Reset();
 }
 
