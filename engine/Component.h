@@ -53,8 +53,10 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The defaults tell the world that this type has nothing to do per frame,
+    // so it stops calling them (an override must not call the base version).
+    virtual void Update() { hasUpdate = false; }
+    virtual void LateUpdate() { hasLateUpdate = false; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -72,6 +74,8 @@ protected:
     bool started = false;
     bool enabledCalled = false; // OnEnable ran without a matching OnDisable
     int updateSlot = -1;        // index in the world's update list
+    bool hasUpdate = true;      // cleared by the default Update/LateUpdate
+    bool hasLateUpdate = true;
 };
 
 } // namespace engine

@@ -80,7 +80,6 @@ void Node::SetParent(Node* newParent, bool worldPositionStays)
     assert((nowInWorld || !inWorld) && "a live node cannot move into a template");
     if (nowInWorld && !inWorld)
         Visit([](Node& n) { n.inWorld = true; });
-    worldDirty = false;
     MarkTransformDirty();
     if (worldPositionStays) {
         SetPosition(wp);
@@ -203,8 +202,10 @@ int Node::CallMethod(const std::string& method)
 
 void Node::MarkTransformDirty()
 {
+    // A node is only made clean after its parent (LocalToWorld climbs first),
+    // so the children of a dirty node are dirty already.
     if (worldDirty)
-        return; // children of a dirty node are dirty already
+        return;
     worldDirty = true;
     for (auto& child : children)
         child->MarkTransformDirty();
@@ -213,19 +214,16 @@ void Node::MarkTransformDirty()
 void Node::SetLocalPosition(Vector3 p)
 {
     localPosition = p;
-    worldDirty = false;
     MarkTransformDirty();
 }
 void Node::SetLocalRotation(Quaternion q)
 {
     localRotation = Normalize(q);
-    worldDirty = false;
     MarkTransformDirty();
 }
 void Node::SetLocalScale(Vector3 s)
 {
     localScale = s;
-    worldDirty = false;
     MarkTransformDirty();
 }
 

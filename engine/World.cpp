@@ -418,7 +418,7 @@ void World::Step(float dt, float realDt)
     size_t count = updateList.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = updateList[i];
-        if (c && c->started && c->enabled && c->node->activeInHierarchy)
+        if (c && c->hasUpdate && c->started && c->enabled && c->node->activeInHierarchy)
             c->Update();
     }
 
@@ -454,7 +454,7 @@ void World::Step(float dt, float realDt)
     count = updateList.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = updateList[i];
-        if (c && c->started && c->enabled && c->node->activeInHierarchy)
+        if (c && c->hasLateUpdate && c->started && c->enabled && c->node->activeInHierarchy)
             c->LateUpdate();
     }
 
