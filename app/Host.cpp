@@ -143,7 +143,29 @@ int RunHost(const HostOptions& o)
         b.fixedDt = o.fixedDt;
         if (o.frames >= 0)
             b.maxFrames = o.frames;
-        return RunBattleSandbox(b);
+        if (headless)
+            return RunBattleSandbox(b);
+        // In a window the battle plays in real time and stays on screen a
+        // moment after it is decided.
+        WindowLoop battleWindow;
+        std::string error;
+        if (!battleWindow.Open(o, error)) {
+            std::printf("mergefront: cannot open a window (%s); running the battle headless\n", error.c_str());
+            return RunBattleSandbox(b);
+        }
+        BattleSandbox sandbox;
+        if (!sandbox.Setup(b))
+            return 1;
+        int afterEnd = 0;
+        int code = battleWindow.Run(sandbox.World(), o, [&](float dt, float realDt) {
+            if (!sandbox.IsOver())
+                sandbox.Step(o.fixedDtGiven ? o.fixedDt : dt, realDt);
+            else
+                sandbox.World().Step(dt, realDt);
+            return !sandbox.IsOver() || ++afterEnd < 90 || o.frames >= 0;
+        });
+        int result = sandbox.Report();
+        return code != 0 ? code : result;
     }
 
     std::unique_ptr<WindowLoop> window;

@@ -114,6 +114,14 @@ bool WindowLoop::Open(const HostOptions& options, std::string& error)
 
 int WindowLoop::Run(engine::World& world, const HostOptions& o)
 {
+    return Run(world, o, [&world](float dt, float realDt) {
+        world.Step(dt, realDt);
+        return true;
+    });
+}
+
+int WindowLoop::Run(engine::World& world, const HostOptions& o, const StepFunction& step)
+{
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     long long frame = 0;
@@ -150,12 +158,12 @@ int WindowLoop::Run(engine::World& world, const HostOptions& o)
         last = now;
         // A long stall (window drag, debugger) must not turn into one huge step.
         float dt = o.fixedDtGiven ? o.fixedDt : std::clamp(realDt, 0.0f, 0.1f);
-        world.Step(dt, realDt);
+        bool goOn = step(dt, realDt);
 
         engine::SceneRenderer::Build(world, state->drawList);
         state->renderer.Render(state->drawList, engine::Display::width, engine::Display::height);
         ++frame;
-        bool last_frame = o.frames >= 0 && frame >= o.frames;
+        bool last_frame = (o.frames >= 0 && frame >= o.frames) || !goOn;
         if (last_frame && !o.screenshot.empty()) {
             std::string error;
             if (!state->renderer.SaveScreenshot(o.screenshot, error)) {
@@ -165,6 +173,8 @@ int WindowLoop::Run(engine::World& world, const HostOptions& o)
             std::printf("mergefront: wrote %s after %lld frames\n", o.screenshot.c_str(), frame);
         }
         state->window.SwapBuffers();
+        if (!goOn)
+            break;
     }
     std::printf("mergefront: window session ended after %lld frames\n", frame);
     return 0;

@@ -3,6 +3,7 @@
 // engine, measured frame time, display pacing, screenshots.
 #include "app/HostOptions.h"
 
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -22,6 +23,10 @@ public:
     // Runs frames until the window closes or `frames` have run (-1: no limit).
     // Writes the screenshot after the last frame when asked. Returns the exit code.
     int Run(engine::World& world, const HostOptions& options);
+    // The same with the frame's step supplied (dt, realDt); the step returns
+    // false to end the run after this frame is drawn.
+    using StepFunction = std::function<bool(float dt, float realDt)>;
+    int Run(engine::World& world, const HostOptions& options, const StepFunction& step);
 
 private:
     struct State;
