@@ -1,6 +1,6 @@
 #include "ads/ActionQueue.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 #include <exception>
 #include <string>

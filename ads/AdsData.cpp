@@ -1,7 +1,7 @@
 #include "ads/AdsData.h"
 
-#include "engine/Log.h"
-#include "engine/Paths.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 
 #include <filesystem>
 #include <limits>

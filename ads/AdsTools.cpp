@@ -3,7 +3,7 @@
 #include "ads/AdsData.h"
 #include "ads/MobileAdsMono.h"
 #include "analytics/AFRecorder.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "ui/ISTip.h"
 
 #include <cassert>

@@ -1,8 +1,8 @@
 #include "ads/BannerUnit.h"
 
 #include "analytics/AFSender.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
 
 using engine::ads::AdError;
 using engine::ads::AdValue;

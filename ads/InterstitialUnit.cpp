@@ -1,8 +1,8 @@
 #include "ads/InterstitialUnit.h"
 
 #include "analytics/AFSender.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // The ad unit identifiers of the game's ad account, one per ad kind and
 // platform. A scene may override them on MobileAdsMono ("mobileAdsConfig":
 // an object with any of the six members). Only the Android ones are read.
-#include "engine/Reflection.h"
+#include "engine/core/Reflection.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "ads/MobileAdsMono.h"
 
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/Reflection.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
 #include "engine/ads/AdOverlay.h"
 #include "flow/bridge/GameEvent.h"
 

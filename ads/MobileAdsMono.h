@@ -18,7 +18,7 @@
 #include "ads/InterstitialUnit.h"
 #include "ads/MobileAdsConfig.h"
 #include "ads/RewardUnit.h"
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 #include <any>
 #include <atomic>

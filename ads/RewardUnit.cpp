@@ -1,7 +1,7 @@
 #include "ads/RewardUnit.h"
 
 #include "analytics/AFSender.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "analytics/AFRecorder.h"
 
 #include "analytics/AFTool.h"
-#include "engine/Time.h"
+#include "engine/core/Time.h"
 
 float AFRecorder::Now() { return static_cast<float>(engine::Time::realtimeSinceStartup); }
 

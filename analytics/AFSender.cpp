@@ -1,8 +1,8 @@
 #include "analytics/AFSender.h"
 
 #include "analytics/AFTool.h"
-#include "engine/Log.h"
-#include "engine/Object.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
 #include "engine/analytics/AttributionService.h"
 
 #include <map>

@@ -7,8 +7,8 @@
 //
 // Put one on a persistent object of the host or game scene. Template fields:
 // devKey, appID, isDebug.
-#include "engine/Component.h"
-#include "engine/Routine.h"
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
 
 #include <string>
 

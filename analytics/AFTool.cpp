@@ -3,8 +3,8 @@
 #include "analytics/TATools.h"
 #include "economy/core/IOTool.h"
 #include "economy/core/TimeTool.h"
-#include "engine/Log.h"
-#include "engine/Paths.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/analytics/AttributionService.h"
 
 #include <algorithm>

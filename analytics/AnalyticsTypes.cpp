@@ -2,7 +2,7 @@
 
 #include "analytics/AFSender.h"
 #include "analytics/FBController.h"
-#include "engine/Reflection.h"
+#include "engine/core/Reflection.h"
 
 void RegisterAnalyticsTypes()
 {

@@ -1,6 +1,6 @@
 #include "analytics/TATools.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "engine/analytics/ProductAnalyticsService.h"
 
 namespace {

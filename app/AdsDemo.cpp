@@ -3,8 +3,8 @@
 #include "ads/AdsData.h"
 #include "ads/AdsTools.h"
 #include "ads/MobileAdsMono.h"
-#include "engine/Log.h"
-#include "engine/Reflection.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/ads/MobileAds.h"
 
 void AdsDemo::Register()

@@ -9,8 +9,8 @@
 //   ToggleBanner: creates the banner unit (as the first prepare phase does)
 //     or removes it with its banners.
 // Answers arrive on the main thread one or more frames after the ad closed.
-#include "engine/Component.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "engine/ui/Graphic.h"
 
 #include <optional>

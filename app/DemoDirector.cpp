@@ -1,11 +1,11 @@
 #include "app/DemoDirector.h"
 
 #include "analytics/AFRecorder.h"
-#include "engine/Animator.h"
-#include "engine/Log.h"
-#include "engine/Reflection.h"
-#include "engine/Time.h"
-#include "engine/World.h"
+#include "engine/render/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "flow/bridge/StateMachineTool.h"
 #include "ui/PageManager.h"
 

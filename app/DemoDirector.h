@@ -2,9 +2,9 @@
 // The demo scene's director: the operations its machine calls. It clones a
 // soldier template, waits on game time in a routine and reports every step to
 // the log, so a headless run shows the engine's loop at work.
-#include "engine/Component.h"
-#include "engine/Node.h"
-#include "engine/StateMachine.h"
+#include "engine/core/Component.h"
+#include "engine/core/Node.h"
+#include "engine/core/StateMachine.h"
 #include "engine/ui/Graphic.h"
 
 #include <string>

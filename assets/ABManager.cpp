@@ -1,15 +1,15 @@
 #include "assets/ABManager.h"
 
-#include "engine/MeshRenderer.h"
-#include "engine/ModelRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelRenderer.h"
 #include "engine/ui/Graphic.h"
 
 #include <cxxabi.h>
 #include <cstdlib>
 
-#include "engine/Animator.h"
-#include "engine/Log.h"
-#include "engine/Paths.h"
+#include "engine/render/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 
 namespace assets_detail {
 

@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "economy/core/ExceptionTool.h"
-#include "engine/BundleAssets.h"
+#include "engine/assets/BundleAssets.h"
 #include "flow/bridge/Singleton.h"
 
 class SettingPage;

@@ -10,8 +10,8 @@
 #include <string>
 #include <typeindex>
 
-#include "engine/BundleAssets.h"
-#include "engine/Log.h"
+#include "engine/assets/BundleAssets.h"
+#include "engine/core/Log.h"
 
 class GameAsset {
 public:

@@ -2,7 +2,7 @@
 // An authored curve: keys (time, value) in ascending time, linear between
 // keys, the first value before the first key and the last after the last.
 // As data: an array of [time, value] pairs.
-#include "engine/Math.h"
+#include "engine/core/Math.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Replays and queries animator states on the base layer. A null animator
 // answers false / does nothing.
-#include "engine/Animator.h"
+#include "engine/render/Animator.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 
 #include "assets/ABManager.h"
 #include "economy/core/GameSetting.h"
-#include "engine/Log.h"
-#include "engine/Reflection.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 
 #include <exception>
 

@@ -4,9 +4,9 @@
 // tests, the default). Clips come from the audio bundle by name. Publishes
 // itself in Instance when it wakes. Failures (missing clip, undecodable
 // bytes) are printed as debug lines; the caller goes on.
-#include "engine/Audio.h"
-#include "engine/Component.h"
-#include "engine/Object.h"
+#include "engine/core/Audio.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
 
 #include <string>
 

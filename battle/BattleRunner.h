@@ -24,7 +24,7 @@
 //   }
 // or, when the loop steps runner.World() itself, call EndFrame(dt) after
 // each World::Step(dt).
-#include "engine/World.h"
+#include "engine/core/World.h"
 
 #include <cstdint>
 #include <functional>

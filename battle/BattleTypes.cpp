@@ -12,7 +12,7 @@
 #include "battle/SkillManager.h"
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
 
 void RegisterBattleTypes()
 {

@@ -1,9 +1,9 @@
 #include "battle/CameraManager.h"
 
 #include "battle/AnimatorTool.h"
-#include "engine/Animator.h"
-#include "engine/Node.h"
-#include "engine/Reflection.h"
+#include "engine/render/Animator.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
 
 namespace {
 const char* const movement = "CameraMovement";

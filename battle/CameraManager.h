@@ -3,7 +3,7 @@
 // authored animator state "CameraMovement" on the rig's own node. Reset holds
 // its first pose (speed 0); Play runs it once.
 #include "flow/bridge/MonoSingleton.h"
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 
 namespace engine {
 class Animator;

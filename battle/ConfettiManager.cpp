@@ -1,8 +1,8 @@
 #include "battle/ConfettiManager.h"
 
-#include "engine/Node.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Reflection.h"
+#include "engine/core/Node.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/core/Reflection.h"
 
 void ConfettiManager::Awake()
 {

@@ -1,8 +1,8 @@
 #pragma once
 // The victory confetti: a particle system whose node is hidden until Play.
 // Publishes itself in Instance when it wakes.
-#include "engine/Component.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
 
 namespace engine {
 class ParticleSystem;

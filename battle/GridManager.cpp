@@ -1,9 +1,9 @@
 #include "battle/GridManager.h"
 
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/Random.h"
-#include "engine/Reflection.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Random.h"
+#include "engine/core/Reflection.h"
 
 #include <numeric>
 

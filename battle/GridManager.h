@@ -10,8 +10,8 @@
 // first, each row middle cell first. randomIdxs and blockIdxs are made on
 // first read from the counts of that moment and never resized.
 #include "economy/ArmType.h"
-#include "engine/Component.h"
-#include "engine/Math.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
 
 #include <array>
 #include <vector>

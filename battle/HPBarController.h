@@ -10,8 +10,8 @@
 // picture is white; the tint tells the sides apart), the fill image.
 #include "battle/UnitCamp.h"
 #include "flow/bridge/MonoSingleton.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
 
 #include <string>
 

@@ -9,8 +9,8 @@
 // number can be seen (it has a text and is not faded out). Its animator is
 // switched off once "Show" has played and on again for the next one.
 #include "flow/bridge/MonoSingleton.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
 
 #include <string>
 

@@ -4,9 +4,9 @@
 // one (ranged units launch skill bodies); kept for effects that want it.
 #include "battle/AnimationCurve.h"
 #include "flow/bridge/MonoSingleton.h"
-#include "engine/Component.h"
-#include "engine/Object.h"
-#include "engine/Routine.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 
 #include <vector>
 

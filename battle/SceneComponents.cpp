@@ -1,9 +1,9 @@
 #include "battle/SceneComponents.h"
 
-#include "engine/Display.h"
-#include "engine/Node.h"
-#include "engine/Reflection.h"
-#include "engine/Time.h"
+#include "engine/core/Display.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Time.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small scene components: a steady spin and a frame-rate readout.
-#include "engine/Component.h"
-#include "engine/Math.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
 
 #include <string>
 

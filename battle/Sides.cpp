@@ -3,8 +3,8 @@
 #include "battle/GridManager.h"
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
-#include "engine/Node.h"
-#include "engine/Reflection.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
 
 template <class T>
 UnitManager* BattleSide<T>::GetUnitManager()

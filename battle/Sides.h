@@ -2,7 +2,7 @@
 // The two battlefield sides. Each side object carries a GridManager and, on
 // it or below, the side's UnitManager; both are found on first use and kept.
 #include "flow/bridge/MonoSingleton.h"
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 
 class GridManager;
 class UnitController;

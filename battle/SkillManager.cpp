@@ -2,13 +2,13 @@
 
 #include "assets/ABManager.h"
 #include "battle/UnitController.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Reflection.h"
-#include "engine/Time.h"
-#include "engine/TrailRenderer.h"
-#include "engine/World.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Time.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/core/World.h"
 
 #include <algorithm>
 

@@ -9,9 +9,9 @@
 // life, cycling between in use (active) and idle (inactive, queued); the
 // pools never destroy them. Templates come from the projectile bundle
 // (ABManager::LoadProjectile, named by ArmsConfig::ProjectilePrefab).
-#include "engine/Component.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
 
 #include <deque>
 #include <map>

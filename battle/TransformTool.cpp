@@ -1,6 +1,6 @@
 #include "battle/TransformTool.h"
 
-#include "engine/World.h"
+#include "engine/core/World.h"
 
 void TransformTool::ClearChildren(engine::Node* node)
 {

@@ -14,11 +14,11 @@
 #include "battle/UnitCamp.h"
 #include "economy/ArmsConfig.h"
 #include "economy/PlayerData.h"
-#include "engine/Component.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
-#include "engine/Render.h"
-#include "engine/Routine.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/render/Render.h"
+#include "engine/core/Routine.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #include "battle/UnitManager.h"
 
 #include "battle/UnitController.h"
-#include "engine/Node.h"
-#include "engine/Reflection.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
 
 namespace {
 bool Walk(const engine::Node& node, const std::function<bool(UnitController*)>& visit)

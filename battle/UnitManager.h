@@ -3,7 +3,7 @@
 // list: every question looks at the units there now, in hierarchy order
 // (depth first, children in sibling order), active nodes only. Dead units
 // stay (hp 0) until Clear and take part in every query.
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 #include <functional>
 

@@ -10,11 +10,11 @@
 //    videos, one interstitial, two banners waiting) and no timer due: the
 //    service's whole per-frame cost when nothing happens.
 #include "ads/MobileAdsMono.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/Paths.h"
-#include "engine/Time.h"
-#include "engine/World.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/ads/MobileAds.h"
 #include "flow/bridge/GameEvent.h"
 

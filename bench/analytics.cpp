@@ -4,8 +4,8 @@
 // the temp folder. Run with MF_BENCH_DIR=/tmp to see the cost of a real disk.
 #include "analytics/AFTool.h"
 #include "economy/core/TimeTool.h"
-#include "engine/Log.h"
-#include "engine/Paths.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/analytics/AttributionService.h"
 #include "engine/analytics/ProductAnalyticsService.h"
 

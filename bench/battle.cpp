@@ -5,10 +5,10 @@
 // probes whose LateUpdates run just before and after it).
 #include "battle/BattleRunner.h"
 #include "battle/UnitManager.h"
-#include "engine/Component.h"
-#include "engine/Log.h"
-#include "engine/Paths.h"
-#include "engine/World.h"
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/World.h"
 
 #include <benchmark/benchmark.h>
 

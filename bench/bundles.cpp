@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <map>
 
-#include "engine/Bundle.h"
+#include "engine/assets/Bundle.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // save and derives the current level.
 #include "economy/ConfigManager.h"
 #include "economy/PlayerData.h"
-#include "engine/Log.h"
-#include "engine/Paths.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 
 #include <benchmark/benchmark.h>
 

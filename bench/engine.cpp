@@ -1,8 +1,8 @@
 // Engine core costs: one frame of a busy scene, and cloning a template.
-#include "engine/Engine.h"
-#include "engine/Reflection.h"
-#include "engine/Template.h"
-#include "engine/World.h"
+#include "engine/render/Engine.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
 
 #include <benchmark/benchmark.h>
 

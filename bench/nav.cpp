@@ -2,7 +2,7 @@
 // Every frame each agent re-aims at its quarry (as the pursuit check does),
 // then the crowd steps once. One iteration is one 30 Hz frame; 600 frames
 // (20 s of battle) per run, so the armies meet and mill about as in a fight.
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "engine/nav/NavWorld.h"
 
 #include <benchmark/benchmark.h>

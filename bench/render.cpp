@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Animation.h"
-#include "engine/Model.h"
+#include "engine/render/Animation.h"
+#include "engine/render/Model.h"
 #include "engine/gl/GlRenderer.h"
 #include "engine/sdl/SdlText.h"
 #include "engine/sdl/Window.h"

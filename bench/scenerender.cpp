@@ -4,13 +4,13 @@
 // cost of making one soldier instance from a model asset.
 //
 // Goal: 150 soldiers build in well under 1 ms (a 60 fps frame is 16.7 ms).
-#include "engine/Engine.h"
-#include "engine/ModelRenderer.h"
-#include "engine/ParticleSystem.h"
-#include "engine/RenderRegistration.h"
-#include "engine/SceneRenderer.h"
-#include "engine/TrailRenderer.h"
-#include "engine/World.h"
+#include "engine/render/Engine.h"
+#include "engine/render/ModelRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderRegistration.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/core/World.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

@@ -2,9 +2,9 @@
 
 #include "assets/ABManager.h"
 
-#include "engine/Bundle.h"
-#include "engine/Log.h"
-#include "engine/Paths.h"
+#include "engine/assets/Bundle.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 
 #include <cctype>
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "economy/LevelConfig.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 #include <cctype>
 #include <charconv>

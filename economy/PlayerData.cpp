@@ -2,8 +2,8 @@
 
 #include "economy/ConfigManager.h"
 #include "economy/core/TimeTool.h"
-#include "engine/Log.h"
-#include "engine/Paths.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 
 #include <nlohmann/json.hpp>
 

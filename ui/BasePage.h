@@ -7,9 +7,9 @@
 // treats anything else as absent.
 #include "assets/ABManager.h"
 #include "economy/core/ExceptionTool.h"
-#include "engine/Component.h"
-#include "engine/Node.h"
-#include "engine/World.h"
+#include "engine/core/Component.h"
+#include "engine/core/Node.h"
+#include "engine/core/World.h"
 
 #include <any>
 #include <string>

@@ -1,6 +1,6 @@
 #include "ui/GameUiTypes.h"
 
-#include "engine/Reflection.h"
+#include "engine/core/Reflection.h"
 #include "ui/BasePage.h"
 #include "ui/ISTip.h"
 #include "ui/ItemList.h"

@@ -1,7 +1,7 @@
 #include "ui/ISTip.h"
 
-#include "engine/Node.h"
-#include "engine/Time.h"
+#include "engine/core/Node.h"
+#include "engine/core/Time.h"
 
 void ISTip::Awake()
 {

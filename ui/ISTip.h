@@ -2,8 +2,8 @@
 // ISTip: the notice shown when a rewarded video cannot be shown. When created
 // it becomes ISTip::Instance() and hides its node; Show() shows it for
 // lifeTime seconds from the last call.
-#include "engine/Component.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
 
 class ISTip : public engine::Component {
 public:

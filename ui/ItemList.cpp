@@ -1,8 +1,8 @@
 #include "ui/ItemList.h"
 
 #include "economy/core/TryCreateItems.h"
-#include "engine/Log.h"
-#include "engine/World.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
 
 #include <string>
 

@@ -3,9 +3,9 @@
 // `content`. Item nodes are reused: SetContent hides them all, clones only
 // the missing ones, and shows and renders the first `count`. Nothing is
 // destroyed except by DeleteItem.
-#include "engine/Component.h"
-#include "engine/Node.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/Node.h"
+#include "engine/core/Object.h"
 
 #include <functional>
 #include <vector>

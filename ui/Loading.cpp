@@ -1,6 +1,6 @@
 #include "ui/Loading.h"
 
-#include "engine/World.h"
+#include "engine/core/World.h"
 
 void Loading::Start() { StartCoroutine(Close()); }
 

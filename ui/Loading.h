@@ -1,8 +1,8 @@
 #pragma once
 // Loading: the start-up cover. When it first becomes active it destroys its
 // own node after `time` seconds (game time).
-#include "engine/Component.h"
-#include "engine/Routine.h"
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
 
 class Loading : public engine::Component {
 public:

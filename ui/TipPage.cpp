@@ -1,6 +1,6 @@
 #include "ui/TipPage.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 void TipPage::Awake()
 {

@@ -1,9 +1,9 @@
 #include "ui/ToggleList.h"
 
 #include "economy/core/TryCreateItems.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Time.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 // after SetContent; the tabs rely on the toggles' group (set in the template)
 // to be exclusive. An optional `slider` marker follows the selected toggle
 // on the x and z axes at `speed` (share of the remaining way per second).
-#include "engine/Component.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 

@@ -6,9 +6,9 @@
 // canvas. A new notice makes the previous one start rising at once.
 // The template, canvas node and canvas rectangle are found on first use and
 // kept (found again when the canvas is gone).
-#include "engine/Component.h"
-#include "engine/Node.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/Node.h"
+#include "engine/core/Object.h"
 #include "engine/ui/RectTransform.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 #include "assets/ABManager.h"
 #include "economy/core/ExceptionTool.h"
 #include "economy/core/MathTool.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Graphic.h"
 
 namespace {

@@ -9,8 +9,8 @@
 // wires to AudioManager::PlayOneShot at start-up (the battle layer sits above
 // this one). Without a player the sound is skipped and the action still runs.
 #include "economy/core/BigDecimal.h"
-#include "engine/Node.h"
-#include "engine/Render.h"
+#include "engine/core/Node.h"
+#include "engine/render/Render.h"
 #include "engine/ui/Selectable.h"
 
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "economy/core/GameSetting.h"
 
-#include "engine/Prefs.h"
+#include "engine/core/Prefs.h"
 
 namespace {
 struct Values {

@@ -5,7 +5,7 @@
 // nlohmann's to_json/from_json for T. File system errors reach the caller as
 // std::filesystem::filesystem_error or std::runtime_error; a file that does
 // not parse raises nlohmann's parse error.
-#include "engine/Paths.h"
+#include "engine/core/Paths.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "economy/core/LogHelper.h"
 
-#include "engine/Paths.h"
+#include "engine/core/Paths.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // Two log files in private storage: ordinary messages go to "/Log.txt",
 // errors to "/ErrorLog.txt"; warnings, assertions and exceptions are not
 // written. Init() empties both and subscribes to the engine's log.
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 #include <string>
 

@@ -3,9 +3,9 @@
 // and keeps it; an empty result is tried again on the next use.
 //   Ref<Animator> animator;
 //   NotNullTool::NotNullChild(this, animator)->Play("Idle");
-#include "engine/Component.h"
-#include "engine/Node.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/Node.h"
+#include "engine/core/Object.h"
 
 #include <functional>
 #include <vector>

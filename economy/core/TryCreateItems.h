@@ -3,8 +3,8 @@
 // clones `templ` under `parent` until the list holds `count` items. Existing
 // items are never removed; new copies keep the template's visibility and the
 // caller shows the items it uses.
-#include "engine/Node.h"
-#include "engine/World.h"
+#include "engine/core/Node.h"
+#include "engine/core/World.h"
 
 #include <vector>
 

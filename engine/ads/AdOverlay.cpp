@@ -1,8 +1,8 @@
 #include "engine/ads/AdOverlay.h"
 
-#include "engine/Reflection.h"
-#include "engine/Time.h"
-#include "engine/World.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
 
 #include <algorithm>
 #include <cmath>

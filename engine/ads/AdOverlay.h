@@ -9,9 +9,9 @@
 // total, however many overlays exist; MobileAdsMono adds one to its node). The host
 // draws Build(...) (quads from Draw, texts where the layout says) and routes
 // taps to Tap(...), which presses the close control.
-#include "engine/Component.h"
-#include "engine/Math.h"
-#include "engine/Render.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/render/Render.h"
 #include "engine/ads/MobileAds.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "engine/ads/AdsSettings.h"
 
-#include "engine/Paths.h"
-#include "engine/Reflection.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Reflection.h"
 
 #include <limits>
 

@@ -1,9 +1,9 @@
 #include "engine/analytics/AttributionService.h"
 
-#include "engine/Log.h"
-#include "engine/Object.h"
-#include "engine/Time.h"
-#include "engine/World.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 #include "engine/analytics/ProductAnalyticsService.h"
 
-#include "engine/Log.h"
-#include "engine/Paths.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/analytics/ServiceSettings.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "engine/analytics/ServiceSettings.h"
 
-#include "engine/Log.h"
-#include "engine/Paths.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -13,8 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/Mesh.h"
-#include "engine/Render.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Render.h"
 #include "engine/gl/GlApi.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "engine/nav/NavMesh.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>

@@ -1,8 +1,8 @@
 #include "engine/nav/NavMeshAgent.h"
 
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/Reflection.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
 #include "engine/nav/NavMeshSurface.h"
 
 #include <algorithm>

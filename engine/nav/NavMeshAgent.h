@@ -20,8 +20,8 @@
 //
 // Data fields (template values): "speed", "radius", "angularSpeed",
 // "updateRotation"; whether it starts enabled is the component's "enabled".
-#include "engine/Component.h"
-#include "engine/Math.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/nav/NavWorld.h"
 
 #include <vector>

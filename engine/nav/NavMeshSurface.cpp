@@ -1,10 +1,10 @@
 #include "engine/nav/NavMeshSurface.h"
 
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/Reflection.h"
-#include "engine/Scene.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavTypes.h"
 

@@ -18,7 +18,7 @@
 //   "agentRadius", "agentHeight", "agentMaxClimb", "cellSize": NavMeshSettings
 // Bad box data is logged naming the node and box, and leaves the surface
 // without a mesh (agents stand still).
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 #include "engine/nav/NavWorld.h"
 
 #include <memory>

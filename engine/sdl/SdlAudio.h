@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Audio.h"
+#include "engine/core/Audio.h"
 
 struct Mix_Chunk;
 

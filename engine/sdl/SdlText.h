@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Render.h"
+#include "engine/render/Render.h"
 
 struct _TTF_Font;
 

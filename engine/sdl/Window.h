@@ -8,7 +8,7 @@
 // The GL module is handed GetProcAddress() and never includes SDL.
 #include <string>
 
-#include "engine/Input.h"
+#include "engine/core/Input.h"
 
 struct SDL_Window;
 

@@ -1,8 +1,8 @@
 #include "engine/ui/Canvas.h"
 
-#include "engine/Display.h"
-#include "engine/Node.h"
-#include "engine/World.h"
+#include "engine/core/Display.h"
+#include "engine/core/Node.h"
+#include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 

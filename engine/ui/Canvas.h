@@ -11,10 +11,10 @@
 // ScreenSpaceCamera keeps its worldCamera for the conversions between screen
 // and local points (RectTransformUtility); it is laid out and drawn in screen
 // pixels exactly as an overlay that fills the camera's view.
-#include "engine/Camera.h"
-#include "engine/Component.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
 
 #include <functional>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "engine/ui/EventSystem.h"
 
-#include "engine/InputState.h"
-#include "engine/Log.h"
-#include "engine/World.h"
+#include "engine/core/InputState.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 

@@ -24,10 +24,10 @@
 // Handlers run on every enabled component of the target node that
 // implements the interface. An exception escaping a handler is logged and
 // the frame goes on.
-#include "engine/Camera.h"
-#include "engine/Component.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
 
 #include <functional>
 #include <vector>
@@ -160,7 +160,7 @@ private:
 // ---- template implementations ------------------------------------------------
 } // namespace engine
 
-#include "engine/Node.h"
+#include "engine/core/Node.h"
 
 namespace engine {
 

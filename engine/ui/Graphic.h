@@ -15,11 +15,11 @@
 // the rectangle and IsRaycastLocationValid (override, or the raycastFilter
 // predicate) accepts it, and every ICanvasRaycastFilter on the node and its
 // ancestors (up to the canvas) accepts it as well.
-#include "engine/Animator.h"
-#include "engine/Camera.h"
-#include "engine/Component.h"
-#include "engine/Math.h"
-#include "engine/Render.h"
+#include "engine/render/Animator.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/render/Render.h"
 
 #include <functional>
 #include <memory>

@@ -12,8 +12,8 @@
 //
 // The local rectangle (GetRect) is in the node's own space, origin at the
 // pivot. Rotation and scale come from the node's transform.
-#include "engine/Component.h"
-#include "engine/Math.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/ui/RectTransformUtility.h"
 
-#include "engine/Node.h"
+#include "engine/core/Node.h"
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 // (see Canvas.h), so `camera` only matters for points that come from the 3D
 // world (WorldToScreenPoint); the screen-to-rect conversions accept it for
 // symmetry with the event data and work the same with or without it.
-#include "engine/Camera.h"
-#include "engine/Math.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #include "engine/ui/Selectable.h"
 
-#include "engine/InputState.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
+#include "engine/core/InputState.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"

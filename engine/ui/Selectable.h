@@ -7,10 +7,10 @@
 // Visual transition (ColorTint): the target graphic (targetGraphic, or the
 // graphic on the widget's own node) is tinted with normalColor,
 // pressedColor while held, or disabledColor when not interactable.
-#include "engine/Component.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
-#include "engine/Reflection.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Reflection.h"
 #include "engine/ui/Event.h"
 #include "engine/ui/EventSystem.h"
 

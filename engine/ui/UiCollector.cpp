@@ -1,6 +1,6 @@
 #include "engine/ui/UiCollector.h"
 
-#include "engine/Node.h"
+#include "engine/core/Node.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"

@@ -6,7 +6,7 @@
 // Layout is refreshed first (Canvas::ForceUpdateCanvases). Quads are in
 // screen pixels; RectMask2D becomes a clip rectangle (nested masks
 // intersect); fully transparent quads are left out.
-#include "engine/Render.h"
+#include "engine/render/Render.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "flow/bridge/GameEvent.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 const char* GameEventCodeName(GameEventCode code)
 {

@@ -4,7 +4,7 @@
 // constructed wins (also a clone made from a template). Nothing is created on
 // demand. I() is never cleared by the game, but it reads as null once its
 // component has been destroyed, so a stale instance is never dereferenced.
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 #include <memory>
 

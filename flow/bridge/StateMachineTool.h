@@ -2,8 +2,8 @@
 // Finds designer machines by name and sends them named events: at once
 // (StateMachine::SendEvent), or from a routine started on the machine's own
 // node, so that it ends (without sending) when that node goes away.
-#include "engine/Routine.h"
-#include "engine/StateMachine.h"
+#include "engine/core/Routine.h"
+#include "engine/core/StateMachine.h"
 
 #include <any>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "AdsFixture.h"
 
 #include "ads/AdsTools.h"
-#include "engine/Node.h"
+#include "engine/core/Node.h"
 #include "ui/ISTip.h"
 
 using engine::ads::MobileAds;

@@ -1,5 +1,5 @@
 #include "AdsFixture.h"
-#include "engine/Time.h"
+#include "engine/core/Time.h"
 
 #include <atomic>
 #include <optional>

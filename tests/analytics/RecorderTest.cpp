@@ -1,6 +1,6 @@
 #include "analytics/AFRecorder.h"
-#include "engine/Time.h"
-#include "engine/World.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "tests/analytics/AnalyticsFixture.h"
 
 #include <functional>

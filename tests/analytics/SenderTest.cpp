@@ -1,8 +1,8 @@
 #include "analytics/AFSender.h"
 #include "analytics/FBController.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
-#include "engine/World.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "tests/analytics/AnalyticsFixture.h"
 
 #include <fstream>

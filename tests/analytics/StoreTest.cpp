@@ -1,5 +1,5 @@
 #include "analytics/AFTool.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "tests/analytics/AnalyticsFixture.h"
 
 #include <fstream>

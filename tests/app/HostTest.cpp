@@ -1,6 +1,6 @@
 #include "app/Host.h"
 #include "app/HostOptions.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 #include <filesystem>
 #include <fstream>

@@ -5,11 +5,11 @@
 
 #include "assets/ABManager.h"
 #include "assets/GameAsset.h"
-#include "engine/BundleWriter.h"
-#include "engine/Log.h"
-#include "engine/Paths.h"
-#include "engine/Reflection.h"
-#include "engine/World.h"
+#include "engine/assets/BundleWriter.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/World.h"
 
 namespace fs = std::filesystem;
 using engine::AssetKind;

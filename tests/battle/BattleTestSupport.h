@@ -4,8 +4,8 @@
 #include "battle/BattleRunner.h"
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
-#include "engine/Log.h"
-#include "engine/Paths.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "battle/CameraManager.h"
 #include "battle/HPBarController.h"
 #include "battle/HurtNumberController.h"
-#include "engine/Animator.h"
+#include "engine/render/Animator.h"
 
 TEST_F(BattleFixture, HalfHitPointsShowAHalfWidthFill)
 {

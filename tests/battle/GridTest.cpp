@@ -4,7 +4,7 @@
 #include "battle/BattleTypes.h"
 #include "battle/GridManager.h"
 #include "battle/Sides.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
 
 class Grid : public ::testing::Test {
 protected:

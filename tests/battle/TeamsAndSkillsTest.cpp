@@ -4,7 +4,7 @@
 #include "battle/HPBarController.h"
 #include "battle/HurtNumberController.h"
 #include "battle/SkillManager.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
 
 TEST_F(BattleFixture, DamageShareWeighsByConfiguredHp)
 {

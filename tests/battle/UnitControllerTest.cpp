@@ -8,9 +8,9 @@
 #include "battle/HurtNumberController.h"
 #include "battle/SkillManager.h"
 #include "economy/ConfigManager.h"
-#include "engine/Animator.h"
-#include "engine/MeshRenderer.h"
-#include "engine/StateMachine.h"
+#include "engine/render/Animator.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/core/StateMachine.h"
 #include "engine/nav/NavMeshAgent.h"
 
 #include <algorithm>

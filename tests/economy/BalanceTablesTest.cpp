@@ -2,8 +2,8 @@
 #include "TestTables.h"
 
 #include "economy/ConfigManager.h"
-#include "engine/Bundle.h"
-#include "engine/Log.h"
+#include "engine/assets/Bundle.h"
+#include "engine/core/Log.h"
 #include "tools/balancegen/BalanceModel.h"
 
 #include <gtest/gtest.h>

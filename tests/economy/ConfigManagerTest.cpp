@@ -1,7 +1,7 @@
 #include "TestTables.h"
 
 #include "economy/ConfigManager.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "economy/PlayerData.h"
 #include "economy/core/TimeTool.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 

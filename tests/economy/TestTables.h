@@ -2,7 +2,7 @@
 // Helpers shared by the economy tests: load config tables from the source
 // tree or from literal texts, and an isolated private-storage folder.
 #include "economy/ConfigManager.h"
-#include "engine/Paths.h"
+#include "engine/core/Paths.h"
 
 #include <filesystem>
 #include <map>

@@ -2,8 +2,8 @@
 // tables in content/config: every asset the game names must be there.
 #include <gtest/gtest.h>
 
-#include "engine/Bundle.h"
-#include "engine/Log.h"
+#include "engine/assets/Bundle.h"
+#include "engine/core/Log.h"
 #include "tools/lib/GameNames.h"
 #include "tools/lib/Packer.h"
 

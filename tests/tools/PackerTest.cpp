@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "engine/Bundle.h"
-#include "engine/Paths.h"
+#include "engine/assets/Bundle.h"
+#include "engine/core/Paths.h"
 #include "tools/lib/FileUtil.h"
 #include "tools/lib/Packer.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/Bundle.h"
-#include "engine/Log.h"
+#include "engine/assets/Bundle.h"
+#include "engine/core/Log.h"
 
 int main(int argc, char** argv)
 {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "engine/Paths.h"
+#include "engine/core/Paths.h"
 
 namespace tools {
 

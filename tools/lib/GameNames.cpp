@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "engine/Paths.h"
+#include "engine/core/Paths.h"
 
 namespace tools {
 namespace {

@@ -1,6 +1,6 @@
 #include "tools/lib/Icons.h"
 
-#include "engine/Bundle.h"
+#include "engine/assets/Bundle.h"
 #include "tools/lib/Raster.h"
 
 namespace tools {

@@ -4,7 +4,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "engine/Paths.h"
+#include "engine/core/Paths.h"
 #include "tools/lib/FileUtil.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/BundleWriter.h"
+#include "engine/assets/BundleWriter.h"
 
 namespace tools {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Animation.h"
-#include "engine/Model.h"
+#include "engine/render/Animation.h"
+#include "engine/render/Model.h"
 
 namespace modelgen {
 

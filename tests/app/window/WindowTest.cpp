@@ -1,7 +1,7 @@
 #include "app/Host.h"
 #include "app/HostOptions.h"
-#include "engine/BundleAssets.h"
-#include "engine/Paths.h"
+#include "engine/assets/BundleAssets.h"
+#include "engine/core/Paths.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -4,11 +4,11 @@
 #include "economy/core/NotNullTool.h"
 #include "economy/core/TimeTool.h"
 #include "economy/core/TryCreateItems.h"
-#include "engine/Paths.h"
-#include "engine/Prefs.h"
-#include "engine/World.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/World.h"
 
-#include "engine/Reflection.h"
+#include "engine/core/Reflection.h"
 
 #include <chrono>
 #include <filesystem>

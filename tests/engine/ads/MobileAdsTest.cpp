@@ -1,4 +1,4 @@
-#include "engine/Paths.h"
+#include "engine/core/Paths.h"
 #include "engine/ads/AdOverlay.h"
 #include "engine/ads/MobileAds.h"
 

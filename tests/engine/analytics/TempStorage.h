@@ -2,7 +2,7 @@
 // A fresh private storage folder for one test, removed afterwards. Lives in
 // /dev/shm when there is one: event files are flushed to disk one by one,
 // which on a real disk would make store tests slow.
-#include "engine/Paths.h"
+#include "engine/core/Paths.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Animation.h"
-#include "engine/Model.h"
+#include "engine/render/Animation.h"
+#include "engine/render/Model.h"
 #include "engine/sdl/SdlText.h"
 #include "engine/sdl/Window.h"
 

@@ -2,10 +2,10 @@
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/nav/NavTypes.h"
 
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Template.h"
-#include "engine/World.h"
+#include "engine/render/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavWorld.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "UiTestFixture.h"
 
-#include "engine/Log.h"
-#include "engine/Reflection.h"
-#include "engine/Template.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Template.h"
 
 using namespace engine;
 

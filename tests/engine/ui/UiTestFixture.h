@@ -1,10 +1,10 @@
 #pragma once
 // A world with a 1080 x 1920 screen, the UI types registered and helpers to
 // build canvases and widgets and to feed taps frame by frame.
-#include "engine/Display.h"
-#include "engine/Engine.h"
-#include "engine/InputState.h"
-#include "engine/World.h"
+#include "engine/core/Display.h"
+#include "engine/render/Engine.h"
+#include "engine/core/InputState.h"
+#include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"

@@ -1,0 +1,219 @@
+#include "engine/assets/BundleAssets.h"
+
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#include <stb/stb_image.h>
+
+namespace engine {
+namespace {
+
+int& OpenCounter()
+{
+    static int count = 0;
+    return count;
+}
+
+
+} // namespace
+
+std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& path, std::string* error)
+{
+    BundleOpenResult opened = BundleFile::Open(path);
+    if (!opened) {
+        if (error)
+            *error = opened.error;
+        return nullptr;
+    }
+    ++OpenCounter();
+    return std::shared_ptr<AssetBundle>(new AssetBundle(std::move(opened.bundle)));
+}
+
+int AssetBundle::OpenCount() { return OpenCounter(); }
+
+template <class T>
+std::shared_ptr<T> AssetBundle::Load(
+    std::string_view name, AssetKind kind,
+    const std::function<std::shared_ptr<T>(std::string&, const std::string&, std::string&)>& decode)
+{
+    const BundleEntry* entry = file->Find(name, kind);
+    if (!entry)
+        return nullptr;
+    auto key = std::make_pair(entry->name, kind);
+    if (auto it = cache.find(key); it != cache.end())
+        return std::static_pointer_cast<T>(std::const_pointer_cast<void>(it->second));
+    std::optional<std::string> bytes = file->Read(entry->name, kind); // logs damage itself
+    if (!bytes)
+        return nullptr;
+    std::string problem;
+    std::string where = file->Name() + ":" + entry->name;
+    std::shared_ptr<T> object = decode(*bytes, where, problem);
+    if (!object) {
+        LogError("bundle '" + file->Name() + "': " + AssetKindName(kind) + " '" + entry->name +
+                 "' cannot be loaded: " + problem);
+        return nullptr;
+    }
+    ++decodeCount;
+    cache.emplace(std::move(key), object);
+    return object;
+}
+
+std::shared_ptr<Node> AssetBundle::LoadTemplate(std::string_view name)
+{
+    return Load<Node>(name, AssetKind::Template, [](std::string& bytes, const std::string& where, std::string& problem) {
+        try {
+            return LoadTreeFromText(bytes, where);
+        } catch (const std::exception& e) {
+            problem = e.what();
+            return std::shared_ptr<Node>();
+        }
+    });
+}
+
+std::shared_ptr<const Image> AssetBundle::LoadSprite(std::string_view name)
+{
+    return Load<const Image>(name, AssetKind::Sprite, [](std::string& bytes, const std::string&, std::string& problem) {
+        auto image = std::make_shared<Image>();
+        if (!DecodePng(bytes, *image, problem))
+            return std::shared_ptr<const Image>();
+        return std::shared_ptr<const Image>(std::move(image));
+    });
+}
+
+std::shared_ptr<const AudioClip> AssetBundle::LoadAudioClip(std::string_view name)
+{
+    const BundleEntry* entry = file->Find(name, AssetKind::AudioClip);
+    std::string clipName = entry ? entry->name : std::string(name);
+    return Load<const AudioClip>(name, AssetKind::AudioClip, [&](std::string& bytes, const std::string&, std::string& problem) {
+        if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
+            problem = "not a WAV file";
+            return std::shared_ptr<const AudioClip>();
+        }
+        auto clip = std::make_shared<AudioClip>();
+        clip->name = clipName;
+        clip->bytes = std::make_shared<const std::string>(std::move(bytes));
+        return std::shared_ptr<const AudioClip>(std::move(clip));
+    });
+}
+
+std::shared_ptr<const std::string> AssetBundle::LoadText(std::string_view name)
+{
+    return Load<const std::string>(name, AssetKind::Text, [](std::string& bytes, const std::string&, std::string&) {
+        return std::make_shared<const std::string>(std::move(bytes));
+    });
+}
+
+std::shared_ptr<const std::string> AssetBundle::LoadFont(std::string_view name)
+{
+    return Load<const std::string>(name, AssetKind::Font, [](std::string& bytes, const std::string&, std::string& problem) {
+        if (bytes.size() < 12) {
+            problem = "too short for a font file";
+            return std::shared_ptr<const std::string>();
+        }
+        return std::make_shared<const std::string>(std::move(bytes));
+    });
+}
+
+std::shared_ptr<const Material> AssetBundle::LoadMaterial(std::string_view name)
+{
+    return Load<const Material>(name, AssetKind::Material, [](std::string& bytes, const std::string& where, std::string& problem) {
+        auto m = std::make_shared<Material>();
+        if (!ParseMaterial(where, bytes, *m, problem))
+            return std::shared_ptr<const Material>();
+        if (m->name.empty())
+            m->name = where.substr(where.find(':') + 1);
+        return std::shared_ptr<const Material>(std::move(m));
+    });
+}
+
+std::shared_ptr<const ModelAsset> AssetBundle::LoadModel(std::string_view name)
+{
+    return Load<const ModelAsset>(name, AssetKind::Model, [](std::string& bytes, const std::string& where, std::string& problem) {
+        auto m = std::make_shared<ModelAsset>();
+        if (!ParseModel(where, bytes, *m, problem))
+            return std::shared_ptr<const ModelAsset>();
+        if (m->name.empty())
+            m->name = where.substr(where.find(':') + 1);
+        return std::shared_ptr<const ModelAsset>(std::move(m));
+    });
+}
+
+std::shared_ptr<const AnimationClip> AssetBundle::LoadAnimationClip(std::string_view name)
+{
+    return Load<const AnimationClip>(name, AssetKind::AnimationClip,
+                                     [](std::string& bytes, const std::string& where, std::string& problem) {
+                                         auto c = std::make_shared<AnimationClip>();
+                                         if (!ParseAnimationClip(where, bytes, *c, problem))
+                                             return std::shared_ptr<const AnimationClip>();
+                                         return std::shared_ptr<const AnimationClip>(std::move(c));
+                                     });
+}
+
+std::shared_ptr<const AnimatorController> AssetBundle::LoadAnimatorController(std::string_view name)
+{
+    // Clips are resolved from this bundle, so a controller is ready to play.
+    return Load<const AnimatorController>(
+        name, AssetKind::AnimatorController, [this](std::string& bytes, const std::string& where, std::string& problem) {
+            auto c = std::make_shared<AnimatorController>();
+            if (!ParseAnimatorController(where, bytes, *c, problem))
+                return std::shared_ptr<const AnimatorController>();
+            auto clip = [this](const std::string& clipName) { return LoadAnimationClip(clipName); };
+            if (!ResolveClips(*c, clip, problem))
+                return std::shared_ptr<const AnimatorController>();
+            return std::shared_ptr<const AnimatorController>(std::move(c));
+        });
+}
+
+bool DecodePng(std::string_view bytes, Image& out, std::string& error)
+{
+    if (bytes.size() > std::size_t(INT32_MAX)) {
+        error = "PNG too large";
+        return false;
+    }
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                  int(bytes.size()), &width, &height, &channels, 4);
+    if (!pixels) {
+        const char* reason = stbi_failure_reason();
+        error = std::string("not a readable PNG (") + (reason ? reason : "unknown") + ")";
+        return false;
+    }
+    out.Resize(width, height);
+    std::memcpy(out.Data(), pixels, std::size_t(width) * std::size_t(height) * 4);
+    stbi_image_free(pixels);
+    out.MarkChanged();
+    return true;
+}
+
+namespace {
+std::shared_ptr<AssetBundle>& BuiltinRef()
+{
+    static std::shared_ptr<AssetBundle> pack;
+    return pack;
+}
+} // namespace
+
+std::shared_ptr<AssetBundle> BuiltinResources()
+{
+    std::shared_ptr<AssetBundle>& pack = BuiltinRef();
+    if (!pack) {
+        std::string error;
+        pack = AssetBundle::Open(DataDir() + "/builtin", &error);
+        if (!pack)
+            LogError("Built-in resources cannot be opened: " + error);
+    }
+    return pack;
+}
+
+void ResetBuiltinResources() { BuiltinRef().reset(); }
+
+} // namespace engine

@@ -1,0 +1,90 @@
+#pragma once
+// Bundles as the game sees them: a bundle file plus typed loads of its assets.
+// Each asset is decoded on its first load and the bundle keeps the result, so
+// loading the same name again returns the same object (a template loaded
+// twice is one template). Bundles and what they loaded live as long as the
+// AssetBundle; ABManager keeps its bundles for the run. Main thread only.
+//
+// Every Load returns none for a missing asset without logging (the caller
+// reports it in its own words) and logs an error naming the bundle and asset
+// when the asset exists but is damaged (checksum, bad JSON, bad PNG, ...).
+// Damaged assets are not cached, so a later load tries again.
+//
+// The built-in resources are the "builtin" bundle in DataDir(), opened on
+// first use (BuiltinResources()).
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/render/Animation.h"
+#include "engine/core/Audio.h"
+#include "engine/assets/Bundle.h"
+#include "engine/render/Model.h"
+#include "engine/render/ModelNodes.h"
+#include "engine/core/Node.h"
+#include "engine/render/Render.h"
+
+namespace engine {
+
+class AssetBundle {
+public:
+    // Opens the bundle file at `path`. Returns null (and fills `error` with
+    // BundleFile's message naming the bundle) when it cannot be opened.
+    static std::shared_ptr<AssetBundle> Open(const std::string& path, std::string* error = nullptr);
+
+    const std::string& Name() const { return file->Name(); }
+    const BundleFile& File() const { return *file; }
+    bool Contains(std::string_view name, AssetKind kind) const { return file->Contains(name, kind); }
+
+    // A template tree (engine/core/Template.h), detached and never woken; clone it
+    // with World::Instantiate. Owned by the bundle.
+    std::shared_ptr<Node> LoadTemplate(std::string_view name);
+    // A sprite decoded from PNG.
+    std::shared_ptr<const Image> LoadSprite(std::string_view name);
+    std::shared_ptr<const AudioClip> LoadAudioClip(std::string_view name);
+    std::shared_ptr<const std::string> LoadText(std::string_view name);
+    std::shared_ptr<const Material> LoadMaterial(std::string_view name);
+    std::shared_ptr<const ModelAsset> LoadModel(std::string_view name);
+    std::shared_ptr<const AnimationClip> LoadAnimationClip(std::string_view name);
+    // A controller with its clips resolved from this bundle.
+    std::shared_ptr<const AnimatorController> LoadAnimatorController(std::string_view name);
+    // Font file bytes (TTF), for a FontRasteriser.
+    std::shared_ptr<const std::string> LoadFont(std::string_view name);
+
+    // Number of assets decoded so far (cache misses); for tests and benchmarks.
+    int DecodeCount() const { return decodeCount; }
+    // Bundles opened successfully in this process; for tests.
+    static int OpenCount();
+
+    AssetBundle(const AssetBundle&) = delete;
+    AssetBundle& operator=(const AssetBundle&) = delete;
+
+private:
+    explicit AssetBundle(std::shared_ptr<BundleFile> f) : file(std::move(f)) {}
+    // Cached lookup; `decode` turns bytes into the object or fills `problem`.
+    template <class T>
+    std::shared_ptr<T> Load(std::string_view name, AssetKind kind,
+                            const std::function<std::shared_ptr<T>(std::string&, const std::string& key,
+                                                                   std::string& problem)>& decode);
+
+    std::shared_ptr<BundleFile> file;
+    std::map<std::pair<std::string, AssetKind>, std::shared_ptr<const void>> cache; // by canonical name
+    int decodeCount = 0;
+};
+
+// PNG bytes to an image; false with `error` on bad data.
+bool DecodePng(std::string_view bytes, Image& out, std::string& error);
+
+// The built-in resource pack, "builtin" in DataDir(), opened on first use.
+// Null (error logged once per failed attempt) when it cannot be opened; the
+// next call tries again.
+std::shared_ptr<AssetBundle> BuiltinResources();
+// Forgets the opened pack (tests that change DataDir()).
+void ResetBuiltinResources();
+
+
+} // namespace engine

@@ -1,0 +1,16 @@
+#include "engine/core/Audio.h"
+
+#include <algorithm>
+
+namespace engine {
+
+bool SilentAudioBackend::PlayOneShot(const AudioClip& clip, float volume, std::string& error) {
+    if (failOnEmptyClip && (!clip.bytes || clip.bytes->empty())) {
+        error = "audio clip \"" + clip.name + "\" has no data";
+        return false;
+    }
+    played.push_back({clip.name, std::clamp(volume, 0.0f, 1.0f)});
+    return true;
+}
+
+} // namespace engine

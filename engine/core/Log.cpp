@@ -1,0 +1,98 @@
+#include "engine/core/Log.h"
+
+#include <cstdio>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace engine {
+namespace {
+struct Sink {
+    int handle;
+    LogCallback callback;
+};
+struct LogState {
+    std::mutex mutex;
+    std::vector<Sink> sinks;
+    int nextHandle = 1;
+    bool toStderr = true;
+};
+LogState& State()
+{
+    static LogState state;
+    return state;
+}
+const char* Prefix(LogType type)
+{
+    switch (type) {
+    case LogType::Log: return "";
+    case LogType::Warning: return "warning: ";
+    case LogType::Error: return "error: ";
+    case LogType::Assert: return "assert: ";
+    case LogType::Exception: return "exception: ";
+    }
+    return "";
+}
+} // namespace
+
+void LogMessage(LogType type, std::string_view message)
+{
+    LogState& state = State();
+    std::vector<Sink> sinks;
+    bool toStderr = false;
+    {
+        std::lock_guard lock(state.mutex);
+        sinks = state.sinks;
+        toStderr = state.toStderr;
+    }
+    std::string text(message);
+    if (toStderr)
+        std::fprintf(stderr, "%s%s\n", Prefix(type), text.c_str());
+    for (auto& sink : sinks)
+        sink.callback(text, std::string(), type);
+}
+
+void Log(std::string_view message) { LogMessage(LogType::Log, message); }
+void LogWarning(std::string_view message) { LogMessage(LogType::Warning, message); }
+void LogError(std::string_view message) { LogMessage(LogType::Error, message); }
+void LogException(std::string_view message) { LogMessage(LogType::Exception, message); }
+
+int AddLogCallback(LogCallback callback)
+{
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    int handle = state.nextHandle++;
+    state.sinks.push_back({handle, std::move(callback)});
+    return handle;
+}
+
+void RemoveLogCallback(int handle)
+{
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    std::erase_if(state.sinks, [handle](const Sink& s) { return s.handle == handle; });
+}
+
+void SetLogToStderr(bool enabled)
+{
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.toStderr = enabled;
+}
+
+LogCapture::LogCapture()
+{
+    handle = AddLogCallback([this](const std::string& m, const std::string&, LogType t) { lines.push_back({t, m}); });
+}
+LogCapture::~LogCapture() { RemoveLogCallback(handle); }
+bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+int LogCapture::Count(std::string_view text) const
+{
+    int n = 0;
+    for (auto& l : lines)
+        if (l.message.find(text) != std::string::npos)
+            ++n;
+    return n;
+}
+
+} // namespace engine

@@ -1,0 +1,277 @@
+#include "engine/core/Node.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Node::Node(std::string name) : name(std::move(name)) {}
+Node::~Node() = default;
+
+void Node::SetActive(bool value)
+{
+    if (activeSelf == value)
+        return;
+    activeSelf = value;
+    if (inWorld)
+        RefreshActiveInHierarchy(parent ? parent->activeInHierarchy : true);
+}
+
+void Node::RefreshActiveInHierarchy(bool parentActive)
+{
+    bool now = parentActive && activeSelf && !destroyed;
+    bool was = activeInHierarchy;
+    activeInHierarchy = now;
+    if (now != was && inWorld && World::Current()) {
+        World& w = *World::Current();
+        // Copy: callbacks may add components.
+        auto comps = components;
+        for (auto& c : comps) {
+            if (now)
+                w.OnBecameActive(*c);
+            else
+                w.OnBecameInactive(*c);
+        }
+    }
+    auto kids = children;
+    for (auto& child : kids)
+        child->RefreshActiveInHierarchy(now);
+}
+
+void Node::SetSceneRecursive(Scene* s)
+{
+    scene = s;
+    for (auto& child : children)
+        child->SetSceneRecursive(s);
+}
+
+void Node::SetParent(Node* newParent, bool worldPositionStays)
+{
+    if (newParent == parent && (parent || scene))
+        return;
+    assert(newParent != this && !(newParent && newParent->IsChildOf(this)) && "cycle in the node tree");
+    Vector3 wp = GetPosition();
+    Quaternion wr = GetRotation();
+    Vector3 ws = GetLossyScale();
+    std::shared_ptr<Node> self = std::static_pointer_cast<Node>(shared_from_this());
+    if (parent)
+        std::erase(parent->children, self);
+    else if (scene)
+        std::erase(scene->roots, self);
+    parent = nullptr;
+    bool nowInWorld = false;
+    if (newParent) {
+        parent = newParent;
+        newParent->children.push_back(self);
+        SetSceneRecursive(newParent->scene);
+        nowInWorld = newParent->inWorld;
+    } else {
+        Scene* s = scene ? scene : (World::Current() ? World::Current()->ActiveScene() : nullptr);
+        if (s) {
+            s->roots.push_back(self);
+            SetSceneRecursive(s);
+            nowInWorld = true;
+        }
+    }
+    assert((nowInWorld || !inWorld) && "a live node cannot move into a template");
+    if (nowInWorld && !inWorld)
+        Visit([](Node& n) { n.inWorld = true; });
+    MarkTransformDirty();
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+        Vector3 ps = parent ? parent->GetLossyScale() : Vector3::One();
+        auto safe = [](float a, float b) { return std::fabs(b) > 1e-8f ? a / b : a; };
+        SetLocalScale({safe(ws.x, ps.x), safe(ws.y, ps.y), safe(ws.z, ps.z)});
+    }
+    if (inWorld)
+        RefreshActiveInHierarchy(parent ? parent->activeInHierarchy : true);
+}
+
+int Node::GetSiblingIndex() const
+{
+    const auto* list = parent ? &parent->children : (scene ? &scene->roots : nullptr);
+    if (!list)
+        return 0;
+    for (size_t i = 0; i < list->size(); ++i)
+        if ((*list)[i].get() == this)
+            return static_cast<int>(i);
+    return 0;
+}
+
+void Node::SetSiblingIndex(int index)
+{
+    auto* list = parent ? &parent->children : (scene ? &scene->roots : nullptr);
+    if (!list)
+        return;
+    int cur = GetSiblingIndex();
+    auto self = (*list)[static_cast<size_t>(cur)];
+    list->erase(list->begin() + cur);
+    index = std::clamp(index, 0, static_cast<int>(list->size()));
+    list->insert(list->begin() + index, self);
+}
+
+void Node::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Node::SetAsFirstSibling() { SetSiblingIndex(0); }
+
+Node* Node::Find(const std::string& path) const
+{
+    const Node* cur = this;
+    size_t start = 0;
+    while (cur && start < path.size()) {
+        size_t slash = path.find('/', start);
+        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        start = slash == std::string::npos ? path.size() : slash + 1;
+        if (part.empty())
+            continue;
+        const Node* next = nullptr;
+        for (auto& child : cur->children)
+            if (child->name == part && !child->destroyed) {
+                next = child.get();
+                break;
+            }
+        cur = next;
+    }
+    return const_cast<Node*>(cur);
+}
+
+Node* Node::FindDeep(const std::string& childName) const
+{
+    for (auto& child : children) {
+        if (child->name == childName)
+            return child.get();
+        if (Node* n = child->FindDeep(childName))
+            return n;
+    }
+    return nullptr;
+}
+
+std::string Node::GetPath() const { return parent ? parent->GetPath() + "/" + name : name; }
+
+bool Node::IsChildOf(const Node* ancestor) const
+{
+    for (const Node* n = parent; n; n = n->parent)
+        if (n == ancestor)
+            return true;
+    return false;
+}
+
+Node* Node::Root()
+{
+    Node* n = this;
+    while (n->parent)
+        n = n->parent;
+    return n;
+}
+
+Component* Node::AddComponentObject(std::shared_ptr<Component> component)
+{
+    Component* raw = component.get();
+    raw->node = this;
+    if (!raw->typeInfo)
+        raw->typeInfo = FindTypeInfoFor(*raw);
+    components.push_back(std::move(component));
+    if (inWorld && activeInHierarchy && World::Current())
+        World::Current()->OnBecameActive(*raw);
+    return raw;
+}
+
+int Node::CallMethod(const std::string& method)
+{
+    int calls = 0;
+    auto comps = components;
+    for (auto& c : comps) {
+        if (c->IsDestroyed())
+            continue;
+        const TypeInfo* ti = c->typeInfo ? c->typeInfo : FindTypeInfoFor(*c);
+        if (!ti)
+            continue;
+        if (const MethodInfo* m = ti->FindMethod(method)) {
+            m->call(*c);
+            ++calls;
+        }
+    }
+    if (calls == 0)
+        LogError("node '" + GetPath() + "' has no component with the operation '" + method + "'");
+    return calls;
+}
+
+void Node::MarkTransformDirty()
+{
+    // A node is only made clean after its parent (LocalToWorld climbs first),
+    // so the children of a dirty node are dirty already.
+    if (worldDirty)
+        return;
+    worldDirty = true;
+    for (auto& child : children)
+        child->MarkTransformDirty();
+}
+
+void Node::SetLocalPosition(Vector3 p)
+{
+    localPosition = p;
+    MarkTransformDirty();
+}
+void Node::SetLocalRotation(Quaternion q)
+{
+    localRotation = Normalize(q);
+    MarkTransformDirty();
+}
+void Node::SetLocalScale(Vector3 s)
+{
+    localScale = s;
+    MarkTransformDirty();
+}
+
+const Matrix4x4& Node::LocalToWorld() const
+{
+    if (worldDirty) {
+        Matrix4x4 local = Matrix4x4::TRS(localPosition, localRotation, localScale);
+        worldMatrix = parent ? parent->LocalToWorld() * local : local;
+        worldDirty = false;
+    }
+    return worldMatrix;
+}
+
+Matrix4x4 Node::WorldToLocal() const { return LocalToWorld().Inverse(); }
+
+Vector3 Node::GetPosition() const { return parent ? LocalToWorld().GetPosition() : localPosition; }
+
+void Node::SetPosition(Vector3 p)
+{
+    SetLocalPosition(parent ? parent->WorldToLocal().MultiplyPoint3x4(p) : p);
+}
+
+Quaternion Node::GetRotation() const { return parent ? parent->GetRotation() * localRotation : localRotation; }
+
+void Node::SetRotation(Quaternion q)
+{
+    SetLocalRotation(parent ? parent->GetRotation().Conjugate() * q : q);
+}
+
+Vector3 Node::GetLossyScale() const
+{
+    return parent ? Scale(parent->GetLossyScale(), localScale) : localScale;
+}
+
+void Node::LookAt(Vector3 worldTarget, Vector3 up)
+{
+    Vector3 d = worldTarget - GetPosition();
+    if (d.SqrLength() < 1e-12f)
+        return;
+    SetRotation(Quaternion::LookRotation(d, up));
+}
+
+void Node::Visit(const std::function<void(Node&)>& fn)
+{
+    fn(*this);
+    auto kids = children;
+    for (auto& child : kids)
+        child->Visit(fn);
+}
+
+} // namespace engine

@@ -1,0 +1,133 @@
+#include "engine/core/Routine.h"
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace routineclock {
+namespace {
+long long gFrame = 0;
+double gGame = 0;
+double gReal = 0;
+} // namespace
+long long Frame() { return gFrame; }
+double GameTime() { return gGame; }
+double RealTime() { return gReal; }
+void Set(long long frame, double gameTime, double realTime)
+{
+    gFrame = frame;
+    gGame = gameTime;
+    gReal = realTime;
+}
+} // namespace routineclock
+
+void Routine::promise_type::unhandled_exception()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        LogException(e.what());
+    } catch (...) {
+        LogException("unknown exception in routine");
+    }
+}
+
+std::suspend_always Routine::promise_type::await_transform(NextFrame)
+{
+    wait = WaitKind::Frame;
+    suspendFrame = routineclock::Frame();
+    return {};
+}
+std::suspend_always Routine::promise_type::await_transform(WaitForSeconds w)
+{
+    wait = WaitKind::GameTime;
+    until = routineclock::GameTime() + w.seconds;
+    suspendFrame = routineclock::Frame();
+    return {};
+}
+std::suspend_always Routine::promise_type::await_transform(WaitForSecondsRealtime w)
+{
+    wait = WaitKind::RealTime;
+    until = routineclock::RealTime() + w.seconds;
+    suspendFrame = routineclock::Frame();
+    return {};
+}
+std::suspend_always Routine::promise_type::await_transform(WaitUntil w)
+{
+    wait = WaitKind::Predicate;
+    predicate = std::move(w.predicate);
+    invertPredicate = false;
+    suspendFrame = routineclock::Frame();
+    return {};
+}
+std::suspend_always Routine::promise_type::await_transform(WaitWhile w)
+{
+    wait = WaitKind::Predicate;
+    predicate = std::move(w.predicate);
+    invertPredicate = true;
+    suspendFrame = routineclock::Frame();
+    return {};
+}
+
+bool Routine::promise_type::ChildAwaiter::await_suspend(Handle parentHandle)
+{
+    Handle c = child.handle;
+    c.promise().parent = parentHandle;
+    c.resume();
+    if (c.done())
+        return false; // child finished in its first step: carry on at once
+    parentHandle.promise().wait = WaitKind::Child;
+    parentHandle.promise().child = c;
+    return true;
+}
+
+bool Routine::Begin()
+{
+    if (handle && !handle.done())
+        handle.resume();
+    return Done();
+}
+
+namespace {
+bool Ready(Routine::promise_type& p, long long frame, double gameTime, double realTime)
+{
+    if (frame <= p.suspendFrame)
+        return false;
+    switch (p.wait) {
+    case Routine::WaitKind::None:
+    case Routine::WaitKind::Frame: return true;
+    case Routine::WaitKind::GameTime: return gameTime >= p.until;
+    case Routine::WaitKind::RealTime: return realTime >= p.until;
+    case Routine::WaitKind::Predicate: {
+        bool v = p.predicate ? p.predicate() : true;
+        return p.invertPredicate ? !v : v;
+    }
+    case Routine::WaitKind::Child: return false;
+    }
+    return true;
+}
+} // namespace
+
+bool Routine::Tick(long long frame, double gameTime, double realTime)
+{
+    if (Done())
+        return true;
+    Handle h = handle;
+    while (h.promise().child)
+        h = h.promise().child;
+    if (!Ready(h.promise(), frame, gameTime, realTime))
+        return false;
+    h.promise().wait = WaitKind::None;
+    h.promise().predicate = nullptr;
+    h.resume();
+    while (h.done() && h != handle) {
+        Handle parent = h.promise().parent;
+        parent.promise().child = {};
+        parent.promise().wait = WaitKind::None;
+        parent.resume(); // destroys the finished child as its awaiter goes away
+        h = parent;
+    }
+    return Done();
+}
+
+} // namespace engine

@@ -1,0 +1,145 @@
+#pragma once
+// The world: every loaded scene, the frame loop and the services game code
+// reaches through free functions (Instantiate, Destroy, Find...). There is
+// one current world per process; the host (or a test fixture) creates it.
+//
+// Frame order (Step):
+//   1. time advances (fixed step or the host's measured dt)
+//   2. scene loads that finished are completed (their components woken)
+//   3. Start of every component enabled since the last frame
+//   4. Update of every active, enabled component (in the order they woke)
+//   5. routine phase: every running routine whose wait is over resumes
+//   6. LateUpdate
+//   7. end-of-frame destruction of everything Destroy()ed this frame
+// Input is fed by the host before Step; rendering reads the world after it.
+#include "engine/core/Component.h"
+#include "engine/core/Node.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World* Current();
+
+    // Runs one frame of `dt` game seconds (realDt: real seconds, defaults to dt).
+    void Step(float dt, float realDt = -1.0f);
+
+    // Scenes. The active scene receives new roots.
+    Scene* CreateScene(const std::string& name, const std::string& path = "");
+    Scene* ActiveScene() const { return activeScene; }
+    void SetActiveScene(Scene* s) { activeScene = s; }
+    Scene* GetSceneByName(const std::string& name) const;
+    const std::vector<std::unique_ptr<Scene>>& Scenes() const { return scenes; }
+    // Destroys every node of the scene at once and removes it.
+    void UnloadScene(Scene* scene);
+
+    // Objects.
+    Node* CreateNode(const std::string& name, Node* parent = nullptr);
+    // Deep copy of `source` (a template or a live subtree) under `parent`
+    // (nullptr: a root of the active scene), with references remapped.
+    // Components are woken before it returns when the copy is active.
+    Node* Instantiate(const Node& source, Node* parent = nullptr);
+    void Destroy(Object* object);          // at the end of this frame
+    void DestroyImmediate(Object* object); // now
+
+    // Lookups over all loaded scenes.
+    Node* FindWithTag(const std::string& tag) const;
+    std::vector<Node*> FindNodesWithTag(const std::string& tag) const;
+    Node* FindNodeByName(const std::string& name) const;
+    template <class T>
+    T* FindObjectOfType() const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType() const;
+
+    // Routine bookkeeping (used by Component).
+    int StartRoutine(Component* owner, Routine routine);
+    void StopRoutine(int id);
+    void StopRoutinesOf(const Component* owner);
+    int RoutineCountOf(const Component* owner) const;
+    int RunningRoutines() const;
+
+    // Lifecycle plumbing (used by Node and Component).
+    void OnBecameActive(Component& c);
+    void OnBecameInactive(Component& c);
+    // Makes a detached tree (freshly built or cloned) a root of `scene` and
+    // wakes it.
+    void AttachRoot(Scene& scene, std::shared_ptr<Node> node);
+
+    // Called at the start of each frame, before posted tasks (scripted input).
+    std::function<void()> onFrameStart;
+    // Runs `task` on the main thread at the start of the next frame (phase 2).
+    // Safe to call from any thread.
+    void Post(std::function<void()> task);
+
+    // Layer names: index 0..31. "Default" = 0, "UI" = 5 are predefined.
+    static int NameToLayer(const std::string& name);
+    static std::string LayerToName(int layer);
+    static void DefineLayer(int index, const std::string& name);
+
+private:
+    void DestroyNow(Object* object);
+    void TearDown(Node& node);
+    void TearDownComponent(Component& c);
+    void CompactUpdateList();
+    void RunPostedTasks();
+    std::mutex postedMutex;
+    std::vector<std::function<void()>> posted;
+
+    std::vector<std::unique_ptr<Scene>> scenes;
+    Scene* activeScene = nullptr;
+    std::vector<Component*> updateList; // woken components; null slots compacted each frame
+    std::vector<Ref<Component>> pendingStart;
+    std::vector<std::weak_ptr<Object>> destroyQueue;
+    struct RoutineEntry {
+        int id;
+        Component* owner;
+        std::weak_ptr<Object> ownerAlive;
+        Routine routine;
+    };
+    std::vector<std::unique_ptr<RoutineEntry>> routines;
+    int nextRoutineId = 1;
+    bool inStep = false;
+    static World* current;
+};
+
+// Free-function shorthands on the current world.
+World& TheWorld();
+inline Node* Instantiate(const Node& source, Node* parent = nullptr) { return TheWorld().Instantiate(source, parent); }
+inline void Destroy(Object* object) { TheWorld().Destroy(object); }
+inline void DestroyImmediate(Object* object) { TheWorld().DestroyImmediate(object); }
+
+template <class T>
+T* World::FindObjectOfType() const
+{
+    for (auto& s : scenes)
+        for (auto& root : s->Roots())
+            if (T* t = root->GetComponentInChildren<T>(false))
+                return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType() const
+{
+    std::vector<T*> out;
+    for (auto& s : scenes)
+        for (auto& root : s->Roots())
+            for (T* t : root->GetComponentsInChildren<T>(false))
+                out.push_back(t);
+    return out;
+}
+
+} // namespace engine

@@ -1,0 +1,20 @@
+#include "engine/render/RenderRegistration.h"
+
+#include "engine/render/ModelNodes.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TrailRenderer.h"
+
+namespace engine {
+
+void RegisterRenderTypes()
+{
+    MeshRenderer::Register();
+    ModelRenderer::Register();
+    ParticleSystem::Register();
+    TrailRenderer::Register();
+    SetModelInstantiator([](const ModelAsset& model, Node* parent) { return CreateModelInstance(model, parent); });
+}
+
+} // namespace engine

@@ -1,0 +1,215 @@
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine/assets/Bundle.h"
+#include "engine/assets/BundleWriter.h"
+#include "engine/core/Log.h"
+
+namespace fs = std::filesystem;
+using engine::AssetKind;
+using engine::BundleFile;
+
+namespace {
+
+class BundleFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine::SetLogToStderr(false);
+        dir = fs::temp_directory_path() /
+              ("mf_bundle_test_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        std::string error;
+        ASSERT_TRUE(engine::BuildBundle(
+            {
+                {"level", AssetKind::Text, "[{\"Id\":1}]"},
+                {"UI/UGUITip", AssetKind::Template, "{\"name\":\"UGUITip\"}"},
+                {"UI/UGUITip", AssetKind::Sprite, std::string("\x89PNG\0\1\2", 7)},
+                {"click", AssetKind::AudioClip, std::string(1000, 'a')},
+                {"empty", AssetKind::Text, ""},
+            },
+            good, &error))
+            << error;
+    }
+    void TearDown() override
+    {
+        engine::SetLogToStderr(true);
+        fs::remove_all(dir);
+    }
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
+        std::string path = (dir / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    fs::path dir;
+    std::string good;
+};
+
+TEST_F(BundleFileTest, RoundTripListsAndReadsEveryAssetByNameAndKind)
+{
+    auto opened = BundleFile::Open(Write("ui", good));
+    ASSERT_TRUE(opened) << opened.error;
+    const BundleFile& b = *opened.bundle;
+    EXPECT_EQ(b.Name(), "ui");
+    ASSERT_EQ(b.Entries().size(), 5u);
+    // Sorted by name (bytewise), then kind.
+    EXPECT_EQ(b.Entries()[0].name, "UI/UGUITip");
+    EXPECT_EQ(b.Entries()[0].kind, AssetKind::Template);
+    EXPECT_EQ(b.Entries()[1].kind, AssetKind::Sprite);
+
+    EXPECT_EQ(b.Read("level", AssetKind::Text).value(), "[{\"Id\":1}]");
+    EXPECT_EQ(b.Read("UI/UGUITip", AssetKind::Template).value(), "{\"name\":\"UGUITip\"}");
+    EXPECT_EQ(b.Read("UI/UGUITip", AssetKind::Sprite).value(), std::string("\x89PNG\0\1\2", 7));
+    EXPECT_EQ(b.Read("click", AssetKind::AudioClip).value(), std::string(1000, 'a'));
+    EXPECT_EQ(b.Read("empty", AssetKind::Text).value(), "");
+    // Repeated and interleaved reads share one handle.
+    EXPECT_EQ(b.Read("level", AssetKind::Text).value(), "[{\"Id\":1}]");
+}
+
+TEST_F(BundleFileTest, LookupIsByNameAndKindAndAcceptsTheSourceSuffix)
+{
+    auto opened = BundleFile::Open(Write("config", good));
+    ASSERT_TRUE(opened);
+    const BundleFile& b = *opened.bundle;
+    EXPECT_TRUE(b.Contains("level.json", AssetKind::Text));
+    EXPECT_TRUE(b.Contains("UI/UGUITip.png", AssetKind::Sprite));
+    EXPECT_FALSE(b.Contains("level.png", AssetKind::Text));
+    EXPECT_FALSE(b.Contains("level", AssetKind::Template));
+    EXPECT_FALSE(b.Contains("Level", AssetKind::Text));
+    EXPECT_FALSE(b.Contains("UI/UGUITip.template.json", AssetKind::Sprite));
+
+    engine::LogCapture log;
+    std::string error;
+    EXPECT_FALSE(b.Read("nothing", AssetKind::Text, &error));
+    EXPECT_NE(error.find("'config'"), std::string::npos) << error;
+    EXPECT_NE(error.find("'nothing'"), std::string::npos) << error;
+    EXPECT_TRUE(log.Lines().empty()) << "a missing asset is the caller's to report";
+}
+
+TEST_F(BundleFileTest, DamagedFilesAreRefusedWithTheBundleAndProblemNamed)
+{
+    auto withVersion = [&](std::uint32_t v) {
+        std::string b = good;
+        b[8] = char(v & 0xff);
+        b[9] = char(v >> 8);
+        return b;
+    };
+    std::string flippedIndex = good;
+    flippedIndex[BundleFile::HeaderSize + 6] ^= 0x20; // a letter of the first name
+    std::string badMagic = good;
+    badMagic[0] = 'X';
+    struct Case {
+        const char* label;
+        std::string bytes;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"empty file", "", "bad magic"},
+        {"not a bundle", "hello world, this is not a bundle at all........", "bad magic"},
+        {"bad magic", badMagic, "bad magic"},
+        {"cut inside header", good.substr(0, 20), "truncated"},
+        {"cut inside index", good.substr(0, BundleFile::HeaderSize + 10), "truncated"},
+        {"cut inside data", good.substr(0, good.size() - 1), "truncated"},
+        {"trailing bytes", good + "xx", "trailing"},
+        {"newer version", withVersion(2), "wrong format version 2"},
+        {"version zero", withVersion(0), "wrong format version 0"},
+        {"index byte flipped", flippedIndex, "corrupted index"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto opened = BundleFile::Open(Write("unit", c.bytes));
+        EXPECT_FALSE(opened);
+        EXPECT_NE(opened.error.find("bundle 'unit'"), std::string::npos) << opened.error;
+        EXPECT_NE(opened.error.find(c.problem), std::string::npos) << opened.error;
+    }
+
+    auto missing = BundleFile::Open((dir / "gizmo").string());
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.error.find("bundle 'gizmo'"), std::string::npos) << missing.error;
+    EXPECT_NE(missing.error.find("missing"), std::string::npos) << missing.error;
+}
+
+TEST_F(BundleFileTest, CorruptedAssetBytesAreReportedOnReadAndOtherAssetsStillRead)
+{
+    std::string damaged = good;
+    damaged[damaged.size() - 500] ^= 0x01; // inside "click", the largest payload
+    auto opened = BundleFile::Open(Write("audio", damaged));
+    ASSERT_TRUE(opened) << opened.error;
+
+    engine::LogCapture log;
+    std::string error;
+    EXPECT_FALSE(opened.bundle->Read("click", AssetKind::AudioClip, &error));
+    EXPECT_NE(error.find("bundle 'audio'"), std::string::npos) << error;
+    EXPECT_NE(error.find("'click'"), std::string::npos) << error;
+    EXPECT_NE(error.find("checksum"), std::string::npos) << error;
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].type, engine::LogType::Error);
+    EXPECT_EQ(log.Lines()[0].message, error);
+
+    EXPECT_EQ(opened.bundle->Read("level", AssetKind::Text).value(), "[{\"Id\":1}]");
+}
+
+TEST_F(BundleFileTest, FileCutAfterOpenFailsTheReadInsteadOfReturningShortBytes)
+{
+    std::string path = Write("model", good);
+    auto opened = BundleFile::Open(path);
+    ASSERT_TRUE(opened);
+    fs::resize_file(path, good.size() - 600);
+    engine::LogCapture log;
+    EXPECT_FALSE(opened.bundle->Read("click", AssetKind::AudioClip));
+    EXPECT_TRUE(log.Contains("'click'"));
+}
+
+TEST(BundleWriterTest, RejectsDuplicateKeysAndEmptyNamesAndIgnoresInputOrder)
+{
+    std::string out, error;
+    EXPECT_FALSE(engine::BuildBundle({{"a", AssetKind::Text, "1"}, {"a", AssetKind::Text, "2"}}, out, &error));
+    EXPECT_NE(error.find("'a'"), std::string::npos);
+    EXPECT_FALSE(engine::BuildBundle({{"", AssetKind::Text, "1"}}, out, &error));
+
+    std::string ab, ba;
+    ASSERT_TRUE(engine::BuildBundle({{"a", AssetKind::Text, "1"}, {"b", AssetKind::Sprite, "2"}}, ab));
+    ASSERT_TRUE(engine::BuildBundle({{"b", AssetKind::Sprite, "2"}, {"a", AssetKind::Text, "1"}}, ba));
+    EXPECT_EQ(ab, ba);
+}
+
+TEST(AssetKindTest, FileSuffixesMapToKindsWithCompoundSuffixesFirst)
+{
+    struct Case {
+        const char* file;
+        std::optional<AssetKind> kind;
+        const char* suffix;
+    };
+    const Case cases[] = {
+        {"UGUITip.template.json", AssetKind::Template, ".template.json"},
+        {"Battle1.scene.json", AssetKind::Scene, ".scene.json"},
+        {"Knight.model.json", AssetKind::Model, ".model.json"},
+        {"DamageMat.mat.json", AssetKind::Material, ".mat.json"},
+        {"Run.anim.json", AssetKind::AnimationClip, ".anim.json"},
+        {"Unit.controller.json", AssetKind::AnimatorController, ".controller.json"},
+        {"Icon_1001.png", AssetKind::Sprite, ".png"},
+        {"click.wav", AssetKind::AudioClip, ".wav"},
+        {"DejaVuSans.ttf", AssetKind::Font, ".ttf"},
+        {"level.json", AssetKind::Text, ".json"},
+        {"notes.txt", AssetKind::Text, ".txt"},
+        {"readme.md", std::nullopt, ""},
+        {".json", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto t = engine::AssetTypeOfFile(c.file);
+        ASSERT_EQ(t.has_value(), c.kind.has_value());
+        if (t) {
+            EXPECT_EQ(t->kind, *c.kind);
+            EXPECT_EQ(t->suffix, c.suffix);
+            EXPECT_EQ(engine::AssetKindFromName(engine::AssetKindName(t->kind)), t->kind);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+#include "engine/render/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/StateMachine.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* gTrace = nullptr;
+
+struct Probe : Component {
+    std::string label = "probe";
+    Ref<Node> other;
+    Ref<Probe> peer;
+    int hits = 0;
+    void Note(const std::string& what) { if (gTrace) gTrace->push_back(label + "." + what); }
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override { Note("Update"); }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+    void Hit() { ++hits; }
+};
+
+struct WorldFixture : ::testing::Test {
+    std::vector<std::string> trace;
+    WorldFixture()
+    {
+        gTrace = &trace;
+        RegisterEngineTypes();
+        RegisterType<Probe>("Probe")
+            .Field("label", &Probe::label)
+            .Field("other", &Probe::other)
+            .Field("peer", &Probe::peer)
+            .Method("Hit", &Probe::Hit);
+    }
+    ~WorldFixture() override { gTrace = nullptr; }
+    World world;
+};
+
+TEST_F(WorldFixture, LifecycleRunsInDocumentedOrder)
+{
+    Node* n = world.CreateNode("A");
+    auto* p = n->AddComponent<Probe>();
+    p->label = "a";
+    EXPECT_EQ(trace, (std::vector<std::string>{"probe.Awake", "probe.OnEnable"}));
+    trace.clear();
+    world.Step(0.1f);
+    world.Step(0.1f);
+    EXPECT_EQ(trace, (std::vector<std::string>{"a.Start", "a.Update", "a.LateUpdate", "a.Update", "a.LateUpdate"}));
+    trace.clear();
+    world.Destroy(n);
+    EXPECT_TRUE(trace.empty()) << "Destroy waits for the end of the frame";
+    world.Step(0.1f);
+    EXPECT_EQ(trace, (std::vector<std::string>{"a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
+}
+
+TEST_F(WorldFixture, RefIsEmptyAfterDestroyAndImmediateDestroyIsNow)
+{
+    Node* n = world.CreateNode("A");
+    Ref<Node> ref(n);
+    Ref<Probe> comp(n->AddComponent<Probe>());
+    world.Destroy(n);
+    EXPECT_TRUE(ref);
+    world.Step(0.1f);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(comp);
+    Node* m = world.CreateNode("B");
+    Ref<Node> mref(m);
+    world.DestroyImmediate(m);
+    EXPECT_FALSE(mref);
+}
+
+TEST_F(WorldFixture, InactiveNodeWakesOnFirstActivation)
+{
+    Node* n = world.CreateNode("A");
+    n->SetActive(false);
+    n->AddComponent<Probe>();
+    EXPECT_TRUE(trace.empty());
+    n->SetActive(true);
+    EXPECT_EQ(trace, (std::vector<std::string>{"probe.Awake", "probe.OnEnable"}));
+}
+
+const char* kTemplate = R"({
+  "name": "Root",
+  "components": [{"type": "Probe", "fields": {"label": "root", "other": {"ref": "Arm/Hand"}, "peer": {"ref": "Arm"}}}],
+  "children": [{"name": "Arm", "position": [1, 0, 0],
+                "components": [{"type": "Probe", "fields": {"label": "arm"}}],
+                "children": [{"name": "Hand"}]}]
+})";
+
+TEST_F(WorldFixture, InstantiateRemapsReferencesAndWakesAfterConstruction)
+{
+    auto tmpl = LoadTreeFromText(kTemplate, "test.template.json");
+    EXPECT_TRUE(trace.empty()) << "templates are never woken";
+    Node* a = world.Instantiate(*tmpl);
+    Node* b = world.Instantiate(*a);
+    for (Node* copy : {a, b}) {
+        auto* p = copy->GetComponent<Probe>();
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->other.Get(), copy->Find("Arm/Hand"));
+        EXPECT_EQ(p->peer.Get(), copy->Find("Arm")->GetComponent<Probe>());
+        EXPECT_NEAR(copy->Find("Arm")->GetPosition().x, 1.0f, 1e-6f);
+    }
+    EXPECT_EQ(trace.size(), 8u);
+    EXPECT_EQ(trace[0], "root.Awake");
+    EXPECT_EQ(trace[2], "arm.Awake");
+}
+
+TEST_F(WorldFixture, CallByName)
+{
+    auto tmpl = LoadTreeFromText(kTemplate, "t");
+    Node* a = world.Instantiate(*tmpl);
+    EXPECT_EQ(a->CallMethod("Hit"), 1);
+    EXPECT_EQ(a->GetComponent<Probe>()->hits, 1);
+    LogCapture log;
+    SetLogToStderr(false);
+    EXPECT_EQ(a->CallMethod("Missing"), 0);
+    SetLogToStderr(true);
+    EXPECT_TRUE(log.Contains("Missing"));
+}
+
+struct BadData {
+    const char* name;
+    const char* json;
+    const char* mustMention;
+};
+
+class BadTemplate : public WorldFixture, public ::testing::WithParamInterface<BadData> {};
+
+TEST_P(BadTemplate, IsAClearErrorNamingTheThing)
+{
+    const BadData& d = GetParam();
+    try {
+        LoadTreeFromText(d.json, "bad.template.json");
+        FAIL() << "expected an error";
+    } catch (const DataError& e) {
+        std::string msg = e.what();
+        EXPECT_NE(msg.find("bad.template.json"), std::string::npos) << msg;
+        EXPECT_NE(msg.find(d.mustMention), std::string::npos) << msg;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadTemplate,
+    ::testing::Values(BadData{"syntax", "{\"name\": ", "not valid JSON"},
+        BadData{"unknownType", R"({"name":"N","components":[{"type":"Nope"}]})", "Nope"},
+        BadData{"unknownField", R"({"name":"N","components":[{"type":"Probe","fields":{"speed":1}}]})", "speed"},
+        BadData{"wrongFieldType", R"({"name":"N","components":[{"type":"Probe","fields":{"label":3}}]})", "label"},
+        BadData{"danglingRef", R"({"name":"N","components":[{"type":"Probe","fields":{"other":{"ref":"X/Y"}}}]})", "X/Y"},
+        BadData{"unknownNodeKey", R"({"name":"N","colour":[1,1,1]})", "colour"},
+        BadData{"childNode", R"({"name":"N","children":[{"name":"C","layer":"NoSuchLayer"}]})", "N/C"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

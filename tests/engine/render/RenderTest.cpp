@@ -1,0 +1,99 @@
+#include "engine/render/Render.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Audio.h"
+#include "engine/core/Input.h"
+
+using namespace engine;
+
+namespace {
+
+TEST(Material, ParsesAllFieldsAndNamesTheFieldOnBadData) {
+    Material m;
+    std::string error;
+    ASSERT_TRUE(ParseMaterial("DamageMat", R"({"shader":"additive","color":[1.0,0.3,0.25,0.5],"texture":"Fx/Spark"})", m, error)) << error;
+    EXPECT_EQ(m.shader, ShaderKind::AdditiveFlash);
+    EXPECT_EQ(m.color, (Color{1.0f, 0.3f, 0.25f, 0.5f}));
+    EXPECT_EQ(m.textureName, "Fx/Spark");
+    ASSERT_TRUE(ParseMaterial("UIGray", R"({"shader":"ui","color":"#80808080"})", m, error)) << error;
+    EXPECT_NEAR(m.color.a, 128 / 255.0f, 1e-6f);
+
+    struct Bad {
+        const char* json;
+        const char* expected;
+    } bad[] = {{R"({"shader":"glow"})", "UIGray: shader: unknown shader \"glow\""},
+               {R"({"color":[1,2]})", "UIGray: color: expected [r, g, b]"},
+               {R"({"color":"#12345"})", "UIGray: color: expected \"#rrggbb\""},
+               {R"({"colour":[1,1,1]})", "UIGray: colour: unknown field"},
+               {R"({"shader":)", "UIGray: not valid JSON"}};
+    for (const Bad& b : bad) {
+        EXPECT_FALSE(ParseMaterial("UIGray", b.json, m, error));
+        EXPECT_EQ(error.rfind(b.expected, 0), 0u) << error;
+    }
+    Material shared;
+    shared.color = Color::Red();
+    Material copy = shared;
+    copy.color = Color::Blue();
+    EXPECT_EQ(shared.color, Color::Red()) << "copies are independent";
+}
+
+TEST(DrawList, ClearKeepsCanvasStorageAndBillboardsFaceTheCamera) {
+    DrawList list;
+    list.camera.view = Matrix4x4::LookAt({0, 0, -10}, {0, 0, 0});
+    UiCanvas& c = list.AddCanvas();
+    c.quads.push_back(UiQuad::Make({0, 0, 10, 10}, Color::White()));
+    list.AddCanvas();
+    EXPECT_EQ(list.Canvases().size(), 2u);
+    list.Clear();
+    EXPECT_EQ(list.Canvases().size(), 0u);
+    EXPECT_TRUE(list.AddCanvas().quads.empty()) << "reused canvas starts empty";
+
+    list.AddBillboard({0, 0, 0}, {2, 1}, Color::White());
+    const WorldQuad& q = list.effects.back();
+    Vector3 across = q.corners[1] - q.corners[0];
+    EXPECT_NEAR(across.Length(), 2, 1e-4f);
+    EXPECT_NEAR(Dot(across, list.camera.Position() - Vector3{}), 0, 1e-3f) << "in the plane facing the eye";
+    EXPECT_NEAR((q.corners[0] - q.corners[3]).y, 1, 1e-4f) << "top edge above the bottom";
+}
+
+TEST(Image, PixelsAndRevisions) {
+    Image img(2, 3, Color::Red());
+    EXPECT_EQ(img.Pixels().size(), 24u);
+    EXPECT_EQ(img.GetPixel(1, 2), Color::Red());
+    img.SetPixel(1, 2, Color::Blue());
+    EXPECT_EQ(img.GetPixel(1, 2), Color::Blue());
+    Image copy = img;
+    EXPECT_NE(copy.Id(), img.Id());
+    std::uint32_t r = img.Revision();
+    img.MarkChanged();
+    EXPECT_NE(img.Revision(), r);
+}
+
+TEST(SilentAudio, RecordsWhatWasPlayedAndRejectsEmptyClips) {
+    SilentAudioBackend audio;
+    std::string error;
+    AudioClip click{"click", std::make_shared<std::string>("RIFF....")};
+    EXPECT_TRUE(audio.PlayOneShot(click, 1.7f, error));
+    EXPECT_TRUE(audio.PlayOneShot(click, 0.25f, error));
+    EXPECT_FALSE(audio.PlayOneShot({"Missing", nullptr}, 1, error));
+    EXPECT_EQ(error, "audio clip \"Missing\" has no data");
+    ASSERT_EQ(audio.PlayedClips().size(), 2u);
+    EXPECT_EQ(audio.PlayedClips()[0].volume, 1.0f) << "clamped";
+    EXPECT_EQ(audio.PlayedClips()[1].volume, 0.25f);
+}
+
+TEST(FrameInput, BeginFrameClearsEdgesButKeepsHeldAndPosition) {
+    FrameInput in;
+    in.pointer = {true, true, false, {10, 20}};
+    in.keysPressed.push_back(KeyCode::Escape);
+    in.text = "a";
+    in.BeginFrame();
+    EXPECT_TRUE(in.pointer.held);
+    EXPECT_FALSE(in.pointer.pressed);
+    EXPECT_TRUE(in.keysPressed.empty());
+    EXPECT_TRUE(in.text.empty());
+    EXPECT_EQ(in.pointer.BottomLeftPosition(100), (Vector2{10, 80}));
+}
+
+} // namespace
