@@ -7,6 +7,7 @@
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <utility>
@@ -84,7 +85,8 @@ NavMesh::~NavMesh() { Reset(); }
 
 NavMesh::NavMesh(NavMesh&& other) noexcept
     : mesh(std::exchange(other.mesh, nullptr)), settings(other.settings), name(std::move(other.name)),
-      polygonCount(std::exchange(other.polygonCount, 0)), boundsMin(other.boundsMin), boundsMax(other.boundsMax)
+      polygonCount(std::exchange(other.polygonCount, 0)), boundsMin(other.boundsMin), boundsMax(other.boundsMax),
+      bakeSeconds(other.bakeSeconds)
 {
 }
 
@@ -98,6 +100,7 @@ NavMesh& NavMesh::operator=(NavMesh&& other) noexcept
         polygonCount = std::exchange(other.polygonCount, 0);
         boundsMin = other.boundsMin;
         boundsMax = other.boundsMax;
+        bakeSeconds = other.bakeSeconds;
     }
     return *this;
 }
@@ -172,6 +175,15 @@ bool NavMesh::BuildFromBoxes(std::span<const NavBox> boxes, const NavMeshSetting
 }
 
 bool NavMesh::Bake(std::span<const float> vertices, std::span<const int> indices,
+    std::span<const unsigned char> requestedAreas)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const bool baked = BakeTile(vertices, indices, requestedAreas);
+    bakeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return baked;
+}
+
+bool NavMesh::BakeTile(std::span<const float> vertices, std::span<const int> indices,
     std::span<const unsigned char> requestedAreas)
 {
     const std::string prefix = "Navigation mesh '" + name + "': ";

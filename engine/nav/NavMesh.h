@@ -80,11 +80,16 @@ public:
     NavVec BoundsMin() const { return boundsMin; }
     NavVec BoundsMax() const { return boundsMax; }
 
+    // Wall-clock seconds the last bake took (0 for a mesh never baked).
+    double BakeSeconds() const { return bakeSeconds; }
+
     // The Detour mesh, for the navigation module only; null when empty.
     dtNavMesh* Detour() const { return mesh; }
 
 private:
     bool Bake(std::span<const float> vertices, std::span<const int> indices,
+        std::span<const unsigned char> areas);
+    bool BakeTile(std::span<const float> vertices, std::span<const int> indices,
         std::span<const unsigned char> areas);
     void Reset();
 
@@ -94,6 +99,7 @@ private:
     int polygonCount = 0;
     NavVec boundsMin;
     NavVec boundsMax;
+    double bakeSeconds = 0.0;
 };
 
 } // namespace engine
