@@ -45,6 +45,10 @@ WindowLoop::~WindowLoop()
 }
 
 namespace {
+// Taken while the program's statics are set up, before main: the reference
+// of the start-up figure printed with the first frame.
+const auto processStart = std::chrono::steady_clock::now();
+
 // The UI font travels in the "ui" bundle.
 void InstallFont(engine::SdlFontRasteriser& fonts)
 {
@@ -173,6 +177,9 @@ int WindowLoop::Run(engine::World& world, const HostOptions& o, const StepFuncti
             std::printf("mergefront: wrote %s after %lld frames\n", o.screenshot.c_str(), frame);
         }
         state->window.SwapBuffers();
+        if (frame == 1)
+            std::printf("mergefront: first frame after %.3f s\n",
+                std::chrono::duration<double>(Clock::now() - processStart).count());
         if (!goOn)
             break;
     }
