@@ -239,6 +239,17 @@ struct SpawnOnDestroy : Component {
     }
 };
 
+struct SpawnOnDisable : Component {
+    Ref<Node> child;
+    Ref<Probe> added;
+    void OnDisable() override
+    {
+        child = TheWorld().CreateNode("Late", GetNode());
+        child->AddComponent<Probe>()->label = "lateChild";
+        added = GetNode()->AddComponent<Probe>();
+    }
+};
+
 INSTANTIATE_TEST_SUITE_P(Cases, Structure,
     ::testing::Values(
         StructureCase{"CloneOfInactiveNodeIsInactive",
@@ -286,6 +297,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, Structure,
                 w.Step(0.1f);
                 SetLogToStderr(true);
                 EXPECT_FALSE(w.GetSceneByName("Level"));
+            }},
+        StructureCase{"ChildAndComponentAddedInOnDisableDuringTeardownGoToo",
+            [](World& w) {
+                Node* n = w.CreateNode("Unit");
+                auto* s = n->AddComponent<SpawnOnDisable>();
+                gTrace->clear();
+                w.DestroyImmediate(n);
+                EXPECT_FALSE(s->child);
+                EXPECT_FALSE(s->added);
+                w.Step(0.1f);
+                EXPECT_TRUE(gTrace->empty()) << gTrace->front();
             }},
         StructureCase{"ComponentAddedDuringTeardownIsNeverWoken",
             [](World& w) {
