@@ -13,7 +13,9 @@
 #include "engine/render/RenderRegistration.h"
 #include "engine/nav/NavTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "economy/core/SaveNotice.h"
 #include "ui/GameUiTypes.h"
+#include "ui/UGUITip.h"
 #include "ui/UITools.h"
 #include "engine/assets/Bundle.h"
 #include "engine/core/Display.h"
@@ -132,6 +134,8 @@ int RunHost(const HostOptions& o)
         if (AudioManager* audio = AudioManager::Instance())
             audio->PlayOneShot(clip);
     };
+    // A store that cannot write its file tells the player once, as a floating notice.
+    SaveNotice::SetPresenter([](const std::string& text) { UGUITip::Tip(text); });
 
     if (!o.battle.empty()) {
         BattleSandboxOptions b;
