@@ -400,6 +400,7 @@ void World::Step(float dt, float realDt)
 
     if (onFrameStart)
         onFrameStart();
+    DeliverQueuedLogs();
     RunPostedTasks();
 
     // Start: everything enabled since the last frame, in enable order.
