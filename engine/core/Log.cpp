@@ -28,6 +28,19 @@ LogState& State()
     static LogState state;
     return state;
 }
+// A callback that fails (a log file that cannot be written) must not turn a
+// log line into a failure of the code that logged it: reported on stderr.
+void LogRunSink(const Sink& sink, const std::string& text, LogType type)
+{
+    try {
+        sink.callback(text, std::string(), type);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: log callback failed: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "error: log callback failed\n");
+    }
+}
+
 const char* Prefix(LogType type)
 {
     switch (type) {
@@ -64,7 +77,7 @@ void LogMessage(LogType type, std::string_view message)
         sinks = state.sinks;
     }
     for (auto& sink : sinks)
-        sink.callback(text, std::string(), type);
+        LogRunSink(sink, text, type);
 }
 
 void DeliverQueuedLogs()
@@ -84,7 +97,7 @@ void DeliverQueuedLogs()
             sinks = state.sinks;
         }
         for (auto& sink : sinks)
-            sink.callback(line.second, std::string(), line.first);
+            LogRunSink(sink, line.second, line.first);
     }
 }
 

@@ -3,7 +3,8 @@
 // each subscribed callback, in subscription order, on the main thread (the
 // thread that ran static initialisation): a line logged on another thread
 // (an SDK worker) waits until the main thread logs a line or steps a frame
-// (DeliverQueuedLogs), so callbacks never run on worker threads.
+// (DeliverQueuedLogs), so callbacks never run on worker threads. A callback
+// that throws is reported on stderr; logging never throws to its caller.
 // Game code logs through these three functions; LogHelper subscribes to write
 // log files. Callbacks must not log recursively.
 #include <functional>

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -38,6 +39,25 @@ TEST(LogThreads, LinesFromOtherThreadsReachTheCallbacksOnTheMainThreadInOrder)
     EXPECT_EQ(seen[2].message, "on main");
     for (const Seen& s : seen)
         EXPECT_EQ(s.thread, std::this_thread::get_id());
+}
+
+} // namespace
+
+namespace {
+
+TEST(LogThreads, AFailingCallbackNeverThrowsIntoTheCodeThatLogs)
+{
+    engine::SetLogToStderr(false);
+    int later = 0;
+    int failing = engine::AddLogCallback([](const std::string&, const std::string&, engine::LogType) {
+        throw std::runtime_error("cannot open log file");
+    });
+    int counting = engine::AddLogCallback([&](const std::string&, const std::string&, engine::LogType) { ++later; });
+    EXPECT_NO_THROW(engine::LogError("disk is read-only"));
+    engine::RemoveLogCallback(failing);
+    engine::RemoveLogCallback(counting);
+    engine::SetLogToStderr(true);
+    EXPECT_EQ(later, 1) << "the callbacks after it still run";
 }
 
 } // namespace
