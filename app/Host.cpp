@@ -29,6 +29,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -59,6 +60,22 @@ void InstallSceneSource()
         text = std::move(*bytes);
         return true;
     });
+}
+
+// The private storage must be a folder the game can write into: the save
+// file, the ad counters and the analytics store live there.
+bool StorageUsable(const std::string& dir, std::string& error)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) {
+        error = std::filesystem::exists(dir, ec) ? "it is not a folder" : "it cannot be created";
+        return false;
+    }
+    std::string probe = dir + "/.mergefront-probe";
+    if (!engine::WriteFileAtomic(probe, "", &error))
+        return false;
+    std::filesystem::remove(probe, ec);
+    return true;
 }
 
 int RunHeadless(const HostOptions& o, engine::World& world)
@@ -93,6 +110,11 @@ int RunHost(const HostOptions& o)
     engine::SetDataDir(o.dataDir.empty() ? std::string(MF_DEFAULT_DATA_DIR) : o.dataDir);
     if (!o.storageDir.empty())
         engine::SetPersistentDataPath(o.storageDir);
+    if (std::string error; !StorageUsable(engine::PersistentDataPath(), error)) {
+        std::fprintf(stderr, "mergefront: the storage folder '%s' cannot be used: %s\n",
+            engine::PersistentDataPath().c_str(), error.c_str());
+        return 1;
+    }
     engine::Random::InitState(o.seed);
 
     // The session's trace goes to stdout; warnings and errors to stderr.
