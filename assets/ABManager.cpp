@@ -8,7 +8,9 @@
 #include <cstdlib>
 
 #include "engine/render/Animator.h"
+#include "engine/core/LoadReport.h"
 #include "engine/core/Log.h"
+#include "engine/core/Template.h"
 #include "engine/core/Paths.h"
 
 namespace assets_detail {
@@ -60,17 +62,41 @@ void ABManager::InstallProviders()
 
 ABManager::Bundle ABManager::Lazy(Bundle& member, const char* abName)
 {
-    if (!member)
+    if (member)
+        return member;
+    auto failed = failedBundles.find(abName);
+    if (failed == failedBundles.end()) {
         member = LoadAB(abName);
+        if (!member)
+            failedBundles[abName].sceneLoad = engine::SceneLoadCount();
+        return member;
+    }
+    // Reported when it first failed; one quiet retry per scene load.
+    if (failed->second.sceneLoad == engine::SceneLoadCount())
+        return nullptr;
+    failed->second.sceneLoad = engine::SceneLoadCount();
+    member = engine::AssetBundle::Open(engine::DataDir() + "/" + abName);
+    if (member)
+        failedBundles.erase(failed);
+    else
+        engine::LoadReport::Add(std::string("bundle '") + abName + "'"); // a no-op unless the report was cleared
     return member;
+}
+
+void ABManager::ReportMissing(const std::string& what, const std::string& message)
+{
+    if (engine::LoadReport::Add(what) && !message.empty())
+        engine::LogError(message);
 }
 
 ABManager::Bundle ABManager::LoadAB(const std::string& abName)
 {
     std::string error;
     Bundle bundle = engine::AssetBundle::Open(engine::DataDir() + "/" + abName, &error);
-    if (!bundle)
+    if (!bundle) {
+        engine::LoadReport::Add("bundle '" + abName + "'");
         engine::LogError(error);
+    }
     return bundle;
 }
 
@@ -103,11 +129,34 @@ engine::Node* ABManager::CreateModel(const std::string& modelName, engine::Node*
     Bundle models = ABModel();
     std::shared_ptr<const engine::ModelAsset> model = models ? models->LoadModel(modelName) : nullptr;
     if (!model) {
-        engine::LogError(modelName);
+        ReportMissing("model '" + modelName + "'", modelName);
         return nullptr;
     }
     // The shared asset: every copy of one model shares its meshes.
     return engine::CreateModelInstance(model, transform);
+}
+
+engine::Node* ABManager::CreatePlaceholderModel(engine::Node* transform)
+{
+    static const auto placeholder = [] {
+        auto m = std::make_shared<engine::ModelAsset>();
+        m->name = "Placeholder";
+        engine::Material mat;
+        mat.name = "default";
+        m->materials.push_back(mat);
+        engine::ModelJoint body;
+        body.name = "Body";
+        body.path = "Body";
+        m->joints.push_back(body);
+        engine::ModelPart part;
+        part.shape = engine::PartShape::Capsule;
+        part.size = {0.6f, 1.6f, 0.6f};
+        part.position = {0, 0.8f, 0};
+        part.color = {0.6f, 0.6f, 0.6f, 1};
+        m->parts.push_back(part);
+        return std::shared_ptr<const engine::ModelAsset>(std::move(m));
+    }();
+    return engine::CreateModelInstance(placeholder, transform);
 }
 
 std::shared_ptr<const engine::Image> ABManager::GetUnitIcon(const std::string& imgName)
@@ -115,7 +164,7 @@ std::shared_ptr<const engine::Image> ABManager::GetUnitIcon(const std::string& i
     Bundle icons = ABUnitIcon();
     std::shared_ptr<const engine::Image> sprite = icons ? icons->LoadSprite(imgName) : nullptr;
     if (!sprite)
-        engine::LogError("Load Error:" + imgName);
+        ReportMissing("icon '" + imgName + "'", "Load Error:" + imgName);
     return sprite;
 }
 
