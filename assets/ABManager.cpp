@@ -31,15 +31,34 @@ std::string TypeName(const std::type_info& type)
 
 } // namespace assets_detail
 
+namespace {
+// A name an open bundle lacks is reported with the bundle's name (once); an
+// unopened bundle or a damaged asset has been reported already.
+void ReportAbsent(const ABManager::Bundle& bundle, const std::string& name, engine::AssetKind kind)
+{
+    if (bundle && !bundle->Contains(name, kind)) {
+        std::string what = "bundle '" + bundle->Name() + "': " + engine::AssetKindName(kind) + " '" + name + "'";
+        if (engine::LoadReport::Add(what))
+            engine::LogError("bundle '" + bundle->Name() + "' has no " + engine::AssetKindName(kind) + " '" + name + "'");
+    }
+}
+} // namespace
+
 void ABManager::InstallProviders()
 {
     engine::Animator::SetControllerProvider([](const std::string& name) -> std::shared_ptr<const engine::AnimatorController> {
         Bundle models = ABManager::I().ABModel();
-        return models ? models->LoadAnimatorController(name) : nullptr;
+        auto controller = models ? models->LoadAnimatorController(name) : nullptr;
+        if (!controller)
+            ReportAbsent(models, name, engine::AssetKind::AnimatorController);
+        return controller;
     });
     engine::SetModelProvider([](const std::string& name) -> std::shared_ptr<const engine::ModelAsset> {
         Bundle models = ABManager::I().ABModel();
-        return models ? models->LoadModel(name) : nullptr;
+        auto model = models ? models->LoadModel(name) : nullptr;
+        if (!model)
+            ReportAbsent(models, name, engine::AssetKind::Model);
+        return model;
     });
     // Materials by name: the built-in pack first ("DamageMat"), then the model bundle.
     engine::SetMaterialProvider([](const std::string& name) -> std::shared_ptr<const engine::Material> {
@@ -111,16 +130,22 @@ engine::Node* ABManager::SelectAreaPrefab()
 std::shared_ptr<const engine::Material> ABManager::DamageMat()
 {
     if (!damageMat)
-        if (auto pack = engine::BuiltinResources())
+        if (auto pack = engine::BuiltinResources()) {
             damageMat = pack->LoadMaterial("DamageMat");
+            if (!damageMat)
+                ReportAbsent(pack, "DamageMat", engine::AssetKind::Material);
+        }
     return damageMat;
 }
 
 std::shared_ptr<const engine::Material> ABManager::UIGray()
 {
     if (!uiGray)
-        if (auto pack = engine::BuiltinResources())
+        if (auto pack = engine::BuiltinResources()) {
             uiGray = pack->LoadMaterial("UIGray");
+            if (!uiGray)
+                ReportAbsent(pack, "UIGray", engine::AssetKind::Material);
+        }
     return uiGray;
 }
 
@@ -129,7 +154,7 @@ engine::Node* ABManager::CreateModel(const std::string& modelName, engine::Node*
     Bundle models = ABModel();
     std::shared_ptr<const engine::ModelAsset> model = models ? models->LoadModel(modelName) : nullptr;
     if (!model) {
-        ReportMissing("model '" + modelName + "'", modelName);
+        ReportMissing("bundle 'model': model '" + modelName + "'", modelName);
         return nullptr;
     }
     // The shared asset: every copy of one model shares its meshes.
@@ -164,7 +189,7 @@ std::shared_ptr<const engine::Image> ABManager::GetUnitIcon(const std::string& i
     Bundle icons = ABUnitIcon();
     std::shared_ptr<const engine::Image> sprite = icons ? icons->LoadSprite(imgName) : nullptr;
     if (!sprite)
-        ReportMissing("icon '" + imgName + "'", "Load Error:" + imgName);
+        ReportMissing("bundle 'uniticon': icon '" + imgName + "'", "Load Error:" + imgName);
     return sprite;
 }
 

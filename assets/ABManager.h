@@ -69,9 +69,9 @@ public:
     // is missing (reported once). For battle feedback, which is cosmetic: a
     // damaged "ui" bundle must not stop a battle.
     template <class T = HPBarController>
-    T* TryHPBarControllerPrefab() { return TryLazyComponent<T>(hpBarControllerPrefab, &ABManager::ABUI, "HpBar"); }
+    T* TryHPBarControllerPrefab() { return TryLazyComponent<T>(hpBarControllerPrefab, &ABManager::ABUI, "ui", "HpBar"); }
     template <class T = HurtNumberController>
-    T* TryHurtNumCtrlPrefab() { return TryLazyComponent<T>(hurtNumCtrlPrefab, &ABManager::ABUI, "HurtNumber"); }
+    T* TryHurtNumCtrlPrefab() { return TryLazyComponent<T>(hurtNumCtrlPrefab, &ABManager::ABUI, "ui", "HurtNumber"); }
     // The select-area template ("SelectArea" in "gizmo"), or none.
     engine::Node* SelectAreaPrefab();
     // Built-in materials "DamageMat" and "UIGray", or none. Copy a material
@@ -136,7 +136,8 @@ private:
         return dynamic_cast<T*>(member);
     }
     template <class T>
-    T* TryLazyComponent(engine::Component*& member, Bundle (ABManager::*bundle)(), const char* name)
+    T* TryLazyComponent(engine::Component*& member, Bundle (ABManager::*bundle)(), const char* abName,
+                        const char* name)
     {
         if (!member) {
             Bundle ab = (this->*bundle)();
@@ -146,10 +147,11 @@ private:
             bool damaged = !tree && ab && ab->Contains(name, engine::AssetKind::Template);
             if (!member) {
                 std::string type = assets_detail::TypeName(typeid(T));
+                std::string where = "bundle '" + std::string(abName) + "': ";
                 std::string message = damaged ? std::string()
-                                      : tree  ? "Cannot found component '" + type + "' in asset '" + name + "'"
-                                              : "Cannot found asset '" + std::string(name) + "'";
-                ReportMissing("template '" + std::string(name) + "' with a " + type, message);
+                                      : tree  ? where + "Cannot found component '" + type + "' in asset '" + name + "'"
+                                              : where + "Cannot found asset '" + name + "'";
+                ReportMissing("bundle '" + std::string(abName) + "': template '" + name + "' with a " + type, message);
             }
         }
         return dynamic_cast<T*>(member);

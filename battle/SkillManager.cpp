@@ -89,7 +89,7 @@ void SkillManager::CreateSkill(UnitController* atker, UnitController* target)
     if (!obj && !name.empty()) {
         // The body's look is missing (damaged or absent template): an
         // invisible stand-in flies the same arc and does the same damage.
-        if (engine::LoadReport::Add("skill body '" + name + "'"))
+        if (engine::LoadReport::Add("bundle 'projectile': skill body '" + name + "'"))
             engine::LogError("不存在技能体:" + name);
         obj = GetPlaceholder(name);
     }

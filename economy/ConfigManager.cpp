@@ -216,7 +216,7 @@ std::optional<std::string> ConfigManager::LoadTable(const std::string& name)
 {
     auto text = ABManager::I().LoadConfig(name);
     if (!text)
-        engine::LogError("Config table '" + name + "' cannot be read from the config bundle");
+        engine::LogError("Config table '" + name + "' cannot be read from bundle 'config'");
     return text;
 }
 
