@@ -166,7 +166,7 @@ void World::JoinWorld(Node& node)
     node.inWorld = true;
     for (size_t i = 0; i < node.components.size(); ++i) {
         Component* c = node.components[i].get();
-        GameCall::Run(c, "OnAttachedToScene", [c] { c->OnAttachedToScene(); });
+        GameCall::Contain(c, "OnAttachedToScene", [c] { c->OnAttachedToScene(); });
     }
     for (size_t i = 0; i < node.children.size(); ++i)
         JoinWorld(*node.children[i]);
@@ -647,6 +647,7 @@ void World::Step(float dt, float realDt)
 
     if (onFrameStart)
         GameCall::Run(nullptr, "frame start hook", onFrameStart);
+    DeliverQueuedLogs();
     RunPostedTasks();
 
     // Start: everything enabled since the last frame, in enable order.
@@ -654,7 +655,7 @@ void World::Step(float dt, float realDt)
         Component* c = pendingStart[i].Get();
         if (c && !c->started && c->IsActiveAndEnabled() && !c->IsDestroying()) {
             c->started = true;
-            GameCall::Run(c, "Start", [c] { c->Start(); });
+            GameCall::Contain(c, "Start", [c] { c->Start(); });
         }
     }
     std::erase_if(pendingStart, [](const Ref<Component>& r) {
@@ -666,7 +667,7 @@ void World::Step(float dt, float realDt)
     for (size_t i = 0; i < count; ++i) {
         Component* c = updateList[i];
         if (c && c->started && c->enabled && c->node->activeInHierarchy) {
-            GameCall::Run(c, "Update", [c] { c->Update(); });
+            GameCall::Contain(c, "Update", [c] { c->Update(); });
             // The default Update ran: this type has none, it leaves the list.
             if (!c->hasUpdate && updateList[i] == c) {
                 updateList[i] = nullptr;
@@ -699,7 +700,7 @@ void World::Step(float dt, float realDt)
         if (leaving)
             continue;
         bool done = false;
-        bool ok = GameCall::Run(owner, "routine",
+        bool ok = GameCall::Contain(owner, "routine",
             [e, &done] { done = e->routine.Tick(Time::frameCount, Time::time, Time::realtimeSinceStartup); });
         if (!ok || done)
             StopEntry(*e);
@@ -709,7 +710,7 @@ void World::Step(float dt, float realDt)
     for (size_t i = 0; i < count; ++i) {
         Component* c = lateUpdateList[i];
         if (c && c->started && c->enabled && c->node->activeInHierarchy) {
-            GameCall::Run(c, "LateUpdate", [c] { c->LateUpdate(); });
+            GameCall::Contain(c, "LateUpdate", [c] { c->LateUpdate(); });
             if (!c->hasLateUpdate && lateUpdateList[i] == c) {
                 lateUpdateList[i] = nullptr;
                 c->lateUpdateSlot = -1;
