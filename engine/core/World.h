@@ -67,9 +67,15 @@ public:
     // Deep copy of `source` (a template or a live subtree) under `parent`
     // (nullptr: a root of the active scene), with references remapped.
     // Components are woken before it returns when the copy is active.
+    // A component whose type is not registered is a DataError naming it
+    // (nothing joins the world then).
     Node* Instantiate(const Node& source, Node* parent = nullptr);
-    void Destroy(Object* object);          // at the end of this frame
-    void DestroyImmediate(Object* object); // now
+    // Teardown at the end of this frame.
+    void Destroy(Object* object);
+    // Teardown now; a no-op on anything being destroyed already. The memory
+    // goes once no engine call is on the stack (at once when called from
+    // outside every engine call).
+    void DestroyImmediate(Object* object);
 
     // Lookups over all loaded scenes.
     Node* FindWithTag(const std::string& tag) const;
