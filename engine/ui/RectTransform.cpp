@@ -1,5 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
+#include "engine/ui/HorizontalLayoutGroup.h"
+
 #include "engine/core/Node.h"
 #include "engine/ui/Canvas.h"
 
@@ -81,6 +83,8 @@ void RectTransform::LayoutSubtree()
     std::function<void(Node&)> walk = [&](Node& n) {
         if (auto* rt = n.GetComponent<RectTransform>())
             rt->ApplyLayout();
+        if (auto* row = n.GetComponent<HorizontalLayoutGroup>())
+            row->Arrange();
         for (int i = 0; i < n.ChildCount(); ++i)
             walk(*n.GetChild(i));
     };
