@@ -1,5 +1,7 @@
 #include "ui/GameControllerApi.h"
 
+#include "engine/core/Log.h"
+
 namespace {
 GameControllerApi* gInstalledControllerApi = nullptr;
 }
@@ -18,4 +20,16 @@ void GameControllerApi::Clear(GameControllerApi* api)
 {
     if (gInstalledControllerApi == api)
         gInstalledControllerApi = nullptr;
+}
+
+int GameControllerApi::StartGuideRoutine(engine::Routine)
+{
+    engine::LogError("GameControllerApi: this controller runs no guide routines");
+    return 0;
+}
+
+engine::Routine GameControllerApi::GuideDragUnit(const GuideData&)
+{
+    engine::LogError("GameControllerApi: this controller has no guided drag");
+    return {};
 }

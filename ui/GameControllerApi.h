@@ -13,8 +13,11 @@
 // reaches the designer machines as events, as for the controller itself.
 #include "economy/ArmsConfig.h"
 #include "economy/core/BigDecimal.h"
+#include "engine/core/Routine.h"
 
 #include <functional>
+
+struct GuideData; // tutorial/GuideData.h (the guides sit above the pages)
 
 class GameControllerApi {
 public:
@@ -67,4 +70,11 @@ public:
     virtual void ChangeLevel_Debug(int value) = 0;
     virtual void CreateUnit_Debug(const ArmsConfig& config) = 0;
     virtual void ClearUnit_Debug() = 0;
+
+    // Tutorial (tutorial/LevelGuide). The guides' routines run on the
+    // controller and end with it; GuideDragUnit is the routine that performs
+    // one guided drag or merge step (it ends when the step is done; `item`
+    // must outlive it). The defaults log and do nothing.
+    virtual int StartGuideRoutine(engine::Routine routine);
+    virtual engine::Routine GuideDragUnit(const GuideData& item);
 };
