@@ -4,6 +4,7 @@
 #include "economy/core/GameSetting.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "ui/UITools.h"
 
 #include <exception>
 
@@ -17,7 +18,12 @@ engine::SilentAudioBackend& AudioManager::Silent()
     return silent;
 }
 
-void AudioManager::SetBackend(engine::AudioBackend* backend) { chosen = backend; }
+void AudioManager::SetBackend(engine::AudioBackend* backend)
+{
+    chosen = backend;
+    if (AudioManager* audio = Instance())
+        Backend().SetVolume(audio->volume);
+}
 
 engine::AudioBackend& AudioManager::Backend() { return chosen ? *chosen : Silent(); }
 
@@ -27,7 +33,11 @@ void AudioManager::Awake()
     UpdateVolume();
 }
 
-void AudioManager::UpdateVolume() { volume = GameSetting::Volume(); }
+void AudioManager::UpdateVolume()
+{
+    volume = GameSetting::Volume();
+    Backend().SetVolume(volume);
+}
 
 void AudioManager::PlayOneShot(const std::string& clipName)
 {
@@ -38,7 +48,8 @@ void AudioManager::PlayOneShot(const std::string& clipName)
             return;
         }
         std::string error;
-        if (!Backend().PlayOneShot(*loaded, volume, error))
+        // The setting is the backend's master volume; the shot plays at full level under it.
+        if (!Backend().PlayOneShot(*loaded, 1.0f, error))
             engine::Log("sound '" + clipName + "' cannot be played: " + error);
     } catch (const std::exception& e) {
         engine::Log("sound '" + clipName + "' failed: " + e.what());
@@ -59,6 +70,11 @@ void AudioManager::SetBGM(const std::string& clipName)
 
 void AudioManager::Register()
 {
+    // The settings page (ui sits below this layer) applies a volume change through this hook.
+    UITools::UpdateVolume = [] {
+        if (AudioManager* audio = Instance())
+            audio->UpdateVolume();
+    };
     engine::RegisterType<AudioManager>("AudioManager")
         .Field("audioClip", &AudioManager::audioClip)
         .Method("UpdateVolume", &AudioManager::UpdateVolume);
