@@ -1,5 +1,6 @@
 #include "engine/ui/RectTransform.h"
 
+#include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 
 #include "engine/core/Node.h"
@@ -85,6 +86,8 @@ void RectTransform::LayoutSubtree()
             rt->ApplyLayout();
         if (auto* row = n.GetComponent<HorizontalLayoutGroup>())
             row->Arrange();
+        if (auto* grid = n.GetComponent<GridLayoutGroup>())
+            grid->Arrange();
         for (int i = 0; i < n.ChildCount(); ++i)
             walk(*n.GetChild(i));
     };

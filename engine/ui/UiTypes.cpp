@@ -4,6 +4,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
@@ -55,6 +56,11 @@ void RegisterUiTypes()
         .Field("spacing", &HorizontalLayoutGroup::spacing)
         .Field("padding", &HorizontalLayoutGroup::padding)
         .Field("center", &HorizontalLayoutGroup::center);
+    RegisterType<GridLayoutGroup>("GridLayoutGroup")
+        .Field("cellSize", &GridLayoutGroup::cellSize)
+        .Field("spacing", &GridLayoutGroup::spacing)
+        .Field("columns", &GridLayoutGroup::columns)
+        .Field("paddingTop", &GridLayoutGroup::paddingTop);
 
     RegisterType<Selectable>("Selectable")
         .Field("interactable", &Selectable::interactable)

@@ -12,6 +12,7 @@
 //   Text           + text font fontSize alignment lineSpacing outlineColor outlineSize
 //   RectMask2D
 //   HorizontalLayoutGroup spacing padding center
+//   GridLayoutGroup cellSize spacing columns paddingTop
 //   Selectable     interactable targetGraphic transition normalColor pressedColor disabledColor
 //   Button         + onClick (array of {"target": ref, "method": name}); operation Press
 //   Toggle         + isOn group graphic
