@@ -3,6 +3,7 @@
 #include "engine/core/Reflection.h"
 #include "ui/AtlasPage.h"
 #include "ui/BasePage.h"
+#include "ui/GamePageTypes.h"
 #include "ui/DebugUI.h"
 #include "ui/SettingPage.h"
 #include "ui/ISTip.h"
@@ -35,6 +36,7 @@ void RegisterGameUiTypes()
         .Method("Tip", std::function<void(TipPage&)>([](TipPage& p) { p.Tip(); }));
     engine::RegisterType<ISTip>("ISTip").Field("lifeTime", &ISTip::lifeTime).Method("Show", &ISTip::Show);
     engine::RegisterType<Loading>("Loading").Field("time", &Loading::time);
+    RegisterGamePageTypes();
     AtlasPage::Register();
     SettingPage::Register();
     DebugUI::Register();
