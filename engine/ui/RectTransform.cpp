@@ -59,6 +59,8 @@ void RectTransform::SyncFromNode()
     if (lp.x != applied.x || lp.y != applied.y) {
         Vector2 ref = AnchorReference();
         anchoredPosition = {lp.x - ref.x, lp.y - ref.y};
+        // Taken over: a later SetAnchoredPosition must not pick it up again.
+        applied = {lp.x, lp.y};
     }
 }
 

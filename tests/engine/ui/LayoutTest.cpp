@@ -71,6 +71,11 @@ TEST_F(LayoutTest, MovingTheNodeChangesTheAnchoredPosition)
     EXPECT_EQ(r->GetAnchoredPosition(), (Vector2{0, 300}));
     Canvas::ForceUpdateCanvases();
     EXPECT_EQ(r->GetNode()->GetPosition(), (Vector3{540, 1260, 0}));
+    // A move followed by an offset from the anchored position it gave.
+    r->GetNode()->SetPosition({600, 900, 0});
+    r->SetAnchoredPosition(r->GetAnchoredPosition() + Vector2{5, -5});
+    EXPECT_EQ(r->GetAnchoredPosition(), (Vector2{65, -65}));
+    EXPECT_EQ(r->GetNode()->GetPosition(), (Vector3{605, 895, 0}));
 }
 
 TEST_F(LayoutTest, ScreenPointsConvertToLocalPointsThroughScaleAndRotation)
