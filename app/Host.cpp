@@ -10,9 +10,11 @@
 #include "assets/ABManager.h"
 #include "battle/AudioManager.h"
 #include "battle/BattleTypes.h"
+#include "flow/FlowTypes.h"
 #include "engine/render/RenderRegistration.h"
 #include "engine/nav/NavTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "tutorial/TutorialTypes.h"
 #include "ui/GameUiTypes.h"
 #include "ui/UITools.h"
 #include "engine/assets/Bundle.h"
@@ -84,6 +86,8 @@ void RegisterAllTypes()
     DemoSoldier::Register();
     DemoPage::Register();
     RegisterAdsHostTypes();
+    RegisterTutorialTypes();
+    RegisterFlowTypes();
 }
 
 int RunHost(const HostOptions& o)
@@ -184,8 +188,14 @@ int RunHost(const HostOptions& o)
     }
 
     engine::World world;
-    if (!window)
+    if (!window) {
         engine::Display::refreshRate = 60;
+        // Headless runs lay the pages out for the portrait window.
+        if (engine::Display::width <= 0 || engine::Display::height <= 0) {
+            engine::Display::width = 540;
+            engine::Display::height = 960;
+        }
+    }
     if (!ConfigureAds(o, !window))
         return 2;
 
