@@ -15,6 +15,7 @@
 #include "engine/nav/NavTypes.h"
 #include "engine/ui/UiTypes.h"
 #include "tutorial/TutorialTypes.h"
+#include "ui/DebugUI.h"
 #include "ui/GameUiTypes.h"
 #include "ui/UITools.h"
 #include "engine/assets/Bundle.h"
@@ -129,6 +130,7 @@ int RunHost(const HostOptions& o)
     }
 
     RegisterAllTypes();
+    DebugUI::enabledByHost = o.debug;
     InstallSceneSource();
     ABManager::InstallProviders();
     // Button sounds go through the battle layer's audio manager (ui sits below it).

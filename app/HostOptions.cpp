@@ -27,6 +27,7 @@ const char* HostUsage()
            "  --screenshot FILE     after the last frame write a PNG of the window and exit\n"
            "  --battle P E          battle sandbox: player and enemy formations (15 cells, '|' separated)\n"
            "  --quiet               print only warnings and errors\n"
+           "  --debug               show the debug panel in the prepare phase (gold, levels, units)\n"
            "  --help                this text\n";
 }
 
@@ -46,6 +47,8 @@ std::optional<std::string> ParseHostOptions(int argc, char** argv, HostOptions& 
             o.help = true;
         else if (a == "--quiet")
             o.quiet = true;
+        else if (a == "--debug")
+            o.debug = true;
         else if (a == "--frames") {
             const char* v = value("--frames");
             if (!v || !ParseNumber(v, o.frames) || o.frames < 0)

@@ -18,6 +18,7 @@ struct HostOptions {
     bool sceneGiven = false;
     std::string screenshot;  // write a PNG after the last frame, then exit
     bool quiet = false;
+    bool debug = false;      // the debug panel is shown (a normal run never shows it)
     std::vector<std::string> battle; // --battle PLAYER ENEMY
     std::vector<std::string> extra;  // flags other modules read (--ads-*)
 };
