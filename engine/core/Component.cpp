@@ -1,5 +1,7 @@
 #include "engine/core/Component.h"
 
+#include "engine/core/GameCall.h"
+#include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
@@ -22,10 +24,11 @@ void Component::SetEnabled(bool value)
     enabled = value;
     if (!node || !node->inWorld || !World::Current())
         return;
+    GameCall::Scope scope;
     if (value)
         World::Current()->OnBecameActive(*this);
     else
-        World::Current()->OnBecameInactive(*this);
+        World::Current()->DisableComponent(*this);
 }
 
 bool Component::IsActiveAndEnabled() const { return enabled && node && node->ActiveInHierarchy() && !destroyed; }
@@ -33,8 +36,13 @@ bool Component::IsActiveAndEnabled() const { return enabled && node && node->Act
 int Component::StartCoroutine(Routine routine)
 {
     World* w = World::Current();
-    if (!w || !node || !node->ActiveInHierarchy() || destroyed)
-        return 0; // like an inactive object: the routine never runs
+    if (!w || !node || !node->ActiveInHierarchy() || IsDestroying() || destroyed) {
+        // Like an inactive object: the routine never runs.
+        LogWarning("StartCoroutine on " + TypeName() + " of '" + (node ? node->GetPath() : std::string("?")) + "': " +
+                   (!node || !node->ActiveInHierarchy() ? "the node is inactive" : "the component is being destroyed") +
+                   "; the routine does not run");
+        return 0;
+    }
     return w->StartRoutine(this, std::move(routine));
 }
 

@@ -14,6 +14,9 @@
 //   OnDisable  when disabled, deactivated, or before destruction
 //   OnDestroy  once, when destroyed (end of frame for Destroy, at once for
 //              DestroyImmediate), only if Awake ran
+// Each callback is called through GameCall::Run: what it throws is logged
+// with the node path and type, and the engine goes on (the next callback
+// still runs, e.g. OnEnable after an Awake that threw).
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
@@ -44,7 +47,8 @@ public:
     bool IsActiveAndEnabled() const;
 
     // Starts a routine owned by this component; its first step runs now.
-    // Returns an id for StopCoroutine (0 if it already ended).
+    // Returns an id for StopCoroutine (0 if it already ended). On an inactive
+    // node or a dying component the routine does not run (logged).
     int StartCoroutine(Routine routine);
     void StopCoroutine(int id);
     void StopAllCoroutines();
@@ -59,6 +63,10 @@ public:
     virtual void LateUpdate() { hasLateUpdate = false; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // Once, when the component first becomes part of a live scene (built,
+    // cloned or added there), before its Awake; never for template trees.
+    // For class-wide registration (MonoSingleton).
+    virtual void OnAttachedToScene() {}
 
 protected:
     friend class Node;
@@ -73,6 +81,7 @@ protected:
     bool awoken = false;
     bool started = false;
     bool enabledCalled = false; // OnEnable ran without a matching OnDisable
+    bool teardownStarted = false;
     int updateSlot = -1;        // index in the world's update list
     bool hasUpdate = true;      // cleared by the default Update/LateUpdate
     bool hasLateUpdate = true;

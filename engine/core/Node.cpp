@@ -1,5 +1,6 @@
 #include "engine/core/Node.h"
 
+#include "engine/core/GameCall.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
@@ -17,29 +18,8 @@ void Node::SetActive(bool value)
     if (activeSelf == value)
         return;
     activeSelf = value;
-    if (inWorld)
-        RefreshActiveInHierarchy(parent ? parent->activeInHierarchy : true);
-}
-
-void Node::RefreshActiveInHierarchy(bool parentActive)
-{
-    bool now = parentActive && activeSelf && !destroyed;
-    bool was = activeInHierarchy;
-    activeInHierarchy = now;
-    if (now != was && inWorld && World::Current()) {
-        World& w = *World::Current();
-        // Copy: callbacks may add components.
-        auto comps = components;
-        for (auto& c : comps) {
-            if (now)
-                w.OnBecameActive(*c);
-            else
-                w.OnBecameInactive(*c);
-        }
-    }
-    auto kids = children;
-    for (auto& child : kids)
-        child->RefreshActiveInHierarchy(now);
+    if (inWorld && World::Current())
+        World::Current()->RefreshActive(*this, parent ? parent->activeInHierarchy : true);
 }
 
 void Node::SetSceneRecursive(Scene* s)
@@ -54,6 +34,11 @@ void Node::SetParent(Node* newParent, bool worldPositionStays)
     if (newParent == parent && (parent || scene))
         return;
     assert(newParent != this && !(newParent && newParent->IsChildOf(this)) && "cycle in the node tree");
+    if (inWorld && (tearingDown || destroyed)) {
+        LogError("node '" + GetPath() + "' is being destroyed and cannot move");
+        return;
+    }
+    GameCall::Scope scope;
     Vector3 wp = GetPosition();
     Quaternion wr = GetRotation();
     Vector3 ws = GetLossyScale();
@@ -78,8 +63,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays)
         }
     }
     assert((nowInWorld || !inWorld) && "a live node cannot move into a template");
-    if (nowInWorld && !inWorld)
-        Visit([](Node& n) { n.inWorld = true; });
+    bool joins = nowInWorld && !inWorld;
     MarkTransformDirty();
     if (worldPositionStays) {
         SetPosition(wp);
@@ -88,8 +72,15 @@ void Node::SetParent(Node* newParent, bool worldPositionStays)
         auto safe = [](float a, float b) { return std::fabs(b) > 1e-8f ? a / b : a; };
         SetLocalScale({safe(ws.x, ps.x), safe(ws.y, ps.y), safe(ws.z, ps.z)});
     }
-    if (inWorld)
-        RefreshActiveInHierarchy(parent ? parent->activeInHierarchy : true);
+    World* w = World::Current();
+    if (parent && parent->tearingDown && w) {
+        w->AdoptIntoDying(*this);
+        return;
+    }
+    if (joins && w)
+        w->JoinWorldFromNode(*this);
+    if (inWorld && w)
+        w->RefreshActive(*this, parent ? parent->activeInHierarchy : true);
 }
 
 int Node::GetSiblingIndex() const
@@ -175,14 +166,24 @@ Component* Node::AddComponentObject(std::shared_ptr<Component> component)
     if (!raw->typeInfo)
         raw->typeInfo = FindTypeInfoFor(*raw);
     components.push_back(std::move(component));
-    if (inWorld && activeInHierarchy && World::Current())
-        World::Current()->OnBecameActive(*raw);
+    World* w = World::Current();
+    if (!inWorld || !w)
+        return raw;
+    GameCall::Scope scope;
+    if (tearingDown) {
+        w->AdoptIntoDying(*raw); // never woken; goes with its node
+        return raw;
+    }
+    GameCall::Run(raw, "OnAttachedToScene", [raw] { raw->OnAttachedToScene(); });
+    if (activeInHierarchy)
+        w->OnBecameActive(*raw);
     return raw;
 }
 
 int Node::CallMethod(const std::string& method)
 {
     int calls = 0;
+    GameCall::Scope scope;
     auto comps = components;
     for (auto& c : comps) {
         if (c->IsDestroyed())
@@ -191,7 +192,8 @@ int Node::CallMethod(const std::string& method)
         if (!ti)
             continue;
         if (const MethodInfo* m = ti->FindMethod(method)) {
-            m->call(*c);
+            Component* target = c.get();
+            GameCall::Run(target, "operation '" + method + "'", [m, target] { m->call(*target); });
             ++calls;
         }
     }

@@ -45,7 +45,8 @@ public:
     Node* GetParent() const { return parent; }
     Scene* GetScene() const { return scene; }
     // Moves this node under `newParent` (nullptr: a root of its scene). With
-    // worldPositionStays the world transform is kept.
+    // worldPositionStays the world transform is kept. A node being destroyed
+    // cannot move (logged); a node moved under a dying one dies with it.
     void SetParent(Node* newParent, bool worldPositionStays = true);
     int ChildCount() const { return static_cast<int>(children.size()); }
     Node* GetChild(int index) const { return children[static_cast<size_t>(index)].get(); }
@@ -81,8 +82,9 @@ public:
     Component* AddComponentObject(std::shared_ptr<Component> component);
 
     // Calls the no-argument operation `method` registered for the types of
-    // this node's components, on every component that has it. Returns the
-    // number of calls; logs an error naming the node and operation when none.
+    // this node's components, on every component that has it (each call
+    // contained: what it throws is logged). Returns the number of calls; logs
+    // an error naming the node and operation when none.
     int CallMethod(const std::string& method);
 
     // --- transform ------------------------------------------------------
@@ -121,7 +123,6 @@ private:
     friend class Component;
 
     void MarkTransformDirty();
-    void RefreshActiveInHierarchy(bool parentActive);
     void SetSceneRecursive(Scene* s);
 
     std::string name;
@@ -130,6 +131,7 @@ private:
     bool activeSelf = true;
     bool activeInHierarchy = false; // false until part of a live scene tree
     bool inWorld = false;           // part of a live scene (not a template)
+    bool teardownStarted = false;
     Node* parent = nullptr;
     Scene* scene = nullptr;
     std::vector<std::shared_ptr<Node>> children;

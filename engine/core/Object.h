@@ -5,8 +5,13 @@
 // Ownership: a node owns its components and its children; a scene owns its
 // root nodes; a template library owns template trees. Nothing else owns scene
 // objects. Game code holds Ref<T>, which reads as empty once the object has
-// been destroyed (at the end of the frame for Destroy, at once for
+// been torn down (at the end of the frame for Destroy, at once for
 // DestroyImmediate). Ref<T>::Get() never returns a dangling pointer.
+//
+// Destruction has two phases: teardown (callbacks, detaching, routines
+// stopped) when asked, and freeing the memory once no engine call is on the
+// stack (see GameCall::Scope). A raw pointer taken before a DestroyImmediate
+// therefore stays readable until the current callback returns.
 #include <cassert>
 #include <memory>
 #include <string>
@@ -21,9 +26,10 @@ public:
     virtual ~Object() = default;
 
     int GetInstanceID() const { return instanceId; }
-    // True from the Destroy call on (the object still exists until the end of
-    // the frame but should be treated as going away).
-    bool IsDestroying() const { return destroying; }
+    // True from the Destroy or DestroyImmediate call on, and for everything
+    // under a node being torn down (the object should be treated as going
+    // away; it is no longer woken).
+    bool IsDestroying() const { return destroying || tearingDown; }
     // True once the object has been torn down (its callbacks have run).
     bool IsDestroyed() const { return destroyed; }
 
@@ -31,8 +37,9 @@ protected:
     friend class World;
     friend class Node;
     int instanceId = NextInstanceId();
-    bool destroying = false;
-    bool destroyed = false;
+    bool destroying = false;  // Destroy() asked: torn down at the end of the frame
+    bool tearingDown = false; // set before the first teardown callback; re-entry is a no-op
+    bool destroyed = false;   // teardown finished
 
 private:
     static int NextInstanceId();

@@ -21,16 +21,7 @@ void Set(long long frame, double gameTime, double realTime)
 }
 } // namespace routineclock
 
-void Routine::promise_type::unhandled_exception()
-{
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        LogException(e.what());
-    } catch (...) {
-        LogException("unknown exception in routine");
-    }
-}
+void Routine::promise_type::unhandled_exception() { error = std::current_exception(); }
 
 std::suspend_always Routine::promise_type::await_transform(NextFrame)
 {
@@ -73,18 +64,29 @@ bool Routine::promise_type::ChildAwaiter::await_suspend(Handle parentHandle)
 {
     Handle c = child.handle;
     c.promise().parent = parentHandle;
+    c.promise().stopped = parentHandle.promise().stopped;
     c.resume();
-    if (c.done())
+    bool stopNow = c.promise().stopped && *c.promise().stopped;
+    if (c.done() && !stopNow)
         return false; // child finished in its first step: carry on at once
     parentHandle.promise().wait = WaitKind::Child;
     parentHandle.promise().child = c;
     return true;
 }
 
+namespace {
+void RethrowEscaped(Routine::Handle h)
+{
+    if (h && h.done() && h.promise().error)
+        std::rethrow_exception(std::exchange(h.promise().error, nullptr));
+}
+} // namespace
+
 bool Routine::Begin()
 {
     if (handle && !handle.done())
         handle.resume();
+    RethrowEscaped(handle);
     return Done();
 }
 
@@ -119,14 +121,18 @@ bool Routine::Tick(long long frame, double gameTime, double realTime)
         return false;
     h.promise().wait = WaitKind::None;
     h.promise().predicate = nullptr;
+    const bool* stopped = handle.promise().stopped;
     h.resume();
     while (h.done() && h != handle) {
+        if (stopped && *stopped)
+            return Done(); // stopped by the step that just ran: the parents stay where they are
         Handle parent = h.promise().parent;
         parent.promise().child = {};
         parent.promise().wait = WaitKind::None;
         parent.resume(); // destroys the finished child as its awaiter goes away
         h = parent;
     }
+    RethrowEscaped(handle);
     return Done();
 }
 

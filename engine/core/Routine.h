@@ -17,11 +17,17 @@
 //  - WaitUntil checks its predicate once per frame in the routine phase.
 //  - A nested routine starts inside the co_await; when it ends the awaiting
 //    routine resumes at once, in the same phase.
-//  - The owning component keeps the routine: it ends (its frame is destroyed,
-//    locals and all) when the component or its node is destroyed, when the node
-//    is deactivated, or on StopAllCoroutines. Nothing after the current
-//    suspension point runs then.
-//  - An exception escaping a routine is logged (LogException) and ends it.
+//  - The owning component keeps the routine: it stops when the component or
+//    its node is destroyed, when the node is deactivated, or on
+//    StopAllCoroutines. Nothing after the current suspension point runs then,
+//    also not the parent of a nested routine that was running when it was
+//    stopped. Its frames (locals and all) are destroyed before its owner's
+//    memory is freed.
+//  - An exception escaping a routine (or thrown by a WaitUntil/WaitWhile
+//    predicate) ends it, its parents included; the world logs it with the
+//    owner's node and type.
+//  - StartCoroutine on an inactive node (or a dying component) logs a warning
+//    and the routine never runs.
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -58,6 +64,8 @@ public:
         bool invertPredicate = false;
         Handle child{};
         Handle parent{};
+        const bool* stopped = nullptr; // the owner's stop flag, shared by nested routines
+        std::exception_ptr error;      // what escaped the body; rethrown to the caller
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -93,11 +101,21 @@ public:
     bool Valid() const { return static_cast<bool>(handle); }
     bool Done() const { return !handle || handle.done(); }
 
-    // Runs the first step (used by StartCoroutine). Returns Done().
+    // Runs the first step (used by StartCoroutine). Returns Done(). Rethrows
+    // what escaped the routine (it is done then).
     bool Begin();
     // Resumes the innermost awaiting routine when its wait is over; walks back
-    // up to the parents of routines that end. Returns Done().
+    // up to the parents of routines that end, unless *stopFlag was set
+    // meanwhile. Returns Done(). Rethrows what escaped the routine or a
+    // predicate (it is to be dropped then).
     bool Tick(long long frame, double gameTime, double realTime);
+    // Flag read between steps; once true no further step (of this routine or
+    // a parent waiting on a nested one) runs. Must outlive the routine.
+    void SetStopFlag(const bool* stopFlag)
+    {
+        if (handle)
+            handle.promise().stopped = stopFlag;
+    }
 
     void Reset()
     {
@@ -116,7 +134,11 @@ struct Routine::promise_type::ChildAwaiter {
     Routine child;
     bool await_ready() const noexcept { return !child.handle || child.handle.done(); }
     bool await_suspend(Handle parent);
-    void await_resume() const noexcept {}
+    void await_resume() const
+    {
+        if (child.handle && child.handle.promise().error)
+            std::rethrow_exception(child.handle.promise().error);
+    }
 };
 
 inline Routine::promise_type::ChildAwaiter Routine::promise_type::await_transform(Routine&& child)

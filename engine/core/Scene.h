@@ -14,6 +14,7 @@ public:
     Scene(std::string name, std::string path) : name(std::move(name)), path(std::move(path)) {}
     const std::string& GetName() const { return name; }
     const std::string& GetPath() const { return path; }
+    // False from the moment UnloadScene starts.
     bool IsLoaded() const { return loaded; }
     const std::vector<std::shared_ptr<Node>>& Roots() const { return roots; }
     int RootCount() const { return static_cast<int>(roots.size()); }

@@ -1,5 +1,6 @@
 #include "engine/core/StateMachine.h"
 
+#include "engine/core/GameCall.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
@@ -222,8 +223,9 @@ const StateMachine::State* StateMachine::FindState(const std::string& name) cons
 
 bool StateMachine::SendEvent(const std::string& eventName)
 {
-    if (broken || !IsActiveAndEnabled() || !started || currentState.empty())
+    if (broken || !IsActiveAndEnabled() || IsDestroying() || !started || currentState.empty())
         return false;
+    GameCall::Scope scope; // this machine stays readable if an action destroys it
     const State* cur = FindState(currentState);
     std::string to;
     for (auto& [ev, st] : cur->transitions)
@@ -237,8 +239,12 @@ bool StateMachine::SendEvent(const std::string& eventName)
                 to = st;
                 break;
             }
-    if (onEvent)
-        onEvent(eventName, currentState, to);
+    if (onEvent) {
+        std::string from = currentState;
+        GameCall::Run(this, "machine event hook", [&] { onEvent(eventName, from, to); });
+        if (IsDestroying() || broken)
+            return false;
+    }
     if (to.empty())
         return false;
     Enter(to);
@@ -260,6 +266,22 @@ Routine NextFrameSend(StateMachine* machine, std::string eventName)
 
 void StateMachine::Enter(const std::string& stateName)
 {
+    if (broken)
+        return;
+    GameCall::Scope scope;
+    if (entryDepth == 0)
+        entryChain = 0;
+    if (++entryChain > kMaxEntryChain) {
+        CancelWaits();
+        Fail("state '" + stateName + "': more than " + std::to_string(kMaxEntryChain) +
+             " state entries in one call (a cycle of \"FINISHED\" or immediate events); the machine stops");
+        return;
+    }
+    struct DepthGuard {
+        int& depth;
+        explicit DepthGuard(int& d) : depth(d) { ++depth; }
+        ~DepthGuard() { --depth; }
+    } guard(entryDepth);
     CancelWaits();
     unsigned entry = ++entryCount;
     currentState = stateName;
@@ -295,8 +317,8 @@ void StateMachine::Enter(const std::string& stateName)
             break;
         case Action::LogText: Log(a.text); break;
         }
-        if (entry != entryCount || IsDestroyed())
-            return; // an action switched state (or disabled us): the rest is skipped
+        if (entry != entryCount || IsDestroying() || broken)
+            return; // an action switched state (or disabled or destroyed us): the rest is skipped
     }
     for (auto& [ev, to] : st->transitions)
         if (ev == "FINISHED") {

@@ -18,8 +18,11 @@
 //         "transitions": { "StartBattle": "Battle", "FINISHED": "Idle" } } ],
 //     "anyState": { "Reset": "Init" } }
 // "FINISHED" fires when every action of a state has run without the state
-// being left. Unknown keys, states, actions or operations are errors naming
-// the file, machine, state and name; the machine then stays disabled.
+// being left. A "wait" action only starts its timer, so "FINISHED" of a state
+// with a wait fires at once, before the wait's event (put the transition on
+// that event to go on after the wait). Unknown keys, states, actions or
+// operations are errors naming the file, machine, state and name; the
+// machine then stays disabled.
 //
 // Behaviour:
 //  - The machine enters its start state in Start, and again each time it is
@@ -29,7 +32,13 @@
 //    are skipped and its waits cancelled.
 //  - A disabled machine (or one not yet started) ignores events.
 //  - Events with no transition from the current state (nor from anyState)
-//    are ignored.
+//    are ignored; a state's own transition wins over anyState's.
+//  - More than kMaxEntryChain state entries within one outside call (a
+//    "FINISHED" that leads back, states sending each other immediate events)
+//    is bad data: the machine is marked broken with an error naming the file,
+//    machine and state, and stops.
+//  - An operation that throws is logged (node and type) and the state's next
+//    action runs.
 #include "engine/core/Component.h"
 
 #include <functional>
@@ -71,6 +80,8 @@ public:
 
     static void Register();
 
+    static constexpr int kMaxEntryChain = 64;
+
 private:
     struct Action {
         enum Kind { Call, Send, SendNextFrame, Wait, Enable, Disable, LogText } kind;
@@ -98,6 +109,8 @@ private:
     bool broken = false;
     bool validated = false;
     unsigned entryCount = 0; // bumps on every state entry: detects re-entrant switches
+    int entryDepth = 0;      // Enter calls on the stack
+    int entryChain = 0;      // entries since the outermost Enter began
     std::vector<int> waits;
 };
 

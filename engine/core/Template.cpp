@@ -176,10 +176,9 @@ Scene* LoadSceneFromText(World& world, const std::string& text, const std::strin
         for (const auto& r : j["roots"])
             roots.push_back(LoadTree(r, file));
     }
-    // Every component of the scene exists before any wakes.
+    // Every root of the scene is attached before the first Awake.
     Scene* scene = world.CreateScene(j["scene"].get<std::string>(), path);
-    for (auto& r : roots)
-        world.AttachRoot(*scene, r);
+    world.AttachRoots(scene, std::move(roots));
     return scene;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include "engine/core/Display.h"
+#include "engine/core/GameCall.h"
 #include "engine/core/InputState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
@@ -9,6 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
 
 namespace engine {
 
@@ -25,13 +29,19 @@ World::World()
 
 World::~World()
 {
-    // Tear down without callbacks into a half-destroyed world: routines first
-    // (their frames may hold Refs), then the scenes.
+    // Every scene is unloaded with the usual callbacks; anything spawned
+    // meanwhile is torn down at once (shuttingDown). Then routine frames go
+    // before the objects they may refer to.
+    shuttingDown = true;
+    {
+        GameCall::Scope scope;
+        while (!scenes.empty())
+            UnloadScene(scenes.front().get());
+    }
+    FreeDestroyed();
     routines.clear();
-    for (auto& s : scenes)
-        for (auto& root : s->roots)
-            TearDown(*root);
-    scenes.clear();
+    graveyard.clear();
+    deadScenes.clear();
     current = nullptr;
 }
 
@@ -46,13 +56,15 @@ World& TheWorld()
 Scene* World::CreateScene(const std::string& name, const std::string& path)
 {
     scenes.push_back(std::make_unique<Scene>(name, path.empty() ? name : path));
+    if (shuttingDown)
+        scenes.back()->loaded = false;
     return scenes.back().get();
 }
 
 Scene* World::GetSceneByName(const std::string& name) const
 {
     for (auto& s : scenes)
-        if (s->name == name || s->path == name)
+        if (s->loaded && (s->name == name || s->path == name))
             return s.get();
     return nullptr;
 }
@@ -61,16 +73,37 @@ void World::UnloadScene(Scene* scene)
 {
     if (!scene)
         return;
-    auto roots = scene->roots;
-    for (auto& r : roots)
-        DestroyImmediate(r.get());
-    std::erase_if(scenes, [scene](const std::unique_ptr<Scene>& s) { return s.get() == scene; });
+    auto it = std::find_if(scenes.begin(), scenes.end(), [scene](const auto& s) { return s.get() == scene; });
+    if (it == scenes.end())
+        return;
+    GameCall::Scope scope;
+    if (scene->loaded || shuttingDown) {
+        scene->loaded = false;
+        // Roots may be added (refused and torn down) or removed while this runs.
+        for (;;) {
+            Node* next = nullptr;
+            for (auto& r : scene->roots)
+                if (!r->tearingDown) {
+                    next = r.get();
+                    break;
+                }
+            if (!next)
+                break;
+            DestroyNow(*next);
+        }
+    }
+    it = std::find_if(scenes.begin(), scenes.end(), [scene](const auto& s) { return s.get() == scene; });
+    if (it == scenes.end())
+        return; // unloaded by a callback meanwhile
+    deadScenes.push_back(std::move(*it));
+    scenes.erase(it);
     if (activeScene == scene)
         activeScene = scenes.empty() ? nullptr : scenes.front().get();
 }
 
 Node* World::CreateNode(const std::string& name, Node* parent)
 {
+    GameCall::Scope scope;
     auto node = std::make_shared<Node>(name);
     Node* raw = node.get();
     if (parent) {
@@ -79,8 +112,10 @@ Node* World::CreateNode(const std::string& name, Node* parent)
         raw->inWorld = parent->inWorld;
         parent->children.push_back(node);
         raw->worldDirty = true;
-        if (raw->inWorld)
-            raw->RefreshActiveInHierarchy(parent->activeInHierarchy);
+        if (parent->tearingDown)
+            AdoptIntoDying(*raw);
+        else if (raw->inWorld)
+            RefreshActive(*raw, parent->activeInHierarchy);
     } else {
         AttachRoot(*activeScene, node);
     }
@@ -89,17 +124,81 @@ Node* World::CreateNode(const std::string& name, Node* parent)
 
 void World::AttachRoot(Scene& scene, std::shared_ptr<Node> node)
 {
-    Node* raw = node.get();
-    raw->parent = nullptr;
-    raw->SetSceneRecursive(&scene);
-    raw->Visit([](Node& n) { n.inWorld = true; });
-    scene.roots.push_back(std::move(node));
-    raw->RefreshActiveInHierarchy(true);
+    std::vector<std::shared_ptr<Node>> one;
+    one.push_back(std::move(node));
+    AttachRoots(&scene, std::move(one));
+}
+
+void World::AttachRoots(Scene* scene, std::vector<std::shared_ptr<Node>> nodes)
+{
+    GameCall::Scope scope;
+    if (shuttingDown || !scene || !scene->loaded) {
+        // Nothing joins a scene that is going away: torn down before it wakes.
+        for (auto& n : nodes) {
+            LogWarning("node '" + n->GetName() + "' created while " +
+                       (shuttingDown ? std::string("the world shuts down")
+                                     : "scene '" + (scene ? scene->name : std::string("?")) + "' unloads") +
+                       ": destroyed at once");
+            n->parent = nullptr;
+            n->SetSceneRecursive(scene);
+            MarkDying(*n);
+            TearDown(*n);
+            graveyard.push_back(n);
+        }
+        return;
+    }
+    for (auto& n : nodes) {
+        n->parent = nullptr;
+        n->SetSceneRecursive(scene);
+        scene->roots.push_back(n);
+    }
+    for (auto& n : nodes)
+        JoinWorld(*n);
+    // Every root is in place and active before the first Awake.
+    std::vector<Node*> changed;
+    for (auto& n : nodes)
+        CollectActivity(*n, true, changed);
+    RunActivation(changed);
+}
+
+void World::JoinWorld(Node& node)
+{
+    node.inWorld = true;
+    for (size_t i = 0; i < node.components.size(); ++i) {
+        Component* c = node.components[i].get();
+        GameCall::Run(c, "OnAttachedToScene", [c] { c->OnAttachedToScene(); });
+    }
+    for (size_t i = 0; i < node.children.size(); ++i)
+        JoinWorld(*node.children[i]);
+}
+
+void World::AdoptIntoDying(Node& node)
+{
+    MarkDying(node);
+    if (node.parent && node.parent->destroyed)
+        TearDown(node); // the parent's teardown is over: nothing will pick this up
+}
+
+void World::AdoptIntoDying(Component& c)
+{
+    c.tearingDown = true;
+    if (c.node && c.node->destroyed)
+        TearDownComponent(c);
 }
 
 // ---- cloning ----------------------------------------------------------------
 
 namespace {
+std::string DemangledTypeName(const Component& c)
+{
+    const char* raw = typeid(c).name();
+    int status = 0;
+    char* d = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
+    std::string out = status == 0 && d ? d : raw;
+    std::free(d);
+    return out;
+}
+
 std::shared_ptr<Node> CloneTree(const Node& src, CloneContext& ctx,
     std::vector<std::pair<Component*, const Component*>>& pairs)
 {
@@ -116,7 +215,9 @@ std::shared_ptr<Node> CloneTree(const Node& src, CloneContext& ctx,
         if (c->IsDestroyed())
             continue;
         const TypeInfo* ti = FindTypeInfoFor(*c);
-        assert(ti && ti->create && "cloning a component whose type is not registered");
+        if (!ti || !ti->create)
+            throw DataError("cannot clone '" + src.GetPath() + "': its component type " + DemangledTypeName(*c) +
+                            " is not registered");
         auto cc = ti->create();
         cc->SetEnabled(c->IsEnabled());
         ctx.map[c.get()] = cc.get();
@@ -136,6 +237,7 @@ std::shared_ptr<Node> CloneTree(const Node& src, CloneContext& ctx,
 
 Node* World::Instantiate(const Node& source, Node* parent)
 {
+    GameCall::Scope scope;
     CloneContext ctx;
     std::vector<std::pair<Component*, const Component*>> pairs;
     std::shared_ptr<Node> copy = CloneTree(source, ctx, pairs);
@@ -150,9 +252,11 @@ Node* World::Instantiate(const Node& source, Node* parent)
         parent->children.push_back(copy);
         raw->SetSceneRecursive(parent->scene);
         raw->MarkTransformDirty();
-        if (parent->inWorld) {
-            raw->Visit([](Node& n) { n.inWorld = true; });
-            raw->RefreshActiveInHierarchy(parent->activeInHierarchy);
+        if (parent->tearingDown) {
+            AdoptIntoDying(*raw);
+        } else if (parent->inWorld) {
+            JoinWorld(*raw);
+            RefreshActive(*raw, parent->activeInHierarchy);
         }
     } else {
         AttachRoot(*activeScene, copy);
@@ -162,21 +266,59 @@ Node* World::Instantiate(const Node& source, Node* parent)
 
 // ---- lifecycle --------------------------------------------------------------
 
+void World::CollectActivity(Node& node, bool parentActive, std::vector<Node*>& changed)
+{
+    bool now = parentActive && node.activeSelf && !node.destroyed;
+    if (now != node.activeInHierarchy) {
+        node.activeInHierarchy = now;
+        if (node.inWorld)
+            changed.push_back(&node);
+    }
+    for (auto& child : node.children)
+        CollectActivity(*child, now, changed);
+}
+
+void World::RunActivation(const std::vector<Node*>& changed)
+{
+    // Callers hold a scope, so nodes destroyed by a callback stay readable.
+    for (Node* n : changed) {
+        if (n->destroyed)
+            continue;
+        auto comps = n->components; // callbacks may add or remove components
+        for (auto& c : comps) {
+            if (n->activeInHierarchy)
+                OnBecameActive(*c);
+            else
+                OnBecameInactive(*c);
+        }
+    }
+}
+
+void World::RefreshActive(Node& node, bool parentActive)
+{
+    GameCall::Scope scope;
+    std::vector<Node*> changed;
+    CollectActivity(node, parentActive, changed);
+    RunActivation(changed);
+}
+
 void World::OnBecameActive(Component& c)
 {
-    if (c.destroyed || !c.node || !c.node->activeInHierarchy)
+    if (c.tearingDown || c.destroyed || !c.node || !c.node->activeInHierarchy || c.node->tearingDown)
         return;
     if (!c.awoken) {
         c.awoken = true;
         c.updateSlot = static_cast<int>(updateList.size());
         updateList.push_back(&c);
-        c.Awake();
-        if (c.destroyed || !c.node->activeInHierarchy)
+        Component* p = &c;
+        GameCall::Run(p, "Awake", [p] { p->Awake(); });
+        if (c.tearingDown || !c.node->activeInHierarchy)
             return;
     }
     if (c.enabled && !c.enabledCalled) {
         c.enabledCalled = true;
-        c.OnEnable();
+        Component* p = &c;
+        GameCall::Run(p, "OnEnable", [p] { p->OnEnable(); });
         if (!c.started)
             pendingStart.emplace_back(&c);
     }
@@ -184,17 +326,29 @@ void World::OnBecameActive(Component& c)
 
 void World::OnBecameInactive(Component& c)
 {
+    if (c.node && c.node->activeInHierarchy)
+        return; // active again (a callback re-activated the node meanwhile)
     if (c.enabledCalled) {
         c.enabledCalled = false;
-        c.OnDisable();
+        Component* p = &c;
+        GameCall::Run(p, "OnDisable", [p] { p->OnDisable(); });
     }
     if (!c.node || !c.node->activeInHierarchy)
         StopRoutinesOf(&c);
 }
 
+void World::DisableComponent(Component& c)
+{
+    if (c.enabledCalled) {
+        c.enabledCalled = false;
+        Component* p = &c;
+        GameCall::Run(p, "OnDisable", [p] { p->OnDisable(); });
+    }
+}
+
 void World::Destroy(Object* object)
 {
-    if (!object || object->destroying)
+    if (!object || object->destroying || object->tearingDown || object->destroyed)
         return;
     object->destroying = true;
     destroyQueue.push_back(object->weak_from_this());
@@ -202,23 +356,35 @@ void World::Destroy(Object* object)
 
 void World::DestroyImmediate(Object* object)
 {
-    if (!object || object->destroyed)
-        return;
-    object->destroying = true;
-    DestroyNow(object);
+    if (!object || object->tearingDown || object->destroyed)
+        return; // being destroyed already: re-entry is a no-op
+    GameCall::Scope scope;
+    DestroyNow(*object);
+}
+
+void World::MarkDying(Node& node)
+{
+    node.tearingDown = true;
+    for (auto& c : node.components)
+        c->tearingDown = true;
+    for (auto& child : node.children)
+        MarkDying(*child);
 }
 
 void World::TearDownComponent(Component& c)
 {
-    if (c.destroyed)
+    if (c.teardownStarted)
         return;
+    c.teardownStarted = true;
+    c.tearingDown = true;
+    Component* p = &c;
     if (c.enabledCalled) {
         c.enabledCalled = false;
-        c.OnDisable();
+        GameCall::Run(p, "OnDisable", [p] { p->OnDisable(); });
     }
     StopRoutinesOf(&c);
     if (c.awoken)
-        c.OnDestroy();
+        GameCall::Run(p, "OnDestroy", [p] { p->OnDestroy(); });
     StopRoutinesOf(&c); // OnDestroy may not start routines that outlive it
     c.destroyed = true;
     if (c.updateSlot >= 0 && c.updateSlot < static_cast<int>(updateList.size()) && updateList[c.updateSlot] == &c)
@@ -228,23 +394,38 @@ void World::TearDownComponent(Component& c)
 
 void World::TearDown(Node& node)
 {
-    if (node.destroyed)
+    if (node.teardownStarted)
         return;
+    node.teardownStarted = true;
     // Children first so a parent's OnDestroy still sees a valid tree above.
-    auto kids = node.children;
-    for (auto& child : kids)
-        TearDown(*child);
-    auto comps = node.components;
-    for (auto& c : comps)
-        TearDownComponent(*c);
+    // Repeat until nothing new appeared: children and components added by a
+    // teardown callback are dying already and go too (without callbacks,
+    // as they never woke).
+    for (bool again = true; again;) {
+        again = false;
+        auto kids = node.children;
+        for (auto& child : kids)
+            if (!child->teardownStarted && child->parent == &node) {
+                MarkDying(*child);
+                TearDown(*child);
+                again = true;
+            }
+        auto comps = node.components;
+        for (auto& c : comps)
+            if (!c->teardownStarted) {
+                TearDownComponent(*c);
+                again = true;
+            }
+    }
     node.destroyed = true;
     node.activeInHierarchy = false;
 }
 
-void World::DestroyNow(Object* object)
+void World::DestroyNow(Object& object)
 {
-    std::shared_ptr<Object> keep = object->shared_from_this();
-    if (auto* node = dynamic_cast<Node*>(object)) {
+    std::shared_ptr<Object> keep = object.shared_from_this();
+    if (auto* node = dynamic_cast<Node*>(&object)) {
+        MarkDying(*node);
         TearDown(*node);
         auto self = std::static_pointer_cast<Node>(keep);
         if (node->parent)
@@ -252,13 +433,33 @@ void World::DestroyNow(Object* object)
         else if (node->scene)
             std::erase(node->scene->roots, self);
         node->parent = nullptr;
-    } else if (auto* comp = dynamic_cast<Component*>(object)) {
+    } else if (auto* comp = dynamic_cast<Component*>(&object)) {
+        comp->tearingDown = true;
         TearDownComponent(*comp);
         if (Node* n = comp->node) {
             auto self = std::static_pointer_cast<Component>(keep);
             std::erase(n->components, self);
         }
     }
+    graveyard.push_back(std::move(keep));
+}
+
+void World::FreeDestroyed()
+{
+    if (GameCall::Busy() || freeing)
+        return;
+    freeing = true;
+    // Destructors (of routine locals, of components) may destroy more.
+    while (!graveyard.empty() || !deadScenes.empty() || stoppedRoutines > 0) {
+        ReapRoutines(); // frames first: their locals may refer to their owners
+        auto dead = std::move(graveyard);
+        graveyard.clear();
+        dead.clear();
+        auto gone = std::move(deadScenes);
+        deadScenes.clear();
+        gone.clear();
+    }
+    freeing = false;
 }
 
 // ---- lookups ----------------------------------------------------------------
@@ -300,49 +501,53 @@ int World::StartRoutine(Component* owner, Routine routine)
     routineclock::Set(Time::frameCount, Time::time, Time::realtimeSinceStartup);
     if (!routine.Valid())
         return 0;
+    GameCall::Scope scope; // entries are only dropped once the scope closes
     auto entry = std::make_unique<RoutineEntry>();
     entry->id = nextRoutineId++;
     entry->owner = owner;
     entry->ownerAlive = owner->weak_from_this();
     entry->routine = std::move(routine);
     RoutineEntry* raw = entry.get();
-    int id = raw->id;
+    raw->routine.SetStopFlag(&raw->stopped);
     routines.push_back(std::move(entry));
-    // The first step runs now; the entry may be stopped from inside it, so
-    // find it again by id afterwards.
-    Routine* r = &raw->routine;
-    bool done = r->Begin();
-    if (done) {
-        for (auto& e : routines)
-            if (e && e->id == id) {
-                e->routine.Reset();
-                e->owner = nullptr;
-            }
+    // The first step runs now; the entry may be stopped from inside it.
+    bool done = false;
+    bool ok = GameCall::Run(owner, "routine", [raw, &done] { done = raw->routine.Begin(); });
+    if (!ok || done) {
+        StopEntry(*raw);
         return 0;
     }
-    return id;
+    return raw->stopped ? 0 : raw->id;
+}
+
+void World::StopEntry(RoutineEntry& e)
+{
+    if (e.stopped)
+        return;
+    e.stopped = true;
+    e.owner = nullptr;
+    ++stoppedRoutines;
 }
 
 void World::StopRoutine(int id)
 {
     for (auto& e : routines)
-        if (e && e->id == id && e->owner) {
-            e->owner = nullptr; // reset later: the routine may be the caller
-        }
+        if (e && e->id == id)
+            StopEntry(*e); // its frame goes later: the routine may be the caller
 }
 
 void World::StopRoutinesOf(const Component* owner)
 {
     for (auto& e : routines)
         if (e && e->owner == owner)
-            e->owner = nullptr;
+            StopEntry(*e);
 }
 
 int World::RoutineCountOf(const Component* owner) const
 {
     int n = 0;
     for (auto& e : routines)
-        if (e && e->owner == owner && !e->routine.Done())
+        if (e && !e->stopped && e->owner == owner && !e->routine.Done())
             ++n;
     return n;
 }
@@ -351,9 +556,22 @@ int World::RunningRoutines() const
 {
     int n = 0;
     for (auto& e : routines)
-        if (e && e->owner && !e->routine.Done())
+        if (e && !e->stopped && !e->routine.Done())
             ++n;
     return n;
+}
+
+void World::ReapRoutines()
+{
+    if (stoppedRoutines == 0)
+        return;
+    std::vector<std::unique_ptr<RoutineEntry>> ended;
+    for (auto& e : routines)
+        if (e && e->stopped)
+            ended.push_back(std::move(e));
+    std::erase_if(routines, [](const std::unique_ptr<RoutineEntry>& e) { return !e; });
+    stoppedRoutines = 0;
+    ended.clear(); // frame destructors may stop or start routines: the list is consistent again
 }
 
 // ---- frame ------------------------------------------------------------------
@@ -372,7 +590,7 @@ void World::RunPostedTasks()
         tasks.swap(posted);
     }
     for (auto& t : tasks)
-        t();
+        GameCall::Run(nullptr, "posted task", t);
 }
 
 void World::CompactUpdateList()
@@ -390,6 +608,9 @@ void World::Step(float dt, float realDt)
 {
     if (realDt < 0)
         realDt = dt;
+    // The whole frame is one scope: what is torn down during it is freed at
+    // its end, after the destruction phase.
+    GameCall::Scope scope;
     inStep = true;
     Time::unscaledDeltaTime = realDt;
     Time::deltaTime = dt * Time::timeScale;
@@ -399,15 +620,15 @@ void World::Step(float dt, float realDt)
     routineclock::Set(Time::frameCount, Time::time, Time::realtimeSinceStartup);
 
     if (onFrameStart)
-        onFrameStart();
+        GameCall::Run(nullptr, "frame start hook", onFrameStart);
     RunPostedTasks();
 
     // Start: everything enabled since the last frame, in enable order.
     for (size_t i = 0; i < pendingStart.size(); ++i) {
         Component* c = pendingStart[i].Get();
-        if (c && !c->started && c->IsActiveAndEnabled() && !c->destroying) {
+        if (c && !c->started && c->IsActiveAndEnabled() && !c->IsDestroying()) {
             c->started = true;
-            c->Start();
+            GameCall::Run(c, "Start", [c] { c->Start(); });
         }
     }
     std::erase_if(pendingStart, [](const Ref<Component>& r) {
@@ -419,50 +640,47 @@ void World::Step(float dt, float realDt)
     for (size_t i = 0; i < count; ++i) {
         Component* c = updateList[i];
         if (c && c->hasUpdate && c->started && c->enabled && c->node->activeInHierarchy)
-            c->Update();
+            GameCall::Run(c, "Update", [c] { c->Update(); });
     }
 
     // Routine phase. Entries added during the phase wait for their own frame.
     size_t rcount = routines.size();
     for (size_t i = 0; i < rcount; ++i) {
         RoutineEntry* e = routines[i].get();
-        if (!e || !e->owner)
+        if (e->stopped)
             continue;
-        auto alive = e->ownerAlive.lock();
-        if (!alive || e->owner->destroyed || !e->owner->node || !e->owner->node->activeInHierarchy) {
-            e->owner = nullptr;
+        Component* owner = e->owner;
+        if (e->ownerAlive.expired() || owner->destroyed || owner->tearingDown || !owner->node ||
+            !owner->node->activeInHierarchy) {
+            StopEntry(*e);
             continue;
         }
         // Destroy() takes effect at the end of the frame, but a routine of a
         // node on its way out does not step again.
-        bool leaving = e->owner->destroying;
-        for (Node* n = e->owner->node; n && !leaving; n = n->parent)
+        bool leaving = owner->destroying;
+        for (Node* n = owner->node; n && !leaving; n = n->parent)
             leaving = n->destroying;
         if (leaving)
             continue;
-        if (e->routine.Tick(Time::frameCount, Time::time, Time::realtimeSinceStartup))
-            e->owner = nullptr;
+        bool done = false;
+        bool ok = GameCall::Run(owner, "routine",
+            [e, &done] { done = e->routine.Tick(Time::frameCount, Time::time, Time::realtimeSinceStartup); });
+        if (!ok || done)
+            StopEntry(*e);
     }
-    // Drop ended routines (destroying their frames) outside the loop.
-    std::vector<std::unique_ptr<RoutineEntry>> ended;
-    for (auto& e : routines)
-        if (e && !e->owner)
-            ended.push_back(std::move(e));
-    std::erase_if(routines, [](const std::unique_ptr<RoutineEntry>& e) { return !e; });
-    ended.clear();
 
     count = updateList.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = updateList[i];
         if (c && c->hasLateUpdate && c->started && c->enabled && c->node->activeInHierarchy)
-            c->LateUpdate();
+            GameCall::Run(c, "LateUpdate", [c] { c->LateUpdate(); });
     }
 
     // End of frame destruction (objects destroyed during it go too).
     for (size_t i = 0; i < destroyQueue.size(); ++i)
         if (auto obj = destroyQueue[i].lock())
-            if (!obj->destroyed)
-                DestroyNow(obj.get());
+            if (!obj->tearingDown && !obj->destroyed)
+                DestroyNow(*obj);
     destroyQueue.clear();
     CompactUpdateList();
     inStep = false;

@@ -11,7 +11,22 @@
 //   5. routine phase: every running routine whose wait is over resumes
 //   6. LateUpdate
 //   7. end-of-frame destruction of everything Destroy()ed this frame
+//   8. the memory of everything torn down during the frame is freed
 // Input is fed by the host before Step; rendering reads the world after it.
+//
+// Every call into game code goes through GameCall::Run: what a callback
+// throws is logged with its node and component type and the frame goes on.
+//
+// Destruction (Destroy at the end of the frame, DestroyImmediate now) tears
+// the object down: the whole subtree is marked as being destroyed before the
+// first callback, so a second destroy of anything in it is a no-op; then
+// children first, each component gets OnDisable (if enabled), its routines
+// stop, OnDestroy (if it woke). The object leaves its parent or scene and its
+// Refs read empty. Its memory (and its routines' frames, destroyed first) is
+// freed when no engine call is on the stack any more (GameCall::Scope).
+// Anything created under a node during its teardown (a child, a component,
+// a root of a scene being unloaded, anything while the world itself goes) is
+// never woken and is torn down with it.
 #include "engine/core/Component.h"
 #include "engine/core/Node.h"
 #include "engine/core/Routine.h"
@@ -43,7 +58,8 @@ public:
     void SetActiveScene(Scene* s) { activeScene = s; }
     Scene* GetSceneByName(const std::string& name) const;
     const std::vector<std::unique_ptr<Scene>>& Scenes() const { return scenes; }
-    // Destroys every node of the scene at once and removes it.
+    // Destroys every node of the scene at once and removes it. Roots spawned
+    // into the scene while it unloads are destroyed too (with a warning).
     void UnloadScene(Scene* scene);
 
     // Objects.
@@ -74,9 +90,25 @@ public:
     // Lifecycle plumbing (used by Node and Component).
     void OnBecameActive(Component& c);
     void OnBecameInactive(Component& c);
-    // Makes a detached tree (freshly built or cloned) a root of `scene` and
-    // wakes it.
+    void DisableComponent(Component& c);
+    // Recomputes activeInHierarchy below `node` first, then runs the
+    // activation callbacks of every node that changed, each against its state
+    // at that moment (a callback that deactivates its own node leaves the
+    // subtree inactive).
+    void RefreshActive(Node& node, bool parentActive);
+    // Makes detached trees (freshly built or cloned) roots of `scene`: all
+    // are attached before the first Awake, then woken in order.
     void AttachRoot(Scene& scene, std::shared_ptr<Node> node);
+    void AttachRoots(Scene* scene, std::vector<std::shared_ptr<Node>> nodes);
+    // Marks a node that was just put under a dying parent (or a component
+    // added to a dying node) as dying too; it is never woken.
+    void AdoptIntoDying(Node& node);
+    void AdoptIntoDying(Component& c);
+    // A detached subtree that just became part of a live scene.
+    void JoinWorldFromNode(Node& node) { JoinWorld(node); }
+    // Frees what was torn down (routine frames first). Called when the
+    // outermost GameCall::Scope closes; a no-op while any is open.
+    void FreeDestroyed();
 
     // Called at the start of each frame, before posted tasks (scripted input).
     std::function<void()> onFrameStart;
@@ -90,9 +122,16 @@ public:
     static void DefineLayer(int index, const std::string& name);
 
 private:
-    void DestroyNow(Object* object);
+    struct RoutineEntry;
+    void DestroyNow(Object& object);
+    void MarkDying(Node& node);
     void TearDown(Node& node);
     void TearDownComponent(Component& c);
+    void JoinWorld(Node& node);
+    void CollectActivity(Node& node, bool parentActive, std::vector<Node*>& changed);
+    void RunActivation(const std::vector<Node*>& changed);
+    void StopEntry(RoutineEntry& e);
+    void ReapRoutines();
     void CompactUpdateList();
     void RunPostedTasks();
     std::mutex postedMutex;
@@ -103,15 +142,22 @@ private:
     std::vector<Component*> updateList; // woken components; null slots compacted each frame
     std::vector<Ref<Component>> pendingStart;
     std::vector<std::weak_ptr<Object>> destroyQueue;
+    // Torn down, waiting for no engine call to be on the stack.
+    std::vector<std::shared_ptr<Object>> graveyard;
+    std::vector<std::unique_ptr<Scene>> deadScenes;
     struct RoutineEntry {
         int id;
+        bool stopped = false; // read by the routine between steps: a stopped entry never resumes
         Component* owner;
         std::weak_ptr<Object> ownerAlive;
         Routine routine;
     };
     std::vector<std::unique_ptr<RoutineEntry>> routines;
+    int stoppedRoutines = 0; // stopped entries whose frames are not destroyed yet
     int nextRoutineId = 1;
     bool inStep = false;
+    bool shuttingDown = false;
+    bool freeing = false;
     static World* current;
 };
 

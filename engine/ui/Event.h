@@ -4,7 +4,12 @@
 // (by the id AddListener returns) or all at once. Invoke calls a snapshot of
 // the list, so a listener may add or remove listeners (its own included)
 // without affecting the call in progress; removed listeners that have not run
-// yet in that call are skipped.
+// yet in that call are skipped. Each listener is called through
+// GameCall::Run: what it throws is logged (with the widget's node and type
+// when invoked through InvokeFrom) and the next listener still runs. Objects a
+// listener destroys stay readable until the whole invoke is over.
+#include "engine/core/GameCall.h"
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -43,12 +48,15 @@ public:
     }
     int ListenerCount() const { return static_cast<int>(listeners.size()); }
 
-    void Invoke(Args... args) const
+    void Invoke(Args... args) const { InvokeFrom(nullptr, args...); }
+    // `owner`: the component whose event this is, named in error messages.
+    void InvokeFrom(const Component* owner, Args... args) const
     {
+        GameCall::Scope scope;
         auto snapshot = listeners;
         for (auto& l : snapshot)
             if (!l->removed && l->fn)
-                l->fn(args...);
+                GameCall::Run(owner, "listener", [&] { l->fn(args...); });
     }
 
 private:

@@ -20,11 +20,6 @@ std::vector<Ref<EventSystem>>& Systems()
 }
 } // namespace
 
-void ExecuteEvents::LogHandlerException(Node* target, const char* what)
-{
-    LogException(std::string("UI event handler on '") + (target ? target->GetPath() : "(destroyed)") + "' failed: " + what);
-}
-
 EventSystem* EventSystem::current()
 {
     auto& s = Systems();
@@ -94,6 +89,7 @@ void EventSystem::SetSelectedGameObject(Node* n)
 
 void EventSystem::Process()
 {
+    GameCall::Scope scope; // handlers may destroy what the pointer is over
     Canvas::ForceUpdateCanvases();
     Vector3 mp = Input::mousePosition();
     Vector2 pos{mp.x, mp.y};

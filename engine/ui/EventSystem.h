@@ -26,6 +26,7 @@
 // the frame goes on.
 #include "engine/core/Camera.h"
 #include "engine/core/Component.h"
+#include "engine/core/GameCall.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
@@ -122,7 +123,6 @@ struct ExecuteEvents {
             Execute<H>(target, fn);
         return target;
     }
-    static void LogHandlerException(Node* target, const char* what); // target may be null
 };
 
 class EventSystem : public Component {
@@ -180,18 +180,14 @@ bool ExecuteEvents::Execute(Node* target, const std::function<void(H&)>& fn)
     if (!target)
         return false;
     bool any = false;
-    Ref<Node> alive(target);
+    GameCall::Scope scope; // a handler may destroy the target
     auto comps = target->Components(); // handlers may add or remove components
     for (auto& c : comps) {
-        if (c->IsDestroyed() || !c->IsEnabled())
+        if (c->IsDestroying() || !c->IsEnabled())
             continue;
         if (H* h = dynamic_cast<H*>(c.get())) {
             any = true;
-            try {
-                fn(*h);
-            } catch (const std::exception& ex) {
-                LogHandlerException(alive.Get(), ex.what());
-            }
+            GameCall::Run(c.get(), "UI event handler", [&] { fn(*h); });
         }
     }
     return any;

@@ -1,5 +1,6 @@
 #include "engine/ui/Selectable.h"
 
+#include "engine/core/GameCall.h"
 #include "engine/core/InputState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -73,9 +74,13 @@ void Button::Press()
 {
     if (!Usable())
         return;
-    for (const auto& call : onClickCalls)
+    GameCall::Scope scope; // a call may destroy this button's page
+    for (const auto& call : onClickCalls) {
         call.Invoke();
-    onClick.Invoke();
+        if (IsDestroying())
+            return; // the rest of the click went with the button
+    }
+    onClick.InvokeFrom(this);
 }
 
 void Button::OnPointerClick(PointerEventData&) { Press(); }
@@ -96,7 +101,7 @@ void Toggle::Set(bool value, bool notify)
     }
     PlayEffect();
     if (notify)
-        onValueChanged.Invoke(isOn);
+        onValueChanged.InvokeFrom(this, isOn);
 }
 
 void Toggle::PlayEffect()
@@ -222,7 +227,7 @@ void Slider::Set(float v, bool notify)
     value = v;
     UpdateVisuals();
     if (notify)
-        onValueChanged.Invoke(value);
+        onValueChanged.InvokeFrom(this, value);
 }
 
 void Slider::UpdateVisuals()
@@ -362,7 +367,7 @@ void InputField::Assign(const std::string& value, bool notify)
     text = filtered;
     UpdateLabel();
     if (notify)
-        onValueChanged.Invoke(text);
+        onValueChanged.InvokeFrom(this, text);
 }
 
 void InputField::Type(const std::string& utf8)
@@ -382,7 +387,7 @@ void InputField::Type(const std::string& utf8)
         return;
     text = next;
     UpdateLabel();
-    onValueChanged.Invoke(text);
+    onValueChanged.InvokeFrom(this, text);
 }
 
 void InputField::Backspace()
@@ -394,7 +399,7 @@ void InputField::Backspace()
         --i;
     text.erase(i);
     UpdateLabel();
-    onValueChanged.Invoke(text);
+    onValueChanged.InvokeFrom(this, text);
 }
 
 void InputField::UpdateLabel()
@@ -418,7 +423,7 @@ void InputField::DeactivateInputField()
     if (!focused)
         return;
     focused = false;
-    onEndEdit.Invoke(text);
+    onEndEdit.InvokeFrom(this, text);
 }
 
 void InputField::OnSelect()
@@ -444,7 +449,7 @@ void InputField::OnUpdateSelected()
         if (text != textAtFocus) {
             text = textAtFocus;
             UpdateLabel();
-            onValueChanged.Invoke(text);
+            onValueChanged.InvokeFrom(this, text);
         }
         DeactivateInputField();
     } else if (Input::GetKeyDown(Input::KeyReturn)) {

@@ -1,5 +1,6 @@
 #include "flow/bridge/GameEvent.h"
 
+#include "engine/core/GameCall.h"
 #include "engine/core/Log.h"
 
 const char* GameEventCodeName(GameEventCode code)
@@ -13,9 +14,9 @@ const char* GameEventCodeName(GameEventCode code)
     return "Unknown";
 }
 
-std::map<GameEventCode, std::vector<GameEvent::Entry>>& GameEvent::Events()
+std::map<GameEventCode, std::vector<std::shared_ptr<GameEvent::Entry>>>& GameEvent::Events()
 {
-    static std::map<GameEventCode, std::vector<Entry>> events;
+    static std::map<GameEventCode, std::vector<std::shared_ptr<Entry>>> events;
     return events;
 }
 
@@ -23,7 +24,7 @@ int GameEvent::RegistEvent(GameEventCode code, Action action)
 {
     static int nextToken = 1;
     int token = nextToken++;
-    Events()[code].push_back({token, std::move(action)});
+    Events()[code].push_back(std::make_shared<Entry>(Entry{token, std::move(action)}));
     return token;
 }
 
@@ -34,10 +35,13 @@ void GameEvent::CallEvent(GameEventCode code, const std::any& arg)
         engine::Log(std::string("不存在该事件:") + GameEventCodeName(code));
         return;
     }
-    // Copy: a callback may register more.
+    // Objects a callback destroys stay readable until the whole call is over.
+    engine::GameCall::Scope scope;
+    // Copy: a callback may register or remove callbacks.
     auto entries = it->second;
     for (auto& e : entries)
-        e.action(arg);
+        if (!e->removed)
+            e->action(arg);
 }
 
 void GameEvent::RemoveEvent(GameEventCode code, int token)
@@ -47,10 +51,17 @@ void GameEvent::RemoveEvent(GameEventCode code, int token)
         return;
     auto& list = it->second;
     for (auto e = list.rbegin(); e != list.rend(); ++e)
-        if (e->token == token) {
+        if ((*e)->token == token) {
+            (*e)->removed = true;
             list.erase(std::next(e).base());
             return;
         }
 }
 
-void GameEvent::ClearForTests() { Events().clear(); }
+void GameEvent::ClearForTests()
+{
+    for (auto& [code, list] : Events())
+        for (auto& e : list)
+            e->removed = true;
+    Events().clear();
+}

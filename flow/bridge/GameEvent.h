@@ -4,6 +4,7 @@
 #include <any>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,11 @@ public:
     // twice). Returns a token for RemoveEvent: C++ functions cannot be
     // compared, so removal goes by token.
     static int RegistEvent(GameEventCode code, Action action);
-    // Calls every callback of the code in order. An exception thrown by one
-    // propagates and the later ones are not called. A code never registered
-    // writes the debug line "不存在该事件:" followed by its name.
+    // Calls every callback of the code in order (those registered during the
+    // call wait for the next one; one removed during the call is not called
+    // any more, also when it has not been reached yet). An exception thrown by
+    // one propagates and the later ones are not called. A code never
+    // registered writes the debug line "不存在该事件:" followed by its name.
     static void CallEvent(GameEventCode code, const std::any& arg = {});
     // Removes the callback registered with `token` (the entry stays, maybe empty).
     static void RemoveEvent(GameEventCode code, int token);
@@ -36,6 +39,7 @@ private:
     struct Entry {
         int token;
         Action action;
+        bool removed = false;
     };
-    static std::map<GameEventCode, std::vector<Entry>>& Events();
+    static std::map<GameEventCode, std::vector<std::shared_ptr<Entry>>>& Events();
 };

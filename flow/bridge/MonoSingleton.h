@@ -1,8 +1,11 @@
 #pragma once
 // Base of a scene component class of which one instance is used: the
-// component publishes itself as I() when it is constructed, so the last one
-// constructed wins (also a clone made from a template). Nothing is created on
-// demand. I() is never cleared by the game, but it reads as null once its
+// component publishes itself as I() when it becomes part of a live scene
+// (built with its scene, cloned from a template by Instantiate, or added to a
+// live node), before its Awake. So the last one made wins, a clone included;
+// a template's own component never publishes (it is never part of a scene),
+// and loading or releasing a template leaves I() alone. Nothing is created
+// on demand. I() is never cleared by the game, but it reads as null once its
 // component has been destroyed, so a stale instance is never dereferenced.
 #include "engine/core/Component.h"
 
@@ -19,9 +22,9 @@ public:
     }
 
 protected:
-    // The object is not a T yet while this runs: keep the base pointer and
-    // convert on reading.
-    MonoSingleton()
+    MonoSingleton() = default;
+
+    void OnAttachedToScene() final
     {
         instance = this;
         instanceToken = token;

@@ -1,4 +1,6 @@
 #include "engine/core/Routine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +100,117 @@ TEST(Routine, WaitUntilPollsOncePerFrame)
     world.Step(0.1f);
     EXPECT_TRUE(done);
     EXPECT_EQ(polls, 3);
+}
+
+// ---- stopping, timing and ownership -------------------------------------------
+
+struct Driver : Component {
+    std::vector<std::string>* log = nullptr;
+    int mode = 0; // which stop the nested routine does
+    bool startInUpdate = false;
+    bool startedInUpdate = false;
+    Routine Inner()
+    {
+        log->push_back("inner");
+        co_await NextFrame{};
+        if (mode == 0)
+            StopAllCoroutines();
+        else if (mode == 1)
+            GetNode()->SetActive(false);
+        else
+            TheWorld().DestroyImmediate(GetNode());
+        log->push_back("inner ends");
+    }
+    Routine Outer()
+    {
+        co_await Inner();
+        log->push_back("outer resumed");
+    }
+    Routine OneFrame()
+    {
+        long long at = Time::frameCount;
+        co_await NextFrame{};
+        log->push_back(Time::frameCount == at + 1 ? "next frame" : "wrong frame");
+    }
+    void Start() override
+    {
+        if (!startInUpdate)
+            StartCoroutine(OneFrame());
+    }
+    void Update() override
+    {
+        if (startInUpdate && !startedInUpdate) {
+            startedInUpdate = true;
+            StartCoroutine(OneFrame());
+        }
+    }
+};
+
+TEST(Routine, StoppedNestedRoutineNeverResumesItsParent)
+{
+    const char* modes[] = {"StopAllCoroutines", "deactivation", "DestroyImmediate"};
+    for (int mode = 0; mode < 3; ++mode) {
+        World world;
+        std::vector<std::string> log;
+        Node* n = world.CreateNode("H");
+        n->SetActive(false);
+        auto* d = n->AddComponent<Driver>();
+        d->log = &log;
+        d->mode = mode;
+        d->startInUpdate = true;
+        d->startedInUpdate = true; // only the nested pair runs
+        n->SetActive(true);
+        d->StartCoroutine(d->Outer());
+        for (int i = 0; i < 3; ++i)
+            world.Step(0.1f);
+        EXPECT_EQ(log, (std::vector<std::string>{"inner", "inner ends"})) << modes[mode];
+    }
+}
+
+TEST(Routine, WaitingOneFrameFromStartOrUpdateResumesInTheNextFrame)
+{
+    for (bool inUpdate : {false, true}) {
+        World world;
+        std::vector<std::string> log;
+        Node* n = world.CreateNode("H");
+        n->SetActive(false);
+        auto* d = n->AddComponent<Driver>();
+        d->log = &log;
+        d->startInUpdate = inUpdate;
+        n->SetActive(true);
+        world.Step(0.1f);
+        EXPECT_TRUE(log.empty()) << "not in the frame it was started in";
+        world.Step(0.1f);
+        EXPECT_EQ(log, (std::vector<std::string>{"next frame"})) << (inUpdate ? "Update" : "Start");
+    }
+}
+
+TEST(Routine, DisabledComponentOnActiveNodeKeepsItsRoutines)
+{
+    World world;
+    auto* host = world.CreateNode("H")->AddComponent<Host>();
+    std::vector<std::string> log;
+    host->StartCoroutine(Steps(log));
+    host->SetEnabled(false);
+    world.Step(0.1f);
+    EXPECT_EQ(log.size(), 2u);
+    EXPECT_EQ(host->RunningCoroutineCount(), 1);
+}
+
+TEST(Routine, StartOnInactiveNodeIsLoggedAndNeverRuns)
+{
+    World world;
+    Node* n = world.CreateNode("Sleeper");
+    auto* host = n->AddComponent<Host>();
+    n->SetActive(false);
+    std::vector<std::string> log;
+    LogCapture capture;
+    SetLogToStderr(false);
+    EXPECT_EQ(host->StartCoroutine(Steps(log)), 0);
+    SetLogToStderr(true);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(capture.Contains("StartCoroutine")) ;
+    EXPECT_TRUE(capture.Contains("Sleeper"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/core/StateMachine.h"
 #include "engine/core/World.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -118,5 +119,78 @@ TEST_F(MachineFixture, BadDefinitionsAreReportedAndLeaveTheMachineBroken)
     }
     SetLogToStderr(true);
 }
+
+struct MachineCase {
+    const char* name;
+    const char* json;
+    std::function<void(StateMachine&, Ops&, World&)> check;
+};
+
+class MachineCases : public MachineFixture, public ::testing::WithParamInterface<MachineCase> {};
+
+TEST_P(MachineCases, Hold)
+{
+    SetLogToStderr(false);
+    LogCapture log;
+    StateMachine* m = Make(GetParam().json);
+    world.Step(0.1f);
+    GetParam().check(*m, *ops, world);
+    if (m->IsBroken()) {
+        // Bad data is reported with the machine and the state, and the game goes on.
+        EXPECT_TRUE(log.Contains("inline machine")) << log.Lines().back().message;
+        EXPECT_TRUE(log.Contains("state '")) << log.Lines().back().message;
+        world.Step(0.1f);
+    }
+    SetLogToStderr(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MachineCases,
+    ::testing::Values(
+        MachineCase{"FinishedBackToItselfBreaksTheMachine",
+            R"({"machine": "Loop", "start": "S", "states": [
+                {"name": "S", "actions": [{"call": "A"}], "transitions": {"FINISHED": "S"}}]})",
+            [](StateMachine& m, Ops& ops, World&) {
+                EXPECT_TRUE(m.IsBroken());
+                EXPECT_EQ(ops.calls.size(), static_cast<size_t>(StateMachine::kMaxEntryChain));
+                EXPECT_EQ(m.ActiveStateName(), "");
+                EXPECT_FALSE(m.SendEvent("Anything"));
+            }},
+        MachineCase{"StatesSendingEachOtherImmediateEventsBreakTheMachine",
+            R"({"machine": "PingPong", "start": "Ping", "states": [
+                {"name": "Ping", "actions": [{"send": "ToPong"}], "transitions": {"ToPong": "Pong"}},
+                {"name": "Pong", "actions": [{"send": "ToPing"}], "transitions": {"ToPing": "Ping"}}]})",
+            [](StateMachine& m, Ops&, World&) { EXPECT_TRUE(m.IsBroken()); }},
+        MachineCase{"DeferredCycleIsFineOneEntryPerFrame",
+            R"({"start": "S", "states": [
+                {"name": "S", "actions": [{"call": "A"}, {"sendNextFrame": "Again"}], "transitions": {"Again": "S"}}]})",
+            [](StateMachine& m, Ops& ops, World& w) {
+                for (int i = 0; i < 100; ++i)
+                    w.Step(0.1f);
+                EXPECT_FALSE(m.IsBroken());
+                EXPECT_EQ(ops.calls.size(), 101u);
+            }},
+        MachineCase{"OwnTransitionWinsOverAnyState",
+            R"({"start": "S", "states": [
+                {"name": "S", "transitions": {"E": "Own"}},
+                {"name": "Own", "actions": [{"call": "A"}]},
+                {"name": "Any", "actions": [{"call": "B"}]}],
+              "anyState": {"E": "Any"}})",
+            [](StateMachine& m, Ops& ops, World&) {
+                EXPECT_TRUE(m.SendEvent("E"));
+                EXPECT_EQ(m.ActiveStateName(), "Own");
+                EXPECT_EQ(ops.calls, (std::vector<std::string>{"A"}));
+            }},
+        MachineCase{"FinishedFiresWhenAWaitHasStartedNotEnded",
+            R"({"start": "S", "states": [
+                {"name": "S", "actions": [{"wait": 1.0, "send": "Late"}], "transitions": {"FINISHED": "Next", "Late": "S"}},
+                {"name": "Next", "actions": [{"call": "A"}], "transitions": {"Late": "S"}}]})",
+            [](StateMachine& m, Ops& ops, World& w) {
+                EXPECT_EQ(m.ActiveStateName(), "Next") << "FINISHED follows the started wait at once";
+                EXPECT_EQ(ops.calls, (std::vector<std::string>{"A"}));
+                for (int i = 0; i < 15; ++i)
+                    w.Step(0.1f);
+                EXPECT_EQ(ops.calls, (std::vector<std::string>{"A"})) << "leaving the state cancelled its wait";
+            }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

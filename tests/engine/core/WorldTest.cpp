@@ -5,6 +5,7 @@
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -157,5 +158,155 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadTemplate,
         BadData{"unknownNodeKey", R"({"name":"N","colour":[1,1,1]})", "colour"},
         BadData{"childNode", R"({"name":"N","children":[{"name":"C","layer":"NoSuchLayer"}]})", "N/C"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- structure and activation ------------------------------------------------
+
+struct Finder : Component {
+    std::string foundByName;
+    bool foundByType = false;
+    void Awake() override
+    {
+        if (Node* n = TheWorld().FindNodeByName("Second"))
+            foundByName = n->GetPath();
+        foundByType = TheWorld().FindObjectOfType<Probe>() != nullptr;
+    }
+};
+
+struct SelfHider : Component {
+    bool inAwake = true;
+    void Awake() override
+    {
+        if (inAwake)
+            GetNode()->SetActive(false);
+    }
+    void OnEnable() override
+    {
+        if (!inAwake)
+            GetNode()->SetActive(false);
+    }
+};
+
+TEST_F(WorldFixture, AwakeFindsEveryRootOfItsOwnScene)
+{
+    RegisterType<Finder>("Finder");
+    Scene* s = LoadSceneFromText(world, R"({"scene": "S", "roots": [
+        {"name": "First", "components": [{"type": "Finder"}]},
+        {"name": "Second", "components": [{"type": "Probe"}]}]})", "s.scene.json", "S");
+    ASSERT_TRUE(s);
+    auto* f = s->Roots().front()->GetComponent<Finder>();
+    EXPECT_EQ(f->foundByName, "Second");
+    EXPECT_TRUE(f->foundByType);
+}
+
+TEST_F(WorldFixture, NodeHidingItselfWhileActivatingLeavesItsChildrenAsleep)
+{
+    for (bool inAwake : {true, false}) {
+        trace.clear();
+        Node* popup = world.CreateNode("Popup");
+        popup->SetActive(false);
+        popup->AddComponent<SelfHider>()->inAwake = inAwake;
+        Node* child = world.CreateNode("Child", popup);
+        child->AddComponent<Probe>()->label = "child";
+        popup->SetActive(true);
+        world.Step(0.1f);
+        EXPECT_FALSE(popup->ActiveInHierarchy());
+        EXPECT_FALSE(child->ActiveInHierarchy()) << (inAwake ? "Awake" : "OnEnable");
+        EXPECT_TRUE(trace.empty()) << "the child got " << (trace.empty() ? "" : trace.front());
+    }
+}
+
+struct StructureCase {
+    const char* name;
+    std::function<void(World&)> run;
+};
+
+class Structure : public WorldFixture, public ::testing::WithParamInterface<StructureCase> {};
+
+TEST_P(Structure, Holds) { GetParam().run(world); }
+
+struct Unregistered : Component {};
+
+struct SpawnOnDestroy : Component {
+    bool asRoot = true;
+    void OnDestroy() override
+    {
+        if (asRoot) {
+            Ref<Node> spawned(TheWorld().CreateNode("Effect"));
+            EXPECT_FALSE(spawned) << "a root spawned into a scene (or world) that goes, goes at once";
+        } else {
+            GetNode()->AddComponent<Probe>()->label = "late";
+        }
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Structure,
+    ::testing::Values(
+        StructureCase{"CloneOfInactiveNodeIsInactive",
+            [](World& w) {
+                Node* n = w.CreateNode("Hidden");
+                n->AddComponent<Probe>();
+                n->SetActive(false);
+                Node* copy = w.Instantiate(*n);
+                EXPECT_FALSE(copy->ActiveSelf());
+                EXPECT_FALSE(copy->ActiveInHierarchy());
+            }},
+        StructureCase{"SetAsLastSiblingPutsTheNodeLast",
+            [](World& w) {
+                Node* p = w.CreateNode("P");
+                Node* only = w.CreateNode("Only", p);
+                only->SetAsLastSibling();
+                EXPECT_EQ(p->GetChild(0), only);
+                Node* b = w.CreateNode("B", p);
+                Node* c = w.CreateNode("C", p);
+                only->SetAsLastSibling();
+                EXPECT_EQ(p->GetChild(0), b);
+                EXPECT_EQ(p->GetChild(1), c);
+                EXPECT_EQ(p->GetChild(2), only);
+            }},
+        StructureCase{"CloningAnUnregisteredTypeIsADataErrorNamingIt",
+            [](World& w) {
+                Node* n = w.CreateNode("Odd");
+                n->AddComponent<Unregistered>();
+                try {
+                    w.Instantiate(*n);
+                    ADD_FAILURE() << "expected a DataError";
+                } catch (const DataError& e) {
+                    EXPECT_NE(std::string(e.what()).find("Unregistered"), std::string::npos) << e.what();
+                    EXPECT_NE(std::string(e.what()).find("Odd"), std::string::npos) << e.what();
+                }
+                EXPECT_EQ(w.ActiveScene()->RootCount(), 1) << "nothing half-made joins the scene";
+            }},
+        StructureCase{"RootSpawnedIntoAnUnloadingSceneGoesWithIt",
+            [](World& w) {
+                SetLogToStderr(false);
+                Scene* s = w.CreateScene("Level");
+                w.SetActiveScene(s);
+                w.CreateNode("Unit")->AddComponent<SpawnOnDestroy>();
+                w.UnloadScene(s);
+                w.Step(0.1f);
+                SetLogToStderr(true);
+                EXPECT_FALSE(w.GetSceneByName("Level"));
+            }},
+        StructureCase{"ComponentAddedDuringTeardownIsNeverWoken",
+            [](World& w) {
+                Node* n = w.CreateNode("Unit");
+                n->AddComponent<SpawnOnDestroy>()->asRoot = false;
+                w.DestroyImmediate(n);
+                w.Step(0.1f);
+                EXPECT_TRUE(gTrace->empty()) << gTrace->front();
+            }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WorldShutdown, RootSpawnedWhileTheWorldIsDestroyedGoesAtOnce)
+{
+    RegisterType<SpawnOnDestroy>("SpawnOnDestroy");
+    SetLogToStderr(false);
+    {
+        World world;
+        world.CreateNode("Unit")->AddComponent<SpawnOnDestroy>();
+        world.Step(0.1f);
+    }
+    SetLogToStderr(true);
+}
 
 } // namespace
