@@ -142,7 +142,11 @@ protected:
         canvas->AddComponent<engine::Canvas>();
         auto* scaler = canvas->AddComponent<engine::CanvasScaler>();
         scaler->uiScaleMode = engine::ScaleMode(1);
-        scaler->referenceResolution = {540, 960};
+        // The main scene's user-interface canvas, as the pages are drawn in it.
+        for (const auto& c : MainSceneNode("UI", "")["components"])
+            if (c["type"] == "CanvasScaler")
+                scaler->referenceResolution = {c["fields"]["referenceResolution"][0].get<float>(),
+                                               c["fields"]["referenceResolution"][1].get<float>()};
         scaler->matchWidthOrHeight = 0.5f;
         canvas->AddComponent<engine::EventSystem>();
         engine::Node* root = world->CreateNode("Pages", canvas);
