@@ -6,6 +6,7 @@
 #include "ui/FlyDragonPage.h"
 #include "ui/GiveUnitPage.h"
 #include "ui/OfflinePage.h"
+#include "ui/PagePreview.h"
 #include "ui/PopupPage.h"
 #include "ui/PreparePage.h"
 #include "ui/RewardPage.h"
@@ -60,4 +61,7 @@ void RegisterGamePageTypes()
     engine::RegisterType<GiveUnitPage>("GiveUnitPage").Method("OnClick", &GiveUnitPage::OnClick);
     engine::RegisterType<UnitUnlockPage>("UnitUnlockPage").Method("OnClickClose", &UnitUnlockPage::OnClickClose);
     engine::RegisterType<SceneUnlockPage>("SceneUnlockPage").Method("OnClickClose", &SceneUnlockPage::OnClickClose);
+    engine::RegisterType<PagePreview>("PagePreview")
+        .Field("framesPerPage", &PagePreview::framesPerPage)
+        .Field("background", &PagePreview::background);
 }

@@ -11,4 +11,5 @@
 //   GiveUnitPage    OnClick
 //   UnitUnlockPage  OnClickClose
 //   SceneUnlockPage OnClickClose
+//   PagePreview     framesPerPage background (developer scene PagePreview/Main)
 void RegisterGamePageTypes();

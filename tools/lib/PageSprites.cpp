@@ -93,11 +93,12 @@ std::string RibbonPng()
     // 320 x 176: a banner whose ends are chevrons pointing outward.
     Canvas c(320, 176, 88);
     auto banner = [](V2 p, float inset) {
-        // Half width 1.82 - 1 unit ends; the chevron tip sits at the middle height.
-        float body = SdBox(p, {0, 0}, {1.25f - inset, 0.84f - inset}, 0.06f);
-        float left = SdTriangle(p, {-1.22f, -0.84f + inset}, {-1.22f, 0.84f - inset}, {-1.78f + inset, 0});
-        float right = SdTriangle(p, {1.22f, -0.84f + inset}, {1.22f, 0.84f - inset}, {1.78f - inset, 0});
-        return Union(body, Union(left, right));
+        // Flat top and bottom, ends pointed outward: the points start at
+        // |x| = 1.22 and end at |x| = 1.78 on the middle line.
+        const float k = 0.84f / 0.56f;
+        float flat = std::fabs(p.y) - 0.84f;
+        float point = (std::fabs(p.y) + k * std::fabs(p.x) - k * 1.78f) / std::sqrt(1 + k * k);
+        return std::max(flat, point) + inset;
     };
     c.Fill([&](V2 p) { return banner(p, 0.0f); }, kPageInk);
     c.Draw([&](V2 p) { return banner(p, 0.09f); }, [](V2 p) { return Shade(kPageWhite, 1.0f - 0.18f * (p.y + 0.8f) / 1.6f); });
