@@ -1,0 +1,221 @@
+// The tutorial as a new player meets it: levels 1 and 2 from a fresh save,
+// played with scripted taps and drags through the engine's input, then
+// level 3 without a guide.
+#include "tests/flow/GameFixture.h"
+
+#include "tutorial/GuideFinger.h"
+#include "tutorial/GuideTip.h"
+#include "ui/AnimationPage.h"
+#include "ui/BattlePage.h"
+#include "ui/OfflinePage.h"
+#include "ui/PreparePage.h"
+#include "ui/RewardPage.h"
+#include "ui/UnitUnlockPage.h"
+
+namespace {
+
+class GuidedLevelsTest : public GameFixture {
+protected:
+    PreparePage* Prepare() { return Page<PreparePage>(); }
+    // The guide's stand-in for a page button: the page's last child, active.
+    engine::Node* Clone(const std::string& name)
+    {
+        PreparePage* page = Prepare();
+        if (!page)
+            return nullptr;
+        engine::Node* n = page->GetNode();
+        engine::Node* last = n->ChildCount() ? n->GetChild(n->ChildCount() - 1) : nullptr;
+        const bool own = last == page->btnBattle || last == page->btnRemote || last == page->btnMelee;
+        return last && !own && last->GetName() == name && last->ActiveInHierarchy() ? last : nullptr;
+    }
+    engine::Node* Finger() { return GuideFinger::Instance() ? GuideFinger::Instance()->GetNode() : nullptr; }
+    bool FingerShown() { return Finger() && Finger()->ActiveInHierarchy(); }
+    // The visible tip's name; empty when the panel is hidden or shows none.
+    std::string ShownTip()
+    {
+        GuideTip* tip = GuideTip::I();
+        if (!tip || !tip->GetNode()->ActiveInHierarchy())
+            return "";
+        for (int i = 0; i < tip->GetNode()->ChildCount(); ++i)
+            if (tip->GetNode()->GetChild(i)->ActiveSelf())
+                return tip->GetNode()->GetChild(i)->GetName();
+        return "";
+    }
+    void ExpectFingerAtLowerRightOf(engine::Node* widget)
+    {
+        ASSERT_TRUE(FingerShown());
+        engine::Vector3 corners[4];
+        widget->GetComponent<engine::RectTransform>()->GetWorldCorners(corners);
+        engine::Vector3 f = Finger()->GetPosition();
+        EXPECT_NEAR(f.x, corners[3].x, 0.5f);
+        EXPECT_NEAR(f.y, corners[3].y, 0.5f);
+    }
+    engine::Node* Arrow(const char* name) { return world->FindNodeByName(name); }
+    bool Shown(engine::Node* n) { return n && n->ActiveInHierarchy(); }
+
+    // Waits for the battle's end, claims the plain reward and waits for the
+    // next prepare phase. Returns the battle's damage share.
+    float PlayOutBattleAndClaim()
+    {
+        EXPECT_TRUE(FramesUntil([&] { return Page<BattlePage>() != nullptr; }, 30));
+        EXPECT_TRUE(FramesUntil([&] { return Page<RewardPage>() != nullptr; }, 60 * 90));
+        // The plain claim appears after the page's delay.
+        if (RewardPage* r = Page<RewardPage>())
+            Frames(static_cast<int>(r->delayTime * 60) + 5);
+        EXPECT_TRUE(FramesUntil([&] {
+            RewardPage* r = Page<RewardPage>();
+            return r && r->rewardBtn && r->rewardBtn->GetNode()->ActiveInHierarchy();
+        }, 60 * 5));
+        const float share = Controller()->damageProportion();
+        RewardPage* reward = Page<RewardPage>();
+        if (!reward)
+            return share;
+        TapNode(reward->rewardBtn->GetNode());
+        // The interstitial's countdown runs on the ad overlay's clock, which
+        // the window's host advances; here the frames do.
+        for (int i = 0; i < 60 * 10 && !Prepare(); ++i) {
+            engine::ads::MobileAds::Tick(Dt);
+            Frame();
+        }
+        EXPECT_NE(Prepare(), nullptr) << "no prepare phase after the reward";
+        // The level's opening transition covers the screen until it has played.
+        EXPECT_TRUE(FramesUntil([&] { return Page<AnimationPage>() == nullptr; }, 60 * 5));
+        return share;
+    }
+    void ExpectAllBuyButtonsHidden()
+    {
+        PreparePage* p = Prepare();
+        ASSERT_NE(p, nullptr);
+        for (engine::Node* b : {p->btnRemote, p->btnRemoteFree, p->btnMelee, p->btnMeleeFree})
+            EXPECT_FALSE(b->ActiveSelf()) << b->GetPath();
+    }
+    // Level 1's first phase: only the cloned battle button, pointed at and explained.
+    void ExpectFirstPhaseOfLevelOne()
+    {
+        ASSERT_EQ(PlayerData::level(), 1);
+        EXPECT_TRUE(Controller()->isGuide());
+        EXPECT_FALSE(Controller()->FSMDrag()->IsEnabled());
+        ExpectAllBuyButtonsHidden();
+        EXPECT_FALSE(Prepare()->btnBattle->ActiveSelf());
+        engine::Node* clone = Clone("btnBattle");
+        ASSERT_NE(clone, nullptr);
+        ExpectFingerAtLowerRightOf(clone);
+        EXPECT_EQ(ShownTip(), "StartBattle");
+        EXPECT_EQ(Army(), (std::vector<int>{0, 0, 1001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(Page<OfflinePage>(), nullptr);
+    }
+};
+
+TEST_F(GuidedLevelsTest, NewPlayerIsLedThroughLevelsOneAndTwo)
+{
+    Start();
+    ASSERT_TRUE(FramesUntil([&] { return Clone("btnBattle") != nullptr; }, 60));
+    ExpectFirstPhaseOfLevelOne();
+
+    // ---- level 1, first phase: the battle with the lone recruit is lost.
+    TapNode(Clone("btnBattle"));
+    EXPECT_EQ(Prepare(), nullptr);
+    EXPECT_FALSE(FingerShown());
+    EXPECT_EQ(ShownTip(), "");
+    EXPECT_LT(PlayOutBattleAndClaim(), 1.0f);
+
+    // ---- level 1, second phase: buy a ranged unit through its cloned button.
+    ASSERT_EQ(PlayerData::level(), 1);
+    ASSERT_TRUE(FramesUntil([&] { return Clone("btnRemote") != nullptr; }, 60));
+    EXPECT_TRUE(Prepare()->mask->ActiveSelf());
+    EXPECT_FALSE(Prepare()->btnRemote->ActiveSelf());
+    ExpectFingerAtLowerRightOf(Clone("btnRemote"));
+    EXPECT_EQ(ShownTip(), "") << "this step has no tip";
+    const BigDecimal goldBefore = PlayerData::gold();
+    const BigDecimal price = PlayerData::remotePrice();
+    TapNode(Clone("btnRemote"));
+    EXPECT_EQ(PlayerData::gold(), goldBefore - price);
+    EXPECT_EQ(Army(), (std::vector<int>{0, 2001, 1001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    // Then everything is hidden, the drag arrow shows and the tip explains the drag.
+    EXPECT_FALSE(Prepare()->mask->ActiveSelf());
+    ExpectAllBuyButtonsHidden();
+    EXPECT_FALSE(Prepare()->btnBattle->ActiveSelf());
+    EXPECT_TRUE(Shown(Arrow("DragArrow")));
+    EXPECT_EQ(ShownTip(), "DragTowardsHere");
+    EXPECT_FALSE(FingerShown());
+
+    // Only the unit in cell 2 can be picked, and only cell 12 takes it.
+    const std::vector<int> before = Army();
+    Drag(CellOnScreen(1), CellOnScreen(12));
+    EXPECT_EQ(Army(), before) << "the ranged unit cannot be picked";
+    Drag(CellOnScreen(2), CellOnScreen(7));
+    EXPECT_EQ(Army(), before) << "dropped elsewhere: back to cell 2";
+    EXPECT_EQ(Players()->UnitControllers()[0]->GetNode()->GetPosition(), Grid()->GetPos(2));
+    EXPECT_TRUE(Shown(Arrow("DragArrow")));
+    Drag(CellOnScreen(2), CellOnScreen(12));
+    const std::vector<int> moved{0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001, 0, 0};
+    EXPECT_EQ(Army(), moved);
+    std::vector<int> recorded(PlayerData::MaxCount, 0);
+    auto units = PlayerData::units();
+    for (size_t i = 0; i < units.size(); ++i)
+        recorded[i] = units[i] ? units[i]->id : 0;
+    EXPECT_EQ(recorded, moved) << "the player data holds the army as it stands";
+    EXPECT_TRUE(log.Contains("完成拖拽"));
+    // Arrow gone, the battle button back as a clone with its tip.
+    EXPECT_FALSE(Shown(Arrow("DragArrow")));
+    ASSERT_NE(Clone("btnBattle"), nullptr);
+    EXPECT_EQ(ShownTip(), "StartBattle");
+    TapNode(Clone("btnBattle"));
+    EXPECT_GE(PlayOutBattleAndClaim(), 1.0f) << "recruit in front, archer behind: the level is won";
+    EXPECT_FALSE(std::filesystem::exists(dir + PlayerData::SavePath) && SavedArmy()[12] != 0)
+        << "a guided level saves nothing";
+
+    // ---- level 2: buy a melee unit, then merge it onto the one in cell 12.
+    ASSERT_EQ(PlayerData::level(), 2);
+    EXPECT_TRUE(Controller()->isGuide());
+    ASSERT_TRUE(FramesUntil([&] { return Clone("btnMelee") != nullptr; }, 60));
+    ExpectFingerAtLowerRightOf(Clone("btnMelee"));
+    TapNode(Clone("btnMelee"));
+    EXPECT_EQ(Army(), (std::vector<int>{0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001, 1001, 0, 0}));
+    EXPECT_TRUE(Shown(Arrow("MergeArrow")));
+    EXPECT_EQ(ShownTip(), "DragToMerge");
+    // Dropped in cell 14, 3.2 units from the partner (beyond sqrt(10)): back to cell 11.
+    Drag(CellOnScreen(11), CellOnScreen(14));
+    EXPECT_EQ(Army(), (std::vector<int>{0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001, 1001, 0, 0}));
+    // Dropped in cell 13, 1.6 units away: merged into the next grade in cell 12.
+    Drag(CellOnScreen(11), CellOnScreen(13));
+    EXPECT_EQ(Army(), (std::vector<int>{0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1002, 0, 0}));
+    EXPECT_FALSE(Shown(Arrow("MergeArrow")));
+    if (UnitUnlockPage* unlock = Page<UnitUnlockPage>())
+        TapNode(unlock->GetNode()->Find("content/btnClose"));
+    ASSERT_NE(Clone("btnBattle"), nullptr);
+    EXPECT_EQ(ShownTip(), "StartBattle");
+    TapNode(Clone("btnBattle"));
+    EXPECT_GE(PlayOutBattleAndClaim(), 1.0f);
+
+    // ---- level 3: no guide; the Drag machine moves units.
+    ASSERT_EQ(PlayerData::level(), 3);
+    EXPECT_FALSE(Controller()->isGuide());
+    EXPECT_TRUE(Controller()->FSMDrag()->IsEnabled());
+    EXPECT_TRUE(Prepare()->btnBattle->ActiveSelf());
+    EXPECT_EQ(Clone("btnBattle"), nullptr);
+    EXPECT_FALSE(FingerShown());
+    EXPECT_EQ(ShownTip(), "");
+    Drag(CellOnScreen(12), CellOnScreen(7));
+    EXPECT_EQ(Army(), (std::vector<int>{0, 2001, 0, 0, 0, 0, 0, 1002, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(SavedArmy(), Army()) << "unguided levels save again";
+}
+
+TEST_F(GuidedLevelsTest, RestartInTheMiddleOfLevelOneBeginsItsGuideAgain)
+{
+    Start();
+    ASSERT_TRUE(FramesUntil([&] { return Clone("btnBattle") != nullptr; }, 60));
+    const BigDecimal startGold = PlayerData::gold();
+    TapNode(Clone("btnBattle"));
+    PlayOutBattleAndClaim();
+    ASSERT_TRUE(FramesUntil([&] { return Clone("btnRemote") != nullptr; }, 60));
+    TapNode(Clone("btnRemote"));
+    ASSERT_EQ(Army()[1], 2001);
+
+    Start(); // the game is closed and opened again
+    ASSERT_TRUE(FramesUntil([&] { return Clone("btnBattle") != nullptr; }, 60));
+    ExpectFirstPhaseOfLevelOne();
+    EXPECT_EQ(PlayerData::gold(), startGold) << "neither the reward nor the purchase was saved";
+}
+
+} // namespace
