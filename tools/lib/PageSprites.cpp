@@ -252,14 +252,15 @@ std::string SwordsPng()
 std::string ShieldIconPng()
 {
     Canvas c(96, 96);
+    // A heater shield: straight top, sides curving into a point.
     auto shield = [](V2 p) {
-        float top = SdBox(p, {0, -0.30f}, {0.70f, 0.50f}, 0.12f);
-        float point = SdTriangle(p, {-0.70f, 0.05f}, {0.70f, 0.05f}, {0, 0.92f});
-        return Union(top, point);
+        float box = SdBox(p, {0, 0.05f}, {0.70f, 0.85f}, 0.10f);
+        float lens = Intersect(SdCircle(p, {0.72f, -0.30f}, 1.44f), SdCircle(p, {-0.72f, -0.30f}, 1.44f));
+        return Intersect(box, Union(lens, p.y + 0.1f));
     };
     c.Fill([&](V2 p) { return shield(p) - 0.09f; }, kPageInk);
     c.Fill(shield, kPageWhite);
-    c.Fill([](V2 p) { return SdBox(p, {0, -0.05f}, {0.08f, 0.55f}, 0.03f); }, {0.7f, 0.75f, 0.85f, 1});
+    c.Fill([&](V2 p) { return Intersect(shield(p) + 0.16f, std::fabs(p.x) - 0.09f); }, {0.72f, 0.78f, 0.90f, 1});
     return c.EncodePng();
 }
 
