@@ -271,9 +271,10 @@ TEST_F(ExtraPagesTest, HandbookUnlocksUpToTheHighestGradeAndTabsReuseTheGrid)
     for (engine::Node* item : grid->itemList)
         EXPECT_TRUE(item->Find("lock")->ActiveSelf()) << "no ranged grade reached yet";
 
-    // Tapping the dimmed field beside the panel closes the handbook.
-    TapAt({270, 950});
-    EXPECT_TRUE(page->GetNode() == nullptr || page->IsDestroyed() || pages->GetNode()->ChildCount() == 0);
+    // A tap on the panel keeps the page; one on the dimmed field below it closes the handbook.
+    TapAt(CentreOf(grid->GetNode()));
+    EXPECT_EQ(pages->GetNode()->ChildCount(), 1);
+    TapAt({8, 8});
     EXPECT_EQ(pages->GetNode()->ChildCount(), 0);
 }
 
