@@ -25,7 +25,8 @@
 //    tinted per multiple), "Sprites/UiDialPointer" (needle up from the
 //    centre, rotate the node) and "Sprites/UiHub".
 //  - Glow and rays ("Sprites/UiGlow", "Sprites/UiRays") sit behind icons and
-//    headers that celebrate something.
+//    headers that celebrate something; "Sprites/UiChest" is the treasure of
+//    the flying dragon.
 #include "tools/lib/PageSprites.h"
 
 #include "tools/lib/Raster.h"
@@ -264,6 +265,33 @@ std::string ShieldIconPng()
     return c.EncodePng();
 }
 
+// A treasure chest spilling gold (the flying dragon's bonus).
+std::string ChestPng()
+{
+    Canvas c(256, 256);
+    const Rgba wood = {0.62f, 0.36f, 0.18f, 1}, gold = {1.0f, 0.78f, 0.22f, 1};
+    auto body = [](V2 p) { return SdBox(p, {0, 0.38f}, {0.78f, 0.42f}, 0.06f); };
+    auto lid = [](V2 p) { return Intersect(SdBox(p, {0, -0.16f}, {0.78f, 0.40f}, 0.34f), p.y + 0.02f); };
+    // Coins heaped above the open chest.
+    const V2 heap[] = {{-0.44f, -0.58f}, {-0.10f, -0.66f}, {0.26f, -0.62f}, {0.54f, -0.52f}, {0.08f, -0.84f}, {-0.26f, -0.82f}};
+    for (V2 at : heap) {
+        c.Fill([&](V2 p) { return SdCircle(p, at, 0.20f); }, kPageInk);
+        c.Draw([&](V2 p) { return SdCircle(p, at, 0.16f); },
+               [&](V2 p) { return Shade(gold, 1.15f - 0.35f * (p.y - at.y + 0.16f) / 0.32f); });
+    }
+    c.Fill([&](V2 p) { return Union(body(p), lid(p)) - 0.05f; }, kPageInk);
+    c.Draw(lid, [&](V2 p) { return Shade(wood, 1.05f - 0.25f * (p.y + 0.5f)); });
+    c.Draw(body, [&](V2 p) { return Shade(wood, 0.95f - 0.3f * (p.y - 0.0f)); });
+    // Gold bands and the lock.
+    for (float x : {-0.48f, 0.48f})
+        c.Fill([&](V2 p) { return Intersect(Union(body(p), lid(p)), std::fabs(p.x - x) - 0.07f); }, gold);
+    c.Fill([](V2 p) { return SdBox(p, {0, 0.02f}, {0.80f, 0.05f}, 0.02f); }, kPageInk);
+    c.Fill([](V2 p) { return SdBox(p, {0, 0.14f}, {0.13f, 0.15f}, 0.04f) - 0.03f; }, kPageInk);
+    c.Fill([](V2 p) { return SdBox(p, {0, 0.14f}, {0.13f, 0.15f}, 0.04f); }, gold);
+    c.Fill([](V2 p) { return SdCircle(p, {0, 0.11f}, 0.04f); }, kPageInk);
+    return c.EncodePng();
+}
+
 } // namespace
 
 std::vector<std::pair<std::string, std::string>> PageSpritePngs()
@@ -286,6 +314,7 @@ std::vector<std::pair<std::string, std::string>> PageSpritePngs()
         {"Sprites/UiIconVideo", VideoIconPng()},
         {"Sprites/UiIconSwords", SwordsPng()},
         {"Sprites/UiIconShield", ShieldIconPng()},
+        {"Sprites/UiChest", ChestPng()},
     };
 }
 
