@@ -428,3 +428,31 @@ TEST(DebugUIParse, WholeNumbersAsTyped)
 }
 
 } // namespace
+
+namespace {
+
+// Thumb-sized buttons (64 pixels of the 540 x 960 window) and texts of at
+// least 20 window pixels (40 canvas units), as on every other page.
+void CheckScreenRules(engine::Node* root, const char* name)
+{
+    engine::Canvas::ForceUpdateCanvases();
+    for (auto* button : root->GetComponentsInChildren<engine::Button>(true)) {
+        if (button->GetNode()->GetName() == "mask")
+            continue;
+        engine::Vector3 c[4];
+        button->GetNode()->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
+        EXPECT_GE(std::min(c[2].x - c[0].x, c[2].y - c[0].y), 64.0f) << name << " " << button->GetNode()->GetPath();
+    }
+    for (auto* text : root->GetComponentsInChildren<engine::Text>(true))
+        EXPECT_GE(text->fontSize, 40) << name << " " << text->GetNode()->GetPath();
+}
+
+TEST_F(DebugPanelTest, ButtonsAreThumbSizedAndTextsReadable)
+{
+    Build(true);
+    CheckScreenRules(debug->GetNode(), "Debug");
+    CheckScreenRules(ABManager::I().SettingPagePrefab()->Create()->GetNode(), "SetPage");
+    CheckScreenRules(pages->OpenPage<AtlasPage>()->GetNode(), "AtlasPage");
+}
+
+} // namespace
