@@ -1,8 +1,10 @@
 #include "ads/AdsData.h"
 
+#include "economy/core/SaveNotice.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -18,18 +20,42 @@ std::unique_ptr<AdsData::AdData>& Loaded()
 
 std::string FilePath() { return engine::PersistentDataPath() + AdsData::AdsPath; }
 
+// One count: a whole number from 0 to the 32-bit limit (1.0 counts as 1).
+// Anything else is 0, with an error naming the file and the member; the
+// other member is read on its own.
 std::int32_t Count(const nlohmann::json& j, const char* key, const std::string& file)
 {
-    if (!j.contains(key))
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null())
         return 0;
-    const auto& v = j[key];
-    if (!v.is_number_integer())
-        throw std::runtime_error(file + ": member '" + key + "': expected an integer");
-    if (v.is_number_unsigned() ? v.get<std::uint64_t>() > std::numeric_limits<std::int32_t>::max()
-                               : (v.get<std::int64_t>() < std::numeric_limits<std::int32_t>::min() ||
-                                  v.get<std::int64_t>() > std::numeric_limits<std::int32_t>::max()))
-        throw std::runtime_error(file + ": member '" + key + "': out of range");
-    return static_cast<std::int32_t>(v.get<std::int64_t>());
+    const nlohmann::json& v = *it;
+    double value = 0;
+    bool whole = false;
+    if (v.is_number_unsigned()) {
+        std::uint64_t u = v.get<std::uint64_t>();
+        value = u > std::uint64_t(1) << 40 ? 1e300 : static_cast<double>(u);
+        whole = true;
+    } else if (v.is_number_integer()) {
+        std::int64_t i = v.get<std::int64_t>();
+        value = i < -(std::int64_t(1) << 40) ? -1e300 : static_cast<double>(i);
+        whole = true;
+    } else if (v.is_number_float()) {
+        value = v.get<double>();
+        whole = std::isfinite(value) && std::trunc(value) == value;
+    }
+    std::string shown = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (shown.size() > 40)
+        shown = shown.substr(0, 37) + "...";
+    const char* problem = !whole ? "is not a whole number"
+        : value < 0              ? "is below 0"
+        : value > std::numeric_limits<std::int32_t>::max() ? "is out of range"
+                                                           : nullptr;
+    if (problem) {
+        engine::LogError("Ad counter file '" + file + "': member '" + key + "' holds " + shown + ", which " + problem +
+            "; 0 is used");
+        return 0;
+    }
+    return static_cast<std::int32_t>(value);
 }
 
 void Raise(std::int32_t& count)
@@ -83,8 +109,13 @@ void AdsData::SaveAds()
     j["sumInterstitialCount"] = adData().sumInterstitialCount;
     j["sumRewardCount"] = adData().sumRewardCount;
     std::string error;
-    if (!engine::WriteFileAtomic(FilePath(), j.dump(), &error))
-        throw std::runtime_error("cannot write the ad counters '" + FilePath() + "': " + error);
+    if (!engine::WriteFileAtomic(FilePath(), j.dump(), &error)) {
+        // The counts stay raised in memory; the next count writes both.
+        engine::LogError("Ad counter file '" + FilePath() + "' cannot be written, the previous one is kept: " + error);
+        SaveNotice::Failed("AdsData", error);
+        return;
+    }
+    SaveNotice::Succeeded("AdsData");
 }
 
 void AdsData::AddInterstitialCount()

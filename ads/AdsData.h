@@ -7,6 +7,11 @@
 // File: one compact JSON object {"sumInterstitialCount":N,"sumRewardCount":M}.
 // A missing file (or one holding null) means fresh counts; an unreadable or
 // malformed one is reported to the error log and replaced at the next save.
+// Each count is read on its own: a whole number 0..2^31-1 (1.0 counts as 1);
+// a member of another kind or out of range is 0, with an error naming the
+// file and the member.
+// A failed write is logged with the path and the reason and noticed once
+// (SaveNotice); it never reaches the caller, and the next count writes again.
 #include <cstdint>
 #include <string>
 
@@ -24,8 +29,7 @@ public:
     static std::int32_t& sumInterstitialCount() { return adData().sumInterstitialCount; }
     static std::int32_t& sumRewardCount() { return adData().sumRewardCount; }
 
-    // Add one and save. A failed write throws std::runtime_error (the count
-    // stays raised in memory).
+    // Add one and save (a failed write keeps the count raised in memory).
     static void AddInterstitialCount();
     static void AddRewardCount();
     static void SaveAds();

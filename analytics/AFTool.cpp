@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <ctime>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -93,6 +94,13 @@ bool ParseEventPath(std::string path, EventAddress& out)
 // named by `base`.
 struct StoreCache {
     std::string base;
+    // Set once per private storage folder and process (Recover).
+    bool recovered = false;
+    std::int64_t reserved = 0;     // stamps below this are covered by the NextStamp file
+    std::int64_t trackedMark = -1; // the Tracked file's value
+    std::int64_t lastTracked = -1; // newest event passed to product analytics since then
+    int trackedSinceMark = 0;
+    bool trackHeld = false;        // a Track failed: the mark stays for the next start
     // Writing: the newest group of writeDate.
     bool writeValid = false;
     std::string writeDate;
@@ -184,7 +192,6 @@ void ScanWriteGroup(StoreCache& c, const std::string& date)
     c.writeDate = date;
     c.hasGroup = false;
     c.writeCount = 0;
-    c.lastStamp = -1;
     for (const auto& dir : IOTool::AllDirectories(DateDir(date))) {
         std::int64_t g;
         if (ParseStamp(NameOf(dir), g) && (!c.hasGroup || g > c.writeGroup)) {
@@ -194,7 +201,7 @@ void ScanWriteGroup(StoreCache& c, const std::string& date)
     }
     if (!c.hasGroup)
         return;
-    c.lastStamp = c.writeGroup;
+    c.lastStamp = std::max(c.lastStamp, c.writeGroup);
     for (const auto& file : IOTool::AllFiles(GroupDir(date, c.writeGroup))) {
         std::int64_t s;
         if (ParseStamp(NameOf(file), s)) {
@@ -212,16 +219,138 @@ std::int64_t NowStamp()
     return std::max<std::int64_t>(0, std::llround(TimeTool::NowMs()));
 }
 
-// Writes the event file; fills map's "CreateTime". Throws on file system errors.
-void Store(StoreCache& c, AFStringMap& map)
+// "yyyy-MM-dd" of a stamp (UTC).
+std::string DateOfStamp(std::int64_t stamp)
+{
+    std::time_t t = static_cast<std::time_t>(stamp / 1000);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+    return buf;
+}
+
+std::string NextStampPath() { return std::string("/") + AFTool::AF_NEXT_STAMP_FILE; }
+std::string TrackedPath() { return std::string("/") + AFTool::AF_TRACKED_FILE; }
+
+std::int64_t ReadStampFile(const std::string& rel, std::int64_t fallback)
+{
+    std::string text;
+    std::int64_t v;
+    if (!engine::ReadFile(IOTool::FullPath(rel), text))
+        return fallback;
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return ParseStamp(text, v) ? v : fallback;
+}
+
+void WriteTrackedMark(StoreCache& c, std::int64_t stamp)
+{
+    try {
+        IOTool::SaveText(TrackedPath(), std::to_string(stamp));
+        c.trackedMark = stamp;
+        c.trackedSinceMark = 0;
+    } catch (const std::exception& e) {
+        engine::LogError("AFTool: cannot write '" + IOTool::FullPath(TrackedPath()) + "': " + e.what());
+    }
+}
+
+std::string EventIdOf(const std::string& date, std::int64_t group, std::int64_t stamp)
+{
+    return date + "/" + std::to_string(group) + "/" + std::to_string(stamp);
+}
+
+std::vector<std::int64_t> SortedStamps(const std::vector<std::string>& paths)
+{
+    std::vector<std::int64_t> out;
+    for (const auto& p : paths) {
+        std::int64_t v;
+        if (ParseStamp(NameOf(p), v))
+            out.push_back(v);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Once per private storage folder and process, before the store is used:
+//  - the next stamp starts above every stamp an earlier run may have used
+//    (the NextStamp reservation, and the newest stored event), so a store
+//    name is never given twice and newer events always sort after older ones;
+//  - every stored event newer than the Tracked mark is passed to product
+//    analytics again: a run killed between storing an event and passing it
+//    on has it passed now (the service drops the ones it has seen).
+void Recover(StoreCache& c)
+{
+    c.recovered = true;
+    IOTool::CreateDirectoryNotExist(Root());
+    c.reserved = ReadStampFile(NextStampPath(), 0);
+    c.trackedMark = ReadStampFile(TrackedPath(), -1);
+    std::vector<std::string> dates;
+    for (const auto& dir : IOTool::AllDirectories(Root()))
+        if (IsDateName(NameOf(dir)))
+            dates.push_back(NameOf(dir));
+    std::sort(dates.rbegin(), dates.rend());
+    struct Untracked {
+        std::string date;
+        std::int64_t group, stamp;
+    };
+    std::vector<Untracked> untracked;
+    std::int64_t newest = -1;
+    bool done = false;
+    for (const std::string& date : dates) {
+        std::vector<std::int64_t> groups = SortedStamps(IOTool::AllDirectories(DateDir(date)));
+        for (auto g = groups.rbegin(); g != groups.rend() && !done; ++g) {
+            for (std::int64_t stamp : SortedStamps(IOTool::AllFiles(GroupDir(date, *g)))) {
+                newest = std::max(newest, stamp);
+                if (stamp > c.trackedMark)
+                    untracked.push_back({date, *g, stamp});
+            }
+            done = *g <= c.trackedMark; // older groups hold older stamps only
+        }
+        if (done)
+            break;
+    }
+    c.lastStamp = std::max({c.lastStamp, newest, c.reserved - 1});
+    std::sort(untracked.begin(), untracked.end(), [](const Untracked& a, const Untracked& b) { return a.stamp < b.stamp; });
+    bool allTracked = true;
+    for (const Untracked& u : untracked) {
+        // Passed on in its recorded key order; an unreadable file is set
+        // aside when delivery reaches it.
+        std::string text;
+        if (!engine::ReadFile(IOTool::FullPath(EventPath(u.date, u.group, u.stamp)), text))
+            continue;
+        nlohmann::ordered_json j = nlohmann::ordered_json::parse(text, nullptr, false);
+        auto name = j.is_object() ? j.find(AFTool::AF_EVENT_NAME_KEY) : j.end();
+        if (!j.is_object() || name == j.end() || !name->is_string())
+            continue;
+        AFStringMap map;
+        for (auto& [k, v] : j.items())
+            map.emplace_back(k, v.is_string() ? v.get<std::string>() : v.dump());
+        map.emplace_back(AFTool::AF_EVENT_ID_KEY, EventIdOf(u.date, u.group, u.stamp));
+        allTracked = TATools::Track(name->get<std::string>(), map) && allTracked;
+    }
+    if (!untracked.empty() && allTracked)
+        WriteTrackedMark(c, untracked.back().stamp);
+    c.trackHeld = !allTracked;
+}
+
+// Writes the event file. Returns its store name. Throws on file system errors.
+std::string Store(StoreCache& c, const AFStringMap& map)
 {
     IOTool::CreateDirectoryNotExist(Root());
-    std::string date = TimeTool::NowDate();
-    IOTool::CreateDirectoryNotExist(DateDir(date));
-    if (!c.writeValid || c.writeDate != date || (c.hasGroup && !IsDir(GroupDir(date, c.writeGroup))))
-        ScanWriteGroup(c, date);
-
     std::int64_t stamp = std::max(NowStamp(), c.lastStamp + 1);
+    std::string date = DateOfStamp(stamp);
+    IOTool::CreateDirectoryNotExist(DateDir(date));
+    if (!c.writeValid || c.writeDate != date || (c.hasGroup && !IsDir(GroupDir(date, c.writeGroup)))) {
+        ScanWriteGroup(c, date);
+        stamp = std::max(stamp, c.lastStamp + 1);
+    }
+    if (stamp >= c.reserved) {
+        // Reserve ahead so that the next run starts above every stamp of this one.
+        std::int64_t reserve = stamp + AFTool::AF_STAMP_RESERVE;
+        IOTool::SaveText(NextStampPath(), std::to_string(reserve));
+        c.reserved = reserve;
+    }
     if (!c.hasGroup || c.writeCount >= AFTool::AF_GROUP_COUNT) {
         c.hasGroup = true;
         c.writeGroup = stamp;
@@ -230,7 +359,6 @@ void Store(StoreCache& c, AFStringMap& map)
     IOTool::CreateDirectoryNotExist(GroupDir(date, c.writeGroup));
     while (Exists(EventPath(date, c.writeGroup, stamp)))
         ++stamp; // a file the memory missed: never overwrite a stored event
-    map[1].second = std::to_string(stamp);
 
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     for (auto& [key, value] : map)
@@ -248,6 +376,7 @@ void Store(StoreCache& c, AFStringMap& map)
                 c.files.insert(stamp);
         }
     }
+    return EventIdOf(date, c.writeGroup, stamp);
 }
 
 void LoadDates(StoreCache& c)
@@ -373,31 +502,45 @@ bool AFTool::SaveAF(const std::string& eventName, const std::vector<AFValue>& da
 {
     assert(datas.size() % 2 == 0 && "event data alternates keys and values");
     AFStringMap map;
-    map.reserve(2 + datas.size() / 2);
+    map.reserve(3 + datas.size() / 2);
     map.emplace_back(AF_EVENT_NAME_KEY, eventName);
-    map.emplace_back(AF_CREATE_TIME_KEY, std::to_string(NowStamp()));
+    map.emplace_back(AF_CREATE_TIME_KEY, std::to_string(NowStamp())); // the real time, whatever the file name
     for (size_t i = 0; i + 1 < datas.size(); i += 2)
         map.emplace_back(datas[i].Text(), datas[i + 1].Text());
 
-    bool stored = false;
+    std::string id;
     StoreCache& c = Cache();
     try {
-        Store(c, map);
-        stored = true;
+        if (!c.recovered)
+            Recover(c);
+        id = Store(c, map);
     } catch (const std::exception& e) {
         c.writeValid = false;
         c.readValid = false;
         engine::LogError("AFTool: cannot store event '" + eventName + "' under '" + IOTool::FullPath(Root()) +
             "': " + e.what());
     }
-    TATools::Track(eventName, map);
-    return stored;
+    if (id.empty()) {
+        TATools::Track(eventName, map);
+        return false;
+    }
+    map.emplace_back(AF_EVENT_ID_KEY, id);
+    bool tracked = TATools::Track(eventName, map);
+    c.trackHeld = c.trackHeld || !tracked;
+    if (!c.trackHeld) {
+        c.lastTracked = c.lastStamp;
+        if (++c.trackedSinceMark >= AF_TRACKED_MARK_EVERY)
+            WriteTrackedMark(c, c.lastTracked);
+    }
+    return true;
 }
 
 std::string AFTool::FindAF()
 {
     StoreCache& c = Cache();
     try {
+        if (!c.recovered)
+            Recover(c);
         return Find(c);
     } catch (const std::exception& e) {
         c.readValid = false;
@@ -426,6 +569,9 @@ bool AFTool::LoadAF(const std::string& path, std::map<std::string, std::string>&
         SetAsideAF(path, std::string("no \"") + AF_EVENT_NAME_KEY + "\"");
         return false;
     }
+    EventAddress a;
+    if (ParseEventPath(path, a))
+        data[AF_EVENT_ID_KEY] = a.date + "/" + std::to_string(a.group) + "/" + a.file;
     return true;
 }
 

@@ -11,9 +11,19 @@
 // Guarantees:
 //  - An event counts as stored only once its file is complete (written under
 //    a temporary name, then renamed). A "*.tmp" left by a crash is removed.
-//  - Stamps are unique and rising within a day: an event in the same
-//    millisecond as the previous one (or with the clock set back) takes the
-//    previous stamp + 1, so both are kept and order is kept.
+//  - Stamps (file names) are unique and rising over all runs: an event in the
+//    same millisecond as the previous one, or with the clock set back, takes
+//    the previous stamp + 1, and a run starts above the stamps reserved by
+//    the runs before it (AF_NEXT_STAMP_FILE). The date folder is the date of
+//    the stamp, so the store keeps recording order. "CreateTime" is the real
+//    time of the event (it may differ from the file name).
+//  - Each event's stable identifier is its store name "<date>/<group>/<stamp>",
+//    given to both services under AF_EVENT_ID_KEY (they drop names seen before).
+//  - Every stored event reaches product analytics: it is passed on right
+//    after its file is complete, and the first use of the store in a run
+//    passes on again every stored event newer than the tracked mark
+//    (AF_TRACKED_FILE, written every AF_TRACKED_MARK_EVERY events), so a kill
+//    between the two writes loses nothing.
 //  - An unreadable event file is reported once and moved to /AFBroken
 //    (outside the send path); the events behind it go on.
 //  - Empty leftover folders are removed when delivery reaches them.
@@ -24,6 +34,7 @@
 // All operations are class-wide, main thread only. File system failures are
 // logged as errors and never thrown to the caller.
 #include <concepts>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -65,6 +76,12 @@ public:
     static constexpr int AF_GROUP_COUNT = 100;
     // Where unreadable event files go, as "<date>_<group>_<file>".
     static constexpr const char* AF_SET_ASIDE_PATH = "AFBroken";
+    static constexpr const char* AF_EVENT_ID_KEY = "EventId";
+    // Beside the store: the stamp reservation and the tracked mark.
+    static constexpr const char* AF_NEXT_STAMP_FILE = "AFData.next";
+    static constexpr const char* AF_TRACKED_FILE = "AFData.tracked";
+    static constexpr std::int64_t AF_STAMP_RESERVE = 10000;
+    static constexpr int AF_TRACKED_MARK_EVERY = 32;
 
     // Stores one event (datas: key, value, key, value, ...) and passes it to
     // the product analytics service. Returns false when the store could not
@@ -73,8 +90,9 @@ public:
     // Path of the oldest stored event ("/AFData/date/group/file"), or "" when
     // none is waiting.
     static std::string FindAF();
-    // Reads an event file found by FindAF. An unreadable one (or one without
-    // "EventName") is set aside and false returned.
+    // Reads an event file found by FindAF and adds its AF_EVENT_ID_KEY. An
+    // unreadable one (or one without "EventName") is set aside and false
+    // returned.
     static bool LoadAF(const std::string& path, std::map<std::string, std::string>& data);
     // Sends one loaded event to the attribution service ("EventName" becomes
     // the event's name, the rest its values).
@@ -85,7 +103,7 @@ public:
     // Moves an event file out of the send path, logging why.
     static void SetAsideAF(const std::string& path, const std::string& reason);
 
-    // Forgets what the store remembers (for tests that edit the folders
-    // behind its back).
+    // Forgets what the store remembers, as a new run would (for tests that
+    // edit the folders behind its back or play a restart).
     static void ForgetCache();
 };

@@ -15,15 +15,17 @@ engine::ProductAnalyticsService& Service()
 }
 } // namespace
 
-void TATools::Track(const std::string& eventName, const AFStringMap& properties)
+bool TATools::Track(const std::string& eventName, const AFStringMap& properties)
 {
     try {
         nlohmann::ordered_json object = nlohmann::ordered_json::object();
         for (const auto& [key, value] : properties)
             object[key] = value;
         Service().Track(eventName, object);
+        return true;
     } catch (const std::exception& e) {
         engine::LogError("TATools: cannot track event '" + eventName + "': " + e.what());
+        return false;
     }
 }
 

@@ -10,8 +10,8 @@
 class TATools {
 public:
     // Tracks an event with its text properties in order. A failure of the
-    // service is logged as an error; the caller goes on.
-    static void Track(const std::string& eventName, const AFStringMap& properties);
+    // service is logged as an error and false returned; the caller goes on.
+    static bool Track(const std::string& eventName, const AFStringMap& properties);
 
     // Passed straight to the service (its exceptions reach the caller).
     static void Identify(const std::string& id);

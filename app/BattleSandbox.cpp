@@ -1,8 +1,48 @@
 #include "app/BattleSandbox.h"
 
 #include "battle/BattleRunner.h"
+#include "engine/core/LoadReport.h"
 
+#include <charconv>
 #include <cstdio>
+
+bool BattleSandbox::ParseFormation(const std::string& text, std::string& cells, int& units, std::string& error)
+{
+    cells.clear();
+    units = 0;
+    int index = 0;
+    size_t start = 0;
+    while (true) {
+        size_t bar = text.find('|', start);
+        std::string cell = text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        size_t first = cell.find_first_not_of(" \t");
+        size_t last = cell.find_last_not_of(" \t");
+        std::string digits = first == std::string::npos ? std::string() : cell.substr(first, last - first + 1);
+        int value = 0;
+        auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || ec != std::errc() ||
+            ptr != digits.data() + digits.size()) {
+            error = "formation \"" + text + "\": cell " + std::to_string(index + 1) + " (\"" + cell +
+                "\") is not a unit number (0 for an empty cell)";
+            return false;
+        }
+        if (index >= kCells) {
+            error = "formation \"" + text + "\" has more than " + std::to_string(kCells) + " cells";
+            return false;
+        }
+        cells += (index ? "|" : "") + std::to_string(value);
+        units += value != 0;
+        ++index;
+        if (bar == std::string::npos)
+            break;
+        start = bar + 1;
+    }
+    if (index != kCells) {
+        error = "formation \"" + text + "\" has " + std::to_string(index) + " cells, not " + std::to_string(kCells);
+        return false;
+    }
+    return true;
+}
 
 BattleSandbox::BattleSandbox() : runner(std::make_unique<BattleRunner>()) {}
 BattleSandbox::~BattleSandbox() = default;
@@ -12,15 +52,27 @@ bool BattleSandbox::Setup(const BattleSandboxOptions& o)
     options = o;
     if (options.fixedDt <= 0)
         options.fixedDt = 1.0f / 60.0f;
-    if (options.maxFrames <= 0)
+    if (options.maxFrames < 0)
         options.maxFrames = 60LL * 300;
+    std::string player, enemy, error;
+    int playerUnits = 0, enemyUnits = 0;
+    if (!ParseFormation(options.playerFormation, player, playerUnits, error) ||
+        !ParseFormation(options.enemyFormation, enemy, enemyUnits, error)) {
+        std::fprintf(stderr, "battle sandbox: cannot start: %s\n", error.c_str());
+        return false;
+    }
+    if (playerUnits == 0 || enemyUnits == 0) {
+        const char* side = playerUnits == 0 && enemyUnits == 0 ? "both armies are" : playerUnits == 0 ? "the player army is" : "the enemy army is";
+        std::fprintf(stderr, "battle sandbox: %s empty (every cell 0); there is no battle\n", side);
+        std::printf("winner: none (empty army)\n");
+        return false;
+    }
     BattleSetup setup;
-    setup.playerFormation = options.playerFormation;
-    setup.enemyFormation = options.enemyFormation;
+    setup.playerFormation = player;
+    setup.enemyFormation = enemy;
     setup.scene = options.scene;
     setup.fixedDt = options.fixedDt;
     setup.maxFrames = options.maxFrames;
-    std::string error;
     if (!runner->Setup(setup, error)) {
         std::fprintf(stderr, "battle sandbox: cannot start: %s\n", error.c_str());
         return false;
@@ -48,6 +100,12 @@ int BattleSandbox::Report() const
         r.playerUnits == 0 ? " (the player formation has no units)" : "");
     std::printf("frames: %lld\n", r.frames);
     std::printf("game seconds: %.2f (decided at %.2f)\n", r.gameSeconds, r.decidedAtSeconds);
+    std::fflush(stdout);
+    if (!engine::LoadReport::Entries().empty()) {
+        // The outcome above was fought without these: not a clean result.
+        std::fprintf(stderr, "battle sandbox: failed to load: %s\n", engine::LoadReport::Summary().c_str());
+        return 3;
+    }
     return r.decided ? 0 : 2;
 }
 
@@ -56,6 +114,10 @@ int RunBattleSandbox(const BattleSandboxOptions& o, const BattleFrameCallback& o
     BattleSandbox sandbox;
     if (!sandbox.Setup(o))
         return 1;
+    if (o.maxFrames == 0) {
+        sandbox.Report();
+        return 2;
+    }
     float dt = 0;
     for (bool more = true; more;) {
         more = sandbox.Step(dt);
@@ -64,5 +126,5 @@ int RunBattleSandbox(const BattleSandboxOptions& o, const BattleFrameCallback& o
             break;
     }
     int code = sandbox.Report();
-    return sandbox.IsOver() ? code : 2;
+    return sandbox.IsOver() || code == 3 ? code : 2;
 }

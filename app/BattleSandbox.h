@@ -17,23 +17,34 @@ class World;
 class BattleRunner;
 
 struct BattleSandboxOptions {
-    std::string playerFormation; // unit ids by cell, "|"-separated, 0 = empty
+    std::string playerFormation; // exactly 15 unit ids by cell, "|"-separated, 0 = empty
     std::string enemyFormation;
     std::string scene = "BattleScene1";
     bool headless = true;
     float fixedDt = 1.0f / 60.0f;
-    long long maxFrames = 60LL * 300;
+    long long maxFrames = 60LL * 300; // 0: set up and report without a frame; < 0: this default
 };
 
 class BattleSandbox {
 public:
+    // Cells of a formation, and so the most units per side.
+    static constexpr int kCells = 15;
+
+    // A formation as given on the command line: exactly kCells cells
+    // separated by '|', each a unit number (0 = empty cell) with optional
+    // spaces around it. Fills `cells` with the plain form ("1005|0|...") and
+    // `units` with the number of non-empty cells; false with `error` naming
+    // the cell.
+    static bool ParseFormation(const std::string& text, std::string& cells, int& units, std::string& error);
+
     BattleSandbox();
     ~BattleSandbox();
     BattleSandbox(const BattleSandbox&) = delete;
     BattleSandbox& operator=(const BattleSandbox&) = delete;
 
     // Builds the world and both armies and starts the fight. False (the
-    // reason printed to stderr) when the set-up fails.
+    // reason printed to stderr) when the set-up fails; a side without units
+    // is reported as an empty army with "winner: none".
     bool Setup(const BattleSandboxOptions& options);
     // The battle's world (valid after a successful Setup): feed input before
     // Step, render it after.
@@ -44,7 +55,9 @@ public:
     bool Step(float dt = 0, float realDt = -1.0f);
     bool IsOver() const;
     // Prints "winner: Player|Enemy|none", both damage shares, frames and game
-    // seconds. Returns 0 for a decided battle, 2 when undecided at maxFrames.
+    // seconds. Returns 0 for a decided battle, 2 when undecided at maxFrames,
+    // 3 (after "battle sandbox: failed to load: ..." on stderr) when anything
+    // failed to load during the run (engine::LoadReport).
     int Report() const;
 
 private:
@@ -59,5 +72,7 @@ using BattleFrameCallback = std::function<bool(BattleSandbox& sandbox, float& dt
 
 // Runs the battle to its end (or until the callback returns false) and
 // prints the outcome. Returns 0 for a decided battle, 2 when undecided at
-// maxFrames or stopped early, 1 when the set-up fails.
+// maxFrames (also 0 frames) or stopped early, 1 when the set-up fails, 3
+// when anything failed to load during the run (engine::LoadReport, named on
+// stderr).
 int RunBattleSandbox(const BattleSandboxOptions& options, const BattleFrameCallback& onFrame = {});

@@ -14,9 +14,11 @@
 #include "engine/render/RenderRegistration.h"
 #include "engine/nav/NavTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "economy/core/SaveNotice.h"
 #include "tutorial/TutorialTypes.h"
 #include "ui/DebugUI.h"
 #include "ui/GameUiTypes.h"
+#include "ui/UGUITip.h"
 #include "ui/UITools.h"
 #include "engine/assets/Bundle.h"
 #include "engine/core/Display.h"
@@ -30,6 +32,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -60,6 +63,22 @@ void InstallSceneSource()
         text = std::move(*bytes);
         return true;
     });
+}
+
+// The private storage must be a folder the game can write into: the save
+// file, the ad counters and the analytics store live there.
+bool StorageUsable(const std::string& dir, std::string& error)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) {
+        error = std::filesystem::exists(dir, ec) ? "it is not a folder" : "it cannot be created";
+        return false;
+    }
+    std::string probe = dir + "/.mergefront-probe";
+    if (!engine::WriteFileAtomic(probe, "", &error))
+        return false;
+    std::filesystem::remove(probe, ec);
+    return true;
 }
 
 int RunHeadless(const HostOptions& o, engine::World& world)
@@ -96,6 +115,11 @@ int RunHost(const HostOptions& o)
     engine::SetDataDir(o.dataDir.empty() ? std::string(MF_DEFAULT_DATA_DIR) : o.dataDir);
     if (!o.storageDir.empty())
         engine::SetPersistentDataPath(o.storageDir);
+    if (std::string error; !StorageUsable(engine::PersistentDataPath(), error)) {
+        std::fprintf(stderr, "mergefront: the storage folder '%s' cannot be used: %s\n",
+            engine::PersistentDataPath().c_str(), error.c_str());
+        return 1;
+    }
     engine::Random::InitState(o.seed);
 
     // The session's trace goes to stdout; warnings and errors to stderr.
@@ -138,6 +162,8 @@ int RunHost(const HostOptions& o)
         if (AudioManager* audio = AudioManager::Instance())
             audio->PlayOneShot(clip);
     };
+    // A store that cannot write its file tells the player once, as a floating notice.
+    SaveNotice::SetPresenter([](const std::string& text) { UGUITip::Tip(text); });
 
     if (!o.battle.empty()) {
         BattleSandboxOptions b;

@@ -1,5 +1,8 @@
 #include "app/HostOptions.h"
 
+#include "app/BattleSandbox.h"
+
+#include <cctype>
 #include <charconv>
 #include <cstring>
 
@@ -11,21 +14,35 @@ bool ParseNumber(const char* text, T& out)
     auto [ptr, ec] = std::from_chars(text, end, out);
     return ec == std::errc() && ptr == end;
 }
+
+// "--x" or "-x": a flag, never a value (negative numbers such as "-3" are
+// values, refused by the flag that reads them).
+bool IsFlagShaped(const char* text)
+{
+    return text[0] == '-' && (text[1] == '-' || std::isalpha(static_cast<unsigned char>(text[1])));
+}
 } // namespace
+
+const char* HostUsageLine() { return "usage: mergefront [options]   (mergefront --help lists them)\n"; }
 
 const char* HostUsage()
 {
     return "usage: mergefront [options]\n"
            "  --headless            run without a window (also chosen when no display is found)\n"
-           "  --frames N            stop after N frames (headless default: 600)\n"
+           "  --frames N            stop after N frames; 0 stops after the set-up, before the first frame\n"
+           "                        (default: a window until it is closed, headless 600, a battle until\n"
+           "                        it is decided, at most 18000)\n"
            "  --fixed-dt SECONDS    game seconds per frame (headless default 1/60)\n"
            "  --data-dir DIR        folder holding the bundle files\n"
-           "  --storage-dir DIR     private storage (save file, logs, analytics store)\n"
+           "  --storage-dir DIR     private storage (save file, logs, analytics store); must be a\n"
+           "                        writable folder\n"
            "  --seed N              seed of the shared random generator\n"
            "  --scene PATH          scene of the \"scene\" bundle to run (default Game/Main, the game;\n"
            "                        Demo/Main is the engine demo)\n"
            "  --screenshot FILE     after the last frame write a PNG of the window and exit\n"
-           "  --battle P E          battle sandbox: player and enemy formations (15 cells, '|' separated)\n"
+           "  --battle P E          battle sandbox: player and enemy formations, exactly 15 cells each,\n"
+           "                        '|' separated, a unit number per cell (0 = empty, spaces allowed);\n"
+           "                        so at most 15 units a side. Both armies need a unit.\n"
            "  --quiet               print only warnings and errors\n"
            "  --debug               show the debug panel in the prepare phase (gold, levels, units)\n"
            "  --help                this text\n";
@@ -35,10 +52,13 @@ std::optional<std::string> ParseHostOptions(int argc, char** argv, HostOptions& 
 {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        auto value = [&](const char* flag) -> const char* {
-            if (i + 1 >= argc)
+        std::string missing;
+        // The flag's value: none when it is missing or itself looks like a flag.
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc || IsFlagShaped(argv[i + 1])) {
+                missing = i + 1 >= argc ? "" : std::string(", not '") + argv[i + 1] + "'";
                 return nullptr;
-            (void)flag;
+            }
             return argv[++i];
         };
         if (a == "--headless")
@@ -50,50 +70,57 @@ std::optional<std::string> ParseHostOptions(int argc, char** argv, HostOptions& 
         else if (a == "--debug")
             o.debug = true;
         else if (a == "--frames") {
-            const char* v = value("--frames");
+            const char* v = value();
             if (!v || !ParseNumber(v, o.frames) || o.frames < 0)
-                return "--frames needs a whole number of frames";
+                return "--frames needs a whole number of frames, 0 or more" + missing;
         } else if (a == "--fixed-dt") {
-            const char* v = value("--fixed-dt");
+            const char* v = value();
             if (!v || !ParseNumber(v, o.fixedDt) || !(o.fixedDt > 0 && o.fixedDt <= 1))
-                return "--fixed-dt needs seconds between 0 and 1";
+                return "--fixed-dt needs seconds between 0 and 1" + missing;
             o.fixedDtGiven = true;
         } else if (a == "--data-dir") {
-            const char* v = value(nullptr);
-            if (!v)
-                return "--data-dir needs a folder";
+            const char* v = value();
+            if (!v || !*v)
+                return "--data-dir needs a folder" + missing;
             o.dataDir = v;
         } else if (a == "--storage-dir") {
-            const char* v = value(nullptr);
-            if (!v)
-                return "--storage-dir needs a folder";
+            const char* v = value();
+            if (!v || !*v)
+                return "--storage-dir needs a folder" + missing;
             o.storageDir = v;
         } else if (a == "--seed") {
-            const char* v = value(nullptr);
+            const char* v = value();
             if (!v || !ParseNumber(v, o.seed))
-                return "--seed needs a whole number";
+                return "--seed needs a whole number" + missing;
         } else if (a == "--scene") {
-            const char* v = value(nullptr);
-            if (!v)
-                return "--scene needs a scene path";
+            const char* v = value();
+            if (!v || !*v)
+                return "--scene needs a scene path" + missing;
             o.scene = v;
             o.sceneGiven = true;
         } else if (a == "--screenshot") {
-            const char* v = value(nullptr);
-            if (!v)
-                return "--screenshot needs a file name";
+            const char* v = value();
+            if (!v || !*v)
+                return "--screenshot needs a file name" + missing;
             o.screenshot = v;
         } else if (a == "--battle") {
-            if (i + 2 >= argc)
-                return "--battle needs the player and the enemy formation";
-            o.battle = {argv[i + 1], argv[i + 2]};
-            i += 2;
-        } else if (a.rfind("--ads-", 0) == 0 || a.rfind("--analytics-", 0) == 0) {
+            const char* player = value();
+            const char* enemy = player ? value() : nullptr;
+            if (!player || !enemy)
+                return "--battle needs the player and the enemy formation" + missing;
+            std::string cells[2], error;
+            int units = 0;
+            for (int side = 0; side < 2; ++side)
+                if (!BattleSandbox::ParseFormation(side ? enemy : player, cells[side], units, error))
+                    return std::string("--battle: the ") + (side ? "enemy" : "player") + " " + error;
+            o.battle = {cells[0], cells[1]};
+        } else if (a.rfind("--ads-", 0) == 0) {
+            // Checked by the ad host (ParseAdsFlags), which knows its flags.
             o.extra.push_back(a);
-            if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0)
+            if (i + 1 < argc && !IsFlagShaped(argv[i + 1]))
                 o.extra.push_back(argv[++i]);
         } else {
-            return "unknown option '" + a + "' (see --help)";
+            return "unknown option '" + a + "'";
         }
     }
     return std::nullopt;

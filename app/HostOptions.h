@@ -8,7 +8,7 @@
 struct HostOptions {
     bool headless = false;
     bool help = false;
-    long long frames = -1;   // -1: until the window closes (headless: 600)
+    long long frames = -1;   // -1: until the window closes (headless: 600); 0: no frame at all
     float fixedDt = 1.0f / 60.0f;
     bool fixedDtGiven = false;
     std::string dataDir;     // bundles; default: the build's data folder
@@ -19,10 +19,13 @@ struct HostOptions {
     std::string screenshot;  // write a PNG after the last frame, then exit
     bool quiet = false;
     bool debug = false;      // the debug panel is shown (a normal run never shows it)
-    std::vector<std::string> battle; // --battle PLAYER ENEMY
-    std::vector<std::string> extra;  // flags other modules read (--ads-*)
+    std::vector<std::string> battle; // --battle PLAYER ENEMY, each in plain 15-cell form
+    std::vector<std::string> extra;  // flags the ad host reads (--ads-*, with their values)
 };
 
-// Parses argv; returns an error text on bad flags.
+// Parses argv; returns an error text on an unknown flag, a missing or bad
+// value, or a value that is itself flag-shaped ("--x", "-x").
 std::optional<std::string> ParseHostOptions(int argc, char** argv, HostOptions& out);
 const char* HostUsage();
+// The one usage line printed after a flag error.
+const char* HostUsageLine();

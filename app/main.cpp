@@ -9,8 +9,12 @@
 int main(int argc, char** argv)
 {
     HostOptions options;
-    if (auto error = ParseHostOptions(argc, argv, options)) {
-        std::fprintf(stderr, "mergefront: %s\n", error->c_str());
+    std::optional<std::string> error = ParseHostOptions(argc, argv, options);
+    AdsFlags adsFlags;
+    if (!error)
+        error = ParseAdsFlags(options.extra, adsFlags);
+    if (error) {
+        std::fprintf(stderr, "mergefront: %s\n%s", error->c_str(), HostUsageLine());
         return 2;
     }
     if (options.help) {

@@ -1,12 +1,16 @@
 #include "economy/PlayerData.h"
 
 #include "economy/ConfigManager.h"
+#include "economy/core/SaveNotice.h"
 #include "economy/core/TimeTool.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 
@@ -18,6 +22,10 @@ struct PlayerState {
     LevelConfig levelConfig;
     BigDecimal levelSumHp = BigDecimal("0");
     PlayerAnalytics* analytics = nullptr;
+    // A damaged save that must be copied aside before the first write.
+    bool asidePending = false;
+    bool asideByMove = false; // the text could not be read: move the file instead
+    std::string asideText;
 };
 
 PlayerState& PlayerStateRef()
@@ -43,41 +51,262 @@ bool IsNumberText(const std::string& text)
 
 bool IsBelowZero(const BigDecimal& v) { return BigDecimal::CompareTo(v.value, "0") < 0; }
 
-[[noreturn]] void Bad(const std::string& key, const nlohmann::json& v, const char* expected)
+// The deepest nesting of arrays and objects in a JSON text (strings skipped).
+// Checked before parsing so that no later step walks an absurdly deep value.
+int SaveJsonDepth(const std::string& text)
 {
-    throw std::runtime_error("key \"" + key + "\" holds " + v.dump() + ", expected " + expected);
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
-template <class Int>
-void ReadInt(const nlohmann::json& obj, const char* key, Int& out)
+// A short form of a value for messages.
+std::string SaveExcerpt(const nlohmann::json& v)
 {
-    auto it = obj.find(key);
-    if (it == obj.end())
-        return;
-    const nlohmann::json& v = *it;
-    long double value = 0;
-    if (v.is_number_integer())
-        value = static_cast<long double>(v.get<long long>());
-    else if (v.is_number_unsigned())
-        value = static_cast<long double>(v.get<unsigned long long>());
-    else if (v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<long long>(v.get<double>())))
-        value = v.get<double>();
-    else
-        Bad(key, v, "a whole number");
-    if (value < static_cast<long double>(std::numeric_limits<Int>::min()) ||
-        value > static_cast<long double>(std::numeric_limits<Int>::max()))
-        Bad(key, v, "a number in range");
-    out = static_cast<Int>(value);
+    std::string text = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return text.size() > 40 ? text.substr(0, 37) + "..." : text;
 }
 
-void ReadBool(const nlohmann::json& obj, const char* key, bool& out)
+// Reads one field after another; each field that is not taken as it is adds
+// a line to `problems`.
+class SaveFieldReader {
+public:
+    SaveFieldReader(const nlohmann::json& object, std::vector<std::string>& problems) : obj(object), out(problems) {}
+
+    void Problem(const std::string& key, const std::string& what, const std::string& used)
+    {
+        out.push_back("key \"" + key + "\" " + what + "; " + used);
+    }
+
+    // A whole number within [lo, hi] (a float with no fraction counts).
+    // Missing: `value` keeps the new record's value, which must be in range too.
+    template <class IntType>
+    void Number(const char* key, IntType& value, long double lo, long double hi, IntType fallback)
+    {
+        auto it = obj.find(key);
+        if (it == obj.end()) {
+            if (value < lo || value > hi) {
+                Problem(key, "is missing", std::to_string(fallback) + " is used");
+                value = fallback;
+            }
+            return;
+        }
+        long double v = 0;
+        if (!WholeNumber(*it, v)) {
+            Problem(key, "holds " + SaveExcerpt(*it) + ", expected a whole number", std::to_string(fallback) + " is used");
+            value = fallback;
+        } else if (v < lo || v > hi) {
+            Problem(key, "holds " + SaveExcerpt(*it) + ", out of range", std::to_string(fallback) + " is used");
+            value = fallback;
+        } else {
+            value = static_cast<IntType>(v);
+        }
+    }
+
+    void Bool(const char* key, bool& value)
+    {
+        auto it = obj.find(key);
+        if (it == obj.end())
+            return;
+        if (it->is_boolean()) {
+            value = it->get<bool>();
+        } else {
+            Problem(key, "holds " + SaveExcerpt(*it) + ", expected true or false", "false is used");
+            value = false;
+        }
+    }
+
+    // Gold: the text of a whole number >= 0. A whole JSON number is read as
+    // its text, a fraction is cut, anything else is 0.
+    void Gold(std::string& value)
+    {
+        auto it = obj.find("gold");
+        if (it == obj.end())
+            return;
+        std::string text;
+        if (it->is_string())
+            text = it->get<std::string>();
+        else if (it->is_number_integer() || it->is_number_unsigned())
+            text = it->dump();
+        if (!IsNumberText(text) || text.front() == '+') {
+            Problem("gold", "holds " + SaveExcerpt(*it) + ", expected the text of a whole number", "0 is used");
+            value = "0";
+            return;
+        }
+        BigDecimal gold(text);
+        if (IsBelowZero(gold)) {
+            Problem("gold", "holds " + SaveExcerpt(*it) + ", below 0", "0 is used");
+            value = "0";
+            return;
+        }
+        std::string whole = gold.getIntPart();
+        if (!it->is_string() || whole != text)
+            Problem("gold", "holds " + SaveExcerpt(*it) + ", expected the text of a whole number", "\"" + whole + "\" is used");
+        value = whole;
+    }
+
+    // The army: MaxCount cells, null or {"id": a known unit number}.
+    void Units(std::vector<std::optional<PlayerData::BattleUnit>>& cells, const std::vector<std::optional<PlayerData::BattleUnit>>& starting)
+    {
+        auto it = obj.find("units");
+        if (it == obj.end() || it->is_null() || !it->is_array()) {
+            Problem("units", it == obj.end() ? "is missing" : "holds " + SaveExcerpt(*it) + ", expected an array",
+                "the starting army is used");
+            cells = starting;
+            return;
+        }
+        const size_t count = it->size();
+        if (count != static_cast<size_t>(PlayerData::MaxCount))
+            Problem("units", "holds " + std::to_string(count) + " cells, expected " + std::to_string(PlayerData::MaxCount),
+                count > static_cast<size_t>(PlayerData::MaxCount) ? "the first 15 are kept" : "empty cells are added");
+        bool checkIds = !ConfigManager::GetArmsConfigs().empty();
+        cells.assign(static_cast<size_t>(PlayerData::MaxCount), std::nullopt);
+        for (size_t i = 0; i < count && i < cells.size(); ++i) {
+            const nlohmann::json& cell = (*it)[i];
+            std::string key = "units[" + std::to_string(i) + "]";
+            if (cell.is_null())
+                continue;
+            if (!cell.is_object()) {
+                Problem(key, "holds " + SaveExcerpt(cell) + ", expected null or {\"id\": unit number}", "the cell is emptied");
+                continue;
+            }
+            auto id = cell.find("id");
+            long double v = 0;
+            if (id == cell.end() || !WholeNumber(*id, v) || v < 1 || v > std::numeric_limits<int32_t>::max()) {
+                Problem(key + ".id", id == cell.end() ? "is missing" : "holds " + SaveExcerpt(*id) + ", expected a unit number",
+                    "the cell is emptied");
+                continue;
+            }
+            int32_t unit = static_cast<int32_t>(v);
+            const ArmsConfig* config = checkIds ? ConfigManager::GetArmsConfig(unit) : nullptr;
+            if (checkIds && (!config || (config->Type != 1 && config->Type != 2))) {
+                Problem(key + ".id", "holds " + std::to_string(unit) + ", which is no unit of arms.json", "the cell is emptied");
+                continue;
+            }
+            cells[i] = PlayerData::BattleUnit{unit};
+        }
+    }
+
+    // A highest unit id: 0 (none yet) or a unit of that kind.
+    void MaxId(const char* key, int32_t& value, int32_t type, int32_t fallback)
+    {
+        Number(key, value, 0, std::numeric_limits<int32_t>::max(), fallback);
+        if (value == 0 || ConfigManager::GetArmsConfigs().empty())
+            return;
+        const ArmsConfig* config = ConfigManager::GetArmsConfig(value);
+        if (!config || config->Type != type) {
+            Problem(key, "holds " + std::to_string(value) + ", which is no " + (type == 2 ? "ranged" : "melee") +
+                " unit of arms.json", std::to_string(fallback) + " is used");
+            value = fallback;
+        }
+    }
+
+private:
+    static bool WholeNumber(const nlohmann::json& v, long double& out)
+    {
+        if (v.is_number_integer() && !v.is_number_unsigned()) {
+            out = static_cast<long double>(v.get<long long>());
+            return true;
+        }
+        if (v.is_number_unsigned()) {
+            out = static_cast<long double>(v.get<unsigned long long>());
+            return true;
+        }
+        if (v.is_number_float()) {
+            double d = v.get<double>();
+            if (std::isfinite(d) && std::trunc(d) == d) {
+                out = d;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    const nlohmann::json& obj;
+    std::vector<std::string>& out;
+};
+
+// "yyyyMMddTHHmmssZ" of the current UTC time.
+std::string BrokenStamp()
 {
-    auto it = obj.find(key);
-    if (it == obj.end())
-        return;
-    if (!it->is_boolean())
-        Bad(key, *it, "true or false");
-    out = it->get<bool>();
+    std::time_t t = static_cast<std::time_t>(TimeTools::GetCurTimeStamp());
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+    return buf;
+}
+
+// Copies of damaged saves beside `path`, oldest name first.
+std::vector<std::filesystem::path> BrokenCopies(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::vector<fs::path> copies;
+    fs::path p(path);
+    std::string prefix = p.filename().string() + PlayerData::BrokenSuffix;
+    std::error_code ec;
+    for (fs::directory_iterator it(p.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && !name.ends_with(".tmp"))
+            copies.push_back(it->path());
+    }
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
+
+// Keeps the damaged save beside it. True once a copy exists (made now or
+// earlier with the same bytes); the log line names both paths.
+bool KeepDamagedSave(PlayerState& s, const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::vector<fs::path> copies = BrokenCopies(path);
+    if (!s.asideByMove) {
+        for (const fs::path& copy : copies) {
+            std::string bytes;
+            if (engine::ReadFile(copy.string(), bytes) && bytes == s.asideText) {
+                engine::LogError("Save file '" + path + "' was damaged; it is kept already as '" + copy.string() + "'");
+                return true;
+            }
+        }
+    }
+    std::string target = path + PlayerData::BrokenSuffix + BrokenStamp();
+    std::error_code ec;
+    for (int n = 2; fs::exists(target, ec); ++n)
+        target = path + PlayerData::BrokenSuffix + BrokenStamp() + "-" + std::to_string(n);
+    std::string error;
+    bool kept;
+    if (s.asideByMove) {
+        fs::rename(path, target, ec);
+        kept = !ec;
+        error = ec.message();
+    } else {
+        kept = engine::WriteFileAtomic(target, s.asideText, &error);
+    }
+    if (!kept) {
+        engine::LogError("Save file '" + path + "' was damaged and cannot be copied to '" + target + "' (" + error +
+            "); it is not written over until the copy succeeds");
+        return false;
+    }
+    engine::LogError("Save file '" + path + "' was damaged; a copy is kept as '" + target + "'");
+    copies = BrokenCopies(path);
+    for (size_t i = 0; i + PlayerData::BrokenKeepCount < copies.size(); ++i)
+        fs::remove(copies[i], ec);
+    return true;
 }
 
 } // namespace
@@ -110,48 +339,31 @@ std::string PlayerData::ToJson(const GameData& d)
     return j.dump();
 }
 
-std::optional<PlayerData::GameData> PlayerData::FromJson(const std::string& text)
+std::optional<PlayerData::GameData> PlayerData::FromJson(const std::string& text, std::vector<std::string>* problems)
 {
+    if (int depth = SaveJsonDepth(text); depth > MaxJsonDepth)
+        throw std::runtime_error("the text is nested " + std::to_string(depth) + " levels deep, more than " +
+            std::to_string(MaxJsonDepth));
     nlohmann::json j = nlohmann::json::parse(text); // throws on bad JSON
     if (j.is_null())
         return std::nullopt;
     if (!j.is_object())
         throw std::runtime_error(std::string("the save is a JSON ") + j.type_name() + ", not an object");
+    std::vector<std::string> ignored;
+    SaveFieldReader read(j, problems ? *problems : ignored);
+    const GameData start = GetInitData();
+    constexpr long double int32Max = std::numeric_limits<int32_t>::max();
     GameData d;
-    ReadInt(j, "level", d.level);
-    if (auto it = j.find("gold"); it != j.end()) {
-        std::string gold = it->is_string() ? it->get<std::string>() : it->is_number() ? it->dump() : std::string();
-        if (IsNumberText(gold)) {
-            d.gold = gold;
-        } else {
-            // A damaged gold value must not poison every price comparison.
-            engine::LogError("Save file '" + SaveFilePath() + "': key \"gold\" holds " + it->dump() +
-                ", which is not a number; gold is set to 0");
-            d.gold = "0";
-        }
-    }
-    ReadInt(j, "remoteCount", d.remoteCount);
-    ReadInt(j, "meleeCount", d.meleeCount);
-    ReadInt(j, "remoteMaxId", d.remoteMaxId);
-    ReadInt(j, "meleeMaxId", d.meleeMaxId);
-    ReadInt(j, "lastLoginTime", d.lastLoginTime);
-    ReadBool(j, "isReceiveFlyDragon", d.isReceiveFlyDragon);
-    ReadBool(j, "isReceiveGiveUnit", d.isReceiveGiveUnit);
-    if (auto it = j.find("units"); it != j.end() && !it->is_null()) {
-        if (!it->is_array())
-            Bad("units", *it, "an array");
-        for (const nlohmann::json& cell : *it) {
-            if (cell.is_null()) {
-                d.units.emplace_back();
-            } else if (cell.is_object()) {
-                BattleUnit unit;
-                ReadInt(cell, "id", unit.id);
-                d.units.emplace_back(unit);
-            } else {
-                Bad("units", cell, "null or an object");
-            }
-        }
-    }
+    read.Number("level", d.level, 1, MaxLevel, start.level);
+    read.Gold(d.gold);
+    read.Number("remoteCount", d.remoteCount, 0, int32Max, start.remoteCount);
+    read.Number("meleeCount", d.meleeCount, 0, int32Max, start.meleeCount);
+    read.MaxId("remoteMaxId", d.remoteMaxId, 2, start.remoteMaxId);
+    read.MaxId("meleeMaxId", d.meleeMaxId, 1, start.meleeMaxId);
+    read.Number("lastLoginTime", d.lastLoginTime, 0, MaxTime, start.lastLoginTime);
+    read.Bool("isReceiveFlyDragon", d.isReceiveFlyDragon);
+    read.Bool("isReceiveGiveUnit", d.isReceiveGiveUnit);
+    read.Units(d.units, start.units);
     return d;
 }
 
@@ -178,17 +390,32 @@ void PlayerData::EnsureLoaded()
     std::optional<GameData> record;
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
+        std::string text;
+        bool readable = engine::ReadFile(path, text);
+        std::vector<std::string> problems;
+        bool damaged = false;
         try {
-            std::string text;
-            if (!engine::ReadFile(path, text))
+            if (!readable)
                 throw std::runtime_error("cannot read '" + path + "'");
-            record = FromJson(text);
+            record = FromJson(text, &problems);
         } catch (const std::exception& e) {
-            engine::LogError(std::string("解析玩家数据错误,重置玩家数据：") + e.what());
+            engine::LogError(std::string("解析玩家数据错误,重置玩家数据：'") + path + "': " + e.what());
             record.reset();
+            damaged = true;
+        }
+        for (const std::string& problem : problems)
+            engine::LogError("Save file '" + path + "': " + problem);
+        if (damaged || !problems.empty()) {
+            s.asidePending = true;
+            s.asideByMove = !readable;
+            s.asideText = std::move(text);
+            if (KeepDamagedSave(s, path)) {
+                s.asidePending = false;
+                s.asideText.clear();
+            }
         }
     }
-    if (!record || record->units.size() != static_cast<size_t>(MaxCount)) {
+    if (!record) {
         record = GetInitData();
         record->lastLoginTime = Now();
     }
@@ -237,12 +464,24 @@ void PlayerData::Save()
     EnsureLoaded();
     if (IsGuide())
         return;
+    PlayerState& s = PlayerStateRef();
     std::string path = SaveFilePath();
-    std::string error;
-    if (!engine::WriteFileAtomic(path, ToJson(PlayerStateRef().data), &error)) {
-        engine::LogError("Save file cannot be written, the previous save is kept: " + error);
-        throw SaveFileError(error);
+    if (s.asidePending) {
+        if (!KeepDamagedSave(s, path)) {
+            SaveNotice::Failed("PlayerData", "the damaged save cannot be kept aside");
+            return;
+        }
+        s.asidePending = false;
+        s.asideText.clear();
     }
+    std::string error;
+    if (!engine::WriteFileAtomic(path, ToJson(s.data), &error)) {
+        // The operation is complete in memory; the next save writes it all.
+        engine::LogError("Save file '" + path + "' cannot be written, the previous save is kept: " + error);
+        SaveNotice::Failed("PlayerData", error);
+        return;
+    }
+    SaveNotice::Succeeded("PlayerData");
 }
 
 // ---------------------------------------------------------------- properties
@@ -394,7 +633,7 @@ BigDecimal PlayerData::OnCompleteBattle(const BigDecimal& damageProportion, cons
     SetGold(BigDecimal::Add(gold().value, reward.value));
     bool isWin = BigDecimal::CompareTo(damageProportion.value, "1") >= 0;
     if (isWin) {
-        SetLevel(levelBefore + 1);
+        SetLevel(levelBefore < MaxLevel ? levelBefore + 1 : MaxLevel);
         Analytics().Level(level());
         Analytics().Level_N(level());
     }
@@ -425,7 +664,8 @@ void PlayerData::BuyUnit(int32_t unitType)
     Analytics().BuyUnitByGold(level(), unitType, before, gold().value, price.value);
     if (!IsGuide()) {
         int32_t& count = remote ? PlayerStateRef().data.remoteCount : PlayerStateRef().data.meleeCount;
-        ++count;
+        if (count < std::numeric_limits<int32_t>::max())
+            ++count;
     }
     Save();
 }
@@ -449,7 +689,10 @@ bool PlayerData::IsExistOfflineReward()
     EnsureLoaded();
     if (IsGuide())
         return false;
-    return Now() - PlayerStateRef().data.lastLoginTime >= OfflineTime;
+    int64_t elapsed = 0;
+    if (__builtin_sub_overflow(Now(), PlayerStateRef().data.lastLoginTime, &elapsed))
+        return false;
+    return elapsed >= OfflineTime;
 }
 
 void PlayerData::ReceiveOfflineReward(int32_t factor)

@@ -7,9 +7,19 @@
 // while a tutorial guide runs. Main thread only.
 //
 // Save writes atomically (temporary file, flush, rename): a failed or
-// interrupted write leaves the previous save intact. A failed write is
-// logged and then thrown as SaveFileError to the caller. Time comes from
-// TimeTools (replaceable through TimeTool::SetClock).
+// interrupted write leaves the previous save intact. A failed write never
+// reaches the caller: the operation has completed in memory, the error is
+// logged with the path and the reason, the player sees one notice
+// (SaveNotice) and the next save writes the whole record again.
+//
+// Loading reads the save field by field: a field of the wrong kind or out of
+// range takes the starting record's value with an error naming the file and
+// the field; the sound fields are kept. A save that could not be taken as it
+// is (not JSON, or any such field) is first copied to
+// "PlayerData.json.broken-<UTC yyyyMMddTHHmmssZ>" beside it (the newest
+// BrokenKeepCount copies are kept), and nothing is written over it before
+// that copy exists. Time comes from TimeTools (replaceable through
+// TimeTool::SetClock).
 #include "economy/LevelConfig.h"
 #include "economy/ArmsConfig.h"
 #include "economy/PlayerAnalytics.h"
@@ -23,6 +33,7 @@
 #include <string>
 #include <vector>
 
+// No longer thrown by Save (kept for callers that still name it).
 class SaveFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -54,6 +65,15 @@ public:
     static constexpr const char* SavePath = "/PlayerData.json";
     static constexpr int32_t OfflineTime = 3600;
     static constexpr int32_t MaxCount = 15;
+    // Highest level a save may hold; a win at this level stays there.
+    static constexpr int32_t MaxLevel = 1000000;
+    // Latest lastLoginTime a save may hold: 9999-12-31 23:59:59 UTC.
+    static constexpr int64_t MaxTime = 253402300799;
+    // Copies of damaged saves kept beside the save.
+    static constexpr int BrokenKeepCount = 5;
+    static constexpr const char* BrokenSuffix = ".broken-";
+    // Deepest JSON nesting a save may hold (a sound save has 3 levels).
+    static constexpr int MaxJsonDepth = 64;
 
     // --- hooks installed by other parts (tests install their own) ---
     // The game controller's tutorial flag; no provider means no tutorial.
@@ -114,9 +134,14 @@ public:
 
     // --- save file form ---
     static std::string ToJson(const GameData& data);
-    // Parses a save text. Returns none for "null"; throws std::runtime_error
-    // (with the reason) for text that is not a valid record.
-    static std::optional<GameData> FromJson(const std::string& text);
+    // Parses a save text field by field. Returns none for "null"; throws
+    // std::runtime_error (with the reason) for text that is not JSON, not an
+    // object or nested deeper than MaxJsonDepth. A field that cannot be taken
+    // as it is gets the starting record's value (units: the cell is emptied,
+    // a wrong number of cells is cut to or padded to MaxCount) and adds one
+    // line naming the field to `problems`. Unit numbers are checked against
+    // the arms table when it is available.
+    static std::optional<GameData> FromJson(const std::string& text, std::vector<std::string>* problems = nullptr);
     static std::string SaveFilePath();
 
     // Forgets the loaded record; the next use loads the save again (tests).

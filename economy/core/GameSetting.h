@@ -1,7 +1,10 @@
 #pragma once
 // The two player settings, kept in the engine's float preference store under
-// "Vibrate" and "Volume" (default 1.0 each). Read once on first use; changes
-// stay in memory until Save().
+// "Vibrate" and "Volume" (default 1.0 each), each a share from 0 to 1. Read
+// once on first use; changes stay in memory until Save(). A stored or set
+// value outside 0..1 is clamped, one that is not finite takes the default,
+// each with an error naming the key. A failed write is logged, noticed once
+// (SaveNotice) and the values are written again by the next Save().
 class GameSetting {
 public:
     static float& Vibrate();

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/Paths.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
@@ -105,10 +106,23 @@ InAppResponse OfflineAttributionService::Decide(const std::string& eventName, co
         refuseCredit -= 1.0;
         return {settings.refuseStatus, "refused (share)"};
     }
+    std::string id;
+    if (auto it = values.find(kEventIdKey); it != values.end())
+        id = it->second;
+    if (seenFor != PersistentDataPath()) {
+        seenFor = PersistentDataPath();
+        seen = ReadRecordedEventIds(kEventsFile, "values");
+    }
+    if (!id.empty() && seen.count(id)) {
+        ++duplicates;
+        return {200, ""};
+    }
     nlohmann::json line = {{"event", eventName}, {"values", values}, {"appId", appId}};
     std::string error;
-    if (!AppendPrivateLine(kEventsFile, line.dump(), &error))
+    if (!AppendPrivateLine(kEventsFile, line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), &error))
         return {500, error};
+    if (!id.empty())
+        seen.insert(id);
     return {200, ""};
 }
 

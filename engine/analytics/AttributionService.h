@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,9 @@ public:
 // they are deterministic. refuseShare spreads refusals evenly (0.25: every
 // fourth event), RefuseNext refuses the next n events outright. Events sent
 // before StartSDK are refused (status 503, "not started"). A failed append
-// answers 500.
+// answers 500. An event whose kEventIdKey value was accepted before (this
+// run or, read back from the events file, an earlier one) is answered 200
+// and not appended again (Duplicates()).
 class OfflineAttributionService : public AttributionService {
 public:
     static constexpr const char* kEventsFile = "AttributionEvents.jsonl";
@@ -85,6 +88,7 @@ public:
     int Accepted() const { return accepted; } // answered 200
     int Refused() const { return refused; }
     int Pending() const { return *pending; }  // sent, not yet answered
+    int Duplicates() const { return duplicates; } // accepted again without a second record
     const std::vector<std::string>& DebugLines() const { return debugLines; }
 
 private:
@@ -105,7 +109,10 @@ private:
     int nextHandle = 1;
     int refuseNext = 0;
     double refuseCredit = 0;
-    int sent = 0, accepted = 0, refused = 0;
+    int sent = 0, accepted = 0, refused = 0, duplicates = 0;
+    // Identifiers in the events file of seenFor (a private storage folder).
+    std::string seenFor;
+    std::set<std::string> seen;
     // Shared with the posted answers, which may outlive a replaced service.
     std::shared_ptr<int> pending = std::make_shared<int>(0);
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);

@@ -82,16 +82,29 @@ void OfflineProductAnalytics::Track(const std::string& eventName, const nlohmann
         throw std::runtime_error("product analytics is not started");
     if (failTrack)
         throw std::runtime_error("product analytics failed to track '" + eventName + "'");
+    if (seenFor != PersistentDataPath()) {
+        seenFor = PersistentDataPath();
+        seen = ReadRecordedEventIds(kEventsFile, "properties");
+    }
+    std::string id;
+    if (auto it = properties.find(kEventIdKey); it != properties.end() && it->is_string())
+        id = it->get<std::string>();
+    if (!id.empty() && seen.count(id)) {
+        ++duplicates;
+        return;
+    }
     Record(eventName, properties);
+    if (!id.empty())
+        seen.insert(id);
 }
 
 void OfflineProductAnalytics::Record(const std::string& eventName, const nlohmann::ordered_json& properties)
 {
-    tracked.push_back({eventName, properties});
     nlohmann::ordered_json line = {{"event", eventName}, {"distinctId", distinctId_}, {"properties", properties}};
     std::string error;
-    if (!AppendPrivateLine(kEventsFile, line.dump(), &error))
+    if (!AppendPrivateLine(kEventsFile, line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace), &error))
         throw std::runtime_error("product analytics: " + error);
+    tracked.push_back({eventName, properties});
 }
 
 void OfflineProductAnalytics::UserAdd(const nlohmann::ordered_json& properties)

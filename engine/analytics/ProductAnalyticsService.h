@@ -5,6 +5,7 @@
 // created on first use; tests may install another. Main thread only.
 // Track may throw (a failing SDK); callers that must go on catch it.
 #include <memory>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -46,7 +47,9 @@ public:
 // ProductAnalyticsId.txt; EnableAutoTrack with AppInstall records
 // "ta_app_install" the first time an id is made, AppStart records
 // "ta_app_start". Track before start, or with failTrack set, throws
-// std::runtime_error.
+// std::runtime_error. A tracked event whose kEventIdKey property was
+// recorded before (this run or, read back from the events file, an earlier
+// one) is dropped (Duplicates()).
 class OfflineProductAnalytics : public ProductAnalyticsService {
 public:
     static constexpr const char* kEventsFile = "ProductAnalyticsEvents.jsonl";
@@ -71,6 +74,7 @@ public:
     const std::vector<TrackedEvent>& Tracked() const { return tracked; }
     const nlohmann::ordered_json& UserProperties() const { return userProperties; }
     AutoTrackEvents AutoTrack() const { return autoTrack; }
+    int Duplicates() const { return duplicates; }
 
 private:
     void Record(const std::string& eventName, const nlohmann::ordered_json& properties);
@@ -81,6 +85,9 @@ private:
     AutoTrackEvents autoTrack = AutoTrackEvents::None;
     std::string distinctId_;
     std::vector<TrackedEvent> tracked;
+    int duplicates = 0;
+    std::string seenFor; // private storage folder whose events file `seen` reflects
+    std::set<std::string> seen;
     nlohmann::ordered_json userProperties = nlohmann::ordered_json::object();
 };
 

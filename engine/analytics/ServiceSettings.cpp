@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
 #include <fstream>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 namespace engine {
@@ -62,7 +64,13 @@ AnalyticsServiceSettings LoadAnalyticsServiceSettings()
     }
     if (auto p = j.find("product"); p != j.end() && p->is_object())
         ReadField(*p, "product", "failTrack", s.product.failTrack, file);
-    if (s.attribution.refuseShare < 0 || s.attribution.refuseShare > 1) {
+    if (s.attribution.refuseStatus >= 200 && s.attribution.refuseStatus <= 299) {
+        // A refusal that reads as success would have refused events deleted as delivered.
+        LogError("Analytics service settings '" + file + "': field 'attribution.refuseStatus' is " +
+            std::to_string(s.attribution.refuseStatus) + ", a success status; 503 is used");
+        s.attribution.refuseStatus = 503;
+    }
+    if (!(s.attribution.refuseShare >= 0 && s.attribution.refuseShare <= 1)) {
         LogError("Analytics service settings '" + file + "': field 'attribution.refuseShare' must be 0..1; clamped");
         s.attribution.refuseShare = std::clamp(s.attribution.refuseShare, 0.0, 1.0);
     }
@@ -72,17 +80,48 @@ AnalyticsServiceSettings LoadAnalyticsServiceSettings()
 bool AppendPrivateLine(const std::string& fileName, const std::string& line, std::string* error)
 {
     std::string full = PersistentDataPath() + "/" + fileName;
-    std::ofstream out(full, std::ios::binary | std::ios::app);
-    if (out)
-        out << line << '\n';
-    if (out)
-        out.flush();
-    if (!out) {
+    auto fail = [&](const char* what) {
         if (error)
-            *error = "cannot append to '" + full + "': " + std::strerror(errno);
+            *error = std::string(what) + " '" + full + "': " + std::strerror(errno);
         return false;
+    };
+    int fd = ::open(full.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return fail("cannot open");
+    std::string bytes;
+    bytes.reserve(line.size() + 2);
+    off_t size = ::lseek(fd, 0, SEEK_END);
+    char last = '\n';
+    if (size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n')
+        bytes += '\n';
+    bytes += line;
+    bytes += '\n';
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    int saved = errno;
+    ::close(fd);
+    if (n != static_cast<ssize_t>(bytes.size())) {
+        errno = n < 0 ? saved : ENOSPC;
+        return fail("cannot append to");
     }
     return true;
+}
+
+std::set<std::string> ReadRecordedEventIds(const std::string& fileName, const char* section)
+{
+    std::set<std::string> ids;
+    std::ifstream in(PersistentDataPath() + "/" + fileName, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_discarded() || !j.is_object())
+            continue;
+        auto sec = j.find(section);
+        if (sec == j.end() || !sec->is_object())
+            continue;
+        auto id = sec->find(kEventIdKey);
+        if (id != sec->end() && id->is_string())
+            ids.insert(id->get<std::string>());
+    }
+    return ids;
 }
 
 } // namespace engine

@@ -11,14 +11,21 @@
 //   }
 //
 // A damaged file or a field of the wrong kind is reported (file and field)
-// and that value keeps its default.
+// and that value keeps its default; so is a refusal status of 200..299.
+#include <set>
 #include <string>
 
 namespace engine {
 
+// The key of an event's stable identifier among its values or properties.
+// Both offline services record it and drop an event whose identifier they
+// have recorded before (also in an earlier run), so an event sent again
+// after a crash is seen once.
+inline constexpr const char* kEventIdKey = "EventId";
+
 struct AttributionSettings {
     double refuseShare = 0.0;        // 0..1: share of events answered with refuseStatus
-    int refuseStatus = 503;          // status of a refused event
+    int refuseStatus = 503;          // status of a refused event (never 2xx)
     double answerDelaySeconds = 0.1; // real seconds before an answer
     int answerDelayFrames = 1;       // frames before an answer (both waits apply)
 };
@@ -37,8 +44,14 @@ inline constexpr const char* kAnalyticsSettingsFile = "AnalyticsServices.json";
 // Reads the settings file of the current private storage.
 AnalyticsServiceSettings LoadAnalyticsServiceSettings();
 
-// Appends one line (a newline is added) to a file in private storage.
-// Returns false and fills `error` when the file cannot be opened or written.
+// Appends one line (a newline is added) to a file in private storage with a
+// single write, so a killed process leaves whole lines; a line left without
+// its newline by an earlier failure is closed first. Returns false and fills
+// `error` when the file cannot be opened or written.
 bool AppendPrivateLine(const std::string& fileName, const std::string& line, std::string* error);
+
+// The event identifiers recorded in a JSON-lines file of private storage,
+// found at line[section][kEventIdKey]; lines that do not parse are skipped.
+std::set<std::string> ReadRecordedEventIds(const std::string& fileName, const char* section);
 
 } // namespace engine

@@ -1,7 +1,9 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
+#include <deque>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,12 +18,29 @@ struct LogState {
     std::vector<Sink> sinks;
     int nextHandle = 1;
     bool toStderr = true;
+    // Lines logged on other threads, waiting for the main thread's callbacks.
+    std::deque<std::pair<LogType, std::string>> queued;
 };
+// The thread that runs static initialisation is the main thread.
+const std::thread::id logMainThread = std::this_thread::get_id();
 LogState& State()
 {
     static LogState state;
     return state;
 }
+// A callback that fails (a log file that cannot be written) must not turn a
+// log line into a failure of the code that logged it: reported on stderr.
+void LogRunSink(const Sink& sink, const std::string& text, LogType type)
+{
+    try {
+        sink.callback(text, std::string(), type);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: log callback failed: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "error: log callback failed\n");
+    }
+}
+
 const char* Prefix(LogType type)
 {
     switch (type) {
@@ -38,18 +57,48 @@ const char* Prefix(LogType type)
 void LogMessage(LogType type, std::string_view message)
 {
     LogState& state = State();
-    std::vector<Sink> sinks;
+    std::string text(message);
+    bool onMain = std::this_thread::get_id() == logMainThread;
     bool toStderr = false;
     {
         std::lock_guard lock(state.mutex);
-        sinks = state.sinks;
         toStderr = state.toStderr;
+        if (!onMain)
+            state.queued.emplace_back(type, text);
     }
-    std::string text(message);
     if (toStderr)
         std::fprintf(stderr, "%s%s\n", Prefix(type), text.c_str());
+    if (!onMain)
+        return; // callbacks run on the main thread only, at its next log line or frame
+    DeliverQueuedLogs();
+    std::vector<Sink> sinks;
+    {
+        std::lock_guard lock(state.mutex);
+        sinks = state.sinks;
+    }
     for (auto& sink : sinks)
-        sink.callback(text, std::string(), type);
+        LogRunSink(sink, text, type);
+}
+
+void DeliverQueuedLogs()
+{
+    if (std::this_thread::get_id() != logMainThread)
+        return;
+    LogState& state = State();
+    while (true) {
+        std::pair<LogType, std::string> line;
+        std::vector<Sink> sinks;
+        {
+            std::lock_guard lock(state.mutex);
+            if (state.queued.empty())
+                return;
+            line = std::move(state.queued.front());
+            state.queued.pop_front();
+            sinks = state.sinks;
+        }
+        for (auto& sink : sinks)
+            LogRunSink(sink, line.second, line.first);
+    }
 }
 
 void Log(std::string_view message) { LogMessage(LogType::Log, message); }

@@ -1,6 +1,10 @@
 #pragma once
-// The engine's log. Every line goes to stderr (unless muted) and to each
-// subscribed callback, in subscription order, on the calling thread.
+// The engine's log. Every line goes to stderr (unless muted) at once and to
+// each subscribed callback, in subscription order, on the main thread (the
+// thread that ran static initialisation): a line logged on another thread
+// (an SDK worker) waits until the main thread logs a line or steps a frame
+// (DeliverQueuedLogs), so callbacks never run on worker threads. A callback
+// that throws is reported on stderr; logging never throws to its caller.
 // Game code logs through these three functions; LogHelper subscribes to write
 // log files. Callbacks must not log recursively.
 #include <functional>
@@ -19,6 +23,10 @@ void LogWarning(std::string_view message);
 void LogError(std::string_view message);
 void LogException(std::string_view message);
 void LogMessage(LogType type, std::string_view message);
+
+// Runs the callbacks for lines logged on other threads, in their order
+// (main thread; elsewhere it does nothing). World::Step calls it.
+void DeliverQueuedLogs();
 
 // Returns a handle for RemoveLogCallback.
 int AddLogCallback(LogCallback callback);

@@ -621,6 +621,7 @@ void World::Step(float dt, float realDt)
 
     if (onFrameStart)
         GameCall::Run(nullptr, "frame start hook", onFrameStart);
+    DeliverQueuedLogs();
     RunPostedTasks();
 
     // Start: everything enabled since the last frame, in enable order.

@@ -1,6 +1,8 @@
 #include "AdsFixture.h"
 
+#include "ads/AdsData.h"
 #include "ads/AdsTools.h"
+#include "economy/core/SaveNotice.h"
 #include "engine/core/Node.h"
 #include "ui/ISTip.h"
 
@@ -84,25 +86,34 @@ TEST_F(AdsToolsTest, CounterFilesThatLoad)
     struct Case {
         const char* text;
         int interstitials, rewards;
-        bool error;
+        bool fileError;      // the whole file is refused
+        const char* member;  // a member refused on its own, or ""
     };
     const Case cases[] = {
-        {R"({"sumInterstitialCount":4,"sumRewardCount":9})", 4, 9, false},
-        {"null", 0, 0, false},
-        {"{}", 0, 0, false},
-        {"[3]", 0, 0, true},
-        {R"({"sumInterstitialCount":1.5})", 0, 0, true},
-        {R"({"sumInterstitialCount":99999999999})", 0, 0, true},
-        {"", 0, 0, true},
+        {R"({"sumInterstitialCount":4,"sumRewardCount":9})", 4, 9, false, ""},
+        {"null", 0, 0, false, ""},
+        {"{}", 0, 0, false, ""},
+        {R"({"sumInterstitialCount":1.0,"sumRewardCount":2e0})", 1, 2, false, ""},
+        {"[3]", 0, 0, true, ""},
+        {"", 0, 0, true, ""},
+        {R"({"sumInterstitialCount":1.5,"sumRewardCount":9})", 0, 9, false, "sumInterstitialCount"},
+        {R"({"sumInterstitialCount":99999999999,"sumRewardCount":9})", 0, 9, false, "sumInterstitialCount"},
+        {R"({"sumInterstitialCount":4,"sumRewardCount":-2})", 4, 0, false, "sumRewardCount"},
+        {R"({"sumInterstitialCount":4,"sumRewardCount":-1e300})", 4, 0, false, "sumRewardCount"},
+        {R"({"sumInterstitialCount":"4","sumRewardCount":9})", 0, 9, false, "sumInterstitialCount"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         AdsData::ResetForTests();
         ASSERT_TRUE(engine::WriteFileAtomic(dir + "/AdsData.json", c.text));
         int before = log.Count("解析玩家数据错误", true);
+        int memberBefore = *c.member ? log.Count(std::string("AdsData.json': member '") + c.member + "'", true) : 0;
         EXPECT_EQ(AdsData::sumInterstitialCount(), c.interstitials);
         EXPECT_EQ(AdsData::sumRewardCount(), c.rewards);
-        EXPECT_EQ(log.Count("解析玩家数据错误", true) - before, c.error ? 1 : 0);
+        EXPECT_EQ(log.Count("解析玩家数据错误", true) - before, c.fileError ? 1 : 0);
+        if (*c.member) {
+            EXPECT_EQ(log.Count(std::string("AdsData.json': member '") + c.member + "'", true) - memberBefore, 1);
+        }
     }
 }
 
@@ -186,15 +197,28 @@ TEST_F(AdsToolsTest, SeveralPlacementsInFlightEachGetTheirAnswer)
     EXPECT_EQ(AdsData::sumRewardCount(), 1);
 }
 
-TEST_F(AdsToolsTest, FailedCounterWriteIsReportedAfterTheActionRan)
+TEST_F(AdsToolsTest, FailedCounterWriteCompletesThePlacementAndRetriesAtTheNextCount)
 {
+    std::vector<std::string> notices;
+    SaveNotice::SetPresenter([&](const std::string& text) { notices.push_back(text); });
     StartService();
     LoadTwoVideos();
     // A folder where the file should be: the write cannot replace it.
     std::filesystem::create_directories(dir + "/AdsData.json/blocked");
     EXPECT_TRUE(WatchVideo());
-    EXPECT_EQ(log.Count("RewardUnit: queued ad callback failed: cannot write the ad counters", true), 1);
-    EXPECT_EQ(AdEvents(), Events{}) << "the reports after the count are skipped";
+    EXPECT_EQ(log.Count("Ad counter file '" + dir + "/AdsData.json' cannot be written", true), 1);
+    EXPECT_EQ(AdsData::sumRewardCount(), 1);
+    EXPECT_EQ(AdEvents(), (Events{"ShowReward:True", "af_AdRewardAD", "af_AdRewardAD_1"}))
+        << "the reports after the count are made";
+    EXPECT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].rfind(SaveNotice::Text, 0), 0u);
+
+    std::filesystem::remove_all(dir + "/AdsData.json");
+    ReadyInterstitial();
+    bool ran = false;
+    WatchInterstitial(ran);
+    EXPECT_EQ(ReadCounters(), R"({"sumInterstitialCount":1,"sumRewardCount":1})");
+    SaveNotice::ResetForTests();
 }
 
 TEST_F(AdsToolsTest, WithoutTheServiceRewardedFailsAndInterstitialRunsTheAction)

@@ -46,6 +46,10 @@ TEST_F(MobileAdsMonoTest, BeforeInitialisationShowsAnswerFalseAtOnceAndNothingLo
 TEST_F(MobileAdsMonoTest, InitialisationIsLoggedPerAdapter)
 {
     StartService();
+    // Logged on the SDK's worker thread; the log's callbacks run on the main
+    // thread, at its next frame.
+    EXPECT_EQ(log.Count("Initialization complete."), 0);
+    Frame();
     EXPECT_EQ(log.Count("Initialization complete."), 1);
     EXPECT_EQ(log.Count("Adapter: HouseAdapter is initialized."), 1);
     EXPECT_EQ(log.Count("Adapter: MediationAdapter not ready."), 1);

@@ -3,6 +3,7 @@
 #include "tests/analytics/AnalyticsFixture.h"
 
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -28,7 +29,12 @@ TEST_F(Store, EventFileHoldsNameStampAndPairsInOrderAndGoesToProductAnalytics)
     const auto& tracked = product->Tracked().back();
     EXPECT_EQ(tracked.eventName, "Ev");
     EXPECT_EQ(tracked.properties.dump(), R"({"EventName":"Ev","CreateTime":")" + stamp +
-            R"(","Zed":"7","Alpha":"True","Mid":"12.5","Gold":"1200","No":"False"})");
+            R"(","Zed":"7","Alpha":"True","Mid":"12.5","Gold":"1200","No":"False","EventId":"2026-12-23/)" + stamp +
+            "/" + stamp + R"("})");
+    // The loaded event carries the same identifier for the attribution service.
+    std::map<std::string, std::string> data;
+    ASSERT_TRUE(AFTool::LoadAF(path, data));
+    EXPECT_EQ(data.at("EventId"), "2026-12-23/" + stamp + "/" + stamp);
 }
 
 TEST_F(Store, TheHundredAndFirstEventOfADayOpensASecondGroupNamedByItsStamp)
@@ -51,8 +57,9 @@ TEST_F(Store, TheHundredAndFirstEventOfADayOpensASecondGroupNamedByItsStamp)
     EXPECT_EQ(Names(kDay + "/" + std::to_string(hundredFirst)).size(), 2u);
 }
 
-TEST_F(Store, EventsInTheSameMillisecondOrWithTheClockSetBackAreAllKeptInOrder)
+TEST_F(Store, EventsInTheSameMillisecondOrWithTheClockSetBackAreAllKeptInOrderWithTheirRealTimes)
 {
+    long long t = static_cast<long long>(nowMs);
     AFTool::SaveAF("A", {});
     AFTool::SaveAF("B", {});
     nowMs -= 5000; // clock set back
@@ -62,21 +69,87 @@ TEST_F(Store, EventsInTheSameMillisecondOrWithTheClockSetBackAreAllKeptInOrder)
     auto events = Drain();
     EXPECT_EQ(EventNames(events), (std::vector<std::string>{"A", "B", "C", "D"}));
     ASSERT_EQ(events.size(), 4u);
-    for (size_t i = 1; i < events.size(); ++i)
-        EXPECT_LT(std::stoll(events[i - 1].at("CreateTime")), std::stoll(events[i].at("CreateTime")));
+    std::vector<long long> times;
+    std::set<std::string> ids;
+    for (auto& e : events) {
+        times.push_back(std::stoll(e.at("CreateTime")));
+        ids.insert(e.at("EventId"));
+    }
+    EXPECT_EQ(times, (std::vector<long long>{t, t, t - 5000, t})) << "the time of each event, never in the future";
+    EXPECT_EQ(ids.size(), 4u);
 }
 
-TEST_F(Store, TheOlderDateIsDeliveredFirstWhateverTheOrderOfRecording)
+TEST_F(Store, OlderDatesAreDeliveredFirstAndAClockSetBackOverMidnightKeepsRecordingOrder)
 {
+    nowMs = UtcMs(2026, 12, 23, 23, 59, 59);
+    AFTool::SaveAF("Day1", {});
     nowMs = UtcMs(2026, 12, 24, 0, 0, 1); // just after midnight UTC
     AFTool::SaveAF("Late1", {});
-    nowMs = UtcMs(2026, 12, 23, 23, 59, 59); // clock set back over midnight
+    nowMs = UtcMs(2026, 12, 23, 23, 59, 58); // clock set back over midnight
     AFTool::SaveAF("Early1", {});
     AFTool::SaveAF("Early2", {});
     nowMs = UtcMs(2026, 12, 24, 0, 0, 2);
     AFTool::SaveAF("Late2", {});
     EXPECT_EQ(Names("/AFData"), (std::vector<std::string>{"2026-12-23", "2026-12-24"}));
-    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string>{"Early1", "Early2", "Late1", "Late2"}));
+    auto events = Drain();
+    EXPECT_EQ(EventNames(events), (std::vector<std::string>{"Day1", "Late1", "Early1", "Early2", "Late2"}));
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[2].at("CreateTime"), std::to_string(static_cast<long long>(UtcMs(2026, 12, 23, 23, 59, 58))));
+}
+
+TEST_F(Store, StoreNamesAreNeverGivenTwiceAcrossRunsEvenWithTheClockSetBack)
+{
+    std::set<std::string> ids;
+    for (int run = 0; run < 3; ++run) {
+        for (int i = 0; i < 3; ++i)
+            AFTool::SaveAF("E", {});
+        for (auto& e : Drain())
+            EXPECT_TRUE(ids.insert(e.at("EventId")).second) << e.at("EventId");
+        // A new run with an empty store and the clock a minute back.
+        AFTool::ForgetCache();
+        nowMs -= 60000;
+    }
+    EXPECT_EQ(ids.size(), 9u);
+}
+
+TEST_F(Store, AKillBetweenStoringAndProductAnalyticsIsMadeGoodAtTheNextStart)
+{
+    // Run 1 stores three events; product analytics takes only the first (as
+    // if the run was killed right after writing the last two files).
+    AFTool::SaveAF("A", {"K", 1});
+    product->SetFailTrack(true);
+    AFTool::SaveAF("B", {"K", 2});
+    AFTool::SaveAF("C", {"K", 3});
+    product->SetFailTrack(false);
+    ASSERT_EQ(product->Tracked().size(), 1u);
+
+    // Run 2: a new service reads what it has recorded; the store passes on
+    // what it holds beyond its mark, and the service drops what it has.
+    auto next = std::make_shared<engine::OfflineProductAnalytics>();
+    next->StartThinkingAnalytics();
+    engine::ProductAnalyticsService::SetCurrent(next);
+    AFTool::ForgetCache();
+    AFTool::SaveAF("D", {});
+    std::vector<std::string> names;
+    for (auto& e : next->Tracked())
+        names.push_back(e.eventName);
+    EXPECT_EQ(names, (std::vector<std::string>{"B", "C", "D"}));
+    ASSERT_FALSE(next->Tracked().empty());
+    EXPECT_EQ(next->Tracked()[0].properties["K"], "2");
+    EXPECT_EQ(next->Duplicates(), 1) << "A was taken by the first run";
+
+    // Run 3: nothing is passed on twice.
+    auto third = std::make_shared<engine::OfflineProductAnalytics>();
+    third->StartThinkingAnalytics();
+    engine::ProductAnalyticsService::SetCurrent(third);
+    AFTool::ForgetCache();
+    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_TRUE(third->Tracked().empty());
+    std::ifstream in(Full(std::string("/") + engine::OfflineProductAnalytics::kEventsFile));
+    int lines = 0;
+    for (std::string line; std::getline(in, line);)
+        ++lines;
+    EXPECT_EQ(lines, 4) << "each event once in the product log";
 }
 
 TEST_F(Store, DeletingTheLastEventRemovesItsGroupAndDateButKeepsTheRoot)

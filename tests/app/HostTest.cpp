@@ -1,3 +1,4 @@
+#include "app/AdsHost.h"
 #include "app/Host.h"
 #include "app/HostOptions.h"
 #include "engine/core/Log.h"
@@ -57,25 +58,116 @@ TEST(Host, BadSceneStopsCleanlyWithAnError)
     EXPECT_TRUE(log.Contains("No/Such/Scene"));
 }
 
-struct FlagCase {
-    std::vector<const char*> argv;
-    bool ok;
-};
+const std::string kFifteen = "1005|1005|1005|0|0|2004|2004|2004|0|0|0|0|0|0|0";
 
 TEST(HostOptionsTest, ParsesFlagsAndRejectsBadOnes)
 {
-    const FlagCase cases[] = {
-        {{"mf", "--headless", "--frames", "300", "--fixed-dt", "0.02", "--seed", "7"}, true},
-        {{"mf", "--frames"}, false},
-        {{"mf", "--frames", "-3"}, false},
-        {{"mf", "--fixed-dt", "0"}, false},
-        {{"mf", "--nonsense"}, false},
-        {{"mf", "--battle", "0|1001", "0|2001"}, true},
+    const std::string spaced = " 1005 | 1005|1005 |0|0|2004|2004|2004|0|0|0|0|0|0| 0 ";
+    const std::string fourteen = "1005|0|0|0|0|0|0|0|0|0|0|0|0|0";
+    const std::string sixteen = fourteen + "|0|0";
+    struct Case {
+        std::vector<std::string> args;
+        const char* error; // "" when accepted; else a part of the message
+    } cases[] = {
+        {{"--headless", "--frames", "300", "--fixed-dt", "0.02", "--seed", "7"}, ""},
+        {{"--frames", "0"}, ""},
+        {{"--frames"}, "--frames needs"},
+        {{"--frames", "-3"}, "--frames needs"},
+        {{"--frames", "--headless"}, "not '--headless'"},
+        {{"--fixed-dt", "0"}, "--fixed-dt needs"},
+        {{"--nonsense"}, "unknown option '--nonsense'"},
+        {{"--analytics-foo"}, "unknown option '--analytics-foo'"},
+        {{"--data-dir", "--frames"}, "--data-dir needs a folder, not '--frames'"},
+        {{"--storage-dir", "-q"}, "--storage-dir needs a folder, not '-q'"},
+        {{"--storage-dir"}, "--storage-dir needs"},
+        {{"--battle", kFifteen, kFifteen}, ""},
+        {{"--battle", spaced, kFifteen}, ""},
+        {{"--battle", kFifteen}, "--battle needs"},
+        {{"--battle", kFifteen, "--headless"}, "not '--headless'"},
+        {{"--battle", "0|1001", kFifteen}, "has 2 cells, not 15"},
+        {{"--battle", "1005", kFifteen}, "has 1 cells, not 15"},
+        {{"--battle", kFifteen, fourteen}, "enemy formation"},
+        {{"--battle", sixteen, kFifteen}, "more than 15 cells"},
+        {{"--battle", fourteen + "|", kFifteen}, "cell 15"},
+        {{"--battle", "|" + fourteen, kFifteen}, "cell 1 "},
+        {{"--battle", "", kFifteen}, "cell 1 "},
+        {{"--battle", "-1|" + fourteen, kFifteen}, "cell 1 "},
+        {{"--battle", "1 5|" + fourteen, kFifteen}, "cell 1 "},
+        {{"--battle", "99999999999|" + fourteen, kFifteen}, "cell 1 "},
+        {{"--ads-fill-rate", "0.5", "--headless"}, ""},
     };
     for (const auto& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("mf")};
+        for (const auto& a : c.args)
+            argv.push_back(const_cast<char*>(a.c_str()));
         HostOptions o;
-        auto error = ParseHostOptions(static_cast<int>(c.argv.size()), const_cast<char**>(c.argv.data()), o);
-        EXPECT_EQ(!error.has_value(), c.ok) << c.argv.size() << (error ? *error : "");
+        auto error = ParseHostOptions(static_cast<int>(argv.size()), argv.data(), o);
+        std::string shown = c.args.empty() ? "" : c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+        if (*c.error == 0) {
+            EXPECT_FALSE(error.has_value()) << shown << ": " << error.value_or("");
+        } else {
+            ASSERT_TRUE(error.has_value()) << shown;
+            EXPECT_NE(error->find(c.error), std::string::npos) << shown << ": " << *error;
+        }
+        if (!error && c.args[0] == "--battle") {
+            EXPECT_EQ(o.battle[0], kFifteen) << "spaces dropped";
+        }
+        if (!error && c.args[0] == "--frames") {
+            EXPECT_EQ(o.frames, 0);
+        }
+    }
+    // Ad flags are checked by the ad host, on every path.
+    AdsFlags flags;
+    EXPECT_TRUE(ParseAdsFlags({"--ads-bogus"}, flags).has_value());
+    std::string help = HostUsage();
+    EXPECT_NE(help.find("at most 15 units a side"), std::string::npos);
+    EXPECT_NE(help.find("0 stops after the set-up"), std::string::npos);
+    EXPECT_EQ(std::string(HostUsageLine()).rfind("usage: mergefront", 0), 0u);
+}
+
+TEST(Host, AStorageFolderThatCannotBeUsedStopsWithAnError)
+{
+    HostOptions o = HeadlessOptions(1);
+    std::filesystem::create_directories(std::filesystem::path(o.storageDir).parent_path());
+    std::string file = o.storageDir + "-file";
+    std::ofstream(file) << "x";
+    o.storageDir = file;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunHost(o), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("storage folder '" + file + "' cannot be used"), std::string::npos) << err;
+    std::filesystem::remove(file);
+}
+
+TEST(Host, BattleSandboxEmptyArmiesAndZeroFrames)
+{
+    const std::string empty = "0|0|0|0|0|0|0|0|0|0|0|0|0|0|0";
+    struct Case {
+        std::string player, enemy;
+        long long frames;
+        int code;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {empty, kFifteen, -1, 1, "winner: none (empty army)", "the player army is empty"},
+        {kFifteen, empty, -1, 1, "winner: none (empty army)", "the enemy army is empty"},
+        {empty, empty, -1, 1, "winner: none (empty army)", "both armies are empty"},
+        {kFifteen, kFifteen, 0, 2, "frames: 0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.player + " vs " + c.enemy);
+        HostOptions o = HeadlessOptions(c.frames);
+        o.battle = {c.player, c.enemy};
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        int code = RunHost(o);
+        std::string out = testing::internal::GetCapturedStdout();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, c.code);
+        EXPECT_NE(out.find(c.out), std::string::npos) << out;
+        EXPECT_EQ(out.find("winner: Player"), std::string::npos) << out;
+        EXPECT_NE(err.find(c.err), std::string::npos) << err;
+        std::filesystem::remove_all(o.storageDir);
     }
 }
 

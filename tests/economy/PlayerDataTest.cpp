@@ -1,13 +1,16 @@
 #include "TestTables.h"
 
 #include "economy/PlayerData.h"
+#include "economy/core/SaveNotice.h"
 #include "economy/core/TimeTool.h"
 #include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -53,6 +56,7 @@ protected:
         PlayerData::guideProvider = nullptr;
         TimeTool::SetClock(nullptr);
         PlayerData::SetAnalytics(nullptr);
+        SaveNotice::ResetForTests();
         ConfigManager::SetTableLoader(nullptr);
         std::filesystem::remove_all(dir);
         engine::SetLogToStderr(true);
@@ -133,41 +137,153 @@ TEST_F(PlayerDataTest, ExampleSaveLoadsAndSavesBackByteForByte)
     EXPECT_EQ(ReadSave(), ExampleSave);
 }
 
-TEST_F(PlayerDataTest, DamagedOrIncompleteSaves)
+TEST_F(PlayerDataTest, DamagedSavesAreKeptAsideAndSalvagedFieldByField)
 {
-    std::string units15 = R"("units":[null,null,{"id":1002},null,null,null,null,null,null,null,null,null,null,null,null])";
-    std::string units14 = R"("units":[null,null,{"id":1002},null,null,null,null,null,null,null,null,null,null,null])";
-    struct Case {
+    // A sound save of level 5 with 77 gold and a 1002 on cell 2; each case
+    // damages one thing.
+    auto save = [](const std::string& level, const std::string& gold, const std::string& cells,
+                    const std::string& extra = "") {
+        return "{\"level\":" + level + ",\"gold\":" + gold + extra + ",\"units\":[" + cells + "]}";
+    };
+    auto army = [](const std::string& cell2, size_t count) {
         std::string text;
-        bool starting; // replaced by the starting record
-        bool error;    // "解析玩家数据错误" logged
+        for (size_t i = 0; i < count; ++i)
+            text += std::string(i ? "," : "") + (i == 2 ? cell2 : "null");
+        return text;
+    };
+    const std::string sound = army("{\"id\":1002}", 15);
+    const std::string kept = "0|0|1002|0|0|0|0|0|0|0|0|0|0|0|0";
+    const std::string starting = "0|0|1001|0|0|0|0|0|0|0|0|0|0|0|0";
+    const std::string empty = "0|0|0|0|0|0|0|0|0|0|0|0|0|0|0";
+    std::string deep = "{\"level\":5,\"gold\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    struct Case {
+        std::string name, text;
+        int32_t level;
         const char* gold;
+        std::string formation;
+        const char* field; // named in an error; "" for a save taken as it is
+        bool copy;         // a set-aside copy is made
     } cases[] = {
-        {"{\"level\":5,\"gold\":\"77\"," + units15 + "}", false, false, "77"},
-        {"{\"level\":5," + units15 + "}", false, false, "1000"},          // no gold: new-record value
-        {"{\"level\":5,\"gold\":\"77\"," + units14 + "}", true, false, "0"}, // 14 cells
-        {"{\"level\":5,\"gold\":\"77\"}", true, false, "0"},               // no army
-        {"{\"level\":5,\"gold\":\"77\",\"units\":null}", true, false, "0"},
-        {"null", true, false, "0"},
-        {"", true, true, "0"},
-        {"{\"level\":5,", true, true, "0"},
-        {"[1,2,3]", true, true, "0"},
-        {"{\"level\":\"five\"," + units15 + "}", true, true, "0"},
-        {"{\"level\":5,\"isReceiveGiveUnit\":3," + units15 + "}", true, true, "0"},
-        {"{\"level\":5,\"units\":[1,2]}", true, true, "0"},
+        {"sound", save("5", "\"77\"", sound), 5, "77", kept, "", false},
+        {"no gold key: new-record gold", "{\"level\":5,\"units\":[" + sound + "]}", 5, "1000", kept, "", false},
+        {"level as text", save("\"3\"", "\"77\"", sound), 1, "77", kept, "\"level\"", true},
+        {"level below 1", save("-5", "\"77\"", sound), 1, "77", kept, "\"level\"", true},
+        {"level far too high", save("2000000000", "\"77\"", sound), 1, "77", kept, "\"level\"", true},
+        {"negative gold", save("5", "\"-40\"", sound), 5, "0", kept, "\"gold\"", true},
+        {"fractional gold", save("5", "\"77.9\"", sound), 5, "77", kept, "\"gold\"", true},
+        {"gold not a number", save("5", "\"lots\"", sound), 5, "0", kept, "\"gold\"", true},
+        {"gold as a JSON number", save("5", "77", sound), 5, "77", kept, "\"gold\"", true},
+        {"unit id as text", save("5", "\"77\"", army("{\"id\":\"1002\"}", 15)), 5, "77", empty, "\"units[2].id\"", true},
+        {"unknown unit number", save("5", "\"77\"", army("{\"id\":9999}", 15)), 5, "77", empty, "\"units[2].id\"", true},
+        {"cell without id", save("5", "\"77\"", army("{}", 15)), 5, "77", empty, "\"units[2].id\"", true},
+        {"cell of the wrong kind", save("5", "\"77\"", army("1002", 15)), 5, "77", empty, "\"units[2]\"", true},
+        {"14 cells: padded", save("5", "\"77\"", army("{\"id\":1002}", 14)), 5, "77", kept, "\"units\"", true},
+        {"16 cells: first 15 kept", save("5", "\"77\"", army("{\"id\":1002}", 16)), 5, "77", kept, "\"units\"", true},
+        {"no army", "{\"level\":5,\"gold\":\"77\"}", 5, "77", starting, "\"units\"", true},
+        {"army of the wrong kind", "{\"level\":5,\"gold\":\"77\",\"units\":7}", 5, "77", starting, "\"units\"", true},
+        {"flag of the wrong kind", save("5", "\"77\"", sound, ",\"isReceiveGiveUnit\":3"), 5, "77", kept,
+            "\"isReceiveGiveUnit\"", true},
+        {"negative count", save("5", "\"77\"", sound, ",\"meleeCount\":-3"), 5, "77", kept, "\"meleeCount\"", true},
+        {"max id of the wrong kind", save("5", "\"77\"", sound, ",\"remoteMaxId\":1003"), 5, "77", kept,
+            "\"remoteMaxId\"", true},
+        {"oldest time", save("5", "\"77\"", sound, ",\"lastLoginTime\":-9223372036854775808"), 5, "77", kept,
+            "\"lastLoginTime\"", true},
+        {"null", "null", 1, "0", starting, "", false},
+        {"empty file", "", 1, "0", starting, "解析玩家数据错误,重置玩家数据：", true},
+        {"cut short", "{\"level\":5,", 1, "0", starting, "解析玩家数据错误,重置玩家数据：", true},
+        {"not an object", "[1,2,3]", 1, "0", starting, "解析玩家数据错误,重置玩家数据：", true},
+        {"nested 100000 deep", deep, 1, "0", starting, "levels deep, more than 64", true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         PlayerData::Unload();
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            std::filesystem::remove(e.path());
         WriteSave(c.text);
         engine::LogCapture log;
-        EXPECT_EQ(PlayerData::level(), c.starting ? 1 : 5) << c.text;
-        EXPECT_EQ(PlayerData::gold().value, c.gold) << c.text;
-        EXPECT_EQ(log.Contains("解析玩家数据错误,重置玩家数据："), c.error) << c.text;
-        if (c.starting) {
-            EXPECT_EQ(PlayerData::GetFormationString(), "0|0|1001|0|0|0|0|0|0|0|0|0|0|0|0");
+        EXPECT_EQ(PlayerData::level(), c.level);
+        EXPECT_EQ(PlayerData::gold().value, c.gold);
+        EXPECT_EQ(PlayerData::GetFormationString(), c.formation);
+        EXPECT_EQ(PlayerData::units().size(), 15u);
+        EXPECT_FALSE(PlayerData::IsExistOfflineReward() && c.name == "oldest time") << "no reward from a broken clock";
+
+        std::vector<std::string> copies;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            if (e.path().filename().string().rfind("PlayerData.json.broken-", 0) == 0)
+                copies.push_back(e.path().string());
+        ASSERT_EQ(copies.size(), c.copy ? 1u : 0u);
+        bool named = false; // an error names the field
+        for (const auto& line : log.Lines()) {
+            if (line.type != engine::LogType::Error)
+                continue;
+            EXPECT_NE(line.message.find(SavePath()), std::string::npos) << "names the file: " << line.message;
+            EXPECT_LT(line.message.size(), 400u) << "no whole values in messages";
+            named = named || (*c.field && line.message.find(c.field) != std::string::npos);
         }
-        EXPECT_EQ(ReadSave(), c.text) << "the replacement is written only by the next save";
+        EXPECT_EQ(named, *c.field != 0);
+        if (c.copy) {
+            std::string copy;
+            engine::ReadFile(copies[0], copy);
+            EXPECT_EQ(copy, c.text);
+            EXPECT_EQ(copies[0], SavePath() + ".broken-20330518T033320Z");
+            EXPECT_TRUE(log.Contains("'" + copies[0] + "'")) << "the log names the copy";
+        }
+        EXPECT_EQ(ReadSave(), c.text) << "nothing is written before the next save";
+        PlayerData::Save();
+        PlayerData::Unload();
+        EXPECT_EQ(PlayerData::level(), c.level) << "the next save holds the salvaged record";
+        EXPECT_EQ(PlayerData::GetFormationString(), c.formation);
     }
+}
+
+TEST_F(PlayerDataTest, CopiesOfDamagedSavesAreMadeOnceAndTheNewestFiveKept)
+{
+    auto copies = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            if (e.path().filename().string().rfind("PlayerData.json.broken-", 0) == 0)
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // The same damaged save met at two starts (killed before any save): one copy.
+    WriteSave("{\"level\":\"3\"");
+    PlayerData::level();
+    PlayerData::Unload();
+    now += 10;
+    PlayerData::level();
+    EXPECT_EQ(copies().size(), 1u);
+    // Seven more damaged saves, a second apart, two of them in the same second.
+    for (int i = 0; i < 7; ++i) {
+        PlayerData::Unload();
+        if (i != 3)
+            now += 1;
+        WriteSave("{\"level\":\"" + std::to_string(i) + "\"}");
+        PlayerData::level();
+    }
+    std::vector<std::string> names = copies();
+    ASSERT_EQ(names.size(), 5u);
+    EXPECT_EQ(names.front(), "PlayerData.json.broken-20330518T033333Z");
+    EXPECT_EQ(names[1], "PlayerData.json.broken-20330518T033333Z-2");
+    EXPECT_EQ(names.back(), "PlayerData.json.broken-20330518T033336Z");
+}
+
+TEST_F(PlayerDataTest, NoSaveBeforeTheDamagedOneIsKept)
+{
+    WriteSave("{\"level\":\"3\"");
+    // The copy's temporary file cannot be made.
+    std::string blocked = SavePath() + ".broken-20330518T033320Z.tmp";
+    std::filesystem::create_directories(blocked + "/x");
+    engine::LogCapture log;
+    PlayerData::ReceiveGiveUnit();
+    EXPECT_EQ(ReadSave(), "{\"level\":\"3\"") << "not written over before a copy exists";
+    EXPECT_TRUE(log.Contains("cannot be copied"));
+    std::filesystem::remove_all(blocked);
+    PlayerData::OnChangeUnits({});
+    EXPECT_NE(ReadSave().find("\"isReceiveGiveUnit\":true"), std::string::npos);
+    std::string copy;
+    EXPECT_TRUE(engine::ReadFile(SavePath() + ".broken-20330518T033320Z", copy));
+    EXPECT_EQ(copy, "{\"level\":\"3\"");
 }
 
 TEST_F(PlayerDataTest, InterruptedSaveKeepsThePreviousSave)
@@ -187,15 +303,82 @@ TEST_F(PlayerDataTest, InterruptedSaveKeepsThePreviousSave)
     EXPECT_FALSE(std::filesystem::exists(SavePath() + ".tmp"));
 }
 
-TEST_F(PlayerDataTest, FailedWriteIsReportedAndThrownKeepingTheOldFile)
+TEST_F(PlayerDataTest, FailedWriteCompletesTheOperationNoticesOnceAndRetriesAtTheNextChange)
 {
+    std::vector<std::string> notices;
+    SaveNotice::SetPresenter([&](const std::string& text) { notices.push_back(text); });
+    PlayerData::SetGold(BigDecimal("1000"));
     PlayerData::Save();
     std::string good = ReadSave();
     std::filesystem::create_directories(SavePath() + ".tmp/blocker"); // the temporary file cannot be created
     engine::LogCapture log;
-    EXPECT_THROW(PlayerData::ReceiveGiveUnit(), SaveFileError);
-    EXPECT_TRUE(log.Contains("Save file cannot be written"));
+    UseLevel("1", 0, 0);
+    EXPECT_NO_THROW(PlayerData::OnBuyMeleeUnit());
+    EXPECT_NO_THROW(PlayerData::OnBuyRemoteUnit());
+    // Both purchases are complete in memory and reported.
+    EXPECT_EQ(PlayerData::meleeCount(), 1);
+    EXPECT_EQ(PlayerData::remoteCount(), 1);
+    EXPECT_EQ(PlayerData::gold().value, "680");
+    EXPECT_EQ(recorder.events.size(), 2u);
     EXPECT_EQ(ReadSave(), good);
+    EXPECT_EQ(log.Count("Save file '" + SavePath() + "' cannot be written"), 2);
+    EXPECT_TRUE(log.Contains("Is a directory"));
+    ASSERT_EQ(notices.size(), 1u) << "one notice for a run of failures";
+    EXPECT_EQ(notices[0], "Progress could not be saved: Is a directory");
+
+    std::filesystem::remove_all(SavePath() + ".tmp");
+    PlayerData::ReceiveGiveUnit();
+    PlayerData::Unload();
+    EXPECT_EQ(PlayerData::meleeCount(), 1) << "the next change saves everything";
+    EXPECT_EQ(PlayerData::gold().value, "680");
+    EXPECT_TRUE(PlayerData::IsReceiveGiveUnit());
+    // After a success a new failure is noticed again.
+    std::filesystem::create_directories(SavePath() + ".tmp/blocker");
+    PlayerData::ReceiveGiveUnit();
+    EXPECT_EQ(notices.size(), 2u);
+}
+
+TEST_F(PlayerDataTest, EveryOperationThatChangesStateIsSaved)
+{
+    struct Case {
+        std::string name;
+        std::function<void()> change;
+        std::function<bool(const PlayerData::GameData&)> saved;
+    } cases[] = {
+        {"OnBuyMeleeUnit", [] { PlayerData::OnBuyMeleeUnit(); },
+            [](const PlayerData::GameData& d) { return d.meleeCount == 1 && d.gold == "840"; }},
+        {"OnBuyRemoteUnit", [] { PlayerData::OnBuyRemoteUnit(); },
+            [](const PlayerData::GameData& d) { return d.remoteCount == 1 && d.gold == "840"; }},
+        {"OnCompleteBattle lost", [] { PlayerData::OnCompleteBattle(BigDecimal("0.5"), BigDecimal("2")); },
+            [](const PlayerData::GameData& d) { return d.level == 7 && d.gold == "2000"; }},
+        {"OnCompleteBattle won", [] { PlayerData::OnCompleteBattle(BigDecimal("1"), BigDecimal("1")); },
+            [](const PlayerData::GameData& d) { return d.level == 8 && d.gold == "2000" && !d.isReceiveGiveUnit; }},
+        {"OnChangeUnits", [] { PlayerData::OnChangeUnits({{4, {2003}}, {14, {1001}}}); },
+            [](const PlayerData::GameData& d) {
+                return d.units.size() == 15 && d.units[4] && d.units[4]->id == 2003 && d.units[14] && !d.units[2];
+            }},
+        {"ReceiveOfflineReward", [] { PlayerData::ReceiveOfflineReward(2); },
+            [this](const PlayerData::GameData& d) { return d.gold == "3000" && d.lastLoginTime == now; }},
+        {"ReceiveFlyDragonReward", [] { PlayerData::ReceiveFlyDragonReward(); },
+            [](const PlayerData::GameData& d) { return d.isReceiveFlyDragon && d.gold == "1160"; }},
+        {"ReceiveGiveUnit", [] { PlayerData::ReceiveGiveUnit(); },
+            [](const PlayerData::GameData& d) { return d.isReceiveGiveUnit; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(SavePath());
+        PlayerData::Unload();
+        now += 7200;
+        PlayerData::ChangeLevel_Debug(7);
+        UseLevel("1", 0, 0, "1000");
+        PlayerData::SetGold(BigDecimal("1000"));
+        PlayerData::SetIsReceiveGiveUnit(c.name == "OnCompleteBattle won");
+        PlayerData::Save();
+        c.change();
+        std::optional<PlayerData::GameData> onDisk = PlayerData::FromJson(ReadSave());
+        ASSERT_TRUE(onDisk.has_value());
+        EXPECT_TRUE(c.saved(*onDisk)) << ReadSave();
+    }
 }
 
 TEST_F(PlayerDataTest, Prices)

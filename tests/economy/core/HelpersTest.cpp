@@ -2,6 +2,7 @@
 #include "economy/core/IOTool.h"
 #include "economy/core/LogHelper.h"
 #include "economy/core/NotNullTool.h"
+#include "economy/core/SaveNotice.h"
 #include "economy/core/TimeTool.h"
 #include "economy/core/TryCreateItems.h"
 #include "engine/core/Paths.h"
@@ -11,6 +12,8 @@
 #include "engine/core/Reflection.h"
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <filesystem>
 #include <thread>
 #include <gtest/gtest.h>
@@ -52,6 +55,76 @@ TEST_F(TempStorage, SettingsDefaultToOneAndSurviveARestart)
     GameSetting::Reload(); // a new run
     EXPECT_FLOAT_EQ(GameSetting::Volume(), 0.3f);
     EXPECT_FLOAT_EQ(GameSetting::Vibrate(), 1.0f);
+}
+
+TEST_F(TempStorage, StoredSettingsOutsideTheirRangeAreMended)
+{
+    struct Case {
+        const char* file;
+        float volume;
+        bool error;
+    } cases[] = {
+        {R"({"Volume": 0.3})", 0.3f, false},
+        {R"({"Volume": -5})", 0.0f, true},
+        {R"({"Volume": 7})", 1.0f, true},
+        {R"({"Volume": 1e39})", 1.0f, true}, // inf as a float
+        {R"({"Volume": "loud"})", 1.0f, true},
+        {R"([0.5])", 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(engine::WriteFileAtomic(dir + "/prefs.json", c.file));
+        GameSetting::Reload();
+        engine::LogCapture log;
+        EXPECT_FLOAT_EQ(GameSetting::Volume(), c.volume);
+        EXPECT_EQ(log.Contains("Volume") || log.Contains("prefs.json"), c.error);
+    }
+    // Set by the game: clamped or refused on save, never stored as inf.
+    GameSetting::Volume() = std::numeric_limits<float>::infinity();
+    GameSetting::Vibrate() = -5;
+    GameSetting::Save();
+    EXPECT_FLOAT_EQ(GameSetting::Volume(), 1.0f);
+    GameSetting::Reload();
+    EXPECT_FLOAT_EQ(GameSetting::Volume(), 1.0f);
+    EXPECT_FLOAT_EQ(GameSetting::Vibrate(), 0.0f);
+    EXPECT_FALSE(engine::PrefsSetFloat("Other", std::nanf("")));
+}
+
+TEST_F(TempStorage, FailedSettingsWriteIsNoticedOnceAndRetried)
+{
+    std::vector<std::string> notices;
+    SaveNotice::SetPresenter([&](const std::string& text) { notices.push_back(text); });
+    std::filesystem::create_directories(dir + "/prefs.json.tmp/x");
+    engine::LogCapture log;
+    GameSetting::Volume() = 0.25f;
+    GameSetting::Save();
+    GameSetting::Save();
+    EXPECT_EQ(log.Count("cannot save preferences '" + dir + "/prefs.json'"), 2);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], "Progress could not be saved: Is a directory");
+    std::filesystem::remove_all(dir + "/prefs.json.tmp");
+    GameSetting::Save();
+    GameSetting::Reload();
+    EXPECT_FLOAT_EQ(GameSetting::Volume(), 0.25f);
+    SaveNotice::ResetForTests();
+}
+
+TEST(SaveNoticeTest, WaitsForThePresenterAndShowsOncePerStoreUntilItSucceeds)
+{
+    SaveNotice::ResetForTests();
+    std::vector<std::string> shown;
+    SaveNotice::Failed("A", "cannot write '/x/y': No space left on device");
+    SaveNotice::Failed("A", "cannot write '/x/y': No space left on device");
+    SaveNotice::SetPresenter([&](const std::string& text) { shown.push_back(text); });
+    EXPECT_EQ(shown, std::vector<std::string>{"Progress could not be saved: No space left on device"});
+    SaveNotice::Failed("A", "again");
+    SaveNotice::Failed("B", "Read-only file system");
+    SaveNotice::Succeeded("A");
+    SaveNotice::Failed("A", "x: again");
+    EXPECT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown.back(), "Progress could not be saved: again");
+    EXPECT_EQ(SaveNotice::ShownCount(), 3);
+    SaveNotice::ResetForTests();
 }
 
 struct ClockCase {

@@ -145,6 +145,73 @@ TEST_F(AttributionTest, AnswerNamesALiveReceiverAndSkipsUnsubscribedHandlers)
     EXPECT_EQ(extra, 1);
 }
 
+TEST_F(AttributionTest, AnEventAcceptedBeforeIsAcceptedAgainWithoutASecondRecordAlsoInALaterRun)
+{
+    AttributionSettings s;
+    s.answerDelaySeconds = 0;
+    Start(s);
+    service.SendEvent("A", {{kEventIdKey, "d/1/1"}});
+    service.SendEvent("A", {{kEventIdKey, "d/1/1"}}); // sent again before its deletion
+    service.SendEvent("B", {{kEventIdKey, "d/1/2"}});
+    world.Step(0.1f);
+    ASSERT_EQ(answers.size(), 3u);
+    for (auto& a : answers)
+        EXPECT_EQ(a.status, 200) << "accepted, so the game deletes it";
+    EXPECT_EQ(service.Duplicates(), 1);
+    // The next start: a new service reads its record back.
+    OfflineAttributionService later;
+    later.SetSettings(s);
+    later.StartSDK();
+    int status = 0;
+    later.SubscribeInAppResponse([&](Object*, const InAppResponse& r) { status = r.statusCode; });
+    later.SendEvent("B", {{kEventIdKey, "d/1/2"}});
+    world.Step(0.1f);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(later.Duplicates(), 1);
+    EXPECT_EQ(ReadLines(EventsFile()).size(), 2u);
+}
+
+TEST(AttributionSettingsFile, ASuccessStatusAsTheRefusalIsAnError)
+{
+    TempStorage storage;
+    std::ofstream(storage.Dir() + "/" + kAnalyticsSettingsFile) << R"({"attribution": {"refuseStatus": 200}})";
+    LogCapture log;
+    OfflineAttributionService service;
+    EXPECT_EQ(service.Settings().refuseStatus, 503);
+    EXPECT_EQ(log.Count("attribution.refuseStatus"), 1);
+    EXPECT_TRUE(log.Contains(kAnalyticsSettingsFile));
+}
+
+TEST(ProductAnalytics, DropsAnEventItHasRecordedBeforeAlsoInALaterRun)
+{
+    TempStorage storage;
+    nlohmann::ordered_json props;
+    props[kEventIdKey] = "d/1/1";
+    {
+        OfflineProductAnalytics product;
+        product.StartThinkingAnalytics();
+        product.Track("A", props);
+        product.Track("A", props);
+        EXPECT_EQ(product.Tracked().size(), 1u);
+        EXPECT_EQ(product.Duplicates(), 1);
+    }
+    // A line cut short by a kill is no record and does not spoil the next one.
+    std::ofstream(storage.Dir() + "/" + OfflineProductAnalytics::kEventsFile, std::ios::app) << R"({"event":"X","pro)";
+    OfflineProductAnalytics later;
+    later.StartThinkingAnalytics();
+    later.Track("A", props);
+    props[kEventIdKey] = "d/1/2";
+    later.Track("B", props);
+    EXPECT_EQ(later.Duplicates(), 1);
+    ASSERT_EQ(later.Tracked().size(), 1u);
+    std::ifstream in(storage.Dir() + "/" + OfflineProductAnalytics::kEventsFile);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(nlohmann::json::parse(lines[2])["event"], "B");
+}
+
 TEST(AttributionSettingsFile, IsReadAndBadFieldsAreReportedWithDefaultsKept)
 {
     TempStorage storage;
