@@ -3,6 +3,13 @@
 // level 3 without a guide.
 #include "GuidedGame.h"
 
+#include "battle/FlyDragonMono.h"
+#include "engine/ads/MobileAds.h"
+#include "ui/DebugUI.h"
+
+#include <fstream>
+#include <sstream>
+
 namespace {
 
 using GuidedLevelsTest = GuidedGame;
@@ -125,6 +132,41 @@ TEST_F(GuidedLevelsTest, RestartInTheMiddleOfLevelOneBeginsItsGuideAgain)
     ASSERT_TRUE(FramesUntil([&] { return Clone("btnBattle") != nullptr; }, 60));
     ExpectFirstPhaseOfLevelOne();
     EXPECT_EQ(PlayerData::gold(), startGold) << "neither the reward nor the purchase was saved";
+}
+
+TEST_F(GuidedLevelsTest, AGuidedLevelSavesNothingAndOffersNoExtras)
+{
+    // A returning player still on level 1, away long enough for the offline
+    // reward, in a build with the debug panel.
+    WriteSave(gamefixture::Save(1, "0", {0, 0, 1001}), true);
+    auto saveText = [&] {
+        std::ifstream in(dir + PlayerData::SavePath);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    const std::string before = saveText();
+    struct DebugBuild {
+        DebugBuild() { DebugUI::enabledByHost = true; }
+        ~DebugBuild() { DebugUI::enabledByHost = false; }
+    } debugBuild;
+    Start();
+    ASSERT_TRUE(FramesUntil([&] { return Clone("btnBattle") != nullptr; }, 60));
+    EXPECT_EQ(Page<OfflinePage>(), nullptr);
+    DebugUI* debug = world->FindObjectOfType<DebugUI>();
+    ASSERT_NE(debug, nullptr);
+    EXPECT_FALSE(debug->panel->ActiveInHierarchy()) << "the debug panel is hidden while a guide runs";
+    // The dragon's delay passes without a dragon; no banner is shown.
+    Frames(60 * 12);
+    EXPECT_EQ(world->FindObjectOfType<FlyDragonMono>(), nullptr);
+    EXPECT_TRUE(engine::ads::MobileAds::Screen().banners.empty());
+    // A battle, its reward and a purchase later the save is as it was.
+    TapNode(Clone("btnBattle"));
+    PlayOutBattleAndClaim();
+    ASSERT_TRUE(FramesUntil([&] { return Clone("btnRemote") != nullptr; }, 60));
+    TapNode(Clone("btnRemote"));
+    EXPECT_EQ(Army()[1], 2001);
+    EXPECT_EQ(saveText(), before);
 }
 
 } // namespace
