@@ -13,7 +13,7 @@
 #include "engine/ui/RectTransformUtility.h"
 #include "flow/bridge/GameEvent.h"
 
-void GradeBadges::Start()
+void GradeBadges::Awake()
 {
     engine::Ref<GradeBadges> self(this);
     enterToken = GameEvent::RegistEvent(GameEventCode::OnEnterPrepare, [self](const std::any&) {

@@ -24,7 +24,8 @@ public:
     // Badges shown now (one per player unit while showing).
     int ShownCount() const { return shown; }
 
-    void Start() override;
+    // Registers on the bus in Awake: the first prepare phase begins in a Start.
+    void Awake() override;
     void OnDestroy() override;
     void LateUpdate() override;
     static void Register();
