@@ -4,6 +4,7 @@
 #include "GameFixture.h"
 
 #include "battle/ConfettiManager.h"
+#include "flow/GradeBadges.h"
 #include "engine/render/ParticleSystem.h"
 #include "ui/AnimationPage.h"
 #include "ui/GiveUnitPage.h"
@@ -62,9 +63,17 @@ TEST_F(Loop, AWonBattleAdvancesTheLevelAfterThePlainClaim)
     WriteSave(Save(3, "0", Row(1008, {10, 11, 12, 13, 14})));
     Start();
     Frames(60 * 11); // the ad service loads its first interstitial after ten seconds
+    // Preparing: the cells are lit and every unit wears its grade.
+    ASSERT_NE(Controller()->lightBlocks.Get(), nullptr);
+    EXPECT_TRUE(Controller()->lightBlocks->ActiveInHierarchy());
+    GradeBadges* badges = world->FindObjectOfType<GradeBadges>();
+    ASSERT_NE(badges, nullptr);
+    EXPECT_EQ(badges->ShownCount(), 5);
     const BigDecimal goldBefore = PlayerData::gold();
     TapBattle();
     EXPECT_EQ(MainState(), "Battle");
+    EXPECT_FALSE(Controller()->lightBlocks->ActiveInHierarchy());
+    EXPECT_EQ(badges->ShownCount(), 0);
     EXPECT_EQ(PrepPage(), nullptr);
     EXPECT_FALSE(Controller()->FSMDrag()->IsEnabled());
     // Dragging is off: a press on a unit picks nothing.
