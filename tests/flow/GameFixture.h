@@ -120,6 +120,9 @@ protected:
                   .string();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
+        // Tables read before Start (a test looking up a unit) come from the built bundles too.
+        engine::SetDataDir(MF_TEST_DATA_DIR);
+        engine::SetPersistentDataPath(dir);
     }
     ~GameFixture() override
     {
