@@ -4,6 +4,7 @@
 
 #include "economy/ConfigManager.h"
 #include "economy/core/MathTool.h"
+#include "engine/ui/Selectable.h"
 #include "ui/PreparePage.h"
 #include "ui/UnitUnlockPage.h"
 
@@ -74,6 +75,40 @@ TEST_F(Prepare, BuyingPutsEachKindInItsFirstCellAndCharges)
     EXPECT_EQ(SavedData()["gold"].get<std::string>(), PlayerData::gold().ToString());
     // The page shows the new gold.
     EXPECT_EQ(TextOf(Button("gold/txtGold")), MathTool::GetGameGoldText(PlayerData::gold()));
+}
+
+TEST_F(Prepare, PriceEqualToTheGoldBuysAndAFullGridMakesTheButtonsInert)
+{
+    PlayerData::GameData save = Save(3, "0", Cells({{12, 1001}}));
+    save.meleeCount = 7; // a whole price at level 3: (160 + 128 * 5) * 1.21 = 968
+    WriteSave(save);
+    PlayerData::Unload();
+    // Exactly the melee price in gold: the paid button shows and buys.
+    const BigDecimal price = PlayerData::meleePrice();
+    PlayerData::Unload();
+    save.gold = price.ToString();
+    WriteSave(save);
+    Start();
+    ASSERT_EQ(PlayerData::gold(), PlayerData::meleePrice()) << price.ToString();
+    ASSERT_TRUE(Button("btns/btnMelee")->ActiveSelf());
+    TapNode(Button("btns/btnMelee"));
+    EXPECT_EQ(Army()[11], 1001);
+    EXPECT_EQ(PlayerData::gold(), BigDecimal("0"));
+
+    // Fifteen units: every buy button is inert; a tap changes nothing.
+    std::vector<int> full(15, 1001);
+    for (int i : {0, 1, 2, 3, 4})
+        full[static_cast<size_t>(i)] = 2001;
+    save = Save(3, "100000", full);
+    save.meleeCount = 5;
+    WriteSave(save);
+    Start();
+    engine::Node* melee = Button("btns/btnMelee");
+    ASSERT_TRUE(melee->ActiveInHierarchy());
+    EXPECT_FALSE(melee->GetComponent<engine::Button>()->IsInteractable());
+    TapNode(melee);
+    EXPECT_EQ(PlayerData::gold(), BigDecimal("100000"));
+    EXPECT_EQ(Army(), full);
 }
 
 TEST_F(Prepare, FreeBatchAfterAVideoFillsTheFreeCells)
