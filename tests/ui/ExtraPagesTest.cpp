@@ -143,7 +143,8 @@ protected:
         auto* scaler = canvas->AddComponent<engine::CanvasScaler>();
         scaler->uiScaleMode = engine::ScaleMode(1);
         // The main scene's user-interface canvas, as the pages are drawn in it.
-        for (const auto& c : MainSceneNode("UI", "")["components"])
+        const nlohmann::json uiRoot = MainSceneNode("UI", "");
+        for (const auto& c : uiRoot["components"])
             if (c["type"] == "CanvasScaler")
                 scaler->referenceResolution = {c["fields"]["referenceResolution"][0].get<float>(),
                                                c["fields"]["referenceResolution"][1].get<float>()};
