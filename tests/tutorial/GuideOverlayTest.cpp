@@ -91,6 +91,25 @@ TEST_F(GuideOverlayTest, FingerHidesWhenItWakesAndPointsAtTheLowerRightCorner)
     EXPECT_EQ(GuideFinger::Instance(), nullptr);
 }
 
+TEST_F(GuideOverlayTest, FingerOverAWorldPointSitsOnItsScreenPoint)
+{
+    Node* camNode = world->CreateNode("Camera");
+    camNode->SetTag("MainCamera");
+    auto* cam = camNode->AddComponent<Camera>();
+    Node* fingerNode = MakeRect(canvas->GetNode(), "GuideFinger", {0, 0}, {120, 120})->GetNode();
+    auto* finger = fingerNode->AddComponent<GuideFinger>();
+    Node* target = world->CreateNode("Unit");
+    target->SetPosition({-2, 3, 12});
+
+    finger->Show(target);
+    EXPECT_TRUE(fingerNode->ActiveSelf());
+    // Beside the point: one unit to the right and one down in the world.
+    const Vector3 screen = cam->WorldToScreenPoint({-1, 2, 12});
+    const Vector3 at = fingerNode->GetPosition();
+    EXPECT_NEAR(at.x, screen.x, 1e-3f);
+    EXPECT_NEAR(at.y, screen.y, 1e-3f);
+}
+
 TEST_F(GuideOverlayTest, HoleFollowsTheTargetAndItsOffsets)
 {
     GuideMask* mask = MakeMask();
