@@ -77,9 +77,12 @@ TEST(GameWindow, AClickThroughTheXPointerBuysAUnit)
     save.lastLoginTime = static_cast<int64_t>(std::time(nullptr));
     std::ofstream(dir / "PlayerData.json") << PlayerData::ToJson(save);
 
-    // The pointer: wait for the window, let the page settle, click once.
-    std::string click = "xdotool search --sync --onlyvisible --name '^Mergefront$' > " + (dir / "win").string() +
-                        " && sleep 1.5 && xdotool mousemove --window $(head -n1 " + (dir / "win").string() + ") " +
+    // The pointer: wait for this process's window (other tests may have
+    // windows of the same name open), let the page settle, click once.
+    std::string click = "timeout 60 xdotool search --sync --onlyvisible --pid " + std::to_string(::getpid()) +
+                        " > " + (dir / "win").string() +
+                        " && sleep 1.5 && xdotool windowraise $(head -n1 " + (dir / "win").string() + ")" +
+                        " && xdotool mousemove --window $(head -n1 " + (dir / "win").string() + ") " +
                         std::to_string(x) + " " + std::to_string(y) + " && sleep 0.2 && xdotool click 1";
     int clickResult = -1;
     std::thread pointer([&] { clickResult = std::system(click.c_str()); });
