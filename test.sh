@@ -35,6 +35,9 @@ if [ -x scripts/tsan-ads.sh ]; then
   scripts/tsan-ads.sh
 fi
 
+step "crash campaign: 30 kills while saving, counting and delivering events"
+scripts/crash-campaign.sh 30 build/test
+
 step "headless smoke run"
 build/test/app/mergefront --headless --frames 300 --storage-dir build/test/smoke-storage --quiet
 echo
