@@ -131,8 +131,9 @@ int Run(const std::string& round)
     VerifyStart(round);
     Services services;
     long long volume = std::lround(GameSetting::Volume() * 1000.0f);
+    // Each step changes one store, then records one analytics event.
     for (long long step = 0; step < 200000; ++step) {
-        switch (step % 4) {
+        switch (step % 3) {
         case 0:
             PlayerData::AddGold_Debug(PlayerData::meleePrice());
             PlayerData::OnBuyMeleeUnit();
@@ -142,17 +143,15 @@ int Run(const std::string& round)
             AdsData::AddRewardCount();
             AppendLine("journal", "A " + std::to_string(AdsData::sumRewardCount()));
             break;
-        case 2:
+        default:
             volume = (volume + 1) % 1001;
             GameSetting::Volume() = static_cast<float>(volume) / 1000.0f;
             GameSetting::Save();
             AppendLine("journal", "V " + std::to_string(volume));
             break;
-        case 3:
-            if (AFTool::SaveAF("Crash", {"Round", round, "Seq", step}))
-                AppendLine("journal", "E " + round + " " + std::to_string(step));
-            break;
         }
+        if (AFTool::SaveAF("Crash", {"Round", round, "Seq", step}))
+            AppendLine("journal", "E " + round + " " + std::to_string(step));
         services.Frame();
     }
     return 0;
@@ -259,7 +258,7 @@ int Check()
         long long last = r == journal.events.end() ? -1 : *r->second.rbegin();
         int a = attribution.count(key) ? attribution[key] : 0;
         int p = product.count(key) ? product[key] : 0;
-        if ((last < 0 ? key.second == 3 : key.second == last + 4) && a == p && a == 1)
+        if (key.second == last + 1 && a == p && a == 1)
             ++inFlight;
         else
             ++unexpected;
@@ -280,7 +279,7 @@ int Check()
             std::printf("error logged: %s\n", line.c_str());
         ++errors;
     }
-    std::printf("starts verified: %d, progress lost: %d\n", verified, progressLost);
+    std::printf("starts that reached the check: %d, progress lost: %d\n", verified, progressLost);
     std::printf("events acknowledged: %lld, lost: %lld, duplicated: %lld, stored in flight: %lld, unexpected: %lld\n",
         acked, lost, duplicated, inFlight, unexpected);
     std::printf("files damaged: %d, events left in the store: %d, errors logged: %d\n", unparsable, leftover, errors);
