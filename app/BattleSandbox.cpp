@@ -1,6 +1,7 @@
 #include "app/BattleSandbox.h"
 
 #include "battle/BattleRunner.h"
+#include "engine/core/LoadReport.h"
 
 #include <charconv>
 #include <cstdio>
@@ -96,6 +97,12 @@ int BattleSandbox::Report() const
     std::printf("player damage share: %.4f\n", static_cast<double>(r.playerDamageShare));
     std::printf("frames: %lld\n", r.frames);
     std::printf("game seconds: %.2f (decided at %.2f)\n", r.gameSeconds, r.decidedAtSeconds);
+    std::fflush(stdout);
+    if (!engine::LoadReport::Entries().empty()) {
+        // The outcome above was fought without these: not a clean result.
+        std::fprintf(stderr, "battle sandbox: failed to load: %s\n", engine::LoadReport::Summary().c_str());
+        return 3;
+    }
     return r.decided ? 0 : 2;
 }
 
@@ -116,5 +123,5 @@ int RunBattleSandbox(const BattleSandboxOptions& o, const BattleFrameCallback& o
             break;
     }
     int code = sandbox.Report();
-    return sandbox.IsOver() ? code : 2;
+    return sandbox.IsOver() || code == 3 ? code : 2;
 }

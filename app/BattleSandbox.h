@@ -55,7 +55,9 @@ public:
     bool Step(float dt = 0, float realDt = -1.0f);
     bool IsOver() const;
     // Prints "winner: Player|Enemy|none", both damage shares, frames and game
-    // seconds. Returns 0 for a decided battle, 2 when undecided at maxFrames.
+    // seconds. Returns 0 for a decided battle, 2 when undecided at maxFrames,
+    // 3 (after "battle sandbox: failed to load: ..." on stderr) when anything
+    // failed to load during the run (engine::LoadReport).
     int Report() const;
 
 private:
@@ -70,5 +72,7 @@ using BattleFrameCallback = std::function<bool(BattleSandbox& sandbox, float& dt
 
 // Runs the battle to its end (or until the callback returns false) and
 // prints the outcome. Returns 0 for a decided battle, 2 when undecided at
-// maxFrames (also 0 frames) or stopped early, 1 when the set-up fails.
+// maxFrames (also 0 frames) or stopped early, 1 when the set-up fails, 3
+// when anything failed to load during the run (engine::LoadReport, named on
+// stderr).
 int RunBattleSandbox(const BattleSandboxOptions& options, const BattleFrameCallback& onFrame = {});

@@ -19,6 +19,7 @@
 #include "ui/UITools.h"
 #include "engine/assets/Bundle.h"
 #include "engine/core/Display.h"
+#include "engine/core/GameCall.h"
 #include "engine/render/Engine.h"
 #include "engine/core/InputState.h"
 #include "engine/core/Log.h"
@@ -215,6 +216,7 @@ int RunHost(const HostOptions& o)
     if (!ConfigureAds(o, !window))
         return 2;
 
+    const int failuresBeforeStart = engine::GameCall::FailureCount();
     auto load = engine::LoadSceneAsync(world, o.scene);
     world.Step(0); // completes the load (a frame of no time)
     if (!load->scene) {
@@ -231,6 +233,13 @@ int RunHost(const HostOptions& o)
     servicesNode->AddComponent<AFSender>();
     AttachAdsServices(world);
     world.SetActiveScene(game);
+    // A callback that threw while the game woke up is logged and contained;
+    // the game does not start half-made.
+    if (int failed = engine::GameCall::FailureCount() - failuresBeforeStart; failed > 0) {
+        std::fprintf(stderr, "mergefront: cannot start: %d failure(s) while the game woke up (see the log above)\n",
+            failed);
+        return 1;
+    }
     if (window)
         return window->Run(world, o);
     return RunHeadless(o, world);

@@ -8,7 +8,9 @@
 #include <cstdlib>
 
 #include "engine/render/Animator.h"
+#include "engine/core/LoadReport.h"
 #include "engine/core/Log.h"
+#include "engine/core/Template.h"
 #include "engine/core/Paths.h"
 
 namespace assets_detail {
@@ -29,15 +31,34 @@ std::string TypeName(const std::type_info& type)
 
 } // namespace assets_detail
 
+namespace {
+// A name an open bundle lacks is reported with the bundle's name (once); an
+// unopened bundle or a damaged asset has been reported already.
+void ReportAbsent(const ABManager::Bundle& bundle, const std::string& name, engine::AssetKind kind)
+{
+    if (bundle && !bundle->Contains(name, kind)) {
+        std::string what = "bundle '" + bundle->Name() + "': " + engine::AssetKindName(kind) + " '" + name + "'";
+        if (engine::LoadReport::Add(what))
+            engine::LogError("bundle '" + bundle->Name() + "' has no " + engine::AssetKindName(kind) + " '" + name + "'");
+    }
+}
+} // namespace
+
 void ABManager::InstallProviders()
 {
     engine::Animator::SetControllerProvider([](const std::string& name) -> std::shared_ptr<const engine::AnimatorController> {
         Bundle models = ABManager::I().ABModel();
-        return models ? models->LoadAnimatorController(name) : nullptr;
+        auto controller = models ? models->LoadAnimatorController(name) : nullptr;
+        if (!controller)
+            ReportAbsent(models, name, engine::AssetKind::AnimatorController);
+        return controller;
     });
     engine::SetModelProvider([](const std::string& name) -> std::shared_ptr<const engine::ModelAsset> {
         Bundle models = ABManager::I().ABModel();
-        return models ? models->LoadModel(name) : nullptr;
+        auto model = models ? models->LoadModel(name) : nullptr;
+        if (!model)
+            ReportAbsent(models, name, engine::AssetKind::Model);
+        return model;
     });
     // Materials by name: the built-in pack first ("DamageMat"), then the model bundle.
     engine::SetMaterialProvider([](const std::string& name) -> std::shared_ptr<const engine::Material> {
@@ -60,17 +81,41 @@ void ABManager::InstallProviders()
 
 ABManager::Bundle ABManager::Lazy(Bundle& member, const char* abName)
 {
-    if (!member)
+    if (member)
+        return member;
+    auto failed = failedBundles.find(abName);
+    if (failed == failedBundles.end()) {
         member = LoadAB(abName);
+        if (!member)
+            failedBundles[abName].sceneLoad = engine::SceneLoadCount();
+        return member;
+    }
+    // Reported when it first failed; one quiet retry per scene load.
+    if (failed->second.sceneLoad == engine::SceneLoadCount())
+        return nullptr;
+    failed->second.sceneLoad = engine::SceneLoadCount();
+    member = engine::AssetBundle::Open(engine::DataDir() + "/" + abName);
+    if (member)
+        failedBundles.erase(failed);
+    else
+        engine::LoadReport::Add(std::string("bundle '") + abName + "'"); // a no-op unless the report was cleared
     return member;
+}
+
+void ABManager::ReportMissing(const std::string& what, const std::string& message)
+{
+    if (engine::LoadReport::Add(what) && !message.empty())
+        engine::LogError(message);
 }
 
 ABManager::Bundle ABManager::LoadAB(const std::string& abName)
 {
     std::string error;
     Bundle bundle = engine::AssetBundle::Open(engine::DataDir() + "/" + abName, &error);
-    if (!bundle)
+    if (!bundle) {
+        engine::LoadReport::Add("bundle '" + abName + "'");
         engine::LogError(error);
+    }
     return bundle;
 }
 
@@ -85,16 +130,22 @@ engine::Node* ABManager::SelectAreaPrefab()
 std::shared_ptr<const engine::Material> ABManager::DamageMat()
 {
     if (!damageMat)
-        if (auto pack = engine::BuiltinResources())
+        if (auto pack = engine::BuiltinResources()) {
             damageMat = pack->LoadMaterial("DamageMat");
+            if (!damageMat)
+                ReportAbsent(pack, "DamageMat", engine::AssetKind::Material);
+        }
     return damageMat;
 }
 
 std::shared_ptr<const engine::Material> ABManager::UIGray()
 {
     if (!uiGray)
-        if (auto pack = engine::BuiltinResources())
+        if (auto pack = engine::BuiltinResources()) {
             uiGray = pack->LoadMaterial("UIGray");
+            if (!uiGray)
+                ReportAbsent(pack, "UIGray", engine::AssetKind::Material);
+        }
     return uiGray;
 }
 
@@ -103,11 +154,34 @@ engine::Node* ABManager::CreateModel(const std::string& modelName, engine::Node*
     Bundle models = ABModel();
     std::shared_ptr<const engine::ModelAsset> model = models ? models->LoadModel(modelName) : nullptr;
     if (!model) {
-        engine::LogError(modelName);
+        ReportMissing("bundle 'model': model '" + modelName + "'", modelName);
         return nullptr;
     }
     // The shared asset: every copy of one model shares its meshes.
     return engine::CreateModelInstance(model, transform);
+}
+
+engine::Node* ABManager::CreatePlaceholderModel(engine::Node* transform)
+{
+    static const auto placeholder = [] {
+        auto m = std::make_shared<engine::ModelAsset>();
+        m->name = "Placeholder";
+        engine::Material mat;
+        mat.name = "default";
+        m->materials.push_back(mat);
+        engine::ModelJoint body;
+        body.name = "Body";
+        body.path = "Body";
+        m->joints.push_back(body);
+        engine::ModelPart part;
+        part.shape = engine::PartShape::Capsule;
+        part.size = {0.6f, 1.6f, 0.6f};
+        part.position = {0, 0.8f, 0};
+        part.color = {0.6f, 0.6f, 0.6f, 1};
+        m->parts.push_back(part);
+        return std::shared_ptr<const engine::ModelAsset>(std::move(m));
+    }();
+    return engine::CreateModelInstance(placeholder, transform);
 }
 
 std::shared_ptr<const engine::Image> ABManager::GetUnitIcon(const std::string& imgName)
@@ -115,7 +189,7 @@ std::shared_ptr<const engine::Image> ABManager::GetUnitIcon(const std::string& i
     Bundle icons = ABUnitIcon();
     std::shared_ptr<const engine::Image> sprite = icons ? icons->LoadSprite(imgName) : nullptr;
     if (!sprite)
-        engine::LogError("Load Error:" + imgName);
+        ReportMissing("bundle 'uniticon': icon '" + imgName + "'", "Load Error:" + imgName);
     return sprite;
 }
 

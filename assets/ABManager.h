@@ -1,8 +1,11 @@
 #pragma once
 // ABManager: the game's eight asset bundles and typed access to their assets.
 // Reached through Singleton: ABManager::I(). Every member starts empty and is
-// filled on first access; a loader that finds nothing stores nothing, so the
-// next access tries again. Bundles and templates are kept for the run.
+// filled on first access; a loader that finds nothing stores nothing. A
+// bundle that cannot be opened is reported once (logged and added to
+// engine::LoadReport) and tried again silently at most once per scene load
+// (engine::SceneLoadCount), not on every access. Bundles and templates are
+// kept for the run.
 //
 // Bundle files lie in engine::DataDir(), named like the bundle ("ui", "unit",
 // ...). Templates are owned by their bundle (engine::AssetBundle); the
@@ -15,6 +18,7 @@
 //   ABManager::I().BattlePagePrefab()->Create();
 // Missing templates and components raise GameException (LoadComponent).
 // Main thread only.
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +65,13 @@ public:
     T* HPBarControllerPrefab() { return LazyComponent<T>(hpBarControllerPrefab, &ABManager::ABUI, "HpBar"); }
     template <class T = HurtNumberController>
     T* HurtNumCtrlPrefab() { return LazyComponent<T>(hurtNumCtrlPrefab, &ABManager::ABUI, "HurtNumber"); }
+    // The same two without raising: none when the template or its component
+    // is missing (reported once). For battle feedback, which is cosmetic: a
+    // damaged "ui" bundle must not stop a battle.
+    template <class T = HPBarController>
+    T* TryHPBarControllerPrefab() { return TryLazyComponent<T>(hpBarControllerPrefab, &ABManager::ABUI, "ui", "HpBar"); }
+    template <class T = HurtNumberController>
+    T* TryHurtNumCtrlPrefab() { return TryLazyComponent<T>(hurtNumCtrlPrefab, &ABManager::ABUI, "ui", "HurtNumber"); }
     // The select-area template ("SelectArea" in "gizmo"), or none.
     engine::Node* SelectAreaPrefab();
     // Built-in materials "DamageMat" and "UIGray", or none. Copy a material
@@ -96,9 +107,14 @@ public:
     T* LoadUnitPrefab(const std::string& unitName);
 
     // A new copy of model `modelName` under `transform` at local position
-    // zero. Missing model: logs `modelName` as an error, returns none.
+    // zero. Missing model: logs `modelName` as an error (once per name),
+    // returns none.
     engine::Node* CreateModel(const std::string& modelName, engine::Node* transform);
-    // Missing icon: logs "Load Error:" + imgName as an error, returns none.
+    // A stand-in for a model that failed to load: a plain grey capsule of
+    // soldier size named "Placeholder" under `transform`, with no animator.
+    engine::Node* CreatePlaceholderModel(engine::Node* transform);
+    // Missing icon: logs "Load Error:" + imgName as an error (once per name),
+    // returns none.
     std::shared_ptr<const engine::Image> GetUnitIcon(const std::string& imgName);
     // The projectile or skill template, or none (the caller reports it).
     engine::Node* LoadProjectile(const std::string& fireName);
@@ -119,6 +135,34 @@ private:
             member = LoadComponent<T>((this->*bundle)(), name);
         return dynamic_cast<T*>(member);
     }
+    template <class T>
+    T* TryLazyComponent(engine::Component*& member, Bundle (ABManager::*bundle)(), const char* abName,
+                        const char* name)
+    {
+        if (!member) {
+            Bundle ab = (this->*bundle)();
+            std::shared_ptr<engine::Node> tree = ab ? ab->LoadTemplate(name) : nullptr;
+            member = tree ? tree->GetComponent<T>() : nullptr;
+            // A damaged template has been reported by its bundle already.
+            bool damaged = !tree && ab && ab->Contains(name, engine::AssetKind::Template);
+            if (!member) {
+                std::string type = assets_detail::TypeName(typeid(T));
+                std::string where = "bundle '" + std::string(abName) + "': ";
+                std::string message = damaged ? std::string()
+                                      : tree  ? where + "Cannot found component '" + type + "' in asset '" + name + "'"
+                                              : where + "Cannot found asset '" + name + "'";
+                ReportMissing("bundle '" + std::string(abName) + "': template '" + name + "' with a " + type, message);
+            }
+        }
+        return dynamic_cast<T*>(member);
+    }
+    // Records `what` and logs `message` (unless empty) as an error, both only the first time.
+    static void ReportMissing(const std::string& what, const std::string& message);
+
+    struct FailedBundle {
+        int sceneLoad = -1; // engine::SceneLoadCount() at the last attempt
+    };
+    std::map<std::string, FailedBundle> failedBundles;
 
     Bundle abUI, abUnit, abGizmo, abConfig, abAudio, abProjectile, abUnitIcon, abModel;
     engine::Component* settingPagePrefab = nullptr;

@@ -2,6 +2,7 @@
 
 #include "assets/ABManager.h"
 #include "economy/core/GameSetting.h"
+#include "engine/core/LoadReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 
@@ -34,7 +35,8 @@ void AudioManager::PlayOneShot(const std::string& clipName)
     try {
         std::shared_ptr<const engine::AudioClip> loaded = ABManager::I().LoadAudioClip(clipName);
         if (!loaded) {
-            engine::Log("sound '" + clipName + "' cannot be loaded: no such clip in bundle 'audio'");
+            if (engine::LoadReport::Add("bundle 'audio': sound '" + clipName + "'")) // once per clip
+                engine::Log("sound '" + clipName + "' cannot be loaded: no such clip in bundle 'audio'");
             return;
         }
         std::string error;
@@ -50,7 +52,7 @@ void AudioManager::SetBGM(const std::string& clipName)
     try {
         if (ABManager::I().LoadAudioClip(clipName))
             clip = clipName;
-        else
+        else if (engine::LoadReport::Add("bundle 'audio': sound '" + clipName + "'"))
             engine::Log("sound '" + clipName + "' cannot be loaded: no such clip in bundle 'audio'");
     } catch (const std::exception& e) {
         engine::Log("sound '" + clipName + "' failed: " + e.what());

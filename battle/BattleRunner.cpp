@@ -111,7 +111,7 @@ bool BattleRunner::PlaceArmy(bool player, const std::vector<int32_t>& ids, std::
     try {
         templ = ABManager::I().LoadUnitPrefab("unit");
     } catch (const GameException& e) {
-        error = e.what();
+        error = std::string("bundle 'unit': ") + e.what();
         return false;
     }
     for (int i = 0; i < cells; ++i) {

@@ -2,6 +2,7 @@
 
 #include "assets/ABManager.h"
 #include "battle/UnitController.h"
+#include "engine/core/LoadReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/render/ParticleSystem.h"
@@ -53,6 +54,11 @@ engine::Node* SkillManager::GetObj(const std::string& name)
         objPools[name]; // the pool exists from the first successful load
         obj = engine::Instantiate(*templ, GetNode());
     }
+    return HandOut(obj, name);
+}
+
+engine::Node* SkillManager::HandOut(engine::Node* obj, const std::string& name)
+{
     useDict[obj] = InUse{engine::Ref<engine::Node>(obj), name};
     obj->SetActive(true);
     NotifyGet(*obj);
@@ -80,6 +86,13 @@ void SkillManager::CreateSkill(UnitController* atker, UnitController* target)
         return;
     const std::string& name = atker->config.ProjectilePrefab;
     engine::Node* obj = GetObj(name);
+    if (!obj && !name.empty()) {
+        // The body's look is missing (damaged or absent template): an
+        // invisible stand-in flies the same arc and does the same damage.
+        if (engine::LoadReport::Add("bundle 'projectile': skill body '" + name + "'"))
+            engine::LogError("不存在技能体:" + name);
+        obj = GetPlaceholder(name);
+    }
     if (!obj) {
         engine::LogError("不存在技能体:" + name);
         return;
@@ -91,6 +104,22 @@ void SkillManager::CreateSkill(UnitController* atker, UnitController* target)
         obj->SetParent(GetNode(), true);
     mono->Init(atker, target);
     obj->SetActive(true);
+}
+
+engine::Node* SkillManager::GetPlaceholder(const std::string& name)
+{
+    const std::string pool = name + " (placeholder)";
+    engine::Node* obj = nullptr;
+    auto& queue = objPools[pool];
+    while (!obj && !queue.empty()) {
+        obj = queue.front().Get();
+        queue.pop_front();
+    }
+    if (!obj) {
+        obj = engine::TheWorld().CreateNode(pool, GetNode());
+        obj->AddComponent<SkillMono>();
+    }
+    return HandOut(obj, pool);
 }
 
 void SkillManager::Register() { engine::RegisterType<SkillManager>("SkillManager"); }

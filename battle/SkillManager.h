@@ -34,8 +34,10 @@ public:
     // The manager of the loaded battle scene; null when there is none.
     static SkillManager* Instance() { return instance.Get(); }
 
-    // Launches one body from `atker` at `target`. A template name the
-    // projectile bundle lacks logs "不存在技能体:" + name; the shot is lost.
+    // Launches one body from `atker` at `target`. A template the projectile
+    // bundle cannot give (missing or damaged) logs "不存在技能体:" + name once
+    // and the shot flies as an invisible stand-in body (pool "<name>
+    // (placeholder)") with the same flight and damage. No name: no shot.
     void CreateSkill(UnitController* atker, UnitController* target);
     // A pooled (or new) body for a template name, active; null when the
     // template does not exist (no pool is made then).
@@ -53,6 +55,8 @@ public:
     static void Register();
 
 private:
+    engine::Node* HandOut(engine::Node* obj, const std::string& pool);
+    engine::Node* GetPlaceholder(const std::string& name);
     struct InUse {
         engine::Ref<engine::Node> object;
         std::string pool;

@@ -97,11 +97,49 @@ float UnitController::GetRadius()
 
 void UnitController::CrossFade(const std::string& state)
 {
+    atkClock = -1; // leaving (or fading into) a state stops the stand-in attack clock
     if (engine::Animator* a = GetAnimator())
         a->CrossFade(state, crossFadeShare);
 }
 
-void UnitController::Restart(const std::string& state) { AnimatorTool::Replay(GetAnimator(), state); }
+void UnitController::Restart(const std::string& state)
+{
+    atkClock = -1;
+    AnimatorTool::Replay(GetAnimator(), state);
+}
+
+bool UnitController::AnimatorTimesAttack()
+{
+    engine::Animator* a = GetAnimator();
+    return a && a->HasState("Atk");
+}
+
+void UnitController::RestartAtk()
+{
+    Restart("Atk");
+    atkClock = 0;
+}
+
+bool UnitController::AtkIsCurrent()
+{
+    return AnimatorTimesAttack() ? AnimatorTool::IsName(GetAnimator(), "Atk") : atkClock >= 0;
+}
+
+float UnitController::AtkLength()
+{
+    if (AnimatorTimesAttack())
+        return GetAnimator()->CurrentLength();
+    return config.Type == meleeType ? meleeAtkLength : remoteAtkLength;
+}
+
+float UnitController::AtkNormalizedTime()
+{
+    if (AnimatorTimesAttack())
+        return GetAnimator()->CurrentNormalizedTime();
+    float length = AtkLength();
+    // The animator's rule: a state without length has ended.
+    return atkClock < 0 ? 1.0f : length > 0 ? atkClock / length : 1.0f;
+}
 
 void UnitController::PlaySound(const std::string& clip)
 {
@@ -146,9 +184,14 @@ void UnitController::Create(engine::Vector3 pos, UnitManager* team, UnitCamp uni
     unit->atk = cfg.Atk;
     ABManager& assets = ABManager::I();
     unit->model = assets.CreateModel(cfg.Prefab, copy);
-    unit->hpBar = assets.HPBarControllerPrefab()->Create(unit, unitCamp);
+    if (!unit->model)
+        unit->model = assets.CreatePlaceholderModel(copy); // the fight does not need the look
+    // The bar and the number are feedback only: a unit fights without them.
+    if (HPBarController* bar = assets.TryHPBarControllerPrefab())
+        unit->hpBar = bar->Create(unit, unitCamp);
     if (unitCamp == UnitCamp::Enemy)
-        unit->hurtNumber = assets.HurtNumCtrlPrefab()->Create(unit);
+        if (HurtNumberController* number = assets.TryHurtNumCtrlPrefab())
+            unit->hurtNumber = number->Create(unit);
     unit->uiHeight = cfg.UIHeight;
     if (engine::NavMeshAgent* agent = unit->GetNavMeshAgent()) {
         agent->SetSpeed(cfg.MoveSpeed);
@@ -302,7 +345,9 @@ void UnitController::StopMoving()
 
 void UnitController::AtkTarget()
 {
-    if (AnimatorTool::IsName(GetAnimator(), "Atk"))
+    if (!AnimatorTimesAttack())
+        RestartAtk();
+    else if (AnimatorTool::IsName(GetAnimator(), "Atk"))
         Restart("Atk");
     else
         CrossFade("Atk");
@@ -313,9 +358,8 @@ void UnitController::AtkTarget()
 void UnitController::AtkingTarget()
 {
     FaceTarget();
-    engine::Animator* a = GetAnimator();
-    if (AnimatorTool::IsName(a, "Atk"))
-        SendActive(a->CurrentNormalizedTime() < 1.0f ? "AnimatorPlaying" : "AnimatorPlayed");
+    if (AtkIsCurrent())
+        SendActive(AtkNormalizedTime() < 1.0f ? "AnimatorPlaying" : "AnimatorPlayed");
     else
         SendActive("AnimatorPlaying");
 }
@@ -367,7 +411,7 @@ bool UnitController::CheckAtkRange(std::string& eventName)
 
 void UnitController::Atk()
 {
-    Restart("Atk");
+    RestartAtk();
     if (engine::NavMeshAgent* agent = GetNavMeshAgent())
         agent->SetStopped(true);
     PlaySound(config.AtkSound);
@@ -377,8 +421,7 @@ void UnitController::Atk()
 engine::Routine UnitController::CauseDamage()
 {
     FaceTarget();
-    engine::Animator* a = GetAnimator();
-    float length = a ? a->CurrentLength() : 0.0f;
+    float length = AtkLength();
     float share = config.Type == meleeType ? meleeHitShare : remoteReleaseShare;
     co_await engine::WaitForSeconds{share * length};
     if (!IsDead()) {
@@ -393,7 +436,7 @@ engine::Routine UnitController::CauseDamage()
                 engine::LogError("没有技能管理器: " + config.ProjectilePrefab);
         }
     }
-    while (AnimatorTool::IsPlaying(GetAnimator())) {
+    while (AtkNormalizedTime() < 1.0f) {
         FaceTarget();
         co_await engine::NextFrame{};
     }
@@ -454,6 +497,8 @@ void UnitController::EndFlash()
 
 void UnitController::Update()
 {
+    if (atkClock >= 0)
+        atkClock += engine::Time::deltaTime;
     if (damgaeTime > 0) {
         damgaeTime -= engine::Time::deltaTime;
         if (damgaeTime <= 0)
@@ -492,6 +537,8 @@ void UnitController::Register()
         .Field("isProject", &U::isProject)
         .Field("projectTime", &U::projectTime)
         .Field("uiHeight", &U::uiHeight)
+        .Field("meleeAtkLength", &U::meleeAtkLength)
+        .Field("remoteAtkLength", &U::remoteAtkLength)
         .Method("Remove", &U::Remove)
         .Method("Put", &U::Put)
         .Method("Idle", &U::Idle)

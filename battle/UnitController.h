@@ -53,6 +53,12 @@ public:
     bool isProject = false;                        // template value
     float projectTime = 0;                         // template value, seconds
     float uiHeight = 0;                            // world units
+    // Template values: seconds of the "Atk" state of melee and ranged models.
+    // The attack's timing uses them when the unit has no animator that plays
+    // "Atk" (its model or controller failed to load), so a battle runs the
+    // same with or without its cosmetic assets.
+    float meleeAtkLength = 0;
+    float remoteAtkLength = 0;
     ArmsConfig config;
     engine::Ref<HPBarController> hpBar;
     engine::Ref<HurtNumberController> hurtNumber;  // enemies only
@@ -126,10 +132,19 @@ private:
     void FaceTarget();
     void CrossFade(const std::string& state);
     void Restart(const std::string& state);
+    // The attack state's clock: the animator's when it plays "Atk", else the
+    // unit's own clock over the template's length (advanced in Update, as
+    // the animator advances in its own).
+    bool AnimatorTimesAttack();
+    void RestartAtk();
+    bool AtkIsCurrent();
+    float AtkLength();
+    float AtkNormalizedTime();
     void PlaySound(const std::string& clip);
     void SendActive(const std::string& eventName);
 
     int32_t _hp = 0;
+    float atkClock = -1; // seconds since "Atk" restarted without an animator; < 0: not attacking
     std::vector<engine::MeshRenderer*> skinnedMeshRenderers; // in the unit's own subtree
     bool renderersFound = false;
     engine::Ref<engine::Animator> animator;

@@ -1,5 +1,7 @@
 #include "economy/ConfigManager.h"
 
+#include "engine/core/JsonParse.h"
+
 #include "assets/ABManager.h"
 
 #include "engine/assets/Bundle.h"
@@ -99,14 +101,14 @@ bool ConfigManager::ConvertValue(const nlohmann::json& v, config_detail::Propert
         if (v.is_number_integer()) {
             long long n = v.get<long long>();
             if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max()) {
-                error = "the number " + v.dump() + " does not fit a 32-bit integer";
+                error = "the number " + engine::JsonExcerpt(v) + " does not fit a 32-bit integer";
                 return false;
             }
             out.intValue = static_cast<int32_t>(n);
             return true;
         }
         if (v.is_number_unsigned()) {
-            error = "the number " + v.dump() + " does not fit a 32-bit integer";
+            error = "the number " + engine::JsonExcerpt(v) + " does not fit a 32-bit integer";
             return false;
         }
         if (v.is_number_float()) {
@@ -116,13 +118,13 @@ bool ConfigManager::ConvertValue(const nlohmann::json& v, config_detail::Propert
                 out.intValue = static_cast<int32_t>(d);
                 return true;
             }
-            error = "the number " + v.dump() + " is not a whole 32-bit number";
+            error = "the number " + engine::JsonExcerpt(v) + " is not a whole 32-bit number";
             return false;
         }
         if (v.is_string()) {
             if (config_detail::ParseInt32(v.get_ref<const std::string&>(), out.intValue))
                 return true;
-            error = "the text " + v.dump() + " is not a whole 32-bit number";
+            error = "the text " + engine::JsonExcerpt(v) + " is not a whole 32-bit number";
             return false;
         }
         error = std::string("a JSON ") + v.type_name() + " is not a number";
@@ -131,7 +133,7 @@ bool ConfigManager::ConvertValue(const nlohmann::json& v, config_detail::Propert
         if (v.is_number()) {
             double d = v.get<double>();
             if (std::fabs(d) > std::numeric_limits<float>::max()) {
-                error = "the number " + v.dump() + " does not fit a float";
+                error = "the number " + engine::JsonExcerpt(v) + " does not fit a float";
                 return false;
             }
             out.floatValue = static_cast<float>(d);
@@ -140,7 +142,7 @@ bool ConfigManager::ConvertValue(const nlohmann::json& v, config_detail::Propert
         if (v.is_string()) {
             if (ParseFloat(v.get_ref<const std::string&>(), out.floatValue))
                 return true;
-            error = "the text " + v.dump() + " is not a number";
+            error = "the text " + engine::JsonExcerpt(v) + " is not a number";
             return false;
         }
         error = std::string("a JSON ") + v.type_name() + " is not a number";
@@ -173,7 +175,7 @@ std::string ConfigManager::MissingKeyLine(std::string_view source, const char* t
     const std::string& record)
 {
     return Prefix(source) + typeName + ": key \"" + property + "\" is missing, the default is kept; record: " +
-        record + "\n";
+        engine::TextExcerpt(record) + "\n";
 }
 
 void ConfigManager::ReportMissingKeys(const std::string& report) { engine::Log(report); }
@@ -181,7 +183,7 @@ void ConfigManager::ReportMissingKeys(const std::string& report) { engine::Log(r
 void ConfigManager::ReportConversionError(std::string_view source, const char* typeName, const char* property,
     const nlohmann::json& value, config_detail::PropertyKind kind, const std::string& error)
 {
-    engine::Log(value.dump());
+    engine::Log(engine::JsonExcerpt(value));
     engine::Log(KindName(kind));
     engine::LogError(Prefix(source) + typeName + ": the value of \"" + property +
         "\" cannot be converted, the default is kept\n" + error);
@@ -189,7 +191,9 @@ void ConfigManager::ReportConversionError(std::string_view source, const char* t
 
 void ConfigManager::ReportLoadFailure(std::string_view source, const std::string& json, const std::string& error)
 {
-    engine::LogError(Prefix(source) + "Config table cannot be loaded (it must be a JSON array of objects):\n" + json);
+    // An excerpt only: a broken 300 KB table never lands whole in a log line.
+    engine::LogError(Prefix(source) + "Config table cannot be loaded (it must be a JSON array of objects):\n" +
+        engine::TextExcerpt(json));
     engine::LogError(error);
 }
 
@@ -212,7 +216,7 @@ std::optional<std::string> ConfigManager::LoadTable(const std::string& name)
 {
     auto text = ABManager::I().LoadConfig(name);
     if (!text)
-        engine::LogError("Config table '" + name + "' cannot be read from the config bundle");
+        engine::LogError("Config table '" + name + "' cannot be read from bundle 'config'");
     return text;
 }
 

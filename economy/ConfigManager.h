@@ -9,6 +9,8 @@
 #include "economy/ArmsConfig.h"
 #include "economy/LevelConfig.h"
 
+#include "engine/core/JsonParse.h"
+
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -79,10 +81,9 @@ void ConfigManager::ReadConfig(const std::string& json, std::vector<T>& list, st
     using config_detail::PropertyKind;
     list.clear();
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(json);
-    } catch (const nlohmann::json::exception& e) {
-        ReportLoadFailure(source, json, e.what());
+    std::string parseError;
+    if (!engine::TryParseJsonLimited(json, std::string(source), doc, parseError)) {
+        ReportLoadFailure(source, json, parseError);
         return;
     }
     if (!doc.is_array()) {

@@ -133,17 +133,17 @@ std::string AddMagnitudes(const Digits& a, const Digits& b, int sign)
         }
         *--p = '.';
     }
-    const char* ea = a.intDigits.data() + ia;
-    const char* eb = b.intDigits.data() + ib;
+    // Digits are indexed from the end (k-th last); a pointer minus an
+    // unsigned k would overflow the pointer arithmetic.
     const size_t common = std::min(ia, ib);
     for (size_t k = 1; k <= common; ++k) {
-        const unsigned s = unsigned(ea[-k] - '0') + unsigned(eb[-k] - '0') + carry;
+        const unsigned s = unsigned(a.intDigits[ia - k] - '0') + unsigned(b.intDigits[ib - k] - '0') + carry;
         carry = s >= 10;
         *--p = char('0' + s - 10 * carry);
     }
-    const char* el = ia >= ib ? ea : eb;
+    const std::string_view longerInt = ia >= ib ? a.intDigits : b.intDigits;
     for (size_t k = common + 1; k <= intCount; ++k) {
-        const unsigned s = unsigned(el[-k] - '0') + carry;
+        const unsigned s = unsigned(longerInt[intCount - k] - '0') + carry;
         carry = s >= 10;
         *--p = char('0' + s - 10 * carry);
     }
@@ -187,15 +187,13 @@ std::string SubtractMagnitudes(const Digits& a, const Digits& b, int sign)
         }
         *--p = '.';
     }
-    const char* ea = a.intDigits.data() + ia;
-    const char* eb = b.intDigits.data() + ib;
     for (size_t k = 1; k <= ib; ++k) {
-        const int v = int(ea[-k] - '0') - int(eb[-k] - '0') - borrow;
+        const int v = int(a.intDigits[ia - k] - '0') - int(b.intDigits[ib - k] - '0') - borrow;
         borrow = v < 0;
         *--p = char('0' + v + 10 * borrow);
     }
     for (size_t k = ib + 1; k <= ia; ++k) {
-        const int v = int(ea[-k] - '0') - borrow;
+        const int v = int(a.intDigits[ia - k] - '0') - borrow;
         borrow = v < 0;
         *--p = char('0' + v + 10 * borrow);
     }

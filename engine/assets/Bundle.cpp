@@ -123,13 +123,16 @@ BundleOpenResult BundleFile::Open(const std::string& path)
         return fail("cannot read the header");
     if (headerBytes < sizeof(Magic) || std::memcmp(header, Magic, sizeof(Magic)) != 0)
         return fail("not a bundle file (bad magic)");
+    // The version sits where every version keeps it, so old files are named as such.
+    if (headerBytes >= 12 && ReadU32(header + 8) != FormatVersion)
+        return fail("wrong format version " + std::to_string(ReadU32(header + 8)) + " (this build reads version " +
+                    std::to_string(FormatVersion) + ")");
     if (headerBytes < HeaderSize)
         return fail("truncated (header needs " + std::to_string(HeaderSize) + " bytes, file has " +
                     std::to_string(size) + ")");
-    std::uint32_t version = ReadU32(header + 8);
-    if (version != FormatVersion)
-        return fail("wrong format version " + std::to_string(version) + " (this build reads version " +
-                    std::to_string(FormatVersion) + ")");
+    if (Fnv1a64(std::string_view(reinterpret_cast<const char*>(header), HeaderChecksumOffset)) !=
+        ReadU64(header + HeaderChecksumOffset))
+        return fail("corrupted header (checksum mismatch)");
     std::uint32_t count = ReadU32(header + 12);
     std::uint64_t indexSize = ReadU64(header + 16);
     std::uint64_t indexChecksum = ReadU64(header + 24);
@@ -141,6 +144,10 @@ BundleOpenResult BundleFile::Open(const std::string& path)
     if (HeaderSize + indexSize + dataSize < size)
         return fail("corrupted (" + std::to_string(size - HeaderSize - indexSize - dataSize) +
                     " unexpected trailing bytes)");
+    // Checked before anything is reserved: every entry takes at least MinEntrySize index bytes.
+    if (std::uint64_t(count) > indexSize / MinEntrySize)
+        return fail("corrupted header (" + std::to_string(count) + " entries cannot fit in an index of " +
+                    std::to_string(indexSize) + " bytes)");
 
     std::string index(indexSize, '\0');
     if (!bundle->file.read(index.data(), std::streamsize(indexSize)))
@@ -193,9 +200,12 @@ BundleOpenResult BundleFile::Open(const std::string& path)
 
 const BundleEntry* BundleFile::FindExact(std::string_view assetName, AssetKind kind) const
 {
+    // Compared as string_views on both sides: string < string_view through
+    // tuples is not portable across standard libraries.
     auto it = std::lower_bound(entries.begin(), entries.end(), std::make_pair(assetName, kind),
                                [](const BundleEntry& e, const std::pair<std::string_view, AssetKind>& key) {
-                                   return std::tie(e.name, e.kind) < std::tie(key.first, key.second);
+                                   std::string_view name = e.name;
+                                   return std::tie(name, e.kind) < std::tie(key.first, key.second);
                                });
     if (it != entries.end() && it->name == assetName && it->kind == kind)
         return &*it;

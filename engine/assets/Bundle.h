@@ -70,12 +70,18 @@ struct BundleOpenResult {
 class BundleFile {
 public:
     static constexpr char Magic[8] = {'M', 'F', 'B', 'U', 'N', 'D', 'L', 'E'};
-    static constexpr std::uint32_t FormatVersion = 1;
-    static constexpr std::uint64_t HeaderSize = 40;
+    static constexpr std::uint32_t FormatVersion = 2;
+    static constexpr std::uint64_t HeaderSize = 48;
+    // The header's own checksum (Fnv1a64 of the bytes before it) sits here.
+    static constexpr std::uint64_t HeaderChecksumOffset = 40;
+    // Smallest index entry: kind, reserved, name length, a one-byte name, offset, size, checksum.
+    static constexpr std::uint64_t MinEntrySize = 4 + 1 + 24;
 
     // Reads the header and index of the bundle file at `path` and checks them
-    // (missing file, bad magic, wrong version, truncation, index checksum,
-    // entries outside the data, unsorted or duplicate keys). Does not log.
+    // (missing file, bad magic, wrong version, header checksum, truncation,
+    // an entry count the index cannot hold, index checksum, entries outside
+    // the data, unsorted or duplicate keys) before anything is allocated from
+    // the header's numbers. Does not log.
     static BundleOpenResult Open(const std::string& path);
 
     // The bundle's name: the file name of its path.

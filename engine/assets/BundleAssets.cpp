@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/LoadReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Reflection.h"
@@ -51,15 +52,29 @@ std::shared_ptr<T> AssetBundle::Load(
     auto key = std::make_pair(entry->name, kind);
     if (auto it = cache.find(key); it != cache.end())
         return std::static_pointer_cast<T>(std::const_pointer_cast<void>(it->second));
+    if (failed.count(key))
+        return nullptr; // reported when it failed
+    std::string what = "bundle '" + file->Name() + "': " + AssetKindName(kind) + " '" + entry->name + "'";
     std::optional<std::string> bytes = file->Read(entry->name, kind); // logs damage itself
-    if (!bytes)
+    if (!bytes) {
+        failed.insert(key);
+        LoadReport::Add(what);
         return nullptr;
+    }
     std::string problem;
     std::string where = file->Name() + ":" + entry->name;
-    std::shared_ptr<T> object = decode(*bytes, where, problem);
+    std::shared_ptr<T> object;
+    try {
+        object = decode(*bytes, where, problem);
+    } catch (const DataError& e) {
+        problem = e.what();
+    } catch (const nlohmann::json::exception& e) {
+        problem = e.what();
+    }
     if (!object) {
-        LogError("bundle '" + file->Name() + "': " + AssetKindName(kind) + " '" + entry->name +
-                 "' cannot be loaded: " + problem);
+        failed.insert(key);
+        LoadReport::Add(what);
+        LogError(what + " cannot be loaded: " + problem);
         return nullptr;
     }
     ++decodeCount;
@@ -72,7 +87,7 @@ std::shared_ptr<Node> AssetBundle::LoadTemplate(std::string_view name)
     return Load<Node>(name, AssetKind::Template, [](std::string& bytes, const std::string& where, std::string& problem) {
         try {
             return LoadTreeFromText(bytes, where);
-        } catch (const std::exception& e) {
+        } catch (const DataError& e) {
             problem = e.what();
             return std::shared_ptr<Node>();
         }
@@ -200,20 +215,36 @@ std::shared_ptr<AssetBundle>& BuiltinRef()
     static std::shared_ptr<AssetBundle> pack;
     return pack;
 }
+int& BuiltinFailedAtSceneLoad()
+{
+    static int sceneLoad = -1;
+    return sceneLoad;
+}
 } // namespace
 
 std::shared_ptr<AssetBundle> BuiltinResources()
 {
     std::shared_ptr<AssetBundle>& pack = BuiltinRef();
+    // A pack that failed is tried again once per scene load, not on every call.
+    int& failedAtSceneLoad = BuiltinFailedAtSceneLoad();
+    if (!pack && failedAtSceneLoad == SceneLoadCount())
+        return nullptr;
     if (!pack) {
         std::string error;
         pack = AssetBundle::Open(DataDir() + "/builtin", &error);
-        if (!pack)
-            LogError("Built-in resources cannot be opened: " + error);
+        if (!pack) {
+            failedAtSceneLoad = SceneLoadCount();
+            if (LoadReport::Add("bundle 'builtin'"))
+                LogError("Built-in resources cannot be opened: " + error);
+        }
     }
     return pack;
 }
 
-void ResetBuiltinResources() { BuiltinRef().reset(); }
+void ResetBuiltinResources()
+{
+    BuiltinRef().reset();
+    BuiltinFailedAtSceneLoad() = -1;
+}
 
 } // namespace engine

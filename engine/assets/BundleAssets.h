@@ -8,7 +8,8 @@
 // Every Load returns none for a missing asset without logging (the caller
 // reports it in its own words) and logs an error naming the bundle and asset
 // when the asset exists but is damaged (checksum, bad JSON, bad PNG, ...).
-// Damaged assets are not cached, so a later load tries again.
+// A damaged asset is reported once (and added to engine::LoadReport); later
+// loads of it give none without another read or message.
 //
 // The built-in resources are the "builtin" bundle in DataDir(), opened on
 // first use (BuiltinResources()).
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,6 +75,7 @@ private:
 
     std::shared_ptr<BundleFile> file;
     std::map<std::pair<std::string, AssetKind>, std::shared_ptr<const void>> cache; // by canonical name
+    std::set<std::pair<std::string, AssetKind>> failed;                              // damaged, reported once
     int decodeCount = 0;
 };
 
@@ -80,8 +83,8 @@ private:
 bool DecodePng(std::string_view bytes, Image& out, std::string& error);
 
 // The built-in resource pack, "builtin" in DataDir(), opened on first use.
-// Null (error logged once per failed attempt) when it cannot be opened; the
-// next call tries again.
+// Null when it cannot be opened (the error is logged once per run); the next
+// call tries again.
 std::shared_ptr<AssetBundle> BuiltinResources();
 // Forgets the opened pack (tests that change DataDir()).
 void ResetBuiltinResources();

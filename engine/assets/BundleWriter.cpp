@@ -64,6 +64,7 @@ bool BuildBundle(std::vector<BundleItem> items, std::string& out, std::string* e
     PutU64(out, index.size());
     PutU64(out, Fnv1a64(index));
     PutU64(out, offset);
+    PutU64(out, Fnv1a64(out));
     out += index;
     for (const BundleItem& item : items)
         out += item.bytes;

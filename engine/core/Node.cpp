@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace engine {
 
@@ -38,7 +39,9 @@ void Node::SetParent(Node* newParent, bool worldPositionStays)
         LogError("node '" + GetPath() + "' is being destroyed and cannot move");
         return;
     }
-    GameCall::Scope scope;
+    std::optional<GameCall::Scope> scope; // detached trees (being built or cloned) call no game code
+    if (inWorld || (newParent && newParent->inWorld) || !newParent)
+        scope.emplace();
     Vector3 wp = GetPosition();
     Quaternion wr = GetRotation();
     Vector3 ws = GetLossyScale();

@@ -82,9 +82,12 @@ float JsonFloatAt(const nlohmann::json& j, size_t i, size_t n)
 {
     if (!j.is_array() || j.size() != n)
         throw DataError("expected an array of " + std::to_string(n) + " numbers");
-    if (!j[i].is_number())
-        throw DataError("expected an array of " + std::to_string(n) + " numbers");
-    return j[i].get<float>();
+    float v = 0;
+    std::string error;
+    if (!JsonToFloat(j[i], v, error))
+        throw DataError("expected an array of " + std::to_string(n) + " numbers: element " + std::to_string(i) + ": " +
+                        error);
+    return v;
 }
 
 void FieldTraits<Color>::Read(const nlohmann::json& j, Color& c, LoadContext&, const std::function<void()>&)

@@ -26,10 +26,13 @@
 // point inside the cloned subtree to their copies; other fields take the
 // values the type's default constructor gives (as in a fresh load).
 #include "engine/core/Component.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/Math.h"
 #include "engine/core/Node.h"
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -122,10 +125,25 @@ struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
             if (!j.is_boolean())
                 throw DataError("expected true or false");
             out = j.get<bool>();
+        } else if constexpr (std::is_floating_point_v<T>) {
+            // Range-checked: 1e300 in a float field is an error, not infinity.
+            std::string error;
+            if constexpr (std::is_same_v<T, float>) {
+                if (!JsonToFloat(j, out, error))
+                    throw DataError(error);
+            } else {
+                double d = 0;
+                if (!JsonToDouble(j, d, error))
+                    throw DataError(error);
+                out = static_cast<T>(d);
+            }
         } else {
-            if (!j.is_number())
-                throw DataError("expected a number");
-            out = j.get<T>();
+            std::string error;
+            std::int64_t v = 0;
+            constexpr std::int64_t hi = sizeof(T) >= 8 ? INT64_MAX : std::int64_t(std::numeric_limits<T>::max());
+            if (!JsonToInt64(j, v, error, std::int64_t(std::numeric_limits<T>::min()), hi))
+                throw DataError(error);
+            out = static_cast<T>(v);
         }
     }
     static void Copy(const T& src, T& dst, const CloneContext&) { dst = src; }
@@ -135,9 +153,13 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
     static void Read(const nlohmann::json& j, T& out, LoadContext&, const std::function<void()>&)
     {
-        if (!j.is_number_integer())
+        using U = std::underlying_type_t<T>;
+        std::string error;
+        std::int64_t v = 0;
+        constexpr std::int64_t hi = sizeof(U) >= 8 ? INT64_MAX : std::int64_t(std::numeric_limits<U>::max());
+        if (!j.is_number_integer() || !JsonToInt64(j, v, error, std::int64_t(std::numeric_limits<U>::min()), hi))
             throw DataError("expected an integer enum value");
-        out = static_cast<T>(j.get<long long>());
+        out = static_cast<T>(static_cast<U>(v));
     }
     static void Copy(const T& src, T& dst, const CloneContext&) { dst = src; }
 };
@@ -349,9 +371,12 @@ template <>
 struct FieldTraits<Vector2Int> {
     static void Read(const nlohmann::json& j, Vector2Int& v, LoadContext&, const std::function<void()>&)
     {
-        if (!j.is_array() || j.size() != 2 || !j[0].is_number_integer() || !j[1].is_number_integer())
+        std::string error;
+        std::int64_t x = 0, y = 0;
+        if (!j.is_array() || j.size() != 2 || !j[0].is_number_integer() || !j[1].is_number_integer() ||
+            !JsonToInt64(j[0], x, error, INT32_MIN, INT32_MAX) || !JsonToInt64(j[1], y, error, INT32_MIN, INT32_MAX))
             throw DataError("expected [x, y] whole numbers");
-        v = {j[0].get<int>(), j[1].get<int>()};
+        v = {int(x), int(y)};
     }
     static void Copy(const Vector2Int& s, Vector2Int& d, const CloneContext&) { d = s; }
 };

@@ -119,9 +119,11 @@ bool Routine::Tick(long long frame, double gameTime, double realTime)
         h = h.promise().child;
     if (!Ready(h.promise(), frame, gameTime, realTime))
         return false;
+    const bool* stopped = handle.promise().stopped;
+    if (stopped && *stopped)
+        return Done(); // the predicate stopped its own routine
     h.promise().wait = WaitKind::None;
     h.promise().predicate = nullptr;
-    const bool* stopped = handle.promise().stopped;
     h.resume();
     while (h.done() && h != handle) {
         if (stopped && *stopped)

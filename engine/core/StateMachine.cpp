@@ -1,6 +1,7 @@
 #include "engine/core/StateMachine.h"
 
 #include "engine/core/GameCall.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
@@ -46,10 +47,9 @@ bool StateMachine::Load()
             Fail("cannot read the machine asset");
             return false;
         }
-        try {
-            def = nlohmann::json::parse(text);
-        } catch (const nlohmann::json::parse_error& e) {
-            Fail(std::string("not valid JSON: ") + e.what());
+        std::string error;
+        if (!TryParseJsonLimited(text, "definition", def, error)) {
+            Fail(error);
             return false;
         }
     }
@@ -58,7 +58,7 @@ bool StateMachine::Load()
             throw DataError("the definition is not an object");
         for (auto& [k, v] : def.items())
             if (k != "machine" && k != "start" && k != "states" && k != "anyState")
-                throw DataError("unknown key '" + k + "'");
+                throw DataError("unknown key '" + TextExcerpt(k) + "'");
         if (def.contains("machine") && machineName.empty())
             machineName = def["machine"].get<std::string>();
         if (!def.contains("start") || !def["start"].is_string())
@@ -84,7 +84,7 @@ bool StateMachine::Load()
             std::string where = "state '" + st.name + "'";
             for (auto& [k, v] : sj.items())
                 if (k != "name" && k != "actions" && k != "transitions")
-                    throw DataError(where + ": unknown key '" + k + "'");
+                    throw DataError(where + ": unknown key '" + TextExcerpt(k) + "'");
             if (sj.contains("actions")) {
                 for (const auto& aj : sj["actions"]) {
                     Action a{};
@@ -102,9 +102,9 @@ bool StateMachine::Load()
                             a.target = str("target");
                     } else if (aj.contains("wait")) {
                         a.kind = Action::Wait;
-                        if (!aj["wait"].is_number())
-                            throw DataError(where + ": \"wait\" needs seconds");
-                        a.seconds = aj["wait"].get<float>();
+                        std::string why;
+                        if (!JsonToFloat(aj["wait"], a.seconds, why))
+                            throw DataError(where + ": \"wait\" needs seconds (" + JsonExcerpt(aj["wait"]) + ")");
                         if (!aj.contains("send"))
                             throw DataError(where + ": \"wait\" needs the event to \"send\"");
                         a.text = str("send");
@@ -124,7 +124,7 @@ bool StateMachine::Load()
                         a.kind = Action::LogText;
                         a.text = str("log");
                     } else {
-                        throw DataError(where + ": unknown action " + aj.dump());
+                        throw DataError(where + ": unknown action " + JsonExcerpt(aj));
                     }
                     st.actions.push_back(std::move(a));
                 }

@@ -1,11 +1,18 @@
 #include "engine/core/Template.h"
 
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 
 namespace engine {
 namespace {
+
+int& SceneLoadCounter()
+{
+    static int count = 0;
+    return count;
+}
 
 const char* const kNodeKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale", "components",
     "children"};
@@ -30,7 +37,7 @@ std::shared_ptr<Node> BuildNode(const nlohmann::json& j, LoadContext& ctx, const
     auto fail = [&](const std::string& what) { throw DataError(ctx.file + ": node '" + path + "': " + what); };
     for (auto& [k, v] : j.items())
         if (!IsNodeKey(k))
-            fail("unknown key '" + k + "'");
+            fail("unknown key '" + TextExcerpt(k) + "'");
 
     auto node = std::make_shared<Node>(name);
     try {
@@ -38,10 +45,15 @@ std::shared_ptr<Node> BuildNode(const nlohmann::json& j, LoadContext& ctx, const
             node->SetTag(j["tag"].get<std::string>());
         if (j.contains("layer")) {
             const auto& l = j["layer"];
-            int layer = l.is_number_integer() ? l.get<int>() : World::NameToLayer(l.get<std::string>());
+            std::int64_t layer = -1;
+            std::string ignored;
+            if (l.is_string())
+                layer = World::NameToLayer(l.get<std::string>());
+            else if (!l.is_number_integer() || !JsonToInt64(l, layer, ignored, 0, 31))
+                layer = -1;
             if (layer < 0 || layer > 31)
-                fail("unknown layer " + l.dump());
-            node->SetLayer(layer);
+                fail("unknown layer " + JsonExcerpt(l));
+            node->SetLayer(int(layer));
         }
         if (j.contains("active"))
             node->SetActive(j["active"].get<bool>());
@@ -76,10 +88,10 @@ std::shared_ptr<Node> BuildNode(const nlohmann::json& j, LoadContext& ctx, const
             std::string type = cj["type"].get<std::string>();
             for (auto& [k, v] : cj.items())
                 if (k != "type" && k != "enabled" && k != "fields")
-                    fail("component '" + type + "': unknown key '" + k + "'");
+                    fail("component '" + TextExcerpt(type) + "': unknown key '" + TextExcerpt(k) + "'");
             auto comp = TypeRegistry::Instance().Create(type);
             if (!comp)
-                fail("unknown component type '" + type + "'");
+                fail("unknown component type '" + TextExcerpt(type) + "'");
             if (cj.contains("enabled")) {
                 if (!cj["enabled"].is_boolean())
                     fail("component '" + type + "': \"enabled\" is not true or false");
@@ -111,14 +123,14 @@ void ReadFields(LoadContext& ctx, std::vector<std::pair<Component*, const nlohma
         for (auto& [k, v] : fj->items()) {
             const FieldInfo* f = ti ? ti->FindField(k) : nullptr;
             if (!f)
-                throw DataError(where + ": unknown field '" + k + "'");
+                throw DataError(where + ": unknown field '" + TextExcerpt(k) + "'");
             ctx.nodePath = comp->GetNode()->GetPath();
             try {
                 f->read(*comp, v, ctx);
             } catch (const DataError& e) {
-                throw DataError(where + ": field '" + k + "': " + e.what());
+                throw DataError(where + ": field '" + k + "': " + e.what() + " (value " + JsonExcerpt(v) + ")");
             } catch (const nlohmann::json::exception& e) {
-                throw DataError(where + ": field '" + k + "': " + e.what());
+                throw DataError(where + ": field '" + k + "': " + e.what() + " (value " + JsonExcerpt(v) + ")");
             }
         }
     }
@@ -147,28 +159,19 @@ std::shared_ptr<Node> LoadTree(const nlohmann::json& j, const std::string& file)
 
 std::shared_ptr<Node> LoadTreeFromText(const std::string& text, const std::string& file)
 {
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw DataError(file + ": not valid JSON: " + e.what());
-    }
-    return LoadTree(j, file);
+    return LoadTree(ParseJsonLimited(text, file), file);
 }
+
+int SceneLoadCount() { return SceneLoadCounter(); }
 
 Scene* LoadSceneFromText(World& world, const std::string& text, const std::string& file, const std::string& path)
 {
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw DataError(file + ": not valid JSON: " + e.what());
-    }
+    nlohmann::json j = ParseJsonLimited(text, file);
     if (!j.is_object() || !j.contains("scene") || !j["scene"].is_string())
         throw DataError(file + ": a scene needs a \"scene\" name");
     for (auto& [k, v] : j.items())
         if (k != "scene" && k != "roots")
-            throw DataError(file + ": unknown scene key '" + k + "'");
+            throw DataError(file + ": unknown scene key '" + TextExcerpt(k) + "'");
     std::vector<std::shared_ptr<Node>> roots;
     if (j.contains("roots")) {
         if (!j["roots"].is_array())
@@ -177,6 +180,7 @@ Scene* LoadSceneFromText(World& world, const std::string& text, const std::strin
             roots.push_back(LoadTree(r, file));
     }
     // Every root of the scene is attached before the first Awake.
+    ++SceneLoadCounter();
     Scene* scene = world.CreateScene(j["scene"].get<std::string>(), path);
     world.AttachRoots(scene, std::move(roots));
     return scene;

@@ -35,6 +35,10 @@ std::shared_ptr<Node> LoadTreeFromText(const std::string& text, const std::strin
 // "scene" key; components are woken after the whole scene is constructed.
 // On error nothing is added to the world.
 Scene* LoadSceneFromText(World& world, const std::string& text, const std::string& file, const std::string& path);
+// Scenes built so far in this process (counted when a scene's text has been
+// read and its nodes are about to enter the world). Caches that give up on a
+// broken file use it to try again at most once per scene load.
+int SceneLoadCount();
 
 // Loads a scene asynchronously: `text` is read by `provider` now or on a
 // later call, and the scene is built at the start of the next frame. Call

@@ -166,7 +166,7 @@ void World::JoinWorld(Node& node)
     node.inWorld = true;
     for (size_t i = 0; i < node.components.size(); ++i) {
         Component* c = node.components[i].get();
-        GameCall::Run(c, "OnAttachedToScene", [c] { c->OnAttachedToScene(); });
+        GameCall::Contain(c, "OnAttachedToScene", [c] { c->OnAttachedToScene(); });
     }
     for (size_t i = 0; i < node.children.size(); ++i)
         JoinWorld(*node.children[i]);
@@ -629,7 +629,7 @@ void World::Step(float dt, float realDt)
         Component* c = pendingStart[i].Get();
         if (c && !c->started && c->IsActiveAndEnabled() && !c->IsDestroying()) {
             c->started = true;
-            GameCall::Run(c, "Start", [c] { c->Start(); });
+            GameCall::Contain(c, "Start", [c] { c->Start(); });
         }
     }
     std::erase_if(pendingStart, [](const Ref<Component>& r) {
@@ -641,7 +641,7 @@ void World::Step(float dt, float realDt)
     for (size_t i = 0; i < count; ++i) {
         Component* c = updateList[i];
         if (c && c->hasUpdate && c->started && c->enabled && c->node->activeInHierarchy)
-            GameCall::Run(c, "Update", [c] { c->Update(); });
+            GameCall::Contain(c, "Update", [c] { c->Update(); });
     }
 
     // Routine phase. Entries added during the phase wait for their own frame.
@@ -664,7 +664,7 @@ void World::Step(float dt, float realDt)
         if (leaving)
             continue;
         bool done = false;
-        bool ok = GameCall::Run(owner, "routine",
+        bool ok = GameCall::Contain(owner, "routine",
             [e, &done] { done = e->routine.Tick(Time::frameCount, Time::time, Time::realtimeSinceStartup); });
         if (!ok || done)
             StopEntry(*e);
@@ -674,7 +674,7 @@ void World::Step(float dt, float realDt)
     for (size_t i = 0; i < count; ++i) {
         Component* c = updateList[i];
         if (c && c->hasLateUpdate && c->started && c->enabled && c->node->activeInHierarchy)
-            GameCall::Run(c, "LateUpdate", [c] { c->LateUpdate(); });
+            GameCall::Contain(c, "LateUpdate", [c] { c->LateUpdate(); });
     }
 
     // End of frame destruction (objects destroyed during it go too).

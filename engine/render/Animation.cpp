@@ -142,6 +142,9 @@ bool ParseAnimationClip(std::string_view file, std::string_view text, AnimationC
     } catch (const AssetError& e) {
         error = std::string(file) + ": " + e.what();
         return false;
+    } catch (const nlohmann::json::exception& e) {
+        error = std::string(file) + ": " + e.what();
+        return false;
     }
 }
 
@@ -202,6 +205,9 @@ bool ParseAnimatorController(std::string_view file, std::string_view text, Anima
         out = std::move(c);
         return true;
     } catch (const AssetError& e) {
+        error = std::string(file) + ": " + e.what();
+        return false;
+    } catch (const nlohmann::json::exception& e) {
         error = std::string(file) + ": " + e.what();
         return false;
     }

@@ -1,5 +1,6 @@
 #include "engine/render/Animator.h"
 
+#include "engine/core/LoadReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
@@ -27,7 +28,9 @@ void Animator::Awake()
         return;
     std::shared_ptr<const AnimatorController> c = ControllerProviderHook() ? ControllerProviderHook()(controller) : nullptr;
     if (!c) {
-        LogError("node '" + GetNode()->GetPath() + "': animator controller '" + controller + "' cannot be loaded");
+        // Once per controller: every copy of a template would repeat it.
+        if (LoadReport::Add("animator controller '" + controller + "'"))
+            LogError("node '" + GetNode()->GetPath() + "': animator controller '" + controller + "' cannot be loaded");
         return;
     }
     SetController(std::move(c));

@@ -1,5 +1,6 @@
 #include "engine/render/MeshRenderer.h"
 
+#include "engine/core/LoadReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
@@ -138,7 +139,7 @@ void MeshRenderer::Resolve()
     if (!meshSet && mesh != resolvedMesh) {
         resolvedMesh = mesh;
         meshData = mesh.empty() ? nullptr : FindMesh(mesh);
-        if (!mesh.empty() && !meshData)
+        if (!mesh.empty() && !meshData && LoadReport::Add("mesh '" + mesh + "'"))
             LogError("node '" + GetNode()->GetPath() + "': MeshRenderer.mesh: unknown mesh '" + mesh + "'");
     }
     if (!materialsSet && (materialNames != resolvedMaterials || !materialsResolved)) {
@@ -148,11 +149,13 @@ void MeshRenderer::Resolve()
         for (const std::string& name : materialNames) {
             std::shared_ptr<const Material> shared = FindMaterial(name);
             if (!shared) {
-                LogError("node '" + GetNode()->GetPath() + "': MeshRenderer.materials: unknown material '" + name + "'");
+                if (LoadReport::Add("material '" + name + "'"))
+                    LogError("node '" + GetNode()->GetPath() + "': MeshRenderer.materials: unknown material '" + name +
+                             "'");
                 continue;
             }
             Material own = *shared;
-            if (!ResolveTexture(own))
+            if (!ResolveTexture(own) && LoadReport::Add("texture '" + own.textureName + "'"))
                 LogError("node '" + GetNode()->GetPath() + "': material '" + name + "': unknown texture '" +
                          own.textureName + "'");
             materials.push_back(std::move(own));

@@ -169,6 +169,9 @@ bool ParseModel(std::string_view file, std::string_view text, ModelAsset& out, s
     } catch (const AssetError& e) {
         error = std::string(file) + ": " + e.what();
         return false;
+    } catch (const nlohmann::json::exception& e) {
+        error = std::string(file) + ": " + e.what();
+        return false;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/render/ModelRenderer.h"
 
 #include "engine/render/Animator.h"
+#include "engine/core/LoadReport.h"
 #include "engine/core/Log.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/core/Node.h"
@@ -164,7 +165,8 @@ Node* CreateModelInstance(const std::string& name, Node* parent)
 {
     std::shared_ptr<const ModelAsset> model = FindModel(name);
     if (!model) {
-        LogError("Cannot instantiate model '" + name + "': no such model");
+        if (LoadReport::Add("model '" + name + "'"))
+            LogError("Cannot instantiate model '" + name + "': no such model");
         return nullptr;
     }
     return CreateModelInstance(model, parent);
@@ -186,7 +188,9 @@ void ModelRenderer::Awake()
         return;
     std::shared_ptr<const ModelAsset> asset = FindModel(model);
     if (!asset) {
-        LogError("node '" + GetNode()->GetPath() + "': ModelRenderer.model: unknown model '" + model + "'");
+        // Once per model: every copy of a template would repeat it.
+        if (LoadReport::Add("model '" + model + "'"))
+            LogError("node '" + GetNode()->GetPath() + "': ModelRenderer.model: unknown model '" + model + "'");
         return;
     }
     built = true;

@@ -109,6 +109,9 @@ bool ParseMaterial(std::string_view file, std::string_view text, Material& out, 
     } catch (const AssetError& e) {
         error = std::string(file) + ": " + e.what();
         return false;
+    } catch (const nlohmann::json::exception& e) {
+        error = std::string(file) + ": " + e.what();
+        return false;
     }
 }
 

@@ -2,15 +2,17 @@
 
 #include <cmath>
 
+#include "engine/core/JsonParse.h"
+
 namespace engine::renderjson {
 
 using nlohmann::json;
 
 float ReadFloat(const json& j, const std::string& field) {
-    if (!j.is_number()) Fail(field, "expected a number");
-    double v = j.get<double>();
-    if (!std::isfinite(v)) Fail(field, "number is not finite");
-    return float(v);
+    float v = 0;
+    std::string error;
+    if (!JsonToFloat(j, v, error)) Fail(field, error);
+    return v;
 }
 
 bool ReadBool(const json& j, const std::string& field) {
@@ -91,11 +93,10 @@ Color OptColor(const json& obj, const char* key, Color fallback, const std::stri
 }
 
 json ParseText(std::string_view text) {
-    try {
-        return json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        throw AssetError(std::string("not valid JSON (") + e.what() + ")");
-    }
+    json j;
+    std::string error;
+    if (!TryParseJsonLimited(text, "", j, error)) throw AssetError(error);
+    return j;
 }
 
 void ExpectObject(const json& j, const std::string& field, std::initializer_list<const char*> known) {
@@ -103,7 +104,7 @@ void ExpectObject(const json& j, const std::string& field, std::initializer_list
     for (auto it = j.begin(); it != j.end(); ++it) {
         bool ok = false;
         for (const char* k : known) ok = ok || it.key() == k;
-        if (!ok) Fail(Member(field, it.key().c_str()), "unknown field");
+        if (!ok) Fail(Member(field, TextExcerpt(it.key()).c_str()), "unknown field");
     }
 }
 

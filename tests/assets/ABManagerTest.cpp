@@ -6,7 +6,9 @@
 #include "assets/ABManager.h"
 #include "assets/GameAsset.h"
 #include "engine/assets/BundleWriter.h"
+#include "engine/core/LoadReport.h"
 #include "engine/core/Log.h"
+#include "engine/core/Template.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
@@ -78,6 +80,7 @@ protected:
     {
         ABManager::ResetForTests();
         engine::ResetBuiltinResources();
+        engine::LoadReport::Clear();
         GameAsset::ClearCache();
     }
     void Bundle(const std::string& name, std::vector<engine::BundleItem> items)
@@ -152,17 +155,34 @@ TEST_F(ABManagerTest, MissingTemplateOrComponentRaisesTheStopError)
               "ET stop running because Cannot found asset 'BattlePage'");
 }
 
-TEST_F(ABManagerTest, AMissingBundleIsReportedAndRetriedOnTheNextAccess)
+TEST_F(ABManagerTest, AMissingBundleIsReportedOnceAndRetriedQuietlyOncePerSceneLoad)
 {
     fs::rename(dir / "unit", dir / "unit.away");
     ABManager& ab = ABManager::I();
+    int opened = engine::AssetBundle::OpenCount();
     EXPECT_EQ(RaisedBy([&] { ab.LoadUnitPrefab<TestUnit>("Melee_01"); }),
               "ET stop running because Cannot found asset 'unit'");
-    EXPECT_TRUE(log.Contains("bundle 'unit'"));
-    EXPECT_FALSE(ab.ABUnit());
+    EXPECT_EQ(log.Count("bundle 'unit'"), 1);
+    EXPECT_TRUE(engine::LoadReport::Contains("bundle 'unit'"));
+    for (int i = 0; i < 100; ++i)
+        EXPECT_FALSE(ab.ABUnit());
+    EXPECT_EQ(log.Count("bundle 'unit'"), 1) << "one message, however often the bundle is asked for";
 
+    // Back in place: found at the next scene load, not before.
     fs::rename(dir / "unit.away", dir / "unit");
+    EXPECT_FALSE(ab.ABUnit());
+    engine::World world;
+    auto loadScene = [&] { engine::LoadSceneFromText(world, R"({"scene": "Next"})", "next", "Next"); };
+    loadScene();
+    fs::rename(dir / "unit", dir / "unit.away");
+    EXPECT_FALSE(ab.ABUnit()) << "the one retry of this scene load fails quietly";
+    EXPECT_FALSE(ab.ABUnit());
+    EXPECT_EQ(log.Count("bundle 'unit'"), 1);
+    fs::rename(dir / "unit.away", dir / "unit");
+    loadScene();
+    EXPECT_EQ(engine::AssetBundle::OpenCount(), opened);
     TestUnit* unit = ab.LoadUnitPrefab<TestUnit>("Melee_01");
+    EXPECT_EQ(engine::AssetBundle::OpenCount(), opened + 1);
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(ab.LoadUnitPrefab<TestUnit>("Remote_07"), unit) << "the unit name is not used";
     EXPECT_EQ(ab.LoadUnitPrefab<TestUnit>(""), unit);
@@ -237,6 +257,29 @@ TEST_F(ABManagerTest, MissingIconOrModelIsLoggedAndGivesNone)
     EXPECT_EQ(log.Lines()[0].type, engine::LogType::Error);
     EXPECT_EQ(log.Lines()[0].message, "Dragon_99");
     EXPECT_EQ(holder->ChildCount(), 0);
+    EXPECT_EQ(ab.CreateModel("Dragon_99", holder), nullptr);
+    EXPECT_FALSE(ab.GetUnitIcon("Icon_9999"));
+    EXPECT_EQ(log.Lines().size(), 1u) << "each missing name is reported once";
+
+    engine::Node* stand = ab.CreatePlaceholderModel(holder);
+    ASSERT_NE(stand, nullptr);
+    EXPECT_EQ(stand->GetParent(), holder);
+    EXPECT_EQ(stand->GetName(), "Placeholder");
+}
+
+TEST_F(ABManagerTest, BattleFeedbackTemplatesOfADamagedUiBundleGiveNoneWithoutRaising)
+{
+    Bundle("ui", {{"HpBar", AssetKind::Template, "{\"name\": 1e400}"}});
+    ABManager& ab = ABManager::I();
+    EXPECT_EQ(ab.TryHPBarControllerPrefab<TestPage>(), nullptr);
+    EXPECT_EQ(ab.TryHPBarControllerPrefab<TestPage>(), nullptr);
+    EXPECT_EQ(ab.TryHurtNumCtrlPrefab<TestPage>(), nullptr);
+    EXPECT_EQ(log.Count("'HpBar'"), 1) << "the damaged template, reported once by its bundle";
+    EXPECT_TRUE(log.Contains("number overflow"));
+    EXPECT_EQ(log.Count("Cannot found asset 'HurtNumber'"), 1);
+    // The raising accessors keep raising for the pages that need them.
+    EXPECT_EQ(RaisedBy([&] { ab.HPBarControllerPrefab<TestPage>(); }),
+              "ET stop running because Cannot found asset 'HpBar'");
 }
 
 TEST_F(ABManagerTest, BuiltInMaterialsComeFromTheBuiltinPack)

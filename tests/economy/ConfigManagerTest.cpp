@@ -185,6 +185,30 @@ TEST_F(ConfigManagerTest, ReaderStopsOnBadTableKeepingEarlierRecords)
     }
 }
 
+TEST_F(ConfigManagerTest, BrokenLargeOrDeepTablesAreQuotedByExcerptOnly)
+{
+    const std::string big = Levels(1, 1500); // about 360 KB
+    ASSERT_GT(big.size(), 300000u);
+    const std::string cases[] = {
+        big.substr(0, big.size() - 1),                    // cut: not valid JSON
+        "{\"rows\": " + big + "}",                          // not an array
+        big.substr(0, big.size() - 1) + ",7]",            // a bad element at the end
+        std::string(100000, '[') + std::string(100000, ']'), // nested far too deep
+        "[{\"Id\": 1e400}]",                                // beyond a double
+    };
+    for (const std::string& table : cases) {
+        std::vector<LevelConfig> list;
+        engine::LogCapture log;
+        ConfigManager::ReadConfig(table, list, "level.json");
+        bool named = false;
+        for (const auto& line : log.Lines()) {
+            EXPECT_LT(line.message.size(), 400u) << line.message.substr(0, 200);
+            named |= line.type == engine::LogType::Error && line.message.find("level.json") != std::string::npos;
+        }
+        EXPECT_TRUE(named) << table.substr(0, 40);
+    }
+}
+
 TEST_F(ConfigManagerTest, LookUpsByIdAndType)
 {
     econtest::UseSourceTables();

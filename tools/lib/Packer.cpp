@@ -4,6 +4,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonParse.h"
 #include "engine/core/Paths.h"
 #include "tools/lib/FileUtil.h"
 
@@ -25,12 +26,11 @@ bool IsHidden(const fs::path& relative)
 std::string CheckBytes(engine::AssetKind kind, const std::string& fileName, const std::string& bytes)
 {
     if (fileName.ends_with(".json")) {
-        try {
-            nlohmann::json parsed = nlohmann::json::parse(bytes);
-            (void)parsed;
-        } catch (const std::exception& e) {
-            return std::string("is not valid JSON: ") + e.what();
-        }
+        // The game's own parser and depth limit: what packs also loads.
+        nlohmann::json parsed;
+        std::string error;
+        if (!engine::TryParseJsonLimited(bytes, "", parsed, error))
+            return "is not valid JSON: " + error;
     }
     if (kind == engine::AssetKind::Sprite && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
         return "is not a PNG file";

@@ -56,6 +56,11 @@ const std::vector<Row> kRows = {
     { "add", "-0.75", "-0.25", D, "-1" },
     { "add", "-0.0", "-0", D, "0" },
     { "add", "+5.", "+.5", D, "5.5" },
+    // Operands of unequal integer length, one with no integer digits at all
+    // (digits are read from the end: no pointer arithmetic past the start).
+    { "add", "-0.0", "+.5", D, "0.5" },
+    { "add", "+.5", "-0.0", D, "0.5" },
+    { "sub", ".5", "12", D, "-11.5" },
     { "add", "99999999999999999999.99", "0.01", D, "100000000000000000000" },
     { "add", "", "", D, "0" },
     { "add", "", "-2.50", D, "-2.5" },

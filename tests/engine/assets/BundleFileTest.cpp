@@ -50,6 +50,34 @@ protected:
     std::string good;
 };
 
+std::uint64_t GetU64(const std::string& b, std::size_t at)
+{
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = v << 8 | static_cast<unsigned char>(b[at + std::size_t(i)]);
+    return v;
+}
+void PutU64At(std::string& b, std::size_t at, std::uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        b[at + std::size_t(i)] = char((v >> (8 * i)) & 0xff);
+}
+void PutU32At(std::string& b, std::size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + std::size_t(i)] = char((v >> (8 * i)) & 0xff);
+}
+// Recomputes the index and header checksums after a deliberate edit, so that
+// the checks behind them are reached.
+std::string Reseal(std::string b)
+{
+    std::size_t indexSize = std::size_t(GetU64(b, 16));
+    PutU64At(b, 24, engine::Fnv1a64(std::string_view(b).substr(BundleFile::HeaderSize, indexSize)));
+    PutU64At(b, BundleFile::HeaderChecksumOffset,
+             engine::Fnv1a64(std::string_view(b).substr(0, BundleFile::HeaderChecksumOffset)));
+    return b;
+}
+
 TEST_F(BundleFileTest, RoundTripListsAndReadsEveryAssetByNameAndKind)
 {
     auto opened = BundleFile::Open(Write("ui", good));
@@ -116,7 +144,8 @@ TEST_F(BundleFileTest, DamagedFilesAreRefusedWithTheBundleAndProblemNamed)
         {"cut inside index", good.substr(0, BundleFile::HeaderSize + 10), "truncated"},
         {"cut inside data", good.substr(0, good.size() - 1), "truncated"},
         {"trailing bytes", good + "xx", "trailing"},
-        {"newer version", withVersion(2), "wrong format version 2"},
+        {"older version", withVersion(1), "wrong format version 1"},
+        {"newer version", withVersion(3), "wrong format version 3"},
         {"version zero", withVersion(0), "wrong format version 0"},
         {"index byte flipped", flippedIndex, "corrupted index"},
     };
@@ -132,6 +161,69 @@ TEST_F(BundleFileTest, DamagedFilesAreRefusedWithTheBundleAndProblemNamed)
     EXPECT_FALSE(missing);
     EXPECT_NE(missing.error.find("bundle 'gizmo'"), std::string::npos) << missing.error;
     EXPECT_NE(missing.error.find("missing"), std::string::npos) << missing.error;
+}
+
+TEST_F(BundleFileTest, HeaderChecksumCoversEveryHeaderByte)
+{
+    // Bytes 12..39 (count, index size and checksum, data size) and the
+    // checksum itself: any single flipped bit is refused before use.
+    for (std::size_t at = 12; at < BundleFile::HeaderSize; ++at) {
+        SCOPED_TRACE(at);
+        std::string b = good;
+        b[at] ^= 0x40;
+        auto opened = BundleFile::Open(Write("ui", b));
+        EXPECT_FALSE(opened);
+        EXPECT_NE(opened.error.find("corrupted header (checksum mismatch)"), std::string::npos) << opened.error;
+    }
+    // The reported case: a count of 0x7fffffff ends in an error, not an allocation.
+    std::string huge = good;
+    PutU32At(huge, 12, 0x7fffffff);
+    EXPECT_NE(BundleFile::Open(Write("ui", huge)).error.find("checksum mismatch"), std::string::npos);
+}
+
+TEST_F(BundleFileTest, ChecksBehindTheChecksumsHoldAtTheirExactLimits)
+{
+    std::string twoNames, error;
+    ASSERT_TRUE(engine::BuildBundle({{"a", AssetKind::Text, "1"}, {"b", AssetKind::Text, "2"}}, twoNames, &error));
+    const std::size_t secondName = BundleFile::HeaderSize + 29 + 4; // after entry 0 (4 + 1 + 24 bytes)
+    ASSERT_EQ(twoNames[secondName], 'b');
+    std::string sameKey = twoNames;
+    sameKey[secondName] = 'a';
+    auto withCount = [&](std::uint32_t count) {
+        std::string b = twoNames;
+        PutU32At(b, 12, count);
+        return Reseal(b);
+    };
+    std::string sizeShort = twoNames, sizeLong = twoNames;
+    PutU64At(sizeShort, 32, GetU64(twoNames, 32) - 1);
+    PutU64At(sizeLong, 32, GetU64(twoNames, 32) + 1);
+
+    struct Case {
+        const char* label;
+        std::string bytes;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"one byte longer than the header says", good + "x", "corrupted (1 unexpected trailing bytes)"},
+        {"one byte shorter than the header says", good.substr(0, good.size() - 1), "truncated"},
+        {"header data size one less than the file", Reseal(sizeShort), "corrupted (1 unexpected trailing bytes)"},
+        {"header data size one more than the file", Reseal(sizeLong), "truncated"},
+        {"two entries with the same name and kind", Reseal(sameKey),
+         "asset 'a' (text) out of order or duplicated"},
+        {"more entries than an index can hold", withCount(0x7fffffff), "2147483647 entries cannot fit"},
+        // Two 29-byte entries: a third cannot fit in 58 bytes.
+        {"one entry more than the index holds", withCount(3), "3 entries cannot fit in an index of 58 bytes"},
+        {"one entry fewer than the index holds", withCount(1), "bytes after the last entry"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto opened = BundleFile::Open(Write("model", c.bytes));
+        EXPECT_FALSE(opened);
+        EXPECT_NE(opened.error.find("bundle 'model'"), std::string::npos) << opened.error;
+        EXPECT_NE(opened.error.find(c.problem), std::string::npos) << opened.error;
+    }
+    // The untouched pair still opens: the edits above are what the checks catch.
+    EXPECT_TRUE(BundleFile::Open(Write("model", Reseal(twoNames))));
 }
 
 TEST_F(BundleFileTest, CorruptedAssetBytesAreReportedOnReadAndOtherAssetsStillRead)

@@ -1,5 +1,6 @@
 #include "engine/render/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Physics.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/StateMachine.h"
 #include "engine/core/Template.h"
@@ -207,12 +208,19 @@ TEST_F(WorldFixture, NodeHidingItselfWhileActivatingLeavesItsChildrenAsleep)
         popup->AddComponent<SelfHider>()->inAwake = inAwake;
         Node* child = world.CreateNode("Child", popup);
         child->AddComponent<Probe>()->label = "child";
+        child->AddComponent<BoxCollider>();
         popup->SetActive(true);
         world.Step(0.1f);
         EXPECT_FALSE(popup->ActiveInHierarchy());
         EXPECT_FALSE(child->ActiveInHierarchy()) << (inAwake ? "Awake" : "OnEnable");
+        RaycastHit hit;
+        EXPECT_FALSE(Physics::Raycast(Ray{{0, 0, -5}, {0, 0, 1}}, hit)) << "its collider takes no ray casts";
+        world.DestroyImmediate(popup);
         EXPECT_TRUE(trace.empty()) << "the child got " << (trace.empty() ? "" : trace.front());
     }
+    world.CreateNode("Visible")->AddComponent<BoxCollider>();
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast(Ray{{0, 0, -5}, {0, 0, 1}}, hit)) << "the same ray hits an active collider";
 }
 
 struct StructureCase {
@@ -236,6 +244,17 @@ struct SpawnOnDestroy : Component {
         } else {
             GetNode()->AddComponent<Probe>()->label = "late";
         }
+    }
+};
+
+struct SpawnOnDisable : Component {
+    static inline Ref<Node> child;
+    static inline Ref<Probe> added;
+    void OnDisable() override
+    {
+        child = TheWorld().CreateNode("Late", GetNode());
+        child->AddComponent<Probe>()->label = "lateChild";
+        added = GetNode()->AddComponent<Probe>();
     }
 };
 
@@ -286,6 +305,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, Structure,
                 w.Step(0.1f);
                 SetLogToStderr(true);
                 EXPECT_FALSE(w.GetSceneByName("Level"));
+            }},
+        StructureCase{"ChildAndComponentAddedInOnDisableDuringTeardownGoToo",
+            [](World& w) {
+                Node* n = w.CreateNode("Unit");
+                n->AddComponent<SpawnOnDisable>();
+                gTrace->clear();
+                w.DestroyImmediate(n); // outside any callback: freed at once
+                EXPECT_FALSE(SpawnOnDisable::child);
+                EXPECT_FALSE(SpawnOnDisable::added);
+                w.Step(0.1f);
+                EXPECT_TRUE(gTrace->empty()) << gTrace->front();
             }},
         StructureCase{"ComponentAddedDuringTeardownIsNeverWoken",
             [](World& w) {

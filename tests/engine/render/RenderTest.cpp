@@ -26,7 +26,11 @@ TEST(Material, ParsesAllFieldsAndNamesTheFieldOnBadData) {
                {R"({"color":[1,2]})", "UIGray: color: expected [r, g, b]"},
                {R"({"color":"#12345"})", "UIGray: color: expected \"#rrggbb\""},
                {R"({"colour":[1,1,1]})", "UIGray: colour: unknown field"},
-               {R"({"shader":)", "UIGray: not valid JSON"}};
+               {R"({"shader":)", "UIGray: not valid JSON"},
+               {R"({"color":[1e400,0,0]})", "UIGray: not valid JSON (number overflow"},
+               {R"({"color":[1e39,0,0]})", "UIGray: color[0]: 1e+39 is out of range"},
+               {R"({"transparent":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]})",
+                "UIGray: not valid JSON (nested deeper"}};
     for (const Bad& b : bad) {
         EXPECT_FALSE(ParseMaterial("UIGray", b.json, m, error));
         EXPECT_EQ(error.rfind(b.expected, 0), 0u) << error;

@@ -1,13 +1,17 @@
 #include "economy/core/ExceptionTool.h"
 #include "engine/render/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiTypes.h"
 #include "flow/bridge/GameEvent.h"
 #include "flow/bridge/MonoSingleton.h"
 #include "flow/bridge/Singleton.h"
 #include "flow/bridge/StateMachineTool.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace engine;
 
@@ -124,6 +128,70 @@ TEST(GameEventBus, CallsInOrderAndReportsUnknownCodes)
     EXPECT_EQ(log.Lines()[0].message, "不存在该事件:OnEnterBattle");
 }
 
+TEST(GameEventBus, CallbackRemovedDuringTheDispatchIsNotCalled)
+{
+    GameEvent::ClearForTests();
+    std::vector<std::string> calls;
+    int later = 0;
+    GameEvent::RegistEvent(GameEventCode::OnExitPrepare, [&](const std::any&) {
+        calls.push_back("first");
+        GameEvent::RemoveEvent(GameEventCode::OnExitPrepare, later);
+        GameEvent::RegistEvent(GameEventCode::OnExitPrepare, [&](const std::any&) { calls.push_back("added"); });
+    });
+    later = GameEvent::RegistEvent(GameEventCode::OnExitPrepare, [&](const std::any&) { calls.push_back("removed"); });
+    GameEvent::CallEvent(GameEventCode::OnExitPrepare);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first"})) << "added ones wait for the next call";
+    GameEvent::ClearForTests();
+}
+
+struct BusRaiser : Component {
+    bool after = false;
+    void Update() override
+    {
+        GameEvent::CallEvent(GameEventCode::OnEnterPrepare);
+        after = true;
+    }
+};
+
+TEST(GameEventBus, ThrowingCallbackStopsTheDispatchAndIsContainedByTheRaisingCallback)
+{
+    GameEvent::ClearForTests();
+    RegisterType<BusRaiser>("BusRaiser");
+    World world;
+    int laterCalls = 0;
+    GameEvent::RegistEvent(GameEventCode::OnEnterPrepare, [](const std::any&) { throw std::runtime_error("bus boom"); });
+    GameEvent::RegistEvent(GameEventCode::OnEnterPrepare, [&](const std::any&) { ++laterCalls; });
+    EXPECT_THROW(GameEvent::CallEvent(GameEventCode::OnEnterPrepare), std::runtime_error);
+    EXPECT_EQ(laterCalls, 0);
+
+    auto* raiser = world.CreateNode("Controller")->AddComponent<BusRaiser>();
+    LogCapture log;
+    SetLogToStderr(false);
+    world.Step(0.1f);
+    world.Step(0.1f);
+    SetLogToStderr(true);
+    EXPECT_FALSE(raiser->after);
+    EXPECT_TRUE(log.Contains("Update of BusRaiser on 'Controller' failed: bus boom"));
+    GameEvent::ClearForTests();
+}
+
+TEST(ButtonListeners, OneThatThrowsIsLoggedWithTheButtonAndTheNextStillRuns)
+{
+    RegisterEngineTypes();
+    RegisterUiTypes();
+    World world;
+    auto* button = world.CreateNode("Page")->AddComponent<Button>();
+    int later = 0;
+    button->onClick.AddListener([] { throw std::runtime_error("click boom"); });
+    button->onClick.AddListener([&] { ++later; });
+    LogCapture log;
+    SetLogToStderr(false);
+    button->Press();
+    SetLogToStderr(true);
+    EXPECT_EQ(later, 1);
+    EXPECT_TRUE(log.Contains("listener of Button on 'Page' failed: click boom")) << log.Lines().back().message;
+}
+
 struct Counted {
     static inline int made = 0;
     Counted() { ++made; }
@@ -145,6 +213,24 @@ TEST(Singletons, SingletonCreatedOnceMonoSingletonLastConstructedAndSafeAfterDes
     EXPECT_EQ(Published::I(), second);
     world.DestroyImmediate(second->GetNode());
     EXPECT_EQ(Published::I(), nullptr) << "a destroyed instance reads as none, never dangling";
+}
+
+TEST(Singletons, TemplateNeverPublishesItsCloneDoes)
+{
+    RegisterType<Published>("Published");
+    World world;
+    auto* live = world.CreateNode("Live")->AddComponent<Published>();
+    ASSERT_EQ(Published::I(), live);
+    auto tmpl = LoadTreeFromText(R"({"name": "Page", "components": [{"type": "Published"}]})", "page.template.json");
+    EXPECT_EQ(Published::I(), live) << "loading a template leaves the live instance";
+    tmpl.reset();
+    EXPECT_EQ(Published::I(), live) << "releasing a template leaves the live instance";
+
+    tmpl = LoadTreeFromText(R"({"name": "Page", "components": [{"type": "Published"}]})", "page.template.json");
+    Node* clone = world.Instantiate(*tmpl);
+    EXPECT_EQ(Published::I(), clone->GetComponent<Published>()) << "a clone publishes itself when it is made";
+    tmpl.reset();
+    EXPECT_EQ(Published::I(), clone->GetComponent<Published>());
 }
 
 } // namespace
