@@ -23,10 +23,21 @@ trap 'rm -rf "$DIR"' EXIT
 kills=0
 aborts=0
 for ((round = 1; round <= N; ++round)); do
+  rm -f "$DIR/started"
   "$DRIVER" run "$DIR" "$round" 2>>"$DIR/stderr.log" &
   pid=$!
-  # 20..419 ms: start-up, loading and the loop all get hit.
-  sleep "0.$(printf '%03d' $((RANDOM % 400 + 20)))"
+  if ((RANDOM % 4 == 0)); then
+    # While starting: loading the save, the counters, the store.
+    sleep "0.$(printf '%03d' $((RANDOM % 120)))"
+  else
+    # In the loop: saving, counting, storing and delivering events.
+    waited=0
+    while [ ! -e "$DIR/started" ] && [ "$waited" -lt 500 ]; do
+      sleep 0.01
+      waited=$((waited + 1))
+    done
+    sleep "0.$(printf '%03d' $((RANDOM % 300)))"
+  fi
   kill -KILL "$pid" 2>/dev/null || true
   status=0
   wait "$pid" 2>/dev/null || status=$?

@@ -12,7 +12,8 @@
 // DIR/journal: "P <meleeCount>", "A <sumRewardCount>", "V <volume x 1000>",
 // "E <round> <seq>" (the analytics event of that round and step was stored).
 // DIR/verify.log: one line per start, "ok" or "lost: ...". DIR/errors.log:
-// every error line the game logged.
+// every error line the game logged. DIR/started: written when the loop
+// begins (the campaign aims most kills after it).
 #include "ads/AdsData.h"
 #include "analytics/AFSender.h"
 #include "analytics/AFTool.h"
@@ -111,7 +112,8 @@ struct Services {
         sender = node->AddComponent<AFSender>();
         world.Step(0.0f, 0.0f);
     }
-    void Frame() { world.Step(0.5f, 0.06f); }
+    // A second of game time: the sender sends once per frame while idle.
+    void Frame() { world.Step(1.0f, 0.06f); }
 };
 
 void Setup(const std::string& dir)
@@ -131,6 +133,7 @@ int Run(const std::string& round)
     VerifyStart(round);
     Services services;
     long long volume = std::lround(GameSetting::Volume() * 1000.0f);
+    AppendLine("started", round); // the campaign waits for this before most kills
     // Each step changes one store, then records one analytics event.
     for (long long step = 0; step < 200000; ++step) {
         switch (step % 3) {
@@ -152,7 +155,9 @@ int Run(const std::string& round)
         }
         if (AFTool::SaveAF("Crash", {"Round", round, "Seq", step}))
             AppendLine("journal", "E " + round + " " + std::to_string(step));
-        services.Frame();
+        // Delivery keeps up with recording (one event in flight at a time).
+        for (int frame = 0; frame < 3; ++frame)
+            services.Frame();
     }
     return 0;
 }
