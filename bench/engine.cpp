@@ -1,5 +1,7 @@
-// Engine core costs: one frame of a busy scene, and cloning a template.
+// Engine core costs: one frame of a busy scene, the containment of calls into
+// game code, and cloning a template.
 #include "engine/render/Engine.h"
+#include "engine/core/GameCall.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
@@ -59,6 +61,37 @@ void BM_Frame(benchmark::State& state)
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
+
+// The cost of containing what game code throws: the same 2,000 Update calls
+// made directly and through GameCall (as the frame's phases make them).
+void UpdateCalls(benchmark::State& state, bool contained)
+{
+    RegisterOnce();
+    World world;
+    std::vector<Component*> comps;
+    for (int i = 0; i < 1000; ++i) {
+        Node* n = world.CreateNode("N" + std::to_string(i));
+        comps.push_back(n->AddComponent<Spinner>());
+        comps.push_back(n->AddComponent<Spinner>());
+    }
+    GameCall::Scope frame;
+    for (auto _ : state) {
+        if (contained) {
+            for (Component* c : comps)
+                GameCall::Contain(c, "Update", [c] { c->Update(); });
+        } else {
+            for (Component* c : comps)
+                c->Update();
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns/call"] = benchmark::Counter(static_cast<double>(state.iterations()) * 2000 * 1e-9,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+void BM_UpdateDirect(benchmark::State& state) { UpdateCalls(state, false); }
+void BM_UpdateContained(benchmark::State& state) { UpdateCalls(state, true); }
+BENCHMARK(BM_UpdateDirect)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateContained)->Unit(benchmark::kMicrosecond);
 
 nlohmann::json FiftyNodeTemplate()
 {

@@ -20,7 +20,7 @@ namespace {
 
 enum class When {
     Awake, OnEnable, Start, Update, LateUpdate, OnDisable, OnDestroy, RoutineStep, NestedRoutineStep,
-    MachineAction, ButtonListener, BusCallback
+    MachineAction, ButtonCall, ButtonListener, BusCallback
 };
 enum class Op {
     DestroySelf, DestroyImmediateSelf, DestroyNode, DestroyImmediateNode, DestroyParent, DestroyImmediateParent,
@@ -31,7 +31,7 @@ enum class Op {
 const char* WhenName(When w)
 {
     static const char* names[] = {"Awake", "OnEnable", "Start", "Update", "LateUpdate", "OnDisable", "OnDestroy",
-        "RoutineStep", "NestedRoutineStep", "MachineAction", "ButtonListener", "BusCallback"};
+        "RoutineStep", "NestedRoutineStep", "MachineAction", "ButtonCall", "ButtonListener", "BusCallback"};
     return names[static_cast<int>(w)];
 }
 const char* OpName(Op o)
@@ -133,6 +133,7 @@ struct Actor : Component {
     }
 
     void Act() { Fire(When::MachineAction); }
+    void Clicked() { Fire(When::ButtonCall); }
     void Awake() override
     {
         busToken = GameEvent::RegistEvent(GameEventCode::OnEnterPrepare, [this](const std::any&) {
@@ -174,7 +175,7 @@ protected:
     {
         RegisterEngineTypes();
         RegisterType<Bystander>("Bystander");
-        RegisterType<Actor>("Actor").Method("Act", &Actor::Act);
+        RegisterType<Actor>("Actor").Method("Act", &Actor::Act).Method("Clicked", &Actor::Clicked);
         RegisterType<MachineTail>("MachineTail").Method("After", &MachineTail::After);
         GameEvent::ClearForTests();
         gRec = &rec;
@@ -214,6 +215,10 @@ TEST_P(Reentrancy, EndsCleanAndInTheDocumentedState)
             {"name": "Idle", "transitions": {"Go": "Act"}},
             {"name": "Act", "actions": [{"call": "Act"}, {"call": "After"}]}]})");
         auto* button = actorNode->AddComponent<Button>();
+        // A call by name as a page's close button has it, twice: the second
+        // is skipped when the first took the button away.
+        button->onClickCalls.push_back({Ref<Node>(actorNode), "Clicked"});
+        button->onClickCalls.push_back({Ref<Node>(actorNode), "Clicked"});
         button->onClick.AddListener([actor] { actor->Fire(When::ButtonListener); });
 
         actorNode->SetActive(true); // Awake, OnEnable
@@ -224,6 +229,7 @@ TEST_P(Reentrancy, EndsCleanAndInTheDocumentedState)
         case When::OnDisable: actor->SetEnabled(false); break;
         case When::OnDestroy: world.DestroyImmediate(actorNode); break;
         case When::MachineAction: machine->SendEvent("Go"); break;
+        case When::ButtonCall:
         case When::ButtonListener: button->Press(); break;
         case When::BusCallback: GameEvent::CallEvent(GameEventCode::OnEnterPrepare); break;
         default: break;
