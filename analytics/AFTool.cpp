@@ -320,6 +320,7 @@ void Recover(StoreCache& c)
         std::string text;
         if (!engine::ReadFile(IOTool::FullPath(EventPath(u.date, u.group, u.stamp)), text))
             continue;
+        // Key order is kept (ordered_json); the depth limit is checked first as everywhere.
         if (engine::JsonNestingDepth(text, engine::JsonMaxDepth) > engine::JsonMaxDepth)
             continue;
         nlohmann::ordered_json j = nlohmann::ordered_json::parse(text, nullptr, false);
