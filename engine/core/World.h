@@ -138,6 +138,7 @@ private:
     void RunActivation(const std::vector<Node*>& changed);
     void StopEntry(RoutineEntry& e);
     void ReapRoutines();
+    void LeaveUpdateLists(Component& c);
     void CompactUpdateList();
     void RunPostedTasks();
     std::mutex postedMutex;
@@ -145,7 +146,13 @@ private:
 
     std::vector<std::unique_ptr<Scene>> scenes;
     Scene* activeScene = nullptr;
-    std::vector<Component*> updateList; // woken components; null slots compacted each frame
+    // Woken components that have an Update / a LateUpdate, in wake order. A
+    // component leaves a list when it is destroyed or its default (empty)
+    // callback ran once; the null slots left are compacted at the end of a
+    // frame that made any.
+    std::vector<Component*> updateList;
+    std::vector<Component*> lateUpdateList;
+    int updateHoles = 0;
     std::vector<Ref<Component>> pendingStart;
     std::vector<std::weak_ptr<Object>> destroyQueue;
     // Torn down, waiting for no engine call to be on the stack.
