@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-20}
 PARALLEL=${2:-4}
-BUILD=build/fuzz
+BUILD=${FUZZ_BUILD:-build/fuzz} # another folder keeps a long run apart from short ones
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DMF_FUZZ=ON -DBUILD_TESTING=OFF -DMF_BENCH=OFF >/dev/null
