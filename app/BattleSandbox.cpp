@@ -93,8 +93,11 @@ int BattleSandbox::Report() const
 {
     BattleResult r = runner->Result();
     std::printf("winner: %s\n", r.decided ? r.winner.c_str() : "none");
-    std::printf("enemy damage share: %.4f\n", static_cast<double>(r.enemyDamageShare));
-    std::printf("player damage share: %.4f\n", static_cast<double>(r.playerDamageShare));
+    // A side without units has nothing left standing: its share is 1.
+    std::printf("enemy damage share: %.4f%s\n", static_cast<double>(r.enemyDamageShare),
+        r.enemyUnits == 0 ? " (the enemy formation has no units)" : "");
+    std::printf("player damage share: %.4f%s\n", static_cast<double>(r.playerDamageShare),
+        r.playerUnits == 0 ? " (the player formation has no units)" : "");
     std::printf("frames: %lld\n", r.frames);
     std::printf("game seconds: %.2f (decided at %.2f)\n", r.gameSeconds, r.decidedAtSeconds);
     std::fflush(stdout);

@@ -11,10 +11,13 @@
 #include "battle/AudioManager.h"
 #include "battle/BakedNavMeshes.h"
 #include "battle/BattleTypes.h"
+#include "flow/FlowTypes.h"
 #include "engine/render/RenderRegistration.h"
 #include "engine/nav/NavTypes.h"
 #include "engine/ui/UiTypes.h"
 #include "economy/core/SaveNotice.h"
+#include "tutorial/TutorialTypes.h"
+#include "ui/DebugUI.h"
 #include "ui/GameUiTypes.h"
 #include "ui/UGUITip.h"
 #include "ui/UITools.h"
@@ -106,6 +109,8 @@ void RegisterAllTypes()
     DemoSoldier::Register();
     DemoPage::Register();
     RegisterAdsHostTypes();
+    RegisterTutorialTypes();
+    RegisterFlowTypes();
 }
 
 int RunHost(const HostOptions& o)
@@ -152,6 +157,7 @@ int RunHost(const HostOptions& o)
     }
 
     RegisterAllTypes();
+    DebugUI::enabledByHost = o.debug;
     InstallSceneSource();
     ABManager::InstallProviders();
     // Button sounds go through the battle layer's audio manager (ui sits below it).
@@ -213,8 +219,14 @@ int RunHost(const HostOptions& o)
     }
 
     engine::World world;
-    if (!window)
+    if (!window) {
         engine::Display::refreshRate = 60;
+        // Headless runs lay the pages out for the portrait window.
+        if (engine::Display::width <= 0 || engine::Display::height <= 0) {
+            engine::Display::width = 540;
+            engine::Display::height = 960;
+        }
+    }
     if (!ConfigureAds(o, !window))
         return 2;
 

@@ -37,12 +37,14 @@ const char* HostUsage()
            "  --storage-dir DIR     private storage (save file, logs, analytics store); must be a\n"
            "                        writable folder\n"
            "  --seed N              seed of the shared random generator\n"
-           "  --scene PATH          scene of the \"scene\" bundle to run (default Demo/Main)\n"
+           "  --scene PATH          scene of the \"scene\" bundle to run (default Game/Main, the game;\n"
+           "                        Demo/Main is the engine demo)\n"
            "  --screenshot FILE     after the last frame write a PNG of the window and exit\n"
            "  --battle P E          battle sandbox: player and enemy formations, exactly 15 cells each,\n"
            "                        '|' separated, a unit number per cell (0 = empty, spaces allowed);\n"
            "                        so at most 15 units a side. Both armies need a unit.\n"
            "  --quiet               print only warnings and errors\n"
+           "  --debug               show the debug panel in the prepare phase (gold, levels, units)\n"
            "  --help                this text\n";
 }
 
@@ -65,6 +67,8 @@ std::optional<std::string> ParseHostOptions(int argc, char** argv, HostOptions& 
             o.help = true;
         else if (a == "--quiet")
             o.quiet = true;
+        else if (a == "--debug")
+            o.debug = true;
         else if (a == "--frames") {
             const char* v = value();
             if (!v || !ParseNumber(v, o.frames) || o.frames < 0)

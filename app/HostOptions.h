@@ -14,10 +14,11 @@ struct HostOptions {
     std::string dataDir;     // bundles; default: the build's data folder
     std::string storageDir;  // private storage; default under XDG_DATA_HOME
     std::uint64_t seed = 1;
-    std::string scene = "Demo/Main";
+    std::string scene = "Game/Main"; // the game; the demo is "Demo/Main"
     bool sceneGiven = false;
     std::string screenshot;  // write a PNG after the last frame, then exit
     bool quiet = false;
+    bool debug = false;      // the debug panel is shown (a normal run never shows it)
     std::vector<std::string> battle; // --battle PLAYER ENEMY, each in plain 15-cell form
     std::vector<std::string> extra;  // flags the ad host reads (--ads-*, with their values)
 };

@@ -66,6 +66,11 @@ void InstallFont(engine::SdlFontRasteriser& fonts)
     engine::UiFonts::SetRasteriser(&fonts);
     engine::UiFonts::AddFont("Font/DejaVuSans", std::make_shared<const std::string>(std::move(*bytes)));
     engine::UiFonts::SetDefaultFont("Font/DejaVuSans");
+    // The bold face of titles, buttons and numbers ("font": "Font/DejaVuSans-Bold").
+    if (auto bold = opened.bundle->Read("Font/DejaVuSans-Bold", engine::AssetKind::Font, &error))
+        engine::UiFonts::AddFont("Font/DejaVuSans-Bold", std::make_shared<const std::string>(std::move(*bold)));
+    else
+        engine::LogError("no bold UI font in bundle 'ui': " + error);
 }
 
 void FeedPointer(const engine::PointerInput& p, int height)

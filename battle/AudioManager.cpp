@@ -5,6 +5,7 @@
 #include "engine/core/LoadReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "ui/UITools.h"
 
 #include <exception>
 
@@ -18,7 +19,12 @@ engine::SilentAudioBackend& AudioManager::Silent()
     return silent;
 }
 
-void AudioManager::SetBackend(engine::AudioBackend* backend) { chosen = backend; }
+void AudioManager::SetBackend(engine::AudioBackend* backend)
+{
+    chosen = backend;
+    if (AudioManager* audio = Instance())
+        Backend().SetVolume(audio->volume);
+}
 
 engine::AudioBackend& AudioManager::Backend() { return chosen ? *chosen : Silent(); }
 
@@ -28,7 +34,11 @@ void AudioManager::Awake()
     UpdateVolume();
 }
 
-void AudioManager::UpdateVolume() { volume = GameSetting::Volume(); }
+void AudioManager::UpdateVolume()
+{
+    volume = GameSetting::Volume();
+    Backend().SetVolume(volume);
+}
 
 void AudioManager::PlayOneShot(const std::string& clipName)
 {
@@ -40,7 +50,8 @@ void AudioManager::PlayOneShot(const std::string& clipName)
             return;
         }
         std::string error;
-        if (!Backend().PlayOneShot(*loaded, volume, error))
+        // The setting is the backend's master volume; the shot plays at full level under it.
+        if (!Backend().PlayOneShot(*loaded, 1.0f, error))
             engine::Log("sound '" + clipName + "' cannot be played: " + error);
     } catch (const std::exception& e) {
         engine::Log("sound '" + clipName + "' failed: " + e.what());
@@ -61,6 +72,11 @@ void AudioManager::SetBGM(const std::string& clipName)
 
 void AudioManager::Register()
 {
+    // The settings page (ui sits below this layer) applies a volume change through this hook.
+    UITools::UpdateVolume = [] {
+        if (AudioManager* audio = Instance())
+            audio->UpdateVolume();
+    };
     engine::RegisterType<AudioManager>("AudioManager")
         .Field("audioClip", &AudioManager::audioClip)
         .Method("UpdateVolume", &AudioManager::UpdateVolume);

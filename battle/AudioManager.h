@@ -21,13 +21,14 @@ public:
     static engine::SilentAudioBackend& Silent();
 
     std::string audioClip; // template value, read by no rule
-    float volume = 1;      // the shared source's volume, 0..1
+    float volume = 1;      // the game's sound volume, 0..1; the backend's master volume
     const std::string& Clip() const { return clip; }
 
     void PlayOneShot(const std::string& clipName);
     // Sets the source's clip; does not start playback.
     void SetBGM(const std::string& clipName);
-    // volume := GameSetting::Volume().
+    // volume := GameSetting::Volume(), set as the backend's master volume at
+    // once (also when a backend is installed later).
     void UpdateVolume();
 
     void Awake() override;

@@ -243,6 +243,8 @@ BattleResult BattleRunner::Result() const
     if (EnemyTeam() && PlayerTeam()) {
         r.enemyDamageShare = EnemyTeam()->GetDamageProportion();
         r.playerDamageShare = PlayerTeam()->GetDamageProportion();
+        r.enemyUnits = static_cast<int>(EnemyTeam()->UnitControllers().size());
+        r.playerUnits = static_cast<int>(PlayerTeam()->UnitControllers().size());
     }
     return r;
 }

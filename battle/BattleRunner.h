@@ -52,6 +52,8 @@ struct BattleResult {
     std::string winner; // "Player", "Enemy"; empty when undecided at maxFrames
     float enemyDamageShare = 0; // share of the enemy army's hit points destroyed
     float playerDamageShare = 0;
+    int enemyUnits = 0;  // units of each side at the end (dead ones included)
+    int playerUnits = 0;
     long long frames = 0;
     double gameSeconds = 0;
     double decidedAtSeconds = 0;

@@ -3,6 +3,8 @@
 #include "battle/AudioManager.h"
 #include "battle/CameraManager.h"
 #include "battle/ConfettiManager.h"
+#include "battle/FlyDragonManager.h"
+#include "battle/FlyDragonMono.h"
 #include "battle/GridManager.h"
 #include "battle/HPBarController.h"
 #include "battle/HurtNumberController.h"
@@ -35,4 +37,6 @@ void RegisterBattleTypes()
     GridManager::Register();
     PlayerManager::Register();
     EnemyManager::Register();
+    FlyDragonManager::Register();
+    FlyDragonMono::Register();
 }

@@ -4,6 +4,9 @@
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
+#include "engine/render/Render.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/ui/Graphic.h"
 
 #include <cstdio>
 
@@ -31,6 +34,47 @@ std::string FPSDisplay::Text() const
 }
 
 int FPSDisplay::FontSize() const { return engine::Display::height * 2 / 100; }
+
+bool FPSDisplay::Picture(const engine::Image*& image, engine::Vector2& bottomLeft)
+{
+    engine::FontRasteriser* r = engine::UiFonts::Rasteriser();
+    const int size = FontSize();
+    if (!r || size <= 0)
+        return false;
+    const std::string key = engine::UiFonts::Ensure(engine::UiFonts::DefaultFont(), size);
+    if (key.empty())
+        return false;
+    const std::string text = Text();
+    if (!picture || text != drawnText || size != drawnSize) {
+        auto img = std::make_unique<engine::Image>();
+        if (!r->Render(key, text, engine::Color::White(), *img))
+            return false;
+        picture = std::move(img);
+        drawnText = text;
+        drawnSize = size;
+    }
+    image = picture.get();
+    bottomLeft = {x, static_cast<float>(engine::Display::height) - y - static_cast<float>(picture->Height())};
+    return true;
+}
+
+void FPSDisplay::OnEnable()
+{
+    engine::Ref<FPSDisplay> self(this);
+    collector = engine::SceneRenderer::AddCollector([self](engine::World&, engine::DrawList& list) {
+        const engine::Image* image = nullptr;
+        engine::Vector2 at;
+        if (self && self->GetNode()->ActiveInHierarchy() && self->Picture(image, at))
+            list.AddCanvas().AddImage(image, at);
+    });
+}
+
+void FPSDisplay::OnDisable()
+{
+    if (collector)
+        engine::SceneRenderer::RemoveCollector(collector);
+    collector = 0;
+}
 
 void FPSDisplay::Register()
 {

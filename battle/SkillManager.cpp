@@ -82,8 +82,8 @@ void SkillManager::Collect(engine::Node* go)
 
 void SkillManager::CreateSkill(UnitController* atker, UnitController* target)
 {
-    if (!atker)
-        return;
+    if (!atker || !target)
+        return; // nothing to fly to: the pool keeps its body
     const std::string& name = atker->config.ProjectilePrefab;
     engine::Node* obj = GetObj(name);
     if (!obj && !name.empty()) {

@@ -177,6 +177,9 @@ void UnitController::Create(engine::Vector3 pos, UnitManager* team, UnitCamp uni
 {
     engine::Node* copy = engine::Instantiate(*GetNode(), team->GetNode());
     copy->SetPosition(pos);
+    // The armies face each other from the start: the player's toward +z,
+    // the enemy's toward -z.
+    copy->SetRotation(engine::Quaternion::Euler({0, unitCamp == UnitCamp::Enemy ? 180.0f : 0.0f, 0}));
     auto* unit = copy->GetComponent<UnitController>();
     unit->config = cfg;
     unit->SetHp(cfg.Hp);
@@ -429,7 +432,8 @@ engine::Routine UnitController::CauseDamage()
         if (config.Type == meleeType) {
             if (t)
                 t->OnDamage(this);
-        } else if (config.Type == remoteType) {
+        } else if (config.Type == remoteType && t) {
+            // No shot at a target that is gone: no body leaves the pool.
             if (SkillManager* skills = SkillManager::Instance())
                 skills->CreateSkill(this, t);
             else

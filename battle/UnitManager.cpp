@@ -54,6 +54,10 @@ float UnitManager::GetDamageProportion() const
         maxSum += static_cast<uint32_t>(u->config.Hp);
         return true;
     });
+    // A team without units (or without hit points) has nothing left standing:
+    // all of it is destroyed, as IsAllDead says.
+    if (static_cast<int32_t>(maxSum) == 0)
+        return 1.0f;
     return 1.0f - static_cast<float>(static_cast<int32_t>(hpSum)) / static_cast<float>(static_cast<int32_t>(maxSum));
 }
 

@@ -21,7 +21,8 @@ public:
     // when stopped early.
     bool ForEachUnit(const std::function<bool(UnitController*)>& visit) const;
     bool IsAllDead() const;
-    // 1 - (sum of hp) / (sum of configured Hp), 32-bit sums, single precision.
+    // 1 - (sum of hp) / (sum of configured Hp), 32-bit sums, single precision;
+    // 1 for a team without units (nothing of it is left standing).
     float GetDamageProportion() const;
     // Removes every unit at once (with its HP bar and reward number).
     void Clear();

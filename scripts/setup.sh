@@ -9,7 +9,7 @@ PACKAGES=(
   libgl-dev libgles-dev libgl1-mesa-dri
   nlohmann-json3-dev librecast-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev libstb-dev
-  fonts-dejavu-core xvfb xauth
+  fonts-dejavu-core xvfb xauth xdotool
   clang libclang-rt-14-dev
 )
 

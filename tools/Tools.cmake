@@ -43,17 +43,20 @@ add_custom_command(OUTPUT ${mf_stamps}/sounds
   COMMENT "Synthesising sounds" VERBATIM)
 add_custom_target(mf_gen_sounds DEPENDS ${mf_stamps}/sounds)
 
-# The UI font, copied from the system's DejaVu fonts.
+# The UI fonts, copied from the system's DejaVu fonts: the regular face and
+# the bold one the page titles, buttons and numbers use.
 set(mf_ui_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
-if(EXISTS ${mf_ui_font})
-  add_custom_command(OUTPUT ${MF_GENERATED_DIR}/ui/Font/DejaVuSans.ttf
+set(mf_ui_bold_font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+if(EXISTS ${mf_ui_font} AND EXISTS ${mf_ui_bold_font})
+  add_custom_command(OUTPUT ${MF_GENERATED_DIR}/ui/Font/DejaVuSans.ttf ${MF_GENERATED_DIR}/ui/Font/DejaVuSans-Bold.ttf
     COMMAND ${CMAKE_COMMAND} -E make_directory ${MF_GENERATED_DIR}/ui/Font
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${mf_ui_font} ${MF_GENERATED_DIR}/ui/Font/DejaVuSans.ttf
-    DEPENDS ${mf_ui_font}
-    COMMENT "Copying the UI font" VERBATIM)
-  add_custom_target(mf_gen_font DEPENDS ${MF_GENERATED_DIR}/ui/Font/DejaVuSans.ttf)
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${mf_ui_bold_font} ${MF_GENERATED_DIR}/ui/Font/DejaVuSans-Bold.ttf
+    DEPENDS ${mf_ui_font} ${mf_ui_bold_font}
+    COMMENT "Copying the UI fonts" VERBATIM)
+  add_custom_target(mf_gen_font DEPENDS ${MF_GENERATED_DIR}/ui/Font/DejaVuSans.ttf ${MF_GENERATED_DIR}/ui/Font/DejaVuSans-Bold.ttf)
 else()
-  message(WARNING "${mf_ui_font} not found (Debian package fonts-dejavu-core): the ui bundle will have no font")
+  message(WARNING "${mf_ui_font} or ${mf_ui_bold_font} not found (Debian package fonts-dejavu-core): the ui bundle will have no font")
   add_custom_target(mf_gen_font)
 endif()
 

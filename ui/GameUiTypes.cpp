@@ -1,7 +1,11 @@
 #include "ui/GameUiTypes.h"
 
 #include "engine/core/Reflection.h"
+#include "ui/AtlasPage.h"
 #include "ui/BasePage.h"
+#include "ui/GamePageTypes.h"
+#include "ui/DebugUI.h"
+#include "ui/SettingPage.h"
 #include "ui/ISTip.h"
 #include "ui/ItemList.h"
 #include "ui/Loading.h"
@@ -32,4 +36,8 @@ void RegisterGameUiTypes()
         .Method("Tip", std::function<void(TipPage&)>([](TipPage& p) { p.Tip(); }));
     engine::RegisterType<ISTip>("ISTip").Field("lifeTime", &ISTip::lifeTime).Method("Show", &ISTip::Show);
     engine::RegisterType<Loading>("Loading").Field("time", &Loading::time);
+    RegisterGamePageTypes();
+    AtlasPage::Register();
+    SettingPage::Register();
+    DebugUI::Register();
 }

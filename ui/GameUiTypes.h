@@ -8,4 +8,8 @@
 //   TipPage     lifeTime; operation Tip (a RewardVideo notice)
 //   ISTip       lifeTime; operation Show
 //   Loading     time
+//   AtlasPage   unSelectColor selectColor itemList toggleList btnClose tabs nameFontSize; OnClickClose
+//   SettingPage VolumeSlider VibrateSlider; operation Save
+//   DebugUI     btnAddGold btnClearGold btnDebug btnChangeLevel btnCreateUnit btnClearUnit
+//               inputLevel inputUnit content panel; Debug AddGold ClearGold ChangeLevel CreateUnit ClearUnit
 void RegisterGameUiTypes();

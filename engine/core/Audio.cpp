@@ -1,6 +1,7 @@
 #include "engine/core/Audio.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -9,8 +10,12 @@ bool SilentAudioBackend::PlayOneShot(const AudioClip& clip, float volume, std::s
         error = "audio clip \"" + clip.name + "\" has no data";
         return false;
     }
-    played.push_back({clip.name, std::clamp(volume, 0.0f, 1.0f)});
+    played.push_back({clip.name, std::clamp(volume, 0.0f, 1.0f), master});
     return true;
+}
+
+void SilentAudioBackend::SetVolume(float volume) {
+    master = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
 }
 
 } // namespace engine

@@ -24,6 +24,11 @@ public:
     virtual bool PlayOneShot(const AudioClip& clip, float volume, std::string& error) = 0;
     // Stops every sound that is playing.
     virtual void StopAll() = 0;
+    // Master volume (0..1, clamped; not a number counts as 0) that scales
+    // every one-shot's own volume. Takes effect at once, also on sounds
+    // already playing. Starts at 1.
+    virtual void SetVolume(float volume) = 0;
+    virtual float GetVolume() const = 0;
 };
 
 // Plays nothing and remembers what it was asked to play.
@@ -31,10 +36,13 @@ class SilentAudioBackend : public AudioBackend {
 public:
     struct Played {
         std::string name;
-        float volume;
+        float volume;       // the one-shot's own volume
+        float masterVolume; // the master volume when it started
     };
     bool PlayOneShot(const AudioClip& clip, float volume, std::string& error) override;
     void StopAll() override { ++stopCount; }
+    void SetVolume(float volume) override;
+    float GetVolume() const override { return master; }
 
     const std::vector<Played>& PlayedClips() const { return played; }
     void Clear() { played.clear(); }
@@ -45,6 +53,7 @@ public:
 private:
     std::vector<Played> played;
     int stopCount = 0;
+    float master = 1;
 };
 
 } // namespace engine

@@ -23,6 +23,7 @@ bool SdlAudioBackend::Open(std::string& error) {
     }
     channels = Mix_AllocateChannels(16);
     open = true;
+    SetVolume(master);
     return true;
 }
 
@@ -86,6 +87,16 @@ bool SdlAudioBackend::PlayOneShot(const AudioClip& clip, float volume, std::stri
 
 void SdlAudioBackend::StopAll() {
     if (open) Mix_HaltChannel(-1);
+}
+
+void SdlAudioBackend::SetVolume(float volume) {
+    master = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
+    if (open) Mix_MasterVolume(int(std::lround(master * MIX_MAX_VOLUME)));
+}
+
+float SdlAudioBackend::MixerVolume() const {
+    if (!open) return -1;
+    return float(Mix_MasterVolume(-1)) / float(MIX_MAX_VOLUME);
 }
 
 int SdlAudioBackend::PlayingCount() const { return open ? Mix_Playing(-1) : 0; }

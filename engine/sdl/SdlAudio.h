@@ -31,6 +31,12 @@ public:
 
     bool PlayOneShot(const AudioClip& clip, float volume, std::string& error) override;
     void StopAll() override;
+    // The mixer's master volume; a value set before Open applies when the
+    // device opens.
+    void SetVolume(float volume) override;
+    float GetVolume() const override { return master; }
+    // The master volume the mixer itself reports (0..1), or -1 when closed.
+    float MixerVolume() const;
     // Channels playing right now.
     int PlayingCount() const;
 
@@ -42,6 +48,7 @@ private:
     std::map<std::string, Cached> chunks;
     bool open = false;
     int channels = 0;
+    float master = 1;
 };
 
 } // namespace engine

@@ -4,6 +4,8 @@
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
@@ -84,10 +86,15 @@ void Canvas::UpdateCanvas()
         node->SetLocalScale({s, s, s});
         node->SetPosition({float(Display::width) * 0.5f, float(Display::height) * 0.5f, 0});
     }
-    // Pre-order: parents are placed before their children read their rects.
+    // Pre-order: parents are placed (and arrange their children) before
+    // their children read their rects.
     node->Visit([](Node& n) {
         if (auto* r = n.GetComponent<RectTransform>())
             r->ApplyLayout();
+        if (auto* row = n.GetComponent<HorizontalLayoutGroup>())
+            row->Arrange();
+        if (auto* grid = n.GetComponent<GridLayoutGroup>())
+            grid->Arrange();
     });
 }
 

@@ -182,6 +182,10 @@ public:
     int fontSize = 14;
     TextAnchor alignment = TextAnchor::UpperLeft;
     float lineSpacing = 1;
+    // Outline drawn behind the glyphs: the text shifted by outlineSize canvas
+    // units in eight directions in outlineColor (alpha 0 or size 0: none).
+    Color outlineColor{0, 0, 0, 0};
+    float outlineSize = 0;
 
     const std::string& GetText() const { return text; }
     void SetText(const std::string& value) { text = value; }

@@ -1,5 +1,8 @@
 #include "engine/ui/RectTransform.h"
 
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+
 #include "engine/core/Node.h"
 #include "engine/ui/Canvas.h"
 
@@ -56,6 +59,8 @@ void RectTransform::SyncFromNode()
     if (lp.x != applied.x || lp.y != applied.y) {
         Vector2 ref = AnchorReference();
         anchoredPosition = {lp.x - ref.x, lp.y - ref.y};
+        // Taken over: a later SetAnchoredPosition must not pick it up again.
+        applied = {lp.x, lp.y};
     }
 }
 
@@ -81,6 +86,10 @@ void RectTransform::LayoutSubtree()
     std::function<void(Node&)> walk = [&](Node& n) {
         if (auto* rt = n.GetComponent<RectTransform>())
             rt->ApplyLayout();
+        if (auto* row = n.GetComponent<HorizontalLayoutGroup>())
+            row->Arrange();
+        if (auto* grid = n.GetComponent<GridLayoutGroup>())
+            grid->Arrange();
         for (int i = 0; i < n.ChildCount(); ++i)
             walk(*n.GetChild(i));
     };

@@ -118,7 +118,31 @@ void EmitText(Text& t, const Matrix4x4& m, int clip, UiCanvas& out)
     Color c = t.color * Multiplier(t);
     if (c.a <= 0)
         return;
-    for (const auto& line : t.Layout(ppu)) {
+    auto lines = t.Layout(ppu);
+    Color oc = t.outlineColor;
+    oc.a *= c.a; // fades with the text
+    if (t.outlineSize > 0 && oc.a > 0) {
+        // Eight shifted copies in the outline colour, under the glyphs.
+        const float d = t.outlineSize, k = 0.7071f * t.outlineSize;
+        const Vector2 offsets[8] = {{d, 0}, {-d, 0}, {0, d}, {0, -d}, {k, k}, {-k, k}, {k, -k}, {-k, -k}};
+        for (const auto& line : lines) {
+            if (!line.image)
+                continue;
+            for (Vector2 o : offsets) {
+                UiQuad q;
+                q.color = oc;
+                q.texture = line.image;
+                q.gray = IsGray(t);
+                q.clip = clip;
+                Rect r = line.rect;
+                r.x += o.x;
+                r.y += o.y;
+                PlaceQuad(m, r, q);
+                out.quads.push_back(q);
+            }
+        }
+    }
+    for (const auto& line : lines) {
         if (!line.image)
             continue;
         UiQuad q;

@@ -4,6 +4,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 
@@ -46,8 +48,19 @@ void RegisterUiTypes()
         .Field("font", &Text::font)
         .Field("fontSize", &Text::fontSize)
         .Field("alignment", &Text::alignment)
-        .Field("lineSpacing", &Text::lineSpacing);
+        .Field("lineSpacing", &Text::lineSpacing)
+        .Field("outlineColor", &Text::outlineColor)
+        .Field("outlineSize", &Text::outlineSize);
     RegisterType<RectMask2D>("RectMask2D");
+    RegisterType<HorizontalLayoutGroup>("HorizontalLayoutGroup")
+        .Field("spacing", &HorizontalLayoutGroup::spacing)
+        .Field("padding", &HorizontalLayoutGroup::padding)
+        .Field("center", &HorizontalLayoutGroup::center);
+    RegisterType<GridLayoutGroup>("GridLayoutGroup")
+        .Field("cellSize", &GridLayoutGroup::cellSize)
+        .Field("spacing", &GridLayoutGroup::spacing)
+        .Field("columns", &GridLayoutGroup::columns)
+        .Field("paddingTop", &GridLayoutGroup::paddingTop);
 
     RegisterType<Selectable>("Selectable")
         .Field("interactable", &Selectable::interactable)

@@ -9,8 +9,10 @@
 //   CanvasScaler   uiScaleMode scaleFactor referenceResolution matchWidthOrHeight
 //   Graphic        color raycastTarget (base of Image and Text; plain rectangle)
 //   Image          + sprite type fillMethod fillOrigin fillAmount border preserveAspect
-//   Text           + text font fontSize alignment lineSpacing
+//   Text           + text font fontSize alignment lineSpacing outlineColor outlineSize
 //   RectMask2D
+//   HorizontalLayoutGroup spacing padding center
+//   GridLayoutGroup cellSize spacing columns paddingTop
 //   Selectable     interactable targetGraphic transition normalColor pressedColor disabledColor
 //   Button         + onClick (array of {"target": ref, "method": name}); operation Press
 //   Toggle         + isOn group graphic

@@ -24,6 +24,7 @@ TEST(Host, HeadlessDemoRunsItsMachineRoutineAndClones)
 {
     engine::LogCapture log;
     HostOptions o = HeadlessOptions(420);
+    o.scene = "Demo/Main";
     std::filesystem::remove_all(o.storageDir);
     EXPECT_EQ(RunHost(o), 0);
     // The trace, in order: deferred send, clones, immediate send, routine wait, polling send.

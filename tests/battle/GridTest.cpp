@@ -85,6 +85,21 @@ TEST_F(Grid, OffGridBlocksAreIgnored)
     EXPECT_EQ(logs.Count("lies off the grid"), 2);
 }
 
+TEST_F(Grid, JustPastTheRightEdgeBlocksNoCellOfTheNextRow)
+{
+    // Row 0's right edge is x = 2.5: a point just beyond it has cell x = 5,
+    // whose number would be that of cell (0, 1).
+    engine::LogCapture logs;
+    grid->SetBlock({2.6f, 0, -1}, true);
+    grid->SetBlock({2.6f, 0, 1}, true); // past the last row's right edge: beyond every cell
+    for (bool b : grid->BlockIdxs())
+        EXPECT_FALSE(b);
+    EXPECT_EQ(logs.Count("lies off the grid"), 2);
+    grid->SetBlock({2.4f, 0, -1}, true); // still inside: cell 4
+    EXPECT_TRUE(grid->BlockIdxs()[4]);
+    EXPECT_FALSE(grid->BlockIdxs()[5]);
+}
+
 TEST_F(Grid, RandomPosFindsTheOnlyFreeCell)
 {
     for (int i = 0; i < 15; ++i)

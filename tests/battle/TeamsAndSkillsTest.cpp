@@ -6,6 +6,8 @@
 #include "battle/SkillManager.h"
 #include "engine/core/World.h"
 
+#include <cmath>
+
 TEST_F(BattleFixture, DamageShareWeighsByConfiguredHp)
 {
     Prepare("", "1001|1001|1001");
@@ -23,6 +25,25 @@ TEST_F(BattleFixture, DamageShareWeighsByConfiguredHp)
     EXPECT_EQ(units[0]->hp(), 0);
     EXPECT_TRUE(runner.EnemyTeam()->IsAllDead());
     EXPECT_EQ(runner.EnemyTeam()->GetDamageProportion(), 1.0f);
+}
+
+TEST_F(BattleFixture, ATeamWithoutUnitsHasLostEverything)
+{
+    Prepare("", "1001");
+    const float share = runner.PlayerTeam()->GetDamageProportion();
+    EXPECT_FALSE(std::isnan(share));
+    EXPECT_EQ(share, 1.0f);
+    EXPECT_TRUE(runner.PlayerTeam()->IsAllDead());
+    EXPECT_EQ(runner.EnemyTeam()->GetDamageProportion(), 0.0f);
+}
+
+TEST_F(BattleFixture, ArmiesFaceEachOtherWhenPlaced)
+{
+    Prepare("0|0|1001|2001", "1001|2001");
+    for (UnitController* u : runner.PlayerTeam()->UnitControllers())
+        EXPECT_GT(u->GetNode()->Forward().z, 0.99f);
+    for (UnitController* u : runner.EnemyTeam()->UnitControllers())
+        EXPECT_LT(u->GetNode()->Forward().z, -0.99f);
 }
 
 TEST_F(BattleFixture, ClearRemovesEveryUnitWithinTheFrame)
@@ -99,6 +120,22 @@ TEST_F(Skills, AStillTargetTenAwayIsHitWithinTwoSecondsAndInsideItsRadius)
     SkillMono* body = SkillManager::Instance()->GetNode()->GetChild(0)->GetComponent<SkillMono>();
     EXPECT_LE(engine::Distance(body->GetNode()->GetPosition(), foe->GetNode()->GetPosition()), radius + 1e-4f);
     EXPECT_LT(body->curTime, 1.0f);
+}
+
+TEST_F(Skills, FlightTimeGrowsWithTheDistance)
+{
+    // Progress advances by speed / distance per second: about distance / speed.
+    float last = 0;
+    for (float d : {4.0f, 8.0f, 16.0f}) {
+        Shoot(d);
+        const int f = FramesToHit(600);
+        ASSERT_GT(f, 0) << d;
+        const float seconds = static_cast<float>(f) / 60.0f;
+        EXPECT_LE(seconds, d / SkillMono::speed + 1.5f / 60.0f) << d;
+        EXPECT_GE(seconds, 0.75f * d / SkillMono::speed) << d;
+        EXPECT_GT(seconds, last) << d;
+        last = seconds;
+    }
 }
 
 TEST_F(Skills, BezierPoints)

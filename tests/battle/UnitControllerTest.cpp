@@ -310,6 +310,18 @@ TEST_F(AttackRoutine, WindUpCases)
     }
 }
 
+TEST_F(AttackRoutine, RangedShotAtATargetThatIsGoneTakesNoBody)
+{
+    Duel("2001");
+    me->Atk();
+    Frames(3);
+    foe->Remove();
+    Frames(150);
+    EXPECT_EQ(SkillManager::Instance()->InUseCount(), 0);
+    EXPECT_EQ(SkillManager::Instance()->IdleCount("Arrow_01"), 0); // never taken from the pool
+    EXPECT_EQ(log.Last(), "LoseTarget");
+}
+
 TEST_F(UnitOps, KillingHitThroughEachPath)
 {
     struct Case {

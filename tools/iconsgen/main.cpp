@@ -11,6 +11,7 @@
 #include "tools/lib/FileUtil.h"
 #include "tools/lib/GameNames.h"
 #include "tools/lib/Icons.h"
+#include "tools/lib/PageSprites.h"
 
 namespace fs = std::filesystem;
 
@@ -79,6 +80,9 @@ int main(int argc, char** argv)
             return 1;
     }
     for (const auto& [name, png] : tools::UiSpritePngs())
+        if (!write(out / "ui" / (name + ".png"), png))
+            return 1;
+    for (const auto& [name, png] : tools::PageSpritePngs())
         if (!write(out / "ui" / (name + ".png"), png))
             return 1;
     std::printf("mf_iconsgen: %d sprites, %d rewritten\n", total, written);

@@ -1,6 +1,7 @@
 #include "tools/lib/Icons.h"
 
 #include "engine/assets/Bundle.h"
+#include "tools/lib/ExtraIcons.h"
 #include "tools/lib/Raster.h"
 
 namespace tools {
@@ -316,6 +317,8 @@ std::vector<std::pair<std::string, std::string>> UiSpritePngs()
         c.Fill(hand, white);
         out.emplace_back("Sprites/Finger", c.EncodePng());
     }
+    for (auto& extra : ExtraUiSpritePngs())
+        out.push_back(std::move(extra));
     return out;
 }
 

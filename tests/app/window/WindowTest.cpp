@@ -19,6 +19,7 @@ TEST(HostWindow, ScreenshotOfTheDemoIsNotBlank)
     auto dir = std::filesystem::temp_directory_path() / ("mf-window-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     HostOptions o;
+    o.scene = "Demo/Main";
     o.frames = 30;
     o.quiet = true;
     o.dataDir = MF_TEST_DATA_DIR;

@@ -85,6 +85,11 @@ TEST(SilentAudio, RecordsWhatWasPlayedAndRejectsEmptyClips) {
     ASSERT_EQ(audio.PlayedClips().size(), 2u);
     EXPECT_EQ(audio.PlayedClips()[0].volume, 1.0f) << "clamped";
     EXPECT_EQ(audio.PlayedClips()[1].volume, 0.25f);
+    audio.SetVolume(0.4f);
+    EXPECT_TRUE(audio.PlayOneShot(click, 1, error));
+    EXPECT_EQ(audio.PlayedClips().back().masterVolume, 0.4f) << "the next sound plays at the new level";
+    audio.SetVolume(3);
+    EXPECT_EQ(audio.GetVolume(), 1.0f);
 }
 
 TEST(FrameInput, BeginFrameClearsEdgesButKeepsHeldAndPosition) {

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -54,6 +55,27 @@ TEST(SdlAudio, OneShotsOverlapAndBadClipsReportTheirName) {
     EXPECT_EQ(audio.PlayingCount(), 0);
     audio.Close();
     EXPECT_FALSE(audio.PlayOneShot(hit, 1, error));
+}
+
+TEST(SdlAudio, MasterVolumeReachesTheMixerAtOnceAndSurvivesOpening) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SdlAudioBackend audio;
+    audio.SetVolume(0.25f);  // before the device is open
+    EXPECT_EQ(audio.MixerVolume(), -1);
+    std::string error;
+    ASSERT_TRUE(audio.Open(error)) << error;
+    EXPECT_NEAR(audio.MixerVolume(), 0.25f, 1.0f / 128) << "applied when the device opens";
+    audio.SetVolume(0.6f);
+    EXPECT_NEAR(audio.MixerVolume(), 0.6f, 1.0f / 128);
+    EXPECT_FLOAT_EQ(audio.GetVolume(), 0.6f);
+    for (float bad : {-1.0f, 7.0f, std::nanf("")}) {
+        audio.SetVolume(bad);
+        EXPECT_GE(audio.MixerVolume(), 0.0f);
+        EXPECT_LE(audio.MixerVolume(), 1.0f);
+    }
+    audio.SetVolume(0);
+    EXPECT_EQ(audio.MixerVolume(), 0.0f);
+    audio.Close();
 }
 
 TEST(SdlText, RendersTintedLinesOfTheMeasuredSize) {

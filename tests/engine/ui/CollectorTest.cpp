@@ -213,4 +213,41 @@ TEST_F(CollectorTest, TextIsMeasuredHeadlessAndDrawnWithARasteriser)
     UiFonts::Reset();
 }
 
+TEST_F(CollectorTest, OutlinedTextDrawsEightShiftedCopiesUnderTheGlyphs)
+{
+    UiFonts::Reset();
+    FakeRasteriser fake;
+    UiFonts::SetRasteriser(&fake);
+    UiFonts::AddFont("Default", std::make_shared<const std::string>("bytes"));
+    Canvas* c = MakeCanvas("C");
+    RectTransform* rt = MakeRect(c->GetNode(), "t", {0, 0}, {400, 100});
+    auto* t = rt->GetNode()->AddComponent<Text>();
+    t->text = "12K";
+    t->fontSize = 20;
+    t->alignment = TextAnchor::MiddleCenter;
+    t->outlineColor = {0, 0, 0, 1};
+    t->outlineSize = 3;
+    t->color = {1, 1, 1, 0.5f};
+    auto q = Collect()[0].quads;
+    ASSERT_EQ(q.size(), 9u);
+    // The glyphs come last, on top; every copy has the text's picture and alpha.
+    ExpectQuadRect(q[8].rect, {525, 950, 30, 20});
+    EXPECT_EQ(q[8].color, (Color{1, 1, 1, 0.5f}));
+    float dx = 0, dy = 0;
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(q[size_t(i)].texture, q[8].texture);
+        EXPECT_EQ(q[size_t(i)].color, (Color{0, 0, 0, 0.5f}));
+        float ox = q[size_t(i)].rect.x - q[8].rect.x, oy = q[size_t(i)].rect.y - q[8].rect.y;
+        EXPECT_NEAR(std::sqrt(ox * ox + oy * oy), 3, 1e-3f);
+        dx += ox;
+        dy += oy;
+    }
+    EXPECT_NEAR(dx, 0, 1e-3f); // all around the glyphs
+    EXPECT_NEAR(dy, 0, 1e-3f);
+
+    t->outlineSize = 0;
+    EXPECT_EQ(Collect()[0].quads.size(), 1u);
+    UiFonts::Reset();
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "UiTestFixture.h"
 
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/RectTransformUtility.h"
 
 using namespace engine;
@@ -71,6 +73,11 @@ TEST_F(LayoutTest, MovingTheNodeChangesTheAnchoredPosition)
     EXPECT_EQ(r->GetAnchoredPosition(), (Vector2{0, 300}));
     Canvas::ForceUpdateCanvases();
     EXPECT_EQ(r->GetNode()->GetPosition(), (Vector3{540, 1260, 0}));
+    // A move followed by an offset from the anchored position it gave.
+    r->GetNode()->SetPosition({600, 900, 0});
+    r->SetAnchoredPosition(r->GetAnchoredPosition() + Vector2{5, -5});
+    EXPECT_EQ(r->GetAnchoredPosition(), (Vector2{65, -65}));
+    EXPECT_EQ(r->GetNode()->GetPosition(), (Vector3{605, 895, 0}));
 }
 
 TEST_F(LayoutTest, ScreenPointsConvertToLocalPointsThroughScaleAndRotation)
@@ -108,3 +115,37 @@ TEST_F(LayoutTest, ClonedTemplateKeepsItsLayoutUnderTheNewParent)
 }
 
 } // namespace
+
+TEST_F(LayoutTest, LayoutGroupsArrangeActiveChildrenWhenTheCanvasIsLaidOut)
+{
+    Display::width = 540;
+    Display::height = 960;
+    Canvas* canvas = MakeCanvas("Canvas"); // 1080 x 1920 units, half a pixel each
+    RectTransform* grid = MakeRect(canvas->GetNode(), "grid", {0, 0}, {500, 800});
+    auto* layout = grid->GetNode()->AddComponent<GridLayoutGroup>();
+    layout->cellSize = {100, 50};
+    layout->spacing = {20, 10};
+    layout->columns = 3;
+    layout->paddingTop = 30;
+    std::vector<RectTransform*> cells;
+    for (int i = 0; i < 5; ++i)
+        cells.push_back(MakeRect(grid->GetNode(), "cell" + std::to_string(i), {999, 999}, {7, 7}));
+    cells[1]->GetNode()->SetActive(false); // skipped: the others close up
+    RectTransform* row = MakeRect(canvas->GetNode(), "row", {0, -600}, {600, 80});
+    auto* hl = row->GetNode()->AddComponent<HorizontalLayoutGroup>();
+    hl->spacing = 10;
+    hl->center = true;
+    RectTransform* a = MakeRect(row->GetNode(), "a", {0, 0}, {200, 80});
+    RectTransform* b = MakeRect(row->GetNode(), "b", {0, 0}, {100, 80});
+    Canvas::ForceUpdateCanvases();
+
+    // Grid block: 3 x 100 + 2 x 20 = 340 units wide, centred; rows start 30 below the top.
+    // Grid top in screen pixels: 480 + 400 / 2 = 680; left of the block: 270 - 170 / 2 = 185.
+    ExpectRect(RectTransformUtility::ScreenRect(cells[0]), {185, 680 - 15 - 25, 50, 25});
+    ExpectRect(RectTransformUtility::ScreenRect(cells[2]), {185 + 60, 640, 50, 25});
+    ExpectRect(RectTransformUtility::ScreenRect(cells[3]), {185 + 120, 640, 50, 25});
+    ExpectRect(RectTransformUtility::ScreenRect(cells[4]), {185, 640 - 30, 50, 25});
+    // Row: 310 units centred in 600: starts 145 units (72.5 px) right of the row's left edge (120 px).
+    ExpectRect(RectTransformUtility::ScreenRect(a), {120 + 72.5f, 160, 100, 40});
+    ExpectRect(RectTransformUtility::ScreenRect(b), {120 + 72.5f + 105, 160, 50, 40});
+}

@@ -1,0 +1,62 @@
+#include "battle/FlyDragonManager.h"
+
+#include "economy/PlayerData.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/World.h"
+#include "flow/bridge/GameEvent.h"
+
+void FlyDragonManager::Awake()
+{
+    enterToken = GameEvent::RegistEvent(GameEventCode::OnEnterPrepare, [this](const std::any& a) { OnEnterPrepare(a); });
+    exitToken = GameEvent::RegistEvent(GameEventCode::OnExitPrepare, [this](const std::any& a) { OnExitPrepare(a); });
+    registered = true;
+}
+
+void FlyDragonManager::OnDestroy()
+{
+    // The bus is class-wide: a destroyed manager must not be called again.
+    if (!registered)
+        return;
+    GameEvent::RemoveEvent(GameEventCode::OnEnterPrepare, enterToken);
+    GameEvent::RemoveEvent(GameEventCode::OnExitPrepare, exitToken);
+    registered = false;
+}
+
+void FlyDragonManager::OnEnterPrepare(const std::any&)
+{
+    isPrepare = true;
+    isCreate = true;
+    if (!PlayerData::IsExistFlyDragonReward()) {
+        engine::Log("不满足创建飞龙");
+        return;
+    }
+    engine::Log("创建飞龙");
+    StartCoroutine(CreateFlyDragon());
+}
+
+void FlyDragonManager::OnExitPrepare(const std::any&)
+{
+    isPrepare = false;
+}
+
+engine::Routine FlyDragonManager::CreateFlyDragon()
+{
+    co_await engine::WaitForSeconds{delayTime};
+    engine::Node* templ = target.Get();
+    if (!templ) {
+        engine::LogError("FlyDragonManager on '" + GetNode()->GetPath() + "': no dragon template (field 'target')");
+        co_return;
+    }
+    // A root keeps the template's local position and rotation as its own.
+    engine::Instantiate(*templ, nullptr)->SetActive(true);
+}
+
+void FlyDragonManager::Register()
+{
+    engine::RegisterType<FlyDragonManager>("FlyDragonManager")
+        .Field("target", &FlyDragonManager::target)
+        .Field("refreshTime", &FlyDragonManager::refreshTime)
+        .Field("delayTime", &FlyDragonManager::delayTime);
+}

@@ -1,0 +1,312 @@
+// GameController: buying, dragging and merging units in the prepare phase.
+#include "flow/GameController.h"
+
+#include "ads/AdsTools.h"
+#include "analytics/AFRecorder.h"
+#include "assets/ABManager.h"
+#include "battle/AudioManager.h"
+#include "battle/GridManager.h"
+#include "battle/Sides.h"
+#include "battle/UnitController.h"
+#include "battle/UnitManager.h"
+#include "economy/ConfigManager.h"
+#include "economy/PlayerData.h"
+#include "engine/core/Camera.h"
+#include "engine/core/InputState.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/World.h"
+#include "flow/InputExtend.h"
+
+#include <algorithm>
+#include <limits>
+
+using engine::Ref;
+using engine::Vector3;
+
+// ---------------------------------------------------------------------------
+// Buying
+
+void GameController::CreateMeleeUnit() { CreateUnit(false, ArmType::MeleeArm); }
+void GameController::CreateRemoteUnit() { CreateUnit(false, ArmType::RemoteArm); }
+void GameController::CreateFreeMeleeUnit() { CreateUnit(true, ArmType::MeleeArm); }
+void GameController::CreateFreeRemoteUnit() { CreateUnit(true, ArmType::RemoteArm); }
+
+void GameController::CreateUnit(bool isAd, ArmType armType)
+{
+    if (IsExistOperation()) {
+        engine::Log("当前有拖拽单位");
+        return;
+    }
+    std::vector<Vector3> positions = PlayerGrid()->GetEmptyPositions(armType);
+    if (positions.empty()) {
+        engine::Log("当前没有空余位置");
+        return;
+    }
+    int grade = 1;
+    int count = 1;
+    if (isAd) {
+        const LevelConfig& level = PlayerData::levelConfig();
+        grade = level.UnitLevel;
+        count = std::min(level.UnitCount, static_cast<int>(positions.size()));
+    }
+    const int configId = grade + (armType == ArmType::MeleeArm ? 1000 : 2000);
+    if (isAd) {
+        Ref<GameController> self(this);
+        AdsTools::ShowRewardedVideo([self, positions, count, configId] {
+            if (!self)
+                return;
+            for (int k = 0; k < count; ++k)
+                self->CreateUnitAndUpdateData(positions[static_cast<size_t>(k)], configId);
+            AFRecorder::I().BuyUnitByReward(PlayerData::level(), configId);
+        });
+        return;
+    }
+    if (armType == ArmType::MeleeArm)
+        PlayerData::OnBuyMeleeUnit();
+    else
+        PlayerData::OnBuyRemoteUnit();
+    CreateUnitAndUpdateData(positions[0], configId);
+}
+
+void GameController::CreateUnitAndUpdateData(Vector3 pos, int configId)
+{
+    const ArmsConfig* config = ConfigManager::GetArmsConfig(configId);
+    if (!config) {
+        engine::LogError("no unit " + std::to_string(configId) + " in arms.json");
+        return;
+    }
+    CreateUnitIn(PlayerTeam(), UnitCamp::Player, pos, *config);
+    PlayerGrid()->SetBlock(pos, true);
+    UpdatePlayerTeamData();
+    RefreshPreparePage();
+}
+
+void GameController::UpdatePlayerTeamData()
+{
+    std::map<int32_t, PlayerData::BattleUnit> units;
+    GridManager* grid = PlayerGrid();
+    for (UnitController* u : PlayerTeam()->UnitControllers()) {
+        int idx = grid->GetIdx(u->GetNode()->GetPosition());
+        if (idx < 0 || idx >= PlayerData::MaxCount) {
+            engine::LogError("player unit " + std::to_string(u->config.Id) + " stands off the grid; not saved");
+            continue;
+        }
+        units[idx] = u->BattleUnit();
+    }
+    PlayerData::OnChangeUnits(units);
+    RefreshPreparePage();
+}
+
+// ---------------------------------------------------------------------------
+// Finding units by cell
+
+bool GameController::FindUnit(Vector3 pos, UnitController*& other)
+{
+    other = nullptr;
+    GridManager* grid = PlayerGrid();
+    const engine::Vector2Int cell = grid->GetIdxs(pos);
+    PlayerTeam()->ForEachUnit([&](UnitController* u) {
+        if (grid->GetIdxs(u->GetNode()->GetPosition()) == cell) {
+            other = u;
+            return false;
+        }
+        return true;
+    });
+    return other != nullptr;
+}
+
+bool GameController::FindUnit(int index, UnitController*& other) { return FindUnit(PlayerGrid()->GetPos(index), other); }
+
+bool GameController::FindUnit(UnitController* unit, UnitController*& other)
+{
+    other = nullptr;
+    GridManager* grid = PlayerGrid();
+    const engine::Vector2Int cell = grid->GetIdxs(unit->GetNode()->GetPosition());
+    PlayerTeam()->ForEachUnit([&](UnitController* u) {
+        if (u != unit && grid->GetIdxs(u->GetNode()->GetPosition()) == cell) {
+            other = u;
+            return false;
+        }
+        return true;
+    });
+    return other != nullptr;
+}
+
+engine::Node* GameController::SelectArea()
+{
+    if (!selectArea) {
+        engine::Node* templ = ABManager::I().SelectAreaPrefab();
+        if (!templ) {
+            engine::LogError("Cannot found asset 'SelectArea'");
+            return nullptr;
+        }
+        engine::Node* clone = engine::Instantiate(*templ, nullptr);
+        clone->SetActive(false);
+        selectArea = clone;
+    }
+    return selectArea.Get();
+}
+
+// ---------------------------------------------------------------------------
+// Dragging, one step per machine state
+
+bool GameController::RayToSelect(engine::RaycastHit& hit) const
+{
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam)
+        return false;
+    engine::Ray ray = cam->ScreenPointToRay(engine::Input::mousePosition());
+    return engine::Physics::Raycast(ray, hit, std::numeric_limits<float>::infinity(),
+        engine::Physics::GetMask({"Select"}));
+}
+
+void GameController::FindSelectedUnit()
+{
+    std::string eventName = "FindingSelectedUnit";
+    if (InputExtend::GetMouseButtonDown(0)) {
+        engine::RaycastHit hit;
+        UnitController* found = nullptr;
+        if (RayToSelect(hit) && FindUnit(hit.point, found)) {
+            selectedUnit = found;
+            AFRecorder::I().DragUnit(PlayerData::level(), found->config.Type, found->config.Id);
+            orginalPos = found->GetNode()->GetPosition();
+            eventName = "FoundSelectedUnit";
+        }
+    }
+    SendDrag(eventName);
+}
+
+void GameController::RaiseSelectedUnit()
+{
+    if (selectedUnit)
+        selectedUnit->Raise(dragRaiseHeight);
+    PlayerGrid()->SetBlock(orginalPos, false);
+    SendDrag("RaiseSelectedUnit");
+}
+
+void GameController::ShowSelectArea()
+{
+    if (engine::Node* area = SelectArea())
+        area->SetActive(true);
+    FSMDrag()->SendEvent("ShowSelectArea");
+}
+
+void GameController::MoveSelectedUnit()
+{
+    if (engine::Input::GetMouseButtonUp(0)) {
+        SendDrag("MovedSelectedUnit");
+        return;
+    }
+    engine::RaycastHit hit;
+    if (selectedUnit && RayToSelect(hit))
+        OnDragTarget(selectedUnit.Get(), hit);
+    SendDrag("MovingSelectedUnit");
+}
+
+void GameController::OnDragTarget(UnitController* unit, const engine::RaycastHit& hit)
+{
+    unit->GetNode()->SetPosition(Vector3{hit.point.x, 0, hit.point.z});
+}
+
+void GameController::SetSelectAreaPos()
+{
+    if (selectedUnit) {
+        GridManager* grid = PlayerGrid();
+        engine::Vector2Int c = grid->GetIdxs(selectedUnit->GetNode()->GetPosition());
+        Vector3 p = grid->GetPos(c.x, c.y);
+        if (engine::Node* area = SelectArea())
+            area->SetPosition(Vector3{p.x, 0.2f, p.z});
+    }
+    FSMDrag()->SendEvent("SetSelectAreaPos");
+}
+
+void GameController::HideSelectArea()
+{
+    if (engine::Node* area = SelectArea())
+        area->SetActive(false);
+    FSMDrag()->SendEvent("HideSelectArea");
+}
+
+void GameController::CheckPutArea()
+{
+    UnitController* other = nullptr;
+    bool found = selectedUnit && FindUnit(selectedUnit.Get(), other);
+    collidedUnit = other;
+    SendDrag(found ? "AreaHasOther" : "AreaHasBlank");
+}
+
+void GameController::CheckCollidedUnit()
+{
+    bool equal = selectedUnit && collidedUnit && collidedUnit->config.Id == selectedUnit->config.Id;
+    SendDrag(equal ? "EqualsSelectedUnit" : "NotEqualsSelectedUnit");
+}
+
+void GameController::CheckUnitLevel()
+{
+    bool next = collidedUnit && ConfigManager::GetArmsConfig(collidedUnit->config.Id + 1) != nullptr;
+    SendDrag(next ? "LevelIsNotMax" : "LevelIsMax");
+}
+
+void GameController::PutSelectedUnit()
+{
+    if (UnitController* unit = selectedUnit.Get()) {
+        GridManager* grid = PlayerGrid();
+        engine::Vector2Int c = grid->GetIdxs(unit->GetNode()->GetPosition());
+        // A drop beyond the grid's edge lands in the nearest edge cell: the
+        // save has no cell for it, and two units must never share one.
+        c.x = std::clamp(c.x, 0, grid->XCount() - 1);
+        c.y = std::clamp(c.y, 0, grid->YCount() - 1);
+        Vector3 p = grid->GetPos(c.x, c.y);
+        unit->GetNode()->SetPosition(p);
+        unit->Put();
+        selectedUnit = nullptr;
+        grid->SetBlock(p, true);
+        UpdatePlayerTeamData();
+    }
+    SendDrag("PutSelectedUnit");
+}
+
+void GameController::BackSelectedUnit()
+{
+    if (UnitController* unit = selectedUnit.Get()) {
+        unit->GetNode()->SetPosition(orginalPos);
+        unit->Put();
+        selectedUnit = nullptr;
+        PlayerGrid()->SetBlock(orginalPos, true);
+    }
+    SendDrag("BackSelectedUnit");
+}
+
+void GameController::UpgradeUnit()
+{
+    if (selectedUnit && collidedUnit)
+        MergetUnit(selectedUnit.Get(), collidedUnit.Get());
+    selectedUnit = nullptr;
+    SendDrag("UpgradeUnit");
+}
+
+void GameController::MergetUnit(UnitController* dragUnit, UnitController* targetUnit)
+{
+    const Vector3 p = targetUnit->GetNode()->GetPosition();
+    AFRecorder::I().MergeUnit(PlayerData::level(), dragUnit->config.Type, dragUnit->config.Id);
+    const ArmsConfig* config = ConfigManager::GetArmsConfig(dragUnit->config.Id + 1);
+    if (!config) {
+        engine::LogError("no unit " + std::to_string(dragUnit->config.Id + 1) + " in arms.json");
+        return;
+    }
+    if (PlayerData::IsUnlockNewUnit(*config))
+        OpenUnitUnlockPage(*config);
+    CreateUnitIn(PlayerTeam(), UnitCamp::Player, p, *config);
+    PlayerGrid()->SetBlock(p, true);
+    dragUnit->Remove();
+    targetUnit->Remove();
+    UpdatePlayerTeamData();
+    if (MergeFX) {
+        engine::Node* fx = engine::Instantiate(*MergeFX, GetNode());
+        fx->SetActive(true);
+        fx->SetPosition(p);
+    }
+    if (AudioManager* audio = AudioManager::Instance())
+        audio->PlayOneShot("Merge");
+}

@@ -1,0 +1,86 @@
+// Pictures of every guide step in the real window, for looking at them:
+//   MF_GUIDE_SHOTS=/tmp/shots xvfb-run -a -s "-screen 0 1280x1024x24"
+//       build/<dir>/tests/mf_tests_tutorial --gtest_filter='GuideScreenshots.*'
+// Skipped unless MF_GUIDE_SHOTS names a folder and a display is there. The
+// game runs as in the other guide tests; at each step a few frames are drawn
+// in the window and the last one is written as a PNG.
+#include "GuidedGame.h"
+
+#include "app/HostOptions.h"
+#include "app/WindowLoop.h"
+
+#include <cstdlib>
+
+namespace {
+
+class GuideScreenshots : public GuidedGame {
+protected:
+    void SetUp() override
+    {
+        const char* shots = std::getenv("MF_GUIDE_SHOTS");
+        if (!shots || !*shots || !std::getenv("DISPLAY"))
+            GTEST_SKIP() << "set MF_GUIDE_SHOTS to a folder and run under a display";
+        folder = shots;
+        std::filesystem::create_directories(folder);
+        engine::SetDataDir(MF_TEST_DATA_DIR); // the window takes its font from the "ui" bundle
+        HostOptions o;
+        std::string error;
+        window = std::make_unique<WindowLoop>();
+        ASSERT_TRUE(window->Open(o, error)) << error;
+    }
+    // Draws `frames` frames of the running game and writes the last one.
+    void Shot(const std::string& name, int frames = 20)
+    {
+        HostOptions o;
+        o.screenshot = folder + "/" + name + ".png";
+        int left = frames;
+        window->Run(*world, o, [&](float, float) {
+            world->Step(Dt);
+            engine::ads::MobileAds::DeliverPending();
+            return --left > 0;
+        });
+        // The window loop fed its own (idle) pointer; start clean again.
+        engine::Input::Reset();
+    }
+    std::string folder;
+    std::unique_ptr<WindowLoop> window;
+};
+
+TEST_F(GuideScreenshots, EveryGuideStep)
+{
+    Start();
+    ASSERT_TRUE(FramesUntil([&] { return Clone("btnBattle") != nullptr; }, 60));
+    Shot("1-level1-battle-button");
+    TapNode(Clone("btnBattle"));
+    PlayOutBattleAndClaim();
+    ASSERT_TRUE(FramesUntil([&] { return Clone("btnRemote") != nullptr; }, 60));
+    Shot("2-level1-buy-ranged");
+    TapNode(Clone("btnRemote"));
+    Frames(30);
+    Shot("3-level1-drag-arrow");
+    // Held halfway along the arrow.
+    engine::Vector2 from = CellOnScreen(2), to = CellOnScreen(12);
+    Frame({{PointerStep::Move, from}, {PointerStep::Press, from}});
+    for (int i = 1; i <= 5; ++i)
+        Frame({{PointerStep::Move, from + (to - from) * (0.1f * float(i))}});
+    Shot("4-level1-dragging", 2);
+    // The window fed its own idle pointer, which let go of the unit: drag it again.
+    Frames(5);
+    Drag(CellOnScreen(2), CellOnScreen(12));
+    ASSERT_NE(Clone("btnBattle"), nullptr);
+    Shot("5-level1-battle-button-again");
+    TapNode(Clone("btnBattle"));
+    PlayOutBattleAndClaim();
+    ASSERT_TRUE(FramesUntil([&] { return Clone("btnMelee") != nullptr; }, 60));
+    Shot("6-level2-buy-melee");
+    TapNode(Clone("btnMelee"));
+    Frames(30);
+    Shot("7-level2-merge-arrow");
+    Drag(CellOnScreen(11), CellOnScreen(12));
+    if (UnitUnlockPage* unlock = Page<UnitUnlockPage>())
+        TapNode(unlock->GetNode()->Find("content/btnClose"));
+    Frames(30);
+    Shot("8-level2-battle-button");
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+#include "ui/FlyDragonPage.h"
+
+#include "economy/PlayerData.h"
+#include "ui/PageParts.h"
+#include "ui/PopupPage.h"
+#include "ui/RewardCanvas.h"
+#include "ui/UITools.h"
+
+void FlyDragonPage::Start()
+{
+    UITools::SetGoldText(PageParts::Need(GetNode(), "content/txtReward", "FlyDragonPage"), PlayerData::FlyDragonReward());
+    UITools::SetButtonEvent(PageParts::Need(GetNode(), "content/btnAdCollect", "FlyDragonPage"), [this] { OnClickBtnReward1(); });
+    UITools::SetButtonEvent(PageParts::Need(GetNode(), "content/btnClose", "FlyDragonPage"), [this] { OnClickClose(); });
+    PageParts::Need(GetNode(), "content/btnCollect", "FlyDragonPage");
+}
+
+void FlyDragonPage::OnClickBtnReward1()
+{
+    GameControllerApi* api = PageParts::Controller("FlyDragonPage.OnClickBtnReward1");
+    if (!api)
+        return;
+    engine::Ref<FlyDragonPage> self(this);
+    api->ShowRewardedVideo([self] {
+        if (!PageParts::Alive(self) || self->done)
+            return;
+        self->done = true;
+        PlayerData::ReceiveFlyDragonReward();
+        engine::Destroy(self->GetNode());
+        RewardCanvas::I()->OpenPage<PopupPage>(PopupPage::PageArg(PlayerData::FlyDragonReward(), [] {
+            if (GameControllerApi* c = PageParts::Controller("FlyDragonPage popup"))
+                c->OnReceiveFlyDragonReward();
+        }));
+    });
+}
+
+void FlyDragonPage::OnClickClose()
+{
+    done = true;
+    engine::Destroy(GetNode());
+}
