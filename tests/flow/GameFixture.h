@@ -15,6 +15,7 @@
 #include "analytics/AFTool.h"
 #include "analytics/AnalyticsTypes.h"
 #include "assets/ABManager.h"
+#include "battle/BakedNavMeshes.h"
 #include "battle/BattleTypes.h"
 #include "battle/GridManager.h"
 #include "battle/Sides.h"
@@ -74,6 +75,7 @@ inline void RegisterOnce()
     RegisterAdsTypes();
     RegisterTutorialTypes();
     RegisterFlowTypes();
+    BakedNavMeshes::Install(); // as the host: battle scenes load their baked meshes
     engine::SetSceneTextProvider([](const std::string& path, std::string& text, std::string& error) {
         static std::shared_ptr<engine::BundleFile> bundle;
         if (!bundle) {
