@@ -144,7 +144,7 @@ protected:
 
     // A fresh process on the storage folder: the class-wide managers forget
     // everything, the main scene loads and the first frame runs.
-    void Start()
+    void Start(int refreshRate = 60)
     {
         Stop();
         engine::SetDataDir(MF_TEST_DATA_DIR);
@@ -173,7 +173,9 @@ protected:
         s.seed = 5;
         engine::ads::MobileAds::ApplySettings(s);
         engine::ads::MobileAds::SetManualDelivery(true);
-        engine::Display::refreshRate = 60;
+        engine::Display::refreshRate = refreshRate;
+        engine::Display::vSyncCount = -1;
+        engine::Display::targetFrameRate = -1;
         engine::Display::width = 540;
         engine::Display::height = 960;
         engine::Input::Reset();

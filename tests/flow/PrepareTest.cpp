@@ -49,10 +49,9 @@ TEST_F(Prepare, FramePacingFollowsTheDisplay)
         int hz, vsync, target;
     } cases[] = {{120, 2, 60}, {60, 1, 60}, {50, 0, 0}, {144, 2, 72}};
     for (auto c : cases) {
-        int vsync = -1, target = -1;
-        GameController::FramePacing(c.hz, vsync, target);
-        EXPECT_EQ(vsync, c.vsync) << c.hz;
-        EXPECT_EQ(target, c.target) << c.hz;
+        Start(c.hz); // the controller sets the pacing when it wakes
+        EXPECT_EQ(engine::Display::vSyncCount, c.vsync) << c.hz;
+        EXPECT_EQ(engine::Display::targetFrameRate, c.target) << c.hz;
     }
 }
 
