@@ -39,6 +39,9 @@ fi
 step "fuzzing: each libFuzzer target for 20 seconds"
 scripts/fuzz.sh 20
 
+step "crash campaign: 30 kills while saving, counting and delivering events"
+scripts/crash-campaign.sh 30 build/test
+
 step "headless smoke run"
 build/test/app/mergefront --headless --frames 300 --storage-dir build/test/smoke-storage --quiet
 echo
