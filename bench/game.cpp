@@ -1,28 +1,25 @@
-// The game's own frames, headless as the host runs it (every type
-// registered, scenes from the built bundles, "Game/Main" in a fresh world on
-// a private storage folder, 540 x 960 at 60 Hz, the simulated ad SDK
-// answering at once), each frame a World::Step of 1/60 s plus
-// SceneRenderer::Build of its draw list with the UI canvases (the CPU side
-// of a windowed frame, without GL and text rasterising):
-//   start      from the world's creation to the prepare page being open;
-//   prepare    300 frames of the prepare phase (grids, army, pages);
-//   battle     the level's battle from the battle button to the reward page;
-//   memory     resident set size after start and after the battle.
-// Several runs; medians with the lowest and highest run in brackets.
-// Not here yet: a bot playing ten levels (cost per level, memory after ten).
+// The game headless, as the host runs it: the main scene "Game/Main", the
+// battle scene of the level, the pages, the ad service over the simulated SDK.
 //
-//   bench_game [--runs=N]
-#include "ads/AdsData.h"
-#include "analytics/AFRecorder.h"
-#include "analytics/AFTool.h"
-#include "analytics/AnalyticsTypes.h"
+//   ColdStart       world created -> first frame in which the prepare page is
+//                   open and the event system takes input (real time).
+//   PrepareFrame    one frame of the prepare phase with 15 player units.
+//   BattleFrame     one frame of a 15 against 15 battle with its pages
+//                   (the battle restarts whenever it is decided).
+//   TenLevels       ten levels played (battle button, enemies wiped out, plain
+//                   claim); counters: resident memory after level 2 and 10 (MB).
+//
+//   bench_game [benchmark flags]
 #include "ads/MobileAdsMono.h"
+#include "analytics/AnalyticsTypes.h"
 #include "assets/ABManager.h"
+#include "battle/BakedNavMeshes.h"
 #include "battle/BattleTypes.h"
+#include "battle/Sides.h"
 #include "battle/UnitController.h"
+#include "battle/UnitManager.h"
 #include "economy/PlayerData.h"
 #include "engine/ads/MobileAds.h"
-#include "engine/analytics/ProductAnalyticsService.h"
 #include "engine/assets/Bundle.h"
 #include "engine/core/Display.h"
 #include "engine/core/InputState.h"
@@ -33,8 +30,10 @@
 #include "engine/nav/NavTypes.h"
 #include "engine/render/Engine.h"
 #include "engine/render/RenderRegistration.h"
-#include "engine/render/SceneRenderer.h"
-#include "engine/ui/UiCollector.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/UiTypes.h"
 #include "flow/FlowTypes.h"
 #include "flow/GameController.h"
@@ -42,46 +41,25 @@
 #include "tutorial/TutorialTypes.h"
 #include "ui/GameUiTypes.h"
 #include "ui/AnimationPage.h"
+#include "ui/GiveUnitPage.h"
 #include "ui/PreparePage.h"
 #include "ui/RewardPage.h"
 
-#include <algorithm>
+#include <benchmark/benchmark.h>
+
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 using Clock = std::chrono::steady_clock;
-constexpr float frameDt = 1.0f / 60.0f;
+constexpr float kDt = 1.0f / 60.0f;
 
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-double RssMb()
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
-}
-
-double Quantile(std::vector<double> v, double q)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5))];
-}
-
-void RegisterOnce()
+void RegisterAll()
 {
     static bool done = false;
     if (done)
@@ -97,6 +75,7 @@ void RegisterOnce()
     RegisterAdsTypes();
     RegisterTutorialTypes();
     RegisterFlowTypes();
+    BakedNavMeshes::Install();
     engine::SetSceneTextProvider([](const std::string& path, std::string& text, std::string& error) {
         static std::shared_ptr<engine::BundleFile> bundle;
         if (!bundle) {
@@ -115,176 +94,214 @@ void RegisterOnce()
     });
 }
 
-template <class T>
-T* OpenPage(engine::World& world)
+double ResidentMegabytes()
 {
-    for (T* p : world.FindObjectsOfType<T>())
-        if (!p->IsDestroyed() && !p->GetNode()->IsDestroyed())
-            return p;
-    return nullptr;
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-struct Figures {
-    double startMs = 0;
-    double prepareMedianMs = 0, prepareP99Ms = 0;
-    double battleMedianMs = 0, battleP99Ms = 0, battleFrames = 0;
-    double rssStartMb = 0, rssAfterMb = 0;
-};
-
-struct Frames {
-    explicit Frames(engine::World& w) : world(w) {}
-    engine::World& world;
-    engine::DrawList list;
-    std::vector<double> ms;
-    void Run()
+// One game on a storage folder of its own, with a save of the given level
+// and army (unit id per cell).
+class Game {
+public:
+    Game(int level, const std::vector<int>& cells)
     {
-        const auto t0 = Clock::now();
+        dir = (std::filesystem::temp_directory_path() / ("mf-bench-game-" + std::to_string(::getpid()))).string();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        engine::SetDataDir(MF_TEST_DATA_DIR);
+        engine::SetPersistentDataPath(dir);
+        engine::SetLogToStderr(false);
+        RegisterAll();
+        ABManager::InstallProviders();
+        PlayerData::GameData d = PlayerData::GetInitData();
+        d.level = level;
+        d.gold = "0";
+        d.lastLoginTime = static_cast<int64_t>(std::time(nullptr));
+        d.isReceiveGiveUnit = true;
+        d.units.assign(PlayerData::MaxCount, std::nullopt);
+        for (size_t i = 0; i < cells.size() && i < d.units.size(); ++i)
+            if (cells[i])
+                d.units[i] = PlayerData::BattleUnit{cells[i]};
+        std::ofstream(dir + PlayerData::SavePath) << PlayerData::ToJson(d);
+        PlayerData::Unload();
+        GameEvent::ClearForTests();
+        engine::ads::MobileAds::Shutdown();
+        engine::ads::AdsSettings s;
+        s.initLatencyMs = 0;
+        s.loadLatencyMinMs = s.loadLatencyMaxMs = 0;
+        s.workerThreads = 1;
+        s.interstitialSeconds = s.rewardedSeconds = 0.5f;
+        s.autoClose = true;
+        engine::ads::MobileAds::ApplySettings(s);
+        engine::ads::MobileAds::SetManualDelivery(true);
+        engine::Display::refreshRate = 60;
+        engine::Display::width = 540;
+        engine::Display::height = 960;
+        engine::Input::Reset();
+    }
+    ~Game()
+    {
+        world.reset();
+        engine::ads::MobileAds::Shutdown();
+        std::filesystem::remove_all(dir);
+    }
+    // Builds the world and runs frames until the prepare page takes input.
+    bool Boot()
+    {
+        world = std::make_unique<engine::World>();
+        auto load = engine::LoadSceneAsync(*world, "Game/Main");
+        world->Step(0);
+        if (!load->scene)
+            return false;
+        world->SetActiveScene(load->scene);
+        for (int i = 0; i < 10 && !PrepareReady(); ++i)
+            Frame();
+        return PrepareReady();
+    }
+    bool PrepareReady() const
+    {
+        return world->FindObjectOfType<PreparePage>() && engine::EventSystem::current();
+    }
+    void Frame(bool tap = false, engine::Vector2 at = {})
+    {
         engine::Input::BeginFrame();
-        world.Step(frameDt);
+        if (tap) {
+            engine::Input::Move(at);
+            engine::Input::Press(at);
+            engine::Input::Release(at);
+        }
+        world->Step(kDt);
         engine::ads::MobileAds::DeliverPending();
-        engine::SceneRenderer::Build(world, list);
-        ms.push_back(Ms(t0, Clock::now()));
     }
+    void TapNode(engine::Node* node)
+    {
+        if (!node)
+            return;
+        engine::Canvas::ForceUpdateCanvases();
+        engine::Rect r = engine::RectTransformUtility::ScreenRect(node->GetComponent<engine::RectTransform>());
+        Frame(true, {r.x + r.width * 0.5f, r.y + r.height * 0.5f});
+    }
+    void TapBattle()
+    {
+        if (PreparePage* p = world->FindObjectOfType<PreparePage>())
+            TapNode(p->GetChild("btnBattle"));
+    }
+    std::string MainState() { return GameController::I()->FSMMain()->ActiveStateName(); }
+    // One level: battle button, every enemy falls, the plain claim, the next set-up.
+    bool PlayLevel()
+    {
+        if (GiveUnitPage* gift = world->FindObjectOfType<GiveUnitPage>()) {
+            TapNode(gift->GetChild("content/btnClose"));
+            Frame();
+        }
+        TapBattle();
+        Frame();
+        for (UnitController* u : EnemyManager::I()->GetUnitManager()->UnitControllers())
+            u->SetHp(0);
+        int pageFrames = 0; // the page hides its plain button when it starts
+        for (int i = 0; i < 900; ++i) {
+            RewardPage* r = RewardPage::I();
+            if (r && r->GetNode()->ActiveInHierarchy())
+                ++pageFrames;
+            if (r && pageFrames > 3 && r->rewardBtn && r->rewardBtn->GetNode()->ActiveInHierarchy()) {
+                TapNode(r->rewardBtn->GetNode());
+                break;
+            }
+            Frame();
+        }
+        for (int i = 0; i < 900; ++i) {
+            Frame();
+            if (MainState() == "Prepare" && PrepareReady() && !RewardPage::I() &&
+                !world->FindObjectOfType<AnimationPage>())
+                return true;
+        }
+        return false;
+    }
+
+    std::string dir;
+    std::unique_ptr<engine::World> world;
 };
 
-bool RunOnce(const std::string& dir, Figures& f)
+std::vector<int> FullArmy()
 {
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    engine::SetDataDir(MF_TEST_DATA_DIR);
-    engine::SetPersistentDataPath(dir);
-    // Level 5 (past the guided levels) with a small army and gold to spare.
-    PlayerData::GameData save = PlayerData::GetInitData();
-    save.level = 5;
-    save.gold = "100000";
-    save.lastLoginTime = static_cast<int64_t>(std::time(nullptr));
-    save.units.assign(PlayerData::MaxCount, std::nullopt);
-    const int army[] = {1003, 1003, 2003, 0, 0, 1002, 1002, 2002};
-    for (size_t i = 0; i < std::size(army); ++i)
-        if (army[i])
-            save.units[i] = PlayerData::BattleUnit{army[i]};
-    std::ofstream(dir + PlayerData::SavePath) << PlayerData::ToJson(save);
+    return {2003, 2004, 2005, 2004, 2003, 1003, 1004, 1005, 1004, 1003, 1005, 1004, 1003, 1004, 1005};
+}
 
-    const auto t0 = Clock::now();
-    RegisterOnce();
-    ABManager::InstallProviders();
-    PlayerData::Unload();
-    AFTool::ForgetCache();
-    auto analytics = std::make_shared<engine::OfflineProductAnalytics>();
-    engine::ProductAnalyticsService::SetCurrent(analytics);
-    AFRecorder::ResetForTests();
-    AdsData::ResetForTests();
-    GameEvent::ClearForTests();
-    engine::ads::MobileAds::Shutdown();
-    engine::ads::AdsSettings s;
-    s.fillRate = 1;
-    s.loadLatencyMinMs = 0;
-    s.loadLatencyMaxMs = 0;
-    s.initLatencyMs = 0;
-    s.workerThreads = 1;
-    s.autoClose = true;
-    s.seed = 5;
-    engine::ads::MobileAds::ApplySettings(s);
-    engine::ads::MobileAds::SetManualDelivery(true);
-    engine::Display::refreshRate = 60;
-    engine::Display::width = 540;
-    engine::Display::height = 960;
-    engine::Input::Reset();
-    bool ok = true;
-    {
-        engine::World world;
-        auto load = engine::LoadSceneAsync(world, "Game/Main");
-        world.Step(0);
-        if (!load->scene) {
-            std::fprintf(stderr, "bench_game: %s\n", load->error.c_str());
-            return false;
+void BM_ColdStart(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Game game(3, FullArmy());
+        auto t0 = Clock::now();
+        bool ok = game.Boot();
+        auto t1 = Clock::now();
+        if (!ok) {
+            state.SkipWithError("the prepare page never opened");
+            return;
         }
-        world.SetActiveScene(load->scene);
-        Frames frames(world);
-        auto inPrepare = [&] {
-            return GameController::I() && GameController::I()->FSMMain() &&
-                   GameController::I()->FSMMain()->ActiveStateName() == "Prepare" && OpenPage<PreparePage>(world) &&
-                   !OpenPage<AnimationPage>(world);
-        };
-        for (int i = 0; i < 600 && !inPrepare(); ++i)
-            frames.Run();
-        if (!inPrepare()) {
-            std::fprintf(stderr, "bench_game: no prepare page\n");
-            return false;
-        }
-        f.startMs = Ms(t0, Clock::now());
-        f.rssStartMb = RssMb();
-        frames.ms.clear();
-        for (int i = 0; i < 300; ++i)
-            frames.Run();
-        f.prepareMedianMs = Quantile(frames.ms, 0.5);
-        f.prepareP99Ms = Quantile(frames.ms, 0.99);
-        frames.ms.clear();
-        GameController::I()->StartBattle(); // what the battle button calls
-        auto rewardOpen = [] { return RewardPage::I() && !RewardPage::I()->GetNode()->IsDestroyed(); };
-        for (int i = 0; i < 60 * 120 && !rewardOpen(); ++i)
-            frames.Run();
-        ok = rewardOpen();
-        if (!ok)
-            std::fprintf(stderr, "bench_game: the battle did not reach the reward page (state %s after %zu frames)\n",
-                GameController::I()->FSMMain()->ActiveStateName().c_str(), frames.ms.size());
-        f.battleMedianMs = Quantile(frames.ms, 0.5);
-        f.battleP99Ms = Quantile(frames.ms, 0.99);
-        f.battleFrames = static_cast<double>(frames.ms.size());
-        f.rssAfterMb = RssMb();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
-    engine::Input::Reset();
-    engine::ads::MobileAds::Shutdown();
-    engine::ProductAnalyticsService::SetCurrent(nullptr);
-    std::filesystem::remove_all(dir);
-    return ok;
 }
+BENCHMARK(BM_ColdStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void Print(const char* what, const std::vector<Figures>& runs, double Figures::*field, const char* unit)
+void BM_PrepareFrame(benchmark::State& state)
 {
-    std::vector<double> v;
-    for (const Figures& r : runs)
-        v.push_back(r.*field);
-    std::sort(v.begin(), v.end());
-    std::printf("  %-28s %9.3f %-3s [%.3f .. %.3f]\n", what, v[v.size() / 2], unit, v.front(), v.back());
+    Game game(3, FullArmy());
+    if (!game.Boot()) {
+        state.SkipWithError("the prepare page never opened");
+        return;
+    }
+    for (int i = 0; i < 30; ++i)
+        game.Frame();
+    for (auto _ : state)
+        game.Frame();
 }
+BENCHMARK(BM_PrepareFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_BattleFrame(benchmark::State& state)
+{
+    // Level 50: fifteen enemies against fifteen player units; the measured
+    // frames are the battle's first five seconds.
+    Game game(50, FullArmy());
+    if (!game.Boot()) {
+        state.SkipWithError("the prepare page never opened");
+        return;
+    }
+    game.TapBattle();
+    game.Frame();
+    for (auto _ : state)
+        game.Frame();
+    state.counters["still_fighting"] = game.MainState() == "Battle" ? 1 : 0;
+}
+BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+void BM_TenLevels(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Game game(3, FullArmy());
+        if (!game.Boot()) {
+            state.SkipWithError("the prepare page never opened");
+            return;
+        }
+        double afterTwo = 0;
+        for (int level = 1; level <= 10; ++level) {
+            if (!game.PlayLevel()) {
+                std::string why = "level " + std::to_string(PlayerData::level()) + " did not come back to the prepare phase (state " + game.MainState() + ")";
+                state.SkipWithError(why.c_str());
+                return;
+            }
+            if (level == 2)
+                afterTwo = ResidentMegabytes();
+        }
+        state.counters["rss_after_2_MB"] = afterTwo;
+        state.counters["rss_after_10_MB"] = ResidentMegabytes();
+        state.counters["level"] = PlayerData::level();
+    }
+}
+BENCHMARK(BM_TenLevels)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    int runs = 5;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--runs=", 7) == 0)
-            runs = std::max(1, std::atoi(argv[i] + 7));
-        else {
-            std::fprintf(stderr, "usage: bench_game [--runs=N]\n");
-            return 2;
-        }
-    }
-    engine::SetLogToStderr(false);
-    // The window's collector: the UI canvases join the draw list (texts
-    // without a font rasteriser, as headless).
-    engine::SceneRenderer::AddCollector([](engine::World&, engine::DrawList& l) { engine::UiCollector::Collect(l); });
-    const std::string dir =
-        (std::filesystem::temp_directory_path() / ("mergefront-game-bench-" + std::to_string(::getpid()))).string();
-    std::vector<Figures> all;
-    for (int r = 0; r < runs; ++r) {
-        Figures f;
-        if (!RunOnce(dir, f))
-            return 1;
-        all.push_back(f);
-    }
-    std::printf("bench_game: %d runs, level 5, headless (World::Step + SceneRenderer::Build)\n", runs);
-    std::printf("  %-28s %9.3f ms  (the first run: registration, bundles opened)\n", "cold start to prepare page",
-        all.front().startMs);
-    Print("start to prepare page", all, &Figures::startMs, "ms");
-    Print("prepare frame median", all, &Figures::prepareMedianMs, "ms");
-    Print("prepare frame p99", all, &Figures::prepareP99Ms, "ms");
-    Print("battle frame median", all, &Figures::battleMedianMs, "ms");
-    Print("battle frame p99", all, &Figures::battleP99Ms, "ms");
-    Print("battle frames", all, &Figures::battleFrames, "");
-    Print("RSS at the prepare page", all, &Figures::rssStartMb, "MB");
-    Print("RSS after the battle", all, &Figures::rssAfterMb, "MB");
-    return 0;
-}
+BENCHMARK_MAIN();
