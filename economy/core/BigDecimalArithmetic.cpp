@@ -116,7 +116,7 @@ std::string AddMagnitudes(const Digits& a, const Digits& b, int sign)
     const size_t intCount = std::max(ia, ib);
     const size_t fracCount = std::max(fa, fb);
     const size_t len = intCount + fracCount + 3;
-    Scratch<char, 256> buf(len);
+    Scratch<char, 1024> buf(len);
     char* const end = buf.data() + len;
     char* p = end;
     unsigned carry = 0;
@@ -163,7 +163,7 @@ std::string SubtractMagnitudes(const Digits& a, const Digits& b, int sign)
     assert(ia >= ib);
     const size_t fracCount = std::max(fa, fb);
     const size_t len = ia + fracCount + 3;
-    Scratch<char, 256> buf(len);
+    Scratch<char, 1024> buf(len);
     char* const end = buf.data() + len;
     char* p = end;
     int borrow = 0;
@@ -513,7 +513,7 @@ std::string BigDecimal::Divide(const std::string& left, const std::string& right
 
     // Divisor digits without leading zeros.
     const size_t nbAll = b.intDigits.size() + b.fracDigits.size();
-    Scratch<char, 256> bd(nbAll + kLimbDigits);
+    Scratch<char, 1024> bd(nbAll + kLimbDigits);
     JoinDigits(b, bd.data());
     size_t bStart = 0;
     while (bStart < nbAll && bd[bStart] == '0') {
