@@ -10,6 +10,7 @@
 #include "analytics/FBController.h"
 #include "assets/ABManager.h"
 #include "battle/AudioManager.h"
+#include "battle/BakedNavMeshes.h"
 #include "battle/BattleTypes.h"
 #include "flow/FlowTypes.h"
 #include "engine/render/RenderRegistration.h"
@@ -50,6 +51,7 @@ bool HasDisplay()
 // Scenes come from the "scene" bundle in the data folder.
 void InstallSceneSource()
 {
+    BakedNavMeshes::Install();
     engine::SetSceneTextProvider([](const std::string& path, std::string& text, std::string& error) {
         static std::shared_ptr<engine::BundleFile> bundle;
         if (!bundle) {

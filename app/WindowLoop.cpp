@@ -45,6 +45,10 @@ WindowLoop::~WindowLoop()
 }
 
 namespace {
+// Taken while the program's statics are set up, before main: the reference
+// of the start-up figure printed with the first frame.
+const auto processStart = std::chrono::steady_clock::now();
+
 // The UI font travels in the "ui" bundle.
 void InstallFont(engine::SdlFontRasteriser& fonts)
 {
@@ -102,11 +106,8 @@ bool WindowLoop::Open(const HostOptions& options, std::string& error)
         return false;
     }
     InstallFont(state->fonts);
-    std::string audioError;
-    if (state->audio.Open(audioError))
-        AudioManager::SetBackend(&state->audio);
-    else
-        engine::LogWarning("no sound: " + audioError);
+    // The audio device opens after the first frame is on screen (Run): it
+    // can take a tenth of a second, and the first frame plays no sound.
     state->collector = engine::SceneRenderer::AddCollector(
         [](engine::World&, engine::DrawList& list) { engine::UiCollector::Collect(list); });
     engine::Display::refreshRate = state->window.RefreshRate();
@@ -115,6 +116,17 @@ bool WindowLoop::Open(const HostOptions& options, std::string& error)
     std::printf("mergefront: window %dx%d on %s\n", engine::Display::width, engine::Display::height,
         state->renderer.DeviceName().c_str());
     return true;
+}
+
+void WindowLoop::OpenAudio()
+{
+    if (state->audio.IsOpen())
+        return;
+    std::string audioError;
+    if (state->audio.Open(audioError))
+        AudioManager::SetBackend(&state->audio);
+    else
+        engine::LogWarning("no sound: " + audioError);
 }
 
 int WindowLoop::Run(engine::World& world, const HostOptions& o)
@@ -178,6 +190,11 @@ int WindowLoop::Run(engine::World& world, const HostOptions& o, const StepFuncti
             std::printf("mergefront: wrote %s after %lld frames\n", o.screenshot.c_str(), frame);
         }
         state->window.SwapBuffers();
+        if (frame == 1) {
+            std::printf("mergefront: first frame after %.3f s\n",
+                std::chrono::duration<double>(Clock::now() - processStart).count());
+            OpenAudio();
+        }
         if (!goOn)
             break;
     }

@@ -21,7 +21,8 @@ public:
 
     bool Open(const HostOptions& options, std::string& error);
     // Runs frames until the window closes or `frames` have run (-1: no limit).
-    // Writes the screenshot after the last frame when asked. Returns the exit code.
+    // Writes the screenshot after the last frame when asked; opens the audio
+    // device once the first frame is shown. Returns the exit code.
     int Run(engine::World& world, const HostOptions& options);
     // The same with the frame's step supplied (dt, realDt); the step returns
     // false to end the run after this frame is drawn.
@@ -29,6 +30,9 @@ public:
     int Run(engine::World& world, const HostOptions& options, const StepFunction& step);
 
 private:
+    // Opens the audio device and hands it to the game's audio manager
+    // (once; after the first frame is shown).
+    void OpenAudio();
     struct State;
     State* state;
 };

@@ -1,4 +1,5 @@
 #include "battle/BattleRunner.h"
+#include "battle/BakedNavMeshes.h"
 
 #include "assets/ABManager.h"
 #include "battle/BattleTypes.h"
@@ -147,6 +148,7 @@ bool BattleRunner::Prepare(const BattleSetup& s, std::string& error)
         return false;
     RegisterOnce();
     ABManager::InstallProviders();
+    BakedNavMeshes::Install();
     if (engine::Display::width <= 0 || engine::Display::height <= 0) {
         engine::Display::width = 1280;
         engine::Display::height = 720;

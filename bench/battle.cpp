@@ -1,32 +1,43 @@
-// Headless battles at a fixed step of 1/60 s: 15 v 15 (the game's grids),
-// 75 v 75 and 300 v 300 (extra rows behind each grid, in the arena scene).
-// Reports the cost per frame, per unit and frame, and the share of the frame
-// spent in the navigation crowd step (the surface's LateUpdate, timed by two
-// probes whose LateUpdates run just before and after it).
+// Headless battles at a fixed step of 1/60 s, each run to its end: 15 v 15
+// (the game's grids), 75 v 75 and 300 v 300 (extra rows behind each grid, in
+// the arena scene). Several whole battles per size; every figure is the
+// median over those battles, with the lowest and highest in brackets.
+//
+// Per battle:
+//   setup        army creation, scenes and navigation mesh (BattleRunner::Setup),
+//                and the mesh bake alone (NavMesh::BakeSeconds);
+//   unit frame   step time summed over the battle / alive units summed over
+//                its frames: the cost of one living unit for one frame;
+//   ticks        median, 99th percentile and longest single step;
+//   crowd        time inside dtCrowd::update itself (NavWorld::CrowdSeconds)
+//                and the rest of the step ("ours") divided by it.
+// Then the goals: ours / crowd at 15 v 15 <= 1.0, unit frame 300 / 15
+// <= 1.15, tick p99 / median at 300 v 300 <= 1.6, set-up <= 10 / 60 ms.
+//
+//   bench_battle [--battles=N] [--sizes=15,75,300]
+// The machine may be busy: wall times move from run to run; compare medians.
 #include "battle/BattleRunner.h"
+#include "battle/UnitController.h"
 #include "battle/UnitManager.h"
-#include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavMeshSurface.h"
 
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 using Clock = std::chrono::steady_clock;
-Clock::time_point crowdStart;
-double crowdSeconds = 0;
 
-struct BeforeCrowd : engine::Component {
-    void LateUpdate() override { crowdStart = Clock::now(); }
-};
-struct AfterCrowd : engine::Component {
-    void LateUpdate() override { crowdSeconds += std::chrono::duration<double>(Clock::now() - crowdStart).count(); }
-};
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 std::string Army(int count)
 {
@@ -42,56 +53,177 @@ std::string Army(int count)
     return text;
 }
 
-void Battle(benchmark::State& state)
+int Alive(const UnitManager* team)
 {
-    const int perSide = static_cast<int>(state.range(0));
-    engine::SetDataDir(MF_TEST_DATA_DIR);
-    auto storage = std::filesystem::temp_directory_path() / "mergefront-battle-bench";
-    std::filesystem::create_directories(storage);
-    engine::SetPersistentDataPath(storage.string());
-    engine::SetLogToStderr(false);
+    int alive = 0;
+    team->ForEachUnit([&](UnitController* u) {
+        alive += u->IsDead() ? 0 : 1;
+        return true;
+    });
+    return alive;
+}
 
+double Quantile(std::vector<double> v, double q)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+struct BattleFigures {
+    double setupMs = 0, bakeMs = 0;
+    double unitFrameUs = 0;
+    double tickMedianMs = 0, tickP99Ms = 0, tickMaxMs = 0;
+    double crowdMsPerFrame = 0, oursOverCrowd = 0;
+    long long frames = 0;
+    std::string winner;
+};
+
+bool RunBattle(int perSide, BattleFigures& out)
+{
     BattleSetup setup;
     setup.playerFormation = Army(perSide);
     setup.enemyFormation = Army(perSide);
     setup.scene = perSide > 15 ? "BattleArena" : "BattleScene1";
     setup.columns = perSide > 15 ? (perSide >= 300 ? 30 : 15) : 0;
     setup.settleSeconds = 0;
-    setup.onMainSceneLoaded = [](engine::World& w) { w.CreateNode("CrowdProbeBefore")->AddComponent<BeforeCrowd>(); };
 
     BattleRunner runner;
-    size_t components = 0;
-    long long frames = 0;
-    double stepSeconds = 0;
-    crowdSeconds = 0;
-    auto start = [&] {
-        std::string error;
-        if (!runner.Setup(setup, error))
-            state.SkipWithError(error.c_str());
-        runner.World().CreateNode("CrowdProbeAfter")->AddComponent<AfterCrowd>();
-        components = runner.World().FindObjectsOfType<engine::Component>().size();
-    };
-    start();
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        bool running = runner.Step();
-        stepSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
-        ++frames;
-        if (!running) {
-            state.PauseTiming();
-            start();
-            state.ResumeTiming();
-        }
+    std::string error;
+    const auto s0 = Clock::now();
+    if (!runner.Setup(setup, error)) {
+        std::fprintf(stderr, "bench_battle: %s\n", error.c_str());
+        return false;
     }
-    const double perFrameMs = stepSeconds * 1000.0 / static_cast<double>(frames);
-    state.counters["ms_per_frame"] = perFrameMs;
-    state.counters["us_per_unit_frame"] = perFrameMs * 1000.0 / (2.0 * perSide);
-    state.counters["crowd_share"] = stepSeconds > 0 ? crowdSeconds / stepSeconds : 0;
-    // Components in the world at the start (every one is visited by the
-    // frame's update and late-update passes).
-    state.counters["components"] = static_cast<double>(components);
+    out.setupMs = Seconds(s0, Clock::now()) * 1000.0;
+    engine::NavMeshSurface* surface = engine::NavMeshSurface::Active();
+    engine::NavWorld* nav = surface ? surface->World() : nullptr;
+    out.bakeMs = nav ? nav->Mesh().BakeSeconds() * 1000.0 : 0.0;
+    const double crowdAtStart = nav ? nav->CrowdSeconds() : 0.0;
+
+    std::vector<double> ticks;
+    ticks.reserve(20000);
+    double stepSeconds = 0;
+    double aliveFrames = 0;
+    UnitManager* players = runner.PlayerTeam();
+    UnitManager* enemies = runner.EnemyTeam();
+    bool running = true;
+    while (running) {
+        // Units alive going into the frame: the ones the frame works on.
+        aliveFrames += Alive(players) + Alive(enemies);
+        const auto t0 = Clock::now();
+        running = runner.Step();
+        const double t = Seconds(t0, Clock::now());
+        stepSeconds += t;
+        ticks.push_back(t * 1000.0);
+    }
+    const double crowd = nav ? nav->CrowdSeconds() - crowdAtStart : 0.0;
+    out.frames = static_cast<long long>(ticks.size());
+    out.unitFrameUs = aliveFrames > 0 ? stepSeconds * 1e6 / aliveFrames : 0;
+    out.tickMedianMs = Quantile(ticks, 0.5);
+    out.tickP99Ms = Quantile(ticks, 0.99);
+    out.tickMaxMs = Quantile(ticks, 1.0);
+    out.crowdMsPerFrame = crowd * 1000.0 / static_cast<double>(std::max<long long>(1, out.frames));
+    out.oursOverCrowd = crowd > 0 ? (stepSeconds - crowd) / crowd : 0;
+    out.winner = runner.Result().winner;
+    return true;
 }
+
+struct Spread {
+    double median = 0, low = 0, high = 0;
+};
+
+Spread SpreadOf(const std::vector<BattleFigures>& runs, double BattleFigures::*field)
+{
+    std::vector<double> v;
+    for (const BattleFigures& r : runs)
+        v.push_back(r.*field);
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
+void Print(const char* what, Spread s, const char* unit)
+{
+    std::printf("  %-26s %9.3f %-3s [%.3f .. %.3f]\n", what, s.median, unit, s.low, s.high);
+}
+
 } // namespace
 
-BENCHMARK(Battle)->Arg(15)->Arg(75)->Arg(300)->Iterations(1800)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    int battles = 5;
+    std::vector<int> sizes{15, 75, 300};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--battles=", 10) == 0)
+            battles = std::max(1, std::atoi(argv[i] + 10));
+        else if (std::strncmp(argv[i], "--sizes=", 8) == 0) {
+            sizes.clear();
+            for (const char* p = argv[i] + 8; *p;) {
+                sizes.push_back(std::atoi(p));
+                while (*p && *p != ',')
+                    ++p;
+                if (*p == ',')
+                    ++p;
+            }
+        } else {
+            std::fprintf(stderr, "usage: bench_battle [--battles=N] [--sizes=15,75,300]\n");
+            return 2;
+        }
+    }
+    engine::SetDataDir(MF_TEST_DATA_DIR);
+    auto storage = std::filesystem::temp_directory_path() / "mergefront-battle-bench";
+    std::filesystem::create_directories(storage);
+    engine::SetPersistentDataPath(storage.string());
+    engine::SetLogToStderr(false);
+
+    std::map<int, std::vector<BattleFigures>> all;
+    for (int perSide : sizes) {
+        std::vector<BattleFigures>& runs = all[perSide];
+        for (int b = 0; b < battles; ++b) {
+            BattleFigures f;
+            if (!RunBattle(perSide, f))
+                return 1;
+            runs.push_back(f);
+        }
+        std::vector<long long> frames;
+        for (const BattleFigures& r : runs)
+            frames.push_back(r.frames);
+        std::sort(frames.begin(), frames.end());
+        std::printf("%d v %d: %d whole battles, %lld frames (median), winner %s\n", perSide, perSide, battles,
+            frames[frames.size() / 2], runs.front().winner.empty() ? "none" : runs.front().winner.c_str());
+        Print("set-up", SpreadOf(runs, &BattleFigures::setupMs), "ms");
+        Print("  of it mesh bake", SpreadOf(runs, &BattleFigures::bakeMs), "ms");
+        Print("alive unit frame", SpreadOf(runs, &BattleFigures::unitFrameUs), "us");
+        Print("tick median", SpreadOf(runs, &BattleFigures::tickMedianMs), "ms");
+        Print("tick p99", SpreadOf(runs, &BattleFigures::tickP99Ms), "ms");
+        Print("tick max", SpreadOf(runs, &BattleFigures::tickMaxMs), "ms");
+        Print("dtCrowd::update per frame", SpreadOf(runs, &BattleFigures::crowdMsPerFrame), "ms");
+        Print("ours / dtCrowd::update", SpreadOf(runs, &BattleFigures::oursOverCrowd), "");
+        std::fflush(stdout);
+    }
+
+    std::printf("\nGoals (median of the battles' figures):\n");
+    auto median = [&](int size, double BattleFigures::*field) {
+        auto it = all.find(size);
+        return it == all.end() ? -1.0 : SpreadOf(it->second, field).median;
+    };
+    if (all.count(15)) {
+        std::printf("  15 v 15 ours / dtCrowd::update        %6.2f  [<= 1.0]\n", median(15, &BattleFigures::oursOverCrowd));
+        std::printf("  15 v 15 set-up                        %6.1f ms [<= 10]\n", median(15, &BattleFigures::setupMs));
+    }
+    if (all.count(15) && all.count(300))
+        std::printf("  unit frame 300 v 300 / 15 v 15        %6.2f  [<= 1.15]\n",
+            median(300, &BattleFigures::unitFrameUs) / median(15, &BattleFigures::unitFrameUs));
+    if (all.count(300)) {
+        std::vector<double> ratio;
+        for (const BattleFigures& r : all[300])
+            ratio.push_back(r.tickP99Ms / r.tickMedianMs);
+        std::sort(ratio.begin(), ratio.end());
+        std::printf("  300 v 300 tick p99 / median           %6.2f  [<= 1.6]  (%.2f .. %.2f)\n", ratio[ratio.size() / 2],
+            ratio.front(), ratio.back());
+        std::printf("  300 v 300 set-up                      %6.1f ms [<= 60]\n", median(300, &BattleFigures::setupMs));
+    }
+    return 0;
+}

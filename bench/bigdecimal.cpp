@@ -1,21 +1,48 @@
 // BigDecimal text arithmetic against a GMP text round trip doing the same
 // work (parse both texts, the operation, print the result), on 30- and
 // 300-digit numbers; and the gold display text of a 2041-digit amount
-// against adding that amount. Prints the time ratios at the end.
+// against adding that amount. Every benchmark runs several repetitions; the
+// table at the end gives the median ratio with the lowest and highest
+// repetition's ratio, and the heap allocations of one operation (counted by
+// this program's operator new, after a warm-up call).
 //
-// Goals: at 30 digits Add and Multiply <= 1.0 of GMP, Divide <= 2.0;
-// GetGameGoldText(2041 digits) <= 3 Adds of that value.
+// Goals: at 30 digits Add and Multiply <= 0.5 of the GMP round trip, Divide
+// <= 1.0; at most one allocation (the result text) per operation at any
+// length.
+//
+//   bench_bigdecimal [--benchmark_repetitions=N] (default 7)
 #include "economy/core/BigDecimal.h"
 
 #include "economy/core/MathTool.h"
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <gmp.h>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
+
+namespace {
+// Plain counter: the program runs on one thread, and an atomic would add to
+// every allocation of ours but not to GMP's (which calls malloc).
+long long allocations = 0;
+} // namespace
+
+// GCC takes the replaced pair for a mismatch when it inlines them.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size)
+{
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -40,26 +67,47 @@ Operands OperandsOf(size_t digits)
     return { RandomDigits(digits, digits * 2 + 1), RandomDigits(digits, digits * 2 + 2) };
 }
 
-enum class Op { Add, Multiply, Divide };
+enum class Op { Add, Subtract, Multiply, Divide };
+const char* const kOpNames[] = { "Add", "Subtract", "Multiply", "Divide" };
+
+std::string RunOurs(Op op, const Operands& o)
+{
+    switch (op) {
+    case Op::Add:
+        return BigDecimal::Add(o.left, o.right);
+    case Op::Subtract:
+        return BigDecimal::Subtract(o.left, o.right);
+    case Op::Multiply:
+        return BigDecimal::Multiply(o.left, o.right);
+    case Op::Divide:
+        return BigDecimal::Divide(o.left, o.right);
+    }
+    return {};
+}
 
 void Ours(benchmark::State& state, Op op)
 {
     const Operands o = OperandsOf(size_t(state.range(0)));
     for (auto _ : state) {
-        std::string r;
-        switch (op) {
-        case Op::Add:
-            r = BigDecimal::Add(o.left, o.right);
-            break;
-        case Op::Multiply:
-            r = BigDecimal::Multiply(o.left, o.right);
-            break;
-        case Op::Divide:
-            r = BigDecimal::Divide(o.left, o.right);
-            break;
-        }
+        std::string r = RunOurs(op, o);
         benchmark::DoNotOptimize(r);
     }
+}
+
+// Allocations of one operation once it has run before (scratch that a
+// thread keeps counts once, at its first use).
+long long AllocationsOf(Op op, size_t digits)
+{
+    const Operands o = OperandsOf(digits);
+    {
+        std::string warm = RunOurs(op, o);
+        benchmark::DoNotOptimize(warm);
+    }
+    const long long before = allocations;
+    std::string r = RunOurs(op, o);
+    const long long count = allocations - before;
+    benchmark::DoNotOptimize(r);
+    return count;
 }
 
 void Gmp(benchmark::State& state, Op op)
@@ -75,6 +123,9 @@ void Gmp(benchmark::State& state, Op op)
         switch (op) {
         case Op::Add:
             mpz_add(r, a, b);
+            break;
+        case Op::Subtract:
+            mpz_sub(r, a, b);
             break;
         case Op::Multiply:
             mpz_mul(r, a, b);
@@ -116,25 +167,46 @@ void GoldAdd(benchmark::State& state)
     }
 }
 
-// Keeps the time per iteration of every run for the ratio table.
+// Keeps the time per iteration of every repetition for the ratio table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                times[run.run_name.function_name + "/" + run.run_name.args].push_back(run.GetAdjustedRealTime());
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
+    std::map<std::string, std::vector<double>> times;
 };
+
+struct Ratio {
+    double median = -1, low = -1, high = -1;
+};
+
+// Repetition i of one benchmark against repetition i of the other: the
+// median of those ratios and their range.
+Ratio RatioOf(const std::vector<double>& ours, const std::vector<double>& theirs)
+{
+    std::vector<double> r;
+    for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i) {
+        r.push_back(ours[i] / theirs[i]);
+    }
+    if (r.empty()) {
+        return {};
+    }
+    std::sort(r.begin(), r.end());
+    return { r[r.size() / 2], r.front(), r.back() };
+}
 
 } // namespace
 
 BENCHMARK_CAPTURE(Ours, Add, Op::Add)->Arg(30)->Arg(300);
 BENCHMARK_CAPTURE(Gmp, Add, Op::Add)->Arg(30)->Arg(300);
+BENCHMARK_CAPTURE(Ours, Subtract, Op::Subtract)->Arg(30)->Arg(300);
+BENCHMARK_CAPTURE(Gmp, Subtract, Op::Subtract)->Arg(30)->Arg(300);
 BENCHMARK_CAPTURE(Ours, Multiply, Op::Multiply)->Arg(30)->Arg(300);
 BENCHMARK_CAPTURE(Gmp, Multiply, Op::Multiply)->Arg(30)->Arg(300);
 BENCHMARK_CAPTURE(Ours, Divide, Op::Divide)->Arg(30)->Arg(300);
@@ -144,24 +216,40 @@ BENCHMARK(GoldAdd);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    bool repetitionsGiven = false;
+    for (char* a : args) {
+        repetitionsGiven = repetitionsGiven || std::string(a).rfind("--benchmark_repetitions", 0) == 0;
+    }
+    static char defaultRepetitions[] = "--benchmark_repetitions=7";
+    if (!repetitionsGiven) {
+        args.push_back(defaultRepetitions);
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const std::string& ours, const std::string& theirs) {
         const auto a = reporter.times.find(ours);
         const auto b = reporter.times.find(theirs);
-        return a == reporter.times.end() || b == reporter.times.end() ? -1.0 : a->second / b->second;
+        return a == reporter.times.end() || b == reporter.times.end() ? Ratio {} : RatioOf(a->second, b->second);
     };
-    std::printf("\nTime ratios (ours / reference; goal in brackets):\n");
-    for (const char* op : { "Add", "Multiply", "Divide" }) {
+    std::printf("\nTime ratios, ours / GMP text round trip: median [lowest .. highest repetition]; goal; "
+                "allocations per operation (goal <= 1)\n");
+    for (int op = 0; op < 4; ++op) {
         for (const char* digits : { "30", "300" }) {
-            const std::string suffix = std::string(op) + "/" + digits;
-            const char* goal = std::string(digits) != "30" ? "-" : std::string(op) == "Divide" ? "2.0" : "1.0";
-            std::printf("  %-9s %3s digits vs GMP round trip: %5.2f  [%s]\n", op, digits,
-                ratio("Ours/" + suffix, "Gmp/" + suffix), goal);
+            const std::string name = kOpNames[op];
+            const std::string suffix = name + "/" + digits;
+            const bool thirty = std::string(digits) == "30";
+            const char* goal = !thirty ? "  - " : name == "Divide" ? "<= 1.0" : name == "Subtract" ? "  - " : "<= 0.5";
+            const Ratio r = ratio("Ours/" + suffix, "Gmp/" + suffix);
+            std::printf("  %-9s %3s digits: %5.2f [%4.2f .. %4.2f]  %-6s  allocations %lld\n", name.c_str(), digits,
+                r.median, r.low, r.high, goal, AllocationsOf(Op(op), size_t(std::atoi(digits))));
         }
     }
-    std::printf("  GetGameGoldText(2041 digits) vs one Add: %5.2f  [3.0]\n", ratio("GoldText", "GoldAdd"));
+    const Ratio gold = ratio("GoldText/", "GoldAdd/");
+    std::printf("  GetGameGoldText(2041 digits) vs one Add of it: %5.2f [%4.2f .. %4.2f]\n", gold.median, gold.low,
+        gold.high);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,10 +1,17 @@
-// Frame benchmark of the platform layer (run under xvfb-run -a with Mesa):
-// 100 animated soldier models, 30 HP-bar quads and 10 text labels whose text
-// changes every frame, for 600 frames. Prints median and worst frame time
-// and splits the CPU time between our code (animation, posing, draw list,
-// text, renderer preparation) and GL calls (submission, buffer swap).
+// Frame benchmark of a windowed battle-sized frame through the game's own
+// path (run under xvfb-run -a with Mesa): 100 soldier model instances in a
+// World (model nodes, joint nodes, skinned MeshRenderers and Animator
+// components switching states by CrossFade; walkers move and turn), 30 HP-bar quads and 10 text
+// labels whose text changes every frame, for 600 frames. Each frame is
+// World::Step (animators, node transforms), SceneRenderer::Build, the labels,
+// GlRenderer::Render and the buffer swap. Prints median and worst frame time
+// and splits the CPU time between our code (world step, draw list, text,
+// renderer preparation) and GL calls (submission, buffer swap).
+//
+// Goal: our share of the frame <= 1.0 ms (median).
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,8 +21,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Camera.h"
+#include "engine/core/Display.h"
+#include "engine/core/Node.h"
+#include "engine/core/World.h"
 #include "engine/render/Animation.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Engine.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Model.h"
+#include "engine/render/ModelRenderer.h"
+#include "engine/render/RenderRegistration.h"
+#include "engine/render/SceneRenderer.h"
 #include "engine/gl/GlRenderer.h"
 #include "engine/sdl/SdlText.h"
 #include "engine/sdl/Window.h"
@@ -35,17 +52,16 @@ std::string ReadAll(const std::filesystem::path& p) {
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
 struct Kind {
-    ModelAsset asset;
-    std::vector<ModelMesh> meshes;
+    std::shared_ptr<ModelAsset> asset;
     std::shared_ptr<AnimatorController> controller;
 };
 
 struct Unit {
-    const Kind* kind;
-    std::unique_ptr<AnimatorPlayer> player;
-    std::unique_ptr<ModelPoser> poser;
-    Matrix4x4 world;
+    Node* node;
+    Animator* animator;
     float nextSwitch;
+    Vector3 home;
+    float heading;
 };
 
 struct Series {
@@ -90,13 +106,13 @@ int main(int argc, char** argv) {
             char name[32];
             std::snprintf(name, sizeof name, "%s_%02d", type ? "Remote" : "Melee", g);
             auto k = std::make_unique<Kind>();
-            if (!ParseModel(name, ReadAll(root / (std::string(name) + ".model.json")), k->asset, error)) {
+            k->asset = std::make_shared<ModelAsset>();
+            if (!ParseModel(name, ReadAll(root / (std::string(name) + ".model.json")), *k->asset, error)) {
                 std::fprintf(stderr, "%s\n", error.c_str());
                 return 1;
             }
-            k->meshes = BuildModelMeshes(k->asset);
             k->controller = std::make_shared<AnimatorController>();
-            const std::string& cn = k->asset.controller;
+            const std::string& cn = k->asset->controller;
             if (!ParseAnimatorController(cn, ReadAll(root / (cn + ".controller.json")), *k->controller, error) ||
                 !ResolveClips(*k->controller,
                               [&](const std::string& clip) -> std::shared_ptr<const AnimationClip> {
@@ -124,6 +140,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int width = window.DrawableWidth(), height = window.DrawableHeight();
+    Display::width = width;
+    Display::height = height;
 
     SdlFontRasteriser fonts;
     const char* fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -131,30 +149,47 @@ int main(int argc, char** argv) {
                     fonts.LoadFont("label", std::make_shared<std::string>(ReadAll(fontPath)), 22, error);
     if (!haveFont) std::fprintf(stderr, "bench_render: no font (%s), labels skipped\n", fontPath);
 
+    RegisterEngineTypes();
+    RegisterRenderTypes();
+    World world;
+    world.CreateScene("Bench");
+    Animator::SetControllerProvider([&](const std::string& name) -> std::shared_ptr<const AnimatorController> {
+        for (const auto& k : kinds)
+            if (k->controller->name == name) return k->controller;
+        return nullptr;
+    });
+    Node* cameraNode = world.CreateNode("Camera");
+    cameraNode->AddComponent<Camera>()->fieldOfView = 45;
+    cameraNode->SetPosition({0, 15, -15.7f});
+    cameraNode->SetRotation(Quaternion::LookRotation(Normalize(Vector3{0, -15, 15.7f})));
+    auto groundMesh = std::make_shared<const Mesh>(MakePlane({40, 40}, Color::FromHex(0x7cb35a)));
+    auto* ground = world.CreateNode("Ground")->AddComponent<MeshRenderer>();
+    ground->SetMesh(groundMesh);
+    ground->SetMaterials({Material{}});
+
     const char* states[] = {"Idle", "Walk", "Atk", "Idle", "Walk"};
     std::vector<Unit> units;
+    Node* army = world.CreateNode("Army");
     for (int i = 0; i < 100; ++i) {
         Unit u;
-        u.kind = kinds[std::size_t(i * 7 % 40)].get();
-        u.player = std::make_unique<AnimatorPlayer>(u.kind->controller);
-        u.poser = std::make_unique<ModelPoser>(u.kind->asset, *u.player);
-        u.player->Play(states[i % 5], float(i % 10) * 0.1f);
+        const Kind* kind = kinds[std::size_t(i * 7 % 40)].get();
+        u.node = CreateModelInstance(std::shared_ptr<const ModelAsset>(kind->asset), army);
         float x = float(i % 10) * 1.3f - 5.85f, z = float(i / 10) * 1.6f - 8.0f;
-        u.world = Matrix4x4::TRS({x, 0, z}, Quaternion::Euler(0, i < 50 ? 0.0f : 180.0f, 0), Vector3::One());
+        u.home = {x, 0, z};
+        u.heading = i < 50 ? 0.0f : 180.0f;
+        u.node->SetPosition(u.home);
+        u.node->SetRotation(Quaternion::Euler(0, u.heading, 0));
+        u.animator = u.node->GetComponent<Animator>();
+        if (!u.animator) {
+            std::fprintf(stderr, "bench_render: model %s has no animator\n", kind->asset->name.c_str());
+            return 1;
+        }
+        u.animator->Play(states[i % 5], float(i % 10) * 0.1f);
         u.nextSwitch = 0.5f + float(i % 13) * 0.2f;
-        units.push_back(std::move(u));
+        units.push_back(u);
     }
-    Mesh ground = MakePlane({40, 40}, Color::FromHex(0x7cb35a));
-    Material lit, glow;
-    glow.shader = ShaderKind::Unlit;
-    Material flash;
-    flash.shader = ShaderKind::AdditiveFlash;
-    flash.color = {1, 0.3f, 0.25f, 0.6f};
     std::vector<Image> labels(10);
-
     DrawList list;
-    list.camera.view = Matrix4x4::LookAt({0, 15, -15.7f}, {0, 0, 0});
-    list.camera.projection = Matrix4x4::Perspective(45, float(width) / float(height), 0.3f, 100);
 
     Series total, scene, text, prepare, glCalls, swap, ourSide;
     const float dt = 1.0f / 60.0f;
@@ -165,33 +200,28 @@ int main(int argc, char** argv) {
         window.PumpEvents(input);
         time += dt;
 
-        // Scene side: animation, posing, draw list.
-        list.Clear();
-        list.AddItem(&ground, &lit, Matrix4x4::Identity());
+        // Scene side: the game's frame (animators move the joints), then the draw list.
         for (std::size_t i = 0; i < units.size(); ++i) {
             Unit& u = units[i];
             if (time >= u.nextSwitch) {
-                u.player->CrossFade(states[(i + std::size_t(time * 3)) % 5], 0.25f);
+                u.animator->CrossFade(states[(i + std::size_t(time * 3)) % 5], 0.25f);
                 u.nextSwitch = time + 1.0f + float(i % 7) * 0.3f;
             }
-            u.player->Update(dt);
-            u.poser->Update();
-            bool flashing = (f + int(i)) % 50 < 5;
-            for (const ModelMesh& mm : u.kind->meshes) {
-                DrawItem3D& it = list.AddItem(&mm.mesh, mm.material == 0 ? &lit : &glow, u.world);
-                if (flashing && mm.material == 0) {
-                    it.materials[1] = &flash;
-                    it.materialCount = 2;
-                }
-                it.skin = u.poser->Skin().data();
-                it.skinCount = int(u.poser->Skin().size());
-                it.castShadow = shadows;
+            // Walkers move and turn as units do in a battle (their transforms change every frame).
+            if (u.animator->IsCurrentState("Walk")) {
+                u.heading += 40.0f * dt;
+                const float rad = u.heading * 3.14159265f / 180.0f;
+                u.node->SetPosition(u.home + Vector3{0.3f * std::sin(rad), 0, 0.3f * std::cos(rad)});
+                u.node->SetRotation(Quaternion::Euler(0, u.heading + 90.0f, 0));
             }
         }
+        world.Step(dt);
+        SceneRenderer::Build(world, list);
+        for (auto& item : list.items) item.castShadow = item.castShadow && shadows;
         UiCanvas& bars = list.AddCanvas();
         for (int b = 0; b < 30; ++b) {
             const Unit& u = units[std::size_t(b * 3)];
-            Vector4 c = list.camera.projection * (list.camera.view * Vector4{u.world.GetPosition() + Vector3{0, 2.3f, 0}, 1});
+            Vector4 c = list.camera.projection * (list.camera.view * Vector4{u.node->GetPosition() + Vector3{0, 2.3f, 0}, 1});
             float sx = (c.x / c.w * 0.5f + 0.5f) * float(width), sy = (c.y / c.w * 0.5f + 0.5f) * float(height);
             float hp = 0.5f + 0.5f * std::sin(time + float(b));
             bars.quads.push_back(UiQuad::Make({sx - 25, sy, 50 * hp, 6}, b % 2 ? Color::FromHex(0xe04040) : Color::FromHex(0x40c040)));
@@ -231,7 +261,7 @@ int main(int argc, char** argv) {
     std::printf("  per frame: %d items, %d draw calls, %d UI quads\n", s.items, s.drawCalls, s.uiQuads);
     std::printf("  frame total      median %7.3f ms  worst %7.3f ms\n", total.Median(), total.Worst());
     std::printf("  our side         median %7.3f ms  worst %7.3f ms  mean %7.3f ms\n", ourSide.Median(), ourSide.Worst(), ourSide.Mean());
-    std::printf("    scene (anim, pose, draw list) median %7.3f ms\n", scene.Median());
+    std::printf("    world step + draw list        median %7.3f ms\n", scene.Median());
     std::printf("    text labels (SDL_ttf)         median %7.3f ms\n", text.Median());
     std::printf("    renderer preparation          median %7.3f ms\n", prepare.Median());
     std::printf("  GL calls         median %7.3f ms  worst %7.3f ms\n", glCalls.Median(), glCalls.Worst());

@@ -1,8 +1,8 @@
 // BigDecimal arithmetic. Sums and differences run on the digit characters;
 // products and quotients on limbs of 8 decimal digits, so converting text to
-// limbs and back is linear. Short numbers use stack scratch only; the one
-// allocation per call is the result text when it outgrows the small-string
-// buffer.
+// limbs and back is linear. Short numbers use stack scratch, long ones the
+// thread's reused scratch arena: the one allocation per call is the result
+// text when it outgrows the small-string buffer.
 #include "economy/core/BigDecimal.h"
 #include "economy/core/BigDecimalDigits.h"
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 namespace bigdecimal_detail {
 
@@ -105,16 +107,81 @@ inline int CompareMagnitudes(const Digits& a, const Digits& b, size_t maxFrac)
     return 0;
 }
 
-// Storage of N elements inline, more on the heap.
+// Per-thread scratch memory shared by every operation on that thread, taken
+// and given back in stack order. It grows to the largest need seen and is
+// then reused, so an operation on long numbers allocates nothing but its
+// result once the thread has seen numbers that long. Offsets are counted
+// across blocks: a block outgrown while still in use is retired (kept alive)
+// and the new one is large enough for every offset handed out, so live
+// scratch never moves. Retired blocks go when the stack is empty again; so
+// does a block above kKeepBytes (one huge power must not pin its memory).
+class ScratchArena {
+public:
+    static constexpr size_t kKeepBytes = size_t(1) << 20;
+
+    static ScratchArena& Local()
+    {
+        thread_local ScratchArena arena;
+        return arena;
+    }
+    size_t Mark() const { return used; }
+    void* Take(size_t bytes, size_t align)
+    {
+        const size_t start = (used + align - 1) & ~(align - 1);
+        if (start + bytes > capacity) {
+            Grow(start + bytes);
+        }
+        used = start + bytes;
+        return block.get() + start;
+    }
+    void Release(size_t mark)
+    {
+        used = mark;
+        if (used == 0) {
+            retired.clear();
+            if (capacity > kKeepBytes) {
+                block.reset();
+                capacity = 0;
+            }
+        }
+    }
+
+private:
+    void Grow(size_t need)
+    {
+        if (block) {
+            retired.push_back(std::move(block));
+        }
+        capacity = std::max(need, capacity * 2);
+        block = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+    }
+    std::unique_ptr<unsigned char[]> block;
+    size_t capacity = 0;
+    size_t used = 0;
+    std::vector<std::unique_ptr<unsigned char[]>> retired;
+};
+
+// Storage of N elements inline, more from the thread's scratch arena.
+// Scratch objects are locals: they end in the reverse order they began.
 template <class T, size_t N> class Scratch {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
 public:
     explicit Scratch(size_t count)
     {
         if (count > N) {
-            heapItems = std::make_unique_for_overwrite<T[]>(count);
-            items = heapItems.get();
+            ScratchArena& arena = ScratchArena::Local();
+            mark = arena.Mark();
+            items = static_cast<T*>(arena.Take(count * sizeof(T), alignof(T)));
+            fromArena = true;
         } else {
             items = inlineItems;
+        }
+    }
+    ~Scratch()
+    {
+        if (fromArena) {
+            ScratchArena::Local().Release(mark);
         }
     }
     Scratch(const Scratch&) = delete;
@@ -124,8 +191,9 @@ public:
 
 private:
     T inlineItems[N];
-    std::unique_ptr<T[]> heapItems;
     T* items;
+    size_t mark = 0;
+    bool fromArena = false;
 };
 
 } // namespace bigdecimal_detail

@@ -15,7 +15,7 @@ struct KindInfo {
     AssetKind kind;
     const char* name;
 };
-constexpr std::array<KindInfo, 10> kKinds = {{
+constexpr std::array<KindInfo, 11> kKinds = {{
     {AssetKind::Template, "template"},
     {AssetKind::Text, "text"},
     {AssetKind::Sprite, "sprite"},
@@ -26,6 +26,7 @@ constexpr std::array<KindInfo, 10> kKinds = {{
     {AssetKind::AnimatorController, "controller"},
     {AssetKind::Scene, "scene"},
     {AssetKind::Font, "font"},
+    {AssetKind::NavMesh, "navmesh"},
 }};
 
 // Compound suffixes first: "x.mat.json" is a material, not a text.
@@ -77,7 +78,7 @@ std::optional<AssetKind> AssetKindFromName(std::string_view name)
 
 bool IsValidAssetKind(std::uint8_t value)
 {
-    return value >= std::uint8_t(AssetKind::Template) && value <= std::uint8_t(AssetKind::Font);
+    return value >= std::uint8_t(AssetKind::Template) && value <= std::uint8_t(AssetKind::NavMesh);
 }
 
 std::optional<AssetFileType> AssetTypeOfFile(std::string_view fileName)

@@ -30,10 +30,11 @@ enum class AssetKind : std::uint8_t {
     AnimatorController = 8,
     Scene = 9,
     Font = 10,
+    NavMesh = 11, // baked navigation meshes of a scene (engine/nav/NavBake.h); made by the packer
 };
 
 // "template", "text", "sprite", "audio", "model", "material", "animation",
-// "controller", "scene", "font".
+// "controller", "scene", "font", "navmesh".
 const char* AssetKindName(AssetKind kind);
 std::optional<AssetKind> AssetKindFromName(std::string_view name);
 bool IsValidAssetKind(std::uint8_t value);

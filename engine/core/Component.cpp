@@ -36,7 +36,7 @@ bool Component::IsActiveAndEnabled() const { return enabled && node && node->Act
 int Component::StartCoroutine(Routine routine)
 {
     World* w = World::Current();
-    if (!w || !node || !node->ActiveInHierarchy() || IsDestroying() || destroyed) {
+    if (!w || !node || !node->ActiveInHierarchy() || tearingDown || destroyed) {
         // Like an inactive object: the routine never runs.
         LogWarning("StartCoroutine on " + TypeName() + " of '" + (node ? node->GetPath() : std::string("?")) + "': " +
                    (!node || !node->ActiveInHierarchy() ? "the node is inactive" : "the component is being destroyed") +

@@ -82,7 +82,8 @@ protected:
     bool started = false;
     bool enabledCalled = false; // OnEnable ran without a matching OnDisable
     bool teardownStarted = false;
-    int updateSlot = -1;        // index in the world's update list
+    int updateSlot = -1;        // index in the world's update list (-1: not in it)
+    int lateUpdateSlot = -1;    // index in the world's late-update list
     bool hasUpdate = true;      // cleared by the default Update/LateUpdate
     bool hasLateUpdate = true;
 };

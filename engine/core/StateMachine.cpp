@@ -223,7 +223,7 @@ const StateMachine::State* StateMachine::FindState(const std::string& name) cons
 
 bool StateMachine::SendEvent(const std::string& eventName)
 {
-    if (broken || !IsActiveAndEnabled() || IsDestroying() || !started || currentState.empty())
+    if (broken || !IsActiveAndEnabled() || tearingDown || !started || currentState.empty())
         return false;
     GameCall::Scope scope; // this machine stays readable if an action destroys it
     const State* cur = FindState(currentState);
@@ -242,7 +242,7 @@ bool StateMachine::SendEvent(const std::string& eventName)
     if (onEvent) {
         std::string from = currentState;
         GameCall::Run(this, "machine event hook", [&] { onEvent(eventName, from, to); });
-        if (IsDestroying() || broken)
+        if (tearingDown || broken)
             return false;
     }
     if (to.empty())
@@ -317,7 +317,7 @@ void StateMachine::Enter(const std::string& stateName)
             break;
         case Action::LogText: Log(a.text); break;
         }
-        if (entry != entryCount || IsDestroying() || broken)
+        if (entry != entryCount || tearingDown || broken)
             return; // an action switched state (or disabled or destroyed us): the rest is skipped
     }
     for (auto& [ev, to] : st->transitions)

@@ -308,8 +308,14 @@ void World::OnBecameActive(Component& c)
         return;
     if (!c.awoken) {
         c.awoken = true;
-        c.updateSlot = static_cast<int>(updateList.size());
-        updateList.push_back(&c);
+        if (c.hasUpdate) {
+            c.updateSlot = static_cast<int>(updateList.size());
+            updateList.push_back(&c);
+        }
+        if (c.hasLateUpdate) {
+            c.lateUpdateSlot = static_cast<int>(lateUpdateList.size());
+            lateUpdateList.push_back(&c);
+        }
         Component* p = &c;
         GameCall::Run(p, "Awake", [p] { p->Awake(); });
         if (c.tearingDown || !c.node->activeInHierarchy)
@@ -387,9 +393,7 @@ void World::TearDownComponent(Component& c)
         GameCall::Run(p, "OnDestroy", [p] { p->OnDestroy(); });
     StopRoutinesOf(&c); // OnDestroy may not start routines that outlive it
     c.destroyed = true;
-    if (c.updateSlot >= 0 && c.updateSlot < static_cast<int>(updateList.size()) && updateList[c.updateSlot] == &c)
-        updateList[c.updateSlot] = nullptr;
-    c.updateSlot = -1;
+    LeaveUpdateLists(c);
 }
 
 void World::TearDown(Node& node)
@@ -593,15 +597,37 @@ void World::RunPostedTasks()
         GameCall::Run(nullptr, "posted task", t);
 }
 
+void World::LeaveUpdateLists(Component& c)
+{
+    if (c.updateSlot >= 0 && c.updateSlot < static_cast<int>(updateList.size()) && updateList[c.updateSlot] == &c) {
+        updateList[c.updateSlot] = nullptr;
+        ++updateHoles;
+    }
+    c.updateSlot = -1;
+    if (c.lateUpdateSlot >= 0 && c.lateUpdateSlot < static_cast<int>(lateUpdateList.size()) &&
+        lateUpdateList[c.lateUpdateSlot] == &c) {
+        lateUpdateList[c.lateUpdateSlot] = nullptr;
+        ++updateHoles;
+    }
+    c.lateUpdateSlot = -1;
+}
+
 void World::CompactUpdateList()
 {
-    size_t out = 0;
-    for (size_t i = 0; i < updateList.size(); ++i)
-        if (Component* c = updateList[i]) {
-            c->updateSlot = static_cast<int>(out);
-            updateList[out++] = c;
-        }
-    updateList.resize(out);
+    if (updateHoles == 0)
+        return;
+    auto compact = [](std::vector<Component*>& list, int Component::*slot) {
+        size_t out = 0;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (Component* c = list[i]) {
+                c->*slot = static_cast<int>(out);
+                list[out++] = c;
+            }
+        list.resize(out);
+    };
+    compact(updateList, &Component::updateSlot);
+    compact(lateUpdateList, &Component::lateUpdateSlot);
+    updateHoles = 0;
 }
 
 void World::Step(float dt, float realDt)
@@ -640,8 +666,15 @@ void World::Step(float dt, float realDt)
     size_t count = updateList.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = updateList[i];
-        if (c && c->hasUpdate && c->started && c->enabled && c->node->activeInHierarchy)
+        if (c && c->started && c->enabled && c->node->activeInHierarchy) {
             GameCall::Contain(c, "Update", [c] { c->Update(); });
+            // The default Update ran: this type has none, it leaves the list.
+            if (!c->hasUpdate && updateList[i] == c) {
+                updateList[i] = nullptr;
+                c->updateSlot = -1;
+                ++updateHoles;
+            }
+        }
     }
 
     // Routine phase. Entries added during the phase wait for their own frame.
@@ -658,9 +691,12 @@ void World::Step(float dt, float realDt)
         }
         // Destroy() takes effect at the end of the frame, but a routine of a
         // node on its way out does not step again.
+        // Only objects in the destroy queue are marked: with it empty no
+        // ancestor needs a look.
         bool leaving = owner->destroying;
-        for (Node* n = owner->node; n && !leaving; n = n->parent)
-            leaving = n->destroying;
+        if (!destroyQueue.empty())
+            for (Node* n = owner->node; n && !leaving; n = n->parent)
+                leaving = n->destroying;
         if (leaving)
             continue;
         bool done = false;
@@ -670,11 +706,17 @@ void World::Step(float dt, float realDt)
             StopEntry(*e);
     }
 
-    count = updateList.size();
+    count = lateUpdateList.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = updateList[i];
-        if (c && c->hasLateUpdate && c->started && c->enabled && c->node->activeInHierarchy)
+        Component* c = lateUpdateList[i];
+        if (c && c->started && c->enabled && c->node->activeInHierarchy) {
             GameCall::Contain(c, "LateUpdate", [c] { c->LateUpdate(); });
+            if (!c->hasLateUpdate && lateUpdateList[i] == c) {
+                lateUpdateList[i] = nullptr;
+                c->lateUpdateSlot = -1;
+                ++updateHoles;
+            }
+        }
     }
 
     // End of frame destruction (objects destroyed during it go too).

@@ -67,9 +67,15 @@ public:
     // Deep copy of `source` (a template or a live subtree) under `parent`
     // (nullptr: a root of the active scene), with references remapped.
     // Components are woken before it returns when the copy is active.
+    // A component whose type is not registered is a DataError naming it
+    // (nothing joins the world then).
     Node* Instantiate(const Node& source, Node* parent = nullptr);
-    void Destroy(Object* object);          // at the end of this frame
-    void DestroyImmediate(Object* object); // now
+    // Teardown at the end of this frame.
+    void Destroy(Object* object);
+    // Teardown now; a no-op on anything being destroyed already. The memory
+    // goes once no engine call is on the stack (at once when called from
+    // outside every engine call).
+    void DestroyImmediate(Object* object);
 
     // Lookups over all loaded scenes.
     Node* FindWithTag(const std::string& tag) const;
@@ -132,6 +138,7 @@ private:
     void RunActivation(const std::vector<Node*>& changed);
     void StopEntry(RoutineEntry& e);
     void ReapRoutines();
+    void LeaveUpdateLists(Component& c);
     void CompactUpdateList();
     void RunPostedTasks();
     std::mutex postedMutex;
@@ -139,7 +146,13 @@ private:
 
     std::vector<std::unique_ptr<Scene>> scenes;
     Scene* activeScene = nullptr;
-    std::vector<Component*> updateList; // woken components; null slots compacted each frame
+    // Woken components that have an Update / a LateUpdate, in wake order. A
+    // component leaves a list when it is destroyed or its default (empty)
+    // callback ran once; the null slots left are compacted at the end of a
+    // frame that made any.
+    std::vector<Component*> updateList;
+    std::vector<Component*> lateUpdateList;
+    int updateHoles = 0;
     std::vector<Ref<Component>> pendingStart;
     std::vector<std::weak_ptr<Object>> destroyQueue;
     // Torn down, waiting for no engine call to be on the stack.

@@ -7,7 +7,9 @@
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <cstdarg>
 #include <utility>
 #include <vector>
@@ -84,7 +86,8 @@ NavMesh::~NavMesh() { Reset(); }
 
 NavMesh::NavMesh(NavMesh&& other) noexcept
     : mesh(std::exchange(other.mesh, nullptr)), settings(other.settings), name(std::move(other.name)),
-      polygonCount(std::exchange(other.polygonCount, 0)), boundsMin(other.boundsMin), boundsMax(other.boundsMax)
+      polygonCount(std::exchange(other.polygonCount, 0)), boundsMin(other.boundsMin), boundsMax(other.boundsMax),
+      bakeSeconds(other.bakeSeconds)
 {
 }
 
@@ -98,6 +101,7 @@ NavMesh& NavMesh::operator=(NavMesh&& other) noexcept
         polygonCount = std::exchange(other.polygonCount, 0);
         boundsMin = other.boundsMin;
         boundsMax = other.boundsMax;
+        bakeSeconds = other.bakeSeconds;
     }
     return *this;
 }
@@ -126,6 +130,52 @@ bool NavMesh::Build(std::span<const float> vertices, std::span<const int> indice
     // Every triangle may be walked on; Bake drops the steep ones.
     const std::vector<unsigned char> areas(indices.size() / 3, RC_WALKABLE_AREA);
     return Bake(vertices, indices, areas);
+}
+
+std::string NavMesh::TileBytes() const
+{
+    if (!mesh)
+        return {};
+    const dtNavMesh* m = mesh;
+    const dtMeshTile* tile = m->getTile(0);
+    if (!tile || !tile->data || tile->dataSize <= 0)
+        return {};
+    return std::string(reinterpret_cast<const char*>(tile->data), static_cast<size_t>(tile->dataSize));
+}
+
+bool NavMesh::LoadTile(std::string_view tile, const NavMeshSettings& newSettings, std::string_view meshName)
+{
+    Reset();
+    settings = newSettings;
+    name = meshName;
+    bakeSeconds = 0.0;
+    const std::string prefix = "Navigation mesh '" + name + "': ";
+    if (tile.size() < sizeof(dtMeshHeader)) {
+        LogError(prefix + "the stored tile is too short (" + std::to_string(tile.size()) + " bytes)");
+        return false;
+    }
+    auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.size()), DT_ALLOC_PERM));
+    dtNavMesh* navMesh = dtAllocNavMesh();
+    if (!data || !navMesh) {
+        dtFree(data);
+        dtFreeNavMesh(navMesh);
+        LogError(prefix + "Detour mesh allocation failed");
+        return false;
+    }
+    std::memcpy(data, tile.data(), tile.size());
+    const auto* header = reinterpret_cast<const dtMeshHeader*>(data);
+    if (header->magic != DT_NAVMESH_MAGIC || header->version != DT_NAVMESH_VERSION ||
+        dtStatusFailed(navMesh->init(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        dtFreeNavMesh(navMesh);
+        LogError(prefix + "the stored tile is not a Detour tile of this version");
+        return false;
+    }
+    mesh = navMesh;
+    polygonCount = header->polyCount;
+    boundsMin = {header->bmin[0], header->bmin[1], header->bmin[2]};
+    boundsMax = {header->bmax[0], header->bmax[1], header->bmax[2]};
+    return true;
 }
 
 bool NavMesh::BuildFromBoxes(std::span<const NavBox> boxes, const NavMeshSettings& newSettings,
@@ -172,6 +222,15 @@ bool NavMesh::BuildFromBoxes(std::span<const NavBox> boxes, const NavMeshSetting
 }
 
 bool NavMesh::Bake(std::span<const float> vertices, std::span<const int> indices,
+    std::span<const unsigned char> requestedAreas)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const bool baked = BakeTile(vertices, indices, requestedAreas);
+    bakeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return baked;
+}
+
+bool NavMesh::BakeTile(std::span<const float> vertices, std::span<const int> indices,
     std::span<const unsigned char> requestedAreas)
 {
     const std::string prefix = "Navigation mesh '" + name + "': ";

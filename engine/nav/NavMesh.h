@@ -71,6 +71,15 @@ public:
     // Bakes from boxes (ground and obstacles), as above.
     bool BuildFromBoxes(std::span<const NavBox> boxes, const NavMeshSettings& settings, std::string_view name);
 
+    // The baked Detour tile as bytes (empty for an empty mesh), for storing
+    // with the scene at build time. Only meaningful to LoadTile of the same
+    // Detour build and machine kind.
+    std::string TileBytes() const;
+    // Takes a tile from TileBytes instead of baking. Returns IsValid(); a
+    // tile Detour does not accept (wrong magic or version, damaged) is
+    // logged naming the mesh and leaves the mesh empty.
+    bool LoadTile(std::string_view tile, const NavMeshSettings& settings, std::string_view name);
+
     bool IsValid() const { return mesh != nullptr; }
     const NavMeshSettings& Settings() const { return settings; }
     const std::string& Name() const { return name; }
@@ -80,11 +89,16 @@ public:
     NavVec BoundsMin() const { return boundsMin; }
     NavVec BoundsMax() const { return boundsMax; }
 
+    // Wall-clock seconds the last bake took (0 for a mesh never baked).
+    double BakeSeconds() const { return bakeSeconds; }
+
     // The Detour mesh, for the navigation module only; null when empty.
     dtNavMesh* Detour() const { return mesh; }
 
 private:
     bool Bake(std::span<const float> vertices, std::span<const int> indices,
+        std::span<const unsigned char> areas);
+    bool BakeTile(std::span<const float> vertices, std::span<const int> indices,
         std::span<const unsigned char> areas);
     void Reset();
 
@@ -94,6 +108,7 @@ private:
     int polygonCount = 0;
     NavVec boundsMin;
     NavVec boundsMax;
+    double bakeSeconds = 0.0;
 };
 
 } // namespace engine

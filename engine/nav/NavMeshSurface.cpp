@@ -5,6 +5,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/nav/NavBake.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavTypes.h"
 
@@ -13,6 +14,12 @@
 
 namespace engine {
 namespace {
+
+NavMeshSurface::BakedMeshSource& BakedSource()
+{
+    static NavMeshSurface::BakedMeshSource source;
+    return source;
+}
 
 std::vector<NavMeshSurface*>& EnabledSurfaces()
 {
@@ -52,41 +59,38 @@ NavMeshSurface* NavMeshSurface::Active()
     return surfaces.empty() ? nullptr : surfaces.back();
 }
 
-bool NavMeshSurface::ReadBoxes(std::vector<NavBox>& out) const
+void NavMeshSurface::SetBakedMeshSource(BakedMeshSource source) { BakedSource() = std::move(source); }
+
+bool NavMeshSurface::TakeBakedMesh(const NavMeshSettings& settings, NavMesh& mesh)
 {
+    const Scene* scene = node->GetScene();
+    if (!BakedSource() || !scene)
+        return false;
+    const std::string scenePath = scene->GetPath().empty() ? scene->GetName() : scene->GetPath();
     const std::string where = Where(*node);
-    if (!boxes.is_array()) {
-        LogError(where + ": \"boxes\" is not an array");
+    std::optional<std::string> stored = BakedSource()(scenePath);
+    std::vector<BakedSurface> surfaces;
+    std::string error;
+    if (!stored) {
+        Log(where + ": no baked navigation mesh, baking on load");
         return false;
     }
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        const nlohmann::json& box = boxes[i];
-        const std::string what = where + ": box " + std::to_string(i);
-        if (!box.is_object()) {
-            LogError(what + " is not an object");
+    if (!ReadBakedSurfaces(*stored, surfaces, error)) {
+        LogWarning(where + ": baked navigation meshes unreadable (" + error + "), baking on load");
+        return false;
+    }
+    const std::string nodePath = node->GetPath();
+    for (const BakedSurface& s : surfaces) {
+        if (s.nodePath != nodePath)
+            continue;
+        if (s.key != SurfaceBakeKey(boxes, settings)) {
+            Log(where + ": baked navigation mesh is stale, baking on load");
             return false;
         }
-        NavBox parsed;
-        for (const char* key : {"min", "max"}) {
-            const auto it = box.find(key);
-            if (it == box.end() || !it->is_array() || it->size() != 3
-                || !std::all_of(it->begin(), it->end(), [](const nlohmann::json& v) { return v.is_number(); })) {
-                LogError(what + ": \"" + key + "\" must be an array of 3 numbers");
-                return false;
-            }
-            NavVec& v = key[1] == 'i' ? parsed.min : parsed.max;
-            v = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
-        }
-        if (const auto it = box.find("obstacle"); it != box.end()) {
-            if (!it->is_boolean()) {
-                LogError(what + ": \"obstacle\" is not true or false");
-                return false;
-            }
-            parsed.obstacle = it->get<bool>();
-        }
-        out.push_back(parsed);
+        return mesh.LoadTile(s.tile, settings, where);
     }
-    return true;
+    Log(where + ": no baked navigation mesh, baking on load");
+    return false;
 }
 
 void NavMeshSurface::Awake()
@@ -94,15 +98,11 @@ void NavMeshSurface::Awake()
     if (world)
         return;
     NavMesh mesh;
+    const NavMeshSettings settings = SurfaceBakeSettings(agentRadius, agentHeight, agentMaxClimb, cellSize);
+    usedBakedMesh = TakeBakedMesh(settings, mesh);
     std::vector<NavBox> parsed;
-    if (ReadBoxes(parsed)) {
-        NavMeshSettings settings;
-        settings.agentRadius = agentRadius;
-        settings.agentHeight = agentHeight;
-        settings.agentMaxClimb = agentMaxClimb;
-        settings.cellSize = cellSize;
+    if (!usedBakedMesh && ParseNavBoxes(boxes, Where(*node), parsed))
         mesh.BuildFromBoxes(parsed, settings, Where(*node));
-    }
     world = std::make_shared<NavWorld>(std::move(mesh));
 }
 

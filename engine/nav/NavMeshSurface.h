@@ -18,10 +18,19 @@
 //   "agentRadius", "agentHeight", "agentMaxClimb", "cellSize": NavMeshSettings
 // Bad box data is logged naming the node and box, and leaves the surface
 // without a mesh (agents stand still).
+//
+// Baked meshes: when the asset layer installed a BakedMeshSource and the
+// scene's stored list (engine/nav/NavBake.h) has this surface's node with the
+// key of its current boxes and settings, Awake takes that tile and bakes
+// nothing. Otherwise it bakes on load and logs why ("no baked navigation
+// mesh", "baked navigation mesh is stale").
 #include "engine/core/Component.h"
 #include "engine/nav/NavWorld.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <vector>
@@ -47,6 +56,14 @@ public:
     // The surface agents use; null when none is enabled.
     static NavMeshSurface* Active();
 
+    // The stored bytes of a scene's baked meshes by scene path (empty
+    // optional: the scene has none). Installed by the asset layer; none
+    // installed means every surface bakes on load.
+    using BakedMeshSource = std::function<std::optional<std::string>(const std::string& scenePath)>;
+    static void SetBakedMeshSource(BakedMeshSource source);
+    // Whether Awake took a stored tile (false: baked on load, or no mesh).
+    bool UsedBakedMesh() const { return usedBakedMesh; }
+
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -54,8 +71,9 @@ public:
     static void Register();
 
 private:
-    bool ReadBoxes(std::vector<NavBox>& out) const;
+    bool TakeBakedMesh(const NavMeshSettings& settings, NavMesh& mesh);
     std::shared_ptr<NavWorld> world;
+    bool usedBakedMesh = false;
 };
 
 } // namespace engine

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <type_traits>
@@ -463,8 +464,11 @@ bool NavWorld::Warp(NavAgentId id, NavVec position)
 
 void NavWorld::Update(float dt)
 {
-    if (crowd && dt > 0.0f && std::isfinite(dt))
+    if (crowd && dt > 0.0f && std::isfinite(dt)) {
+        const auto start = std::chrono::steady_clock::now();
         crowd->update(dt, nullptr);
+        crowdSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
 }
 
 } // namespace engine

@@ -153,6 +153,9 @@ public:
 
     // Steps every enabled agent by dt seconds (dt <= 0 does nothing).
     void Update(float dt);
+    // Wall-clock seconds spent inside the crowd's own step (Detour's update
+    // alone, without the agents' node syncing), summed over every Update.
+    double CrowdSeconds() const { return crowdSeconds; }
 
 private:
     struct Agent {
@@ -181,6 +184,7 @@ private:
     std::vector<Agent> agents;
     std::vector<NavAgentId> freeIds;
     int agentCount = 0;
+    double crowdSeconds = 0.0;
     // Scratch for path queries.
     mutable std::vector<float> straightPath;
     mutable std::vector<std::uint32_t> pathScratch;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "engine/render/RenderJson.h"
 
@@ -63,10 +64,80 @@ Vector4 ToPoseValue(AnimProperty property, Vector4 raw) {
     return raw;
 }
 
+namespace {
+// Widest Euler turn of one prepared rotation segment, degrees.
+constexpr float maxSegmentDegrees = 20.0f;
+
+PoseKey RotationPoseKey(float time, Vector4 euler, const PoseKey* previous) {
+    Quaternion q = Quaternion::Euler(euler.x, euler.y, euler.z);
+    PoseKey key;
+    key.time = time;
+    key.value = {q.x, q.y, q.z, q.w};
+    if (!previous) return key;
+    const Vector4& p = previous->value;
+    float dot = p.x * key.value.x + p.y * key.value.y + p.z * key.value.z + p.w * key.value.w;
+    if (dot < 0) {
+        key.value = {-key.value.x, -key.value.y, -key.value.z, -key.value.w};
+        dot = -dot;
+    }
+    key.angle = std::acos(std::min(1.0f, dot));
+    // Tiny arcs interpolate linearly: 1 / sin would lose its precision.
+    key.invSinAngle = key.angle > 1e-3f ? 1.0f / std::sin(key.angle) : 0.0f;
+    if (key.invSinAngle == 0) key.angle = 0;
+    return key;
+}
+} // namespace
+
+void PrepareTrack(AnimationTrack& track) {
+    track.poseKeys.clear();
+    if (track.property != AnimProperty::Rotation) {
+        for (const AnimationKey& k : track.keys) track.poseKeys.push_back({k.time, k.value, 0, 0});
+        return;
+    }
+    for (std::size_t i = 0; i < track.keys.size(); ++i) {
+        const AnimationKey& b = track.keys[i];
+        if (i == 0) {
+            track.poseKeys.push_back(RotationPoseKey(b.time, b.value, nullptr));
+            continue;
+        }
+        const AnimationKey& a = track.keys[i - 1];
+        float widest = std::max({std::fabs(b.value.x - a.value.x), std::fabs(b.value.y - a.value.y),
+                                 std::fabs(b.value.z - a.value.z)});
+        int parts = b.time > a.time ? std::max(1, int(std::ceil(widest / maxSegmentDegrees))) : 1;
+        for (int p = 1; p <= parts; ++p) {
+            float t = float(p) / float(parts);
+            float time = p == parts ? b.time : a.time + (b.time - a.time) * t;
+            Vector4 euler = p == parts ? b.value : Lerp(a.value, b.value, t);
+            track.poseKeys.push_back(RotationPoseKey(time, euler, &track.poseKeys.back()));
+        }
+    }
+}
+
+Vector4 SamplePose(const AnimationTrack& track, float time) {
+    const auto& k = track.poseKeys;
+    if (k.empty()) return ToPoseValue(track.property, SampleTrack(track, time));
+    if (time <= k.front().time) return k.front().value;
+    if (time >= k.back().time) return k.back().value;
+    auto it = std::upper_bound(k.begin(), k.end(), time, [](float t, const PoseKey& key) { return t < key.time; });
+    const PoseKey& b = *it;
+    const PoseKey& a = *(it - 1);
+    float span = b.time - a.time;
+    float t = span > 0 ? (time - a.time) / span : 1.0f;
+    if (track.property != AnimProperty::Rotation) return Lerp(a.value, b.value, t);
+    if (b.invSinAngle == 0) {
+        Quaternion q = Normalize(Quaternion{Lerp(a.value.x, b.value.x, t), Lerp(a.value.y, b.value.y, t),
+                                            Lerp(a.value.z, b.value.z, t), Lerp(a.value.w, b.value.w, t)});
+        return {q.x, q.y, q.z, q.w};
+    }
+    float wa = std::sin((1 - t) * b.angle) * b.invSinAngle;
+    float wb = std::sin(t * b.angle) * b.invSinAngle;
+    return {a.value.x * wa + b.value.x * wb, a.value.y * wa + b.value.y * wb, a.value.z * wa + b.value.z * wb,
+            a.value.w * wa + b.value.w * wb};
+}
+
 void SampleClip(const AnimationClip& clip, float clipTime, std::vector<Vector4>& out) {
     out.resize(clip.tracks.size());
-    for (std::size_t i = 0; i < clip.tracks.size(); ++i)
-        out[i] = ToPoseValue(clip.tracks[i].property, SampleTrack(clip.tracks[i], clipTime));
+    for (std::size_t i = 0; i < clip.tracks.size(); ++i) out[i] = SamplePose(clip.tracks[i], clipTime);
 }
 
 Vector4 DefaultRestValue(AnimProperty property) {
@@ -133,6 +204,7 @@ bool ParseAnimationClip(std::string_view file, std::string_view text, AnimationC
                 track.keys.push_back(key);
             }
             lastKey = std::max(lastKey, track.keys.back().time);
+            PrepareTrack(track);
             clip.tracks.push_back(std::move(track));
         }
         clip.length = OptFloat(j, "length", lastKey, "");
@@ -273,6 +345,7 @@ float AnimatorPlayer::StateLength(int s) const {
 bool AnimatorPlayer::Play(std::string_view state, float normalizedTime) {
     int s = controller->FindState(state);
     if (s < 0) return false;
+    Pose();  // values stay those of the last advance, as after an Update
     current = s;
     currentTime = normalizedTime * StateLength(s);
     target = -1;
@@ -285,6 +358,7 @@ bool AnimatorPlayer::CrossFade(std::string_view state, float share) {
     if (s < 0) return false;
     if (target < 0 && s == current) return true;
     if (target == s) return true;
+    Pose();  // values stay those of the last advance, as after an Update
     if (target >= 0) {
         // Interrupted: blend on from what is on screen now.
         snapshot = values;
@@ -304,6 +378,17 @@ bool AnimatorPlayer::CrossFade(std::string_view state, float share) {
 }
 
 void AnimatorPlayer::Update(float dt) {
+    Advance(dt);
+    Pose();
+}
+
+void AnimatorPlayer::Pose() {
+    if (!stale) return;
+    Evaluate();
+}
+
+void AnimatorPlayer::Advance(float dt) {
+    stale = true;
     float step = dt * speed;
     currentTime += step;
     if (target >= 0) {
@@ -316,7 +401,6 @@ void AnimatorPlayer::Update(float dt) {
             fromSnapshot = false;
         }
     }
-    Evaluate();
 }
 
 const std::string& AnimatorPlayer::CurrentStateName() const { return controller->states[std::size_t(current)].name; }
@@ -337,11 +421,11 @@ void AnimatorPlayer::SampleState(int s, float seconds, std::vector<Vector4>& out
     float clipTime = ClipTime(len, seconds, d.loop) * (len > 0 ? clip.length / len : 0.0f);
     const std::vector<int>& map = trackChannel[std::size_t(s)];
     out = rest;
-    for (std::size_t t = 0; t < clip.tracks.size(); ++t)
-        out[std::size_t(map[t])] = ToPoseValue(clip.tracks[t].property, SampleTrack(clip.tracks[t], clipTime));
+    for (std::size_t t = 0; t < clip.tracks.size(); ++t) out[std::size_t(map[t])] = SamplePose(clip.tracks[t], clipTime);
 }
 
 void AnimatorPlayer::Evaluate() {
+    stale = false;
     if (target < 0) {
         SampleState(current, currentTime, values);
         return;

@@ -13,6 +13,10 @@
 // Values between keys are linear (Euler angles component-wise, so a key
 // change of 360 degrees is a full turn); before the first key the first
 // value holds, after the last the last.
+// Loading also prepares pose keys for playback: rotation keys become
+// quaternions once, segments split so that none turns more than 20 degrees
+// about any axis, and played by spherical interpolation (exact for turns
+// about one axis, within a degree of the Euler path otherwise).
 //
 // Controller file:
 // {"defaultState": "Idle",                          default: first state
@@ -51,10 +55,21 @@ struct AnimationKey {
     Vector4 value;  // unused components 0
 };
 
+// A key prepared for playback: rotation values are unit quaternions
+// (x, y, z, w), each on the same side as the one before it, and angle /
+// invSinAngle describe the arc from the previous key (0: interpolate linearly).
+struct PoseKey {
+    float time = 0;
+    Vector4 value;
+    float angle = 0;
+    float invSinAngle = 0;
+};
+
 struct AnimationTrack {
     std::string path;
     AnimProperty property = AnimProperty::Position;
     std::vector<AnimationKey> keys;  // ascending time, at least one
+    std::vector<PoseKey> poseKeys;   // from PrepareTrack; empty = sample keys
 };
 
 struct AnimationClip {
@@ -70,6 +85,12 @@ Vector4 SampleTrack(const AnimationTrack& track, float time);
 float ClipTime(float length, float time, bool loop);
 // Pose value (rotation converted to a quaternion) of a raw track value.
 Vector4 ToPoseValue(AnimProperty property, Vector4 raw);
+// Fills track.poseKeys from track.keys (ParseAnimationClip does this; clips
+// built in code call it after setting their keys).
+void PrepareTrack(AnimationTrack& track);
+// Pose value of a track at `time` seconds: from its pose keys when prepared,
+// else ToPoseValue(SampleTrack()).
+Vector4 SamplePose(const AnimationTrack& track, float time);
 // Every track of `clip` at clip-local time `clipTime`, as pose values, in track order.
 void SampleClip(const AnimationClip& clip, float clipTime, std::vector<Vector4>& out);
 
@@ -138,6 +159,11 @@ public:
 
     // Advances by dt * speed seconds and recomputes Values().
     void Update(float dt);
+    // Advances the clocks only (state changes at the end of a blend happen
+    // here, as in Update); Values() are left as they were until Pose().
+    void Advance(float dt);
+    // Recomputes Values() for the current times if Advance moved them.
+    void Pose();
     void SetSpeed(float s) { speed = s; }
     float Speed() const { return speed; }
 
@@ -148,7 +174,7 @@ public:
     bool IsInTransition() const { return target >= 0; }
     const std::string& NextStateName() const;  // empty when no blend runs
 
-    // Pose of every channel after the last Update (Channels() order).
+    // Pose of every channel after the last Update or Pose (Channels() order).
     const std::vector<Vector4>& Values() const { return values; }
 
 private:
@@ -170,6 +196,7 @@ private:
     bool fromSnapshot = false;
     std::vector<Vector4> snapshot;
     float speed = 1;
+    bool stale = false;  // times moved since values were computed
 
     std::vector<Vector4> values, scratch;
 };

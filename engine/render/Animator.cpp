@@ -2,6 +2,7 @@
 
 #include "engine/core/LoadReport.h"
 #include "engine/core/Log.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
@@ -50,6 +51,13 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> c)
 
 void Animator::Bind()
 {
+    posesOnDraw = false;
+    posePending = false;
+    for (auto& c : GetNode()->Components())
+        if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && !r->GetBones().empty()) {
+            r->SetPoseSource(this);
+            posesOnDraw = true;
+        }
     const auto& channels = player->Channels();
     bindings.assign(channels.size(), {});
     for (size_t i = 0; i < channels.size(); ++i) {
@@ -78,29 +86,67 @@ void Animator::Bind()
     }
 }
 
+namespace {
+bool SameValue(const Vector4& a, const Vector4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+
+Vector4 NodeValue(const Node& n, AnimProperty property)
+{
+    switch (property) {
+    case AnimProperty::Position: return {n.GetLocalPosition(), 0};
+    case AnimProperty::Rotation: {
+        Quaternion q = n.GetLocalRotation();
+        return {q.x, q.y, q.z, q.w};
+    }
+    case AnimProperty::Scale: return {n.GetLocalScale(), 0};
+    default: return {};
+    }
+}
+} // namespace
+
 void Animator::Apply()
 {
+    posePending = false;
     const auto& channels = player->Channels();
     const auto& values = player->Values();
     for (size_t i = 0; i < bindings.size() && i < values.size(); ++i) {
-        Node* n = bindings[i].node;
+        Binding& b = bindings[i];
+        Node* n = b.node;
         if (!n)
             continue;
         const Vector4& v = values[i];
-        switch (channels[i].property) {
+        const AnimProperty property = channels[i].property;
+        const bool transform = property == AnimProperty::Position || property == AnimProperty::Rotation ||
+                               property == AnimProperty::Scale;
+        // Unchanged value, and nobody moved the node since: nothing to write
+        // (a write would re-normalise and re-dirty the node's subtree).
+        if (b.hasWritten && SameValue(v, b.written) && (!transform || SameValue(NodeValue(*n, property), b.nodeValue)))
+            continue;
+        switch (property) {
         case AnimProperty::Position: n->SetLocalPosition(v.Xyz()); break;
         case AnimProperty::Rotation: n->SetLocalRotation({v.x, v.y, v.z, v.w}); break;
         case AnimProperty::Scale: n->SetLocalScale(v.Xyz()); break;
         case AnimProperty::Color:
-            for (auto* t : bindings[i].colorTargets)
+            for (auto* t : b.colorTargets)
                 t->SetAnimatedColor({v.x, v.y, v.z, v.w});
             break;
         case AnimProperty::Alpha:
-            for (auto* t : bindings[i].colorTargets)
+            for (auto* t : b.colorTargets)
                 t->SetAnimatedAlpha(v.x);
             break;
         }
+        b.written = v;
+        b.hasWritten = true;
+        if (transform)
+            b.nodeValue = NodeValue(*n, property);
     }
+}
+
+void Animator::PoseIfPending()
+{
+    if (!player || !posePending)
+        return;
+    player->Pose();
+    Apply();
 }
 
 bool Animator::Play(const std::string& state, float normalizedTime)
@@ -138,6 +184,11 @@ void Animator::Update()
 {
     if (!player)
         return;
+    if (posesOnDraw) {
+        player->Advance(Time::deltaTime);
+        posePending = true;
+        return;
+    }
     player->Update(Time::deltaTime);
     Apply();
 }

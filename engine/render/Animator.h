@@ -13,6 +13,15 @@
 // Timing: the animator advances in its own Update by Time::deltaTime * speed.
 // Play/CrossFade take effect at once for queries; the pose is applied at the
 // next Update, or at once with ApplyNow() (an advance by zero).
+//
+// Posing on draw: an animator whose node carries skinned MeshRenderers (a
+// model) only advances its clocks in Update; the pose is computed and
+// written to the joints when one of those renderers is drawn (PoseIfPending
+// from MeshRenderer::AppendTo). Units nobody draws (headless runs, inactive
+// or hidden nodes) cost no posing, while states, lengths and normalized
+// times stay exactly as when posed every frame. Other animators (UI, camera,
+// plain nodes) pose in Update. Either way a channel whose value did not
+// change since the last write leaves its node alone.
 #include "engine/render/Animation.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -49,6 +58,9 @@ public:
     // Blends into `state` over `share` of its length.
     bool CrossFade(const std::string& state, float share);
     void ApplyNow();
+    // Writes the pose if the clocks moved since it was last written.
+    void PoseIfPending();
+    bool PosesOnDraw() const { return posesOnDraw; }
 
     // The current state (during a cross-fade: still the source).
     std::string CurrentStateName() const;
@@ -73,8 +85,13 @@ private:
     struct Binding {
         Node* node = nullptr;
         std::vector<AnimatedColorTarget*> colorTargets;
+        Vector4 written;      // value last written to the node
+        Vector4 nodeValue;    // the node's value right after that write
+        bool hasWritten = false;
     };
     std::vector<Binding> bindings;
+    bool posesOnDraw = false;
+    bool posePending = false;
 };
 
 } // namespace engine

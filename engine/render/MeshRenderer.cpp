@@ -168,6 +168,9 @@ void MeshRenderer::Resolve()
 
 bool MeshRenderer::AppendTo(DrawList& list)
 {
+    if (!bones.empty())
+        if (Animator* a = poseSource.Get())
+            a->PoseIfPending();
     Resolve();
     if (!meshData || materials.empty())
         return false;

@@ -73,6 +73,9 @@ public:
 
     void SetBones(std::vector<Ref<Node>> value) { bones = std::move(value); }
     const std::vector<Ref<Node>>& GetBones() const { return bones; }
+    // The animator that moves the bones and poses when this renderer is
+    // drawn (set by the Animator on the same node when it binds).
+    void SetPoseSource(Animator* animator) { poseSource = Ref<Animator>(animator); }
 
     // color multiplied by the animated colour.
     Color Tint() const { return color * animatedColor; }
@@ -97,6 +100,7 @@ private:
     std::vector<std::string> resolvedMaterials;
     bool materialsResolved = false;
     std::vector<Ref<Node>> bones;
+    Ref<Animator> poseSource;
     std::vector<Matrix4x4> skin;
     Color animatedColor = Color::White();
 };

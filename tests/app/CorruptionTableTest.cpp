@@ -151,7 +151,7 @@ protected:
         if (battle)
             args.insert(args.end(), std::begin(kBattle), std::end(kBattle));
         else
-            args.insert(args.end(), {"--frames", "120"});
+            args.insert(args.end(), {"--scene", "Demo/Main", "--frames", "120"});
         return RunGame(args, root);
     }
     fs::path root;

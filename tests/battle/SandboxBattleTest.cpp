@@ -1,6 +1,8 @@
 // Whole battles in the sandbox: outcome, ending, bounded time.
 #include "BattleTestSupport.h"
 
+#include "engine/nav/NavMeshSurface.h"
+
 namespace {
 BattleResult RunBattle(const std::string& player, const std::string& enemy, const std::string& scene = "BattleScene1")
 {
@@ -53,6 +55,22 @@ TEST(SandboxBattle, BattlesEndWithinBoundedTime)
         EXPECT_TRUE(r.decided) << c.scene << " " << c.player;
         EXPECT_LT(r.decidedAtSeconds, 90.0) << c.scene;
     }
+}
+
+TEST(SandboxBattle, BattleStartLoadsTheBakedNavigationMesh)
+{
+    UseTestData();
+    BattleRunner runner;
+    BattleSetup s;
+    s.playerFormation = "0|0|1001";
+    s.enemyFormation = "0|0|1001";
+    s.scene = "BattleScene2";
+    std::string error;
+    ASSERT_TRUE(runner.Prepare(s, error)) << error;
+    engine::NavMeshSurface* surface = engine::NavMeshSurface::Active();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_TRUE(surface->UsedBakedMesh());
+    EXPECT_TRUE(surface->World()->Mesh().IsValid());
 }
 
 TEST(SandboxBattle, BothSidesWipedInOneFrameIsTheEnemysDefeat)

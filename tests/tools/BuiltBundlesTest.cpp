@@ -77,4 +77,15 @@ TEST(BuiltBundlesTest, UiFontTablesAndBuiltInResourcesArePacked)
     EXPECT_TRUE(builtin->Contains("UI/UGUITip", AssetKind::Template));
 }
 
+TEST(BuiltBundlesTest, BattleScenesCarryTheirBakedNavigationMeshes)
+{
+    auto scene = OpenBuilt("scene");
+    ASSERT_TRUE(scene);
+    for (const char* name : {"BattleScene1", "BattleScene2", "BattleScene3", "BattleArena"}) {
+        const std::string path = std::string("Customs/Scenes/BattleScene/") + name;
+        EXPECT_TRUE(scene->Contains(path, AssetKind::NavMesh)) << path;
+    }
+    EXPECT_FALSE(scene->Contains("Customs/Scenes/BattleScene/BattleSandbox", AssetKind::NavMesh)) << "no surface there";
+}
+
 } // namespace

@@ -169,4 +169,22 @@ TEST_F(GuidedLevelsTest, AGuidedLevelSavesNothingAndOffersNoExtras)
     EXPECT_EQ(saveText(), before);
 }
 
+TEST_F(GuidedLevelsTest, ADragStepWithoutItsUnitIsSkipped)
+{
+    // Level 2 on a board the script was not written for: the bought melee
+    // unit takes cell 12, and cell 11, where the merge starts, stays empty.
+    WriteSave(gamefixture::Save(2, "100", {0, 0, 1001}));
+    Start();
+    ASSERT_TRUE(FramesUntil([&] { return Clone("btnMelee") != nullptr; }, 60));
+    TapNode(Clone("btnMelee"));
+    EXPECT_EQ(Army(), (std::vector<int>{0, 0, 1001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001, 0, 0}));
+    EXPECT_TRUE(log.Contains("Guide step MergeUnit cell 11 onto cell 12 skipped: no player unit in cell 11"));
+    // The level goes on with the rest of its script.
+    EXPECT_FALSE(Shown(Arrow("MergeArrow")));
+    ASSERT_NE(Clone("btnBattle"), nullptr);
+    EXPECT_EQ(ShownTip(), "StartBattle");
+    TapNode(Clone("btnBattle"));
+    EXPECT_NE(Page<BattlePage>(), nullptr);
+}
+
 } // namespace

@@ -27,6 +27,7 @@ class PageTemplatesTest : public PageFixture {
 protected:
     void Check(engine::Node* page, const char* name)
     {
+        Frames(0.3f); // popups pop in: measure them settled
         engine::Canvas::ForceUpdateCanvases();
         auto buttons = page->GetComponentsInChildren<engine::Button>(true);
         EXPECT_FALSE(buttons.empty() && std::string(name) != "BattlePage" && std::string(name) != "AnimationPage") << name;

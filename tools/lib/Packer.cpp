@@ -6,6 +6,7 @@
 
 #include "engine/core/JsonParse.h"
 #include "engine/core/Paths.h"
+#include "engine/nav/NavBake.h"
 #include "tools/lib/FileUtil.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +39,25 @@ std::string CheckBytes(engine::AssetKind kind, const std::string& fileName, cons
                                                  bytes.compare(8, 4, "WAVE") != 0))
         return "is not a WAV file";
     return {};
+}
+
+// Scenes carry their navigation meshes baked: one "navmesh" asset per scene
+// that has surfaces, named as the scene.
+bool AddBakedNavMeshes(std::vector<engine::BundleItem>& items, std::string& error)
+{
+    std::vector<engine::BundleItem> baked;
+    for (const engine::BundleItem& item : items) {
+        if (item.kind != engine::AssetKind::Scene)
+            continue;
+        std::vector<engine::BakedSurface> surfaces;
+        if (!engine::BakeSceneSurfaces(nlohmann::json::parse(item.bytes), item.name, surfaces, error))
+            return false;
+        if (!surfaces.empty())
+            baked.push_back({item.name, engine::AssetKind::NavMesh, engine::WriteBakedSurfaces(surfaces)});
+    }
+    for (engine::BundleItem& b : baked)
+        items.push_back(std::move(b));
+    return true;
 }
 
 } // namespace
@@ -108,6 +128,10 @@ bool PackBundle(const std::vector<fs::path>& roots, const std::string& bundle, c
     std::vector<engine::BundleItem> items;
     if (!CollectBundle(roots, bundle, items, warnings, error))
         return false;
+    if (bundle == "scene" && !AddBakedNavMeshes(items, error)) {
+        error = "bundle 'scene': " + error;
+        return false;
+    }
     stats.assets = int(items.size());
     std::string bytes;
     if (!engine::BuildBundle(std::move(items), bytes, &error)) {

@@ -82,8 +82,8 @@ TEST(GameWindow, AClickThroughTheXPointerBuysAUnit)
     std::string click = "timeout 60 xdotool search --sync --onlyvisible --pid " + std::to_string(::getpid()) +
                         " > " + (dir / "win").string() +
                         " && sleep 1.5 && xdotool windowraise $(head -n1 " + (dir / "win").string() + ")" +
-                        " && xdotool mousemove --window $(head -n1 " + (dir / "win").string() + ") " +
-                        std::to_string(x) + " " + std::to_string(y) + " && sleep 0.2 && xdotool click 1";
+                        " mousemove --window $(head -n1 " + (dir / "win").string() + ") " + std::to_string(x) + " " +
+                        std::to_string(y) + " click 1";
     int clickResult = -1;
     std::thread pointer([&] { clickResult = std::system(click.c_str()); });
 

@@ -2,8 +2,10 @@
 // (fallback texts for invalid operands, "-0" remainders, invalid texts that
 // compare equal to everything).
 #include "economy/core/BigDecimal.h"
+#include "economy/core/BigDecimalDigits.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -431,3 +433,31 @@ TEST(BigDecimalConvert, WholeAndFloatTexts)
 }
 
 } // namespace
+
+// Scratch outgrown while earlier scratch is in use: the earlier block stays
+// valid, and operations on ever longer numbers keep giving exact results.
+TEST(BigDecimalScratch, GrowingArenaKeepsLiveScratch)
+{
+    using bigdecimal_detail::Scratch;
+    {
+        Scratch<char, 4> first(64);
+        std::memset(first.data(), 'a', 64);
+        {
+            Scratch<char, 4> second(1 << 16);
+            std::memset(second.data(), 'b', 1 << 16);
+            Scratch<uint32_t, 4> third(1 << 15);
+            third[0] = 7;
+            third[(1 << 15) - 1] = 9;
+            EXPECT_EQ(third[0] + third[(1 << 15) - 1], 16u);
+            EXPECT_EQ(second[(1 << 16) - 1], 'b');
+        }
+        EXPECT_EQ(std::string(first.data(), 64), std::string(64, 'a'));
+    }
+    for (size_t digits : { 100u, 1000u, 10000u }) {
+        const std::string nines(digits, '9');
+        EXPECT_EQ(BigDecimal::Add(nines, "1"), "1" + std::string(digits, '0'));
+        EXPECT_EQ(BigDecimal::Subtract("1" + std::string(digits, '0'), "1"), nines);
+        EXPECT_EQ(BigDecimal::Multiply(nines, nines), std::string(digits - 1, '9') + "8" + std::string(digits - 1, '0') + "1");
+        EXPECT_EQ(BigDecimal::Divide(BigDecimal::Multiply(nines, nines), nines, 0), nines);
+    }
+}

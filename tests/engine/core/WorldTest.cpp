@@ -64,6 +64,52 @@ TEST_F(WorldFixture, LifecycleRunsInDocumentedOrder)
     EXPECT_EQ(trace, (std::vector<std::string>{"a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
 }
 
+// Components with only one of the two phases, or none: each phase keeps wake
+// order across destroys, disabled ones wait, and one woken during Update
+// first runs in the next frame.
+struct UpdateOnly : Component {
+    std::string label;
+    void Update() override { gTrace->push_back(label + ".U"); }
+};
+struct LateOnly : Component {
+    std::string label;
+    Node* spawnInto = nullptr;
+    void LateUpdate() override
+    {
+        gTrace->push_back(label + ".L");
+        if (spawnInto) {
+            spawnInto->AddComponent<UpdateOnly>()->label = "new";
+            spawnInto = nullptr;
+        }
+    }
+};
+
+TEST_F(WorldFixture, PhasesKeepWakeOrderThroughDestroysAndSkips)
+{
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 4; ++i) {
+        Node* n = world.CreateNode("N" + std::to_string(i));
+        n->AddComponent<Component>(); // no phase at all
+        n->AddComponent<UpdateOnly>()->label = "u" + std::to_string(i);
+        n->AddComponent<LateOnly>()->label = "l" + std::to_string(i);
+        nodes.push_back(n);
+    }
+    world.Step(0.1f);
+    trace.clear();
+    world.Destroy(nodes[1]);
+    nodes[2]->GetComponent<UpdateOnly>()->SetEnabled(false);
+    nodes[3]->GetComponent<LateOnly>()->spawnInto = nodes[0];
+    world.Step(0.1f);
+    EXPECT_EQ(trace, (std::vector<std::string>{"u0.U", "u1.U", "u3.U", "l0.L", "l1.L", "l2.L", "l3.L"}));
+    trace.clear();
+    world.Step(0.1f);
+    EXPECT_EQ(trace, (std::vector<std::string>{"u0.U", "u3.U", "new.U", "l0.L", "l2.L", "l3.L"}));
+    trace.clear();
+    nodes[2]->GetComponent<UpdateOnly>()->SetEnabled(true);
+    world.Step(0.1f);
+    EXPECT_EQ(trace, (std::vector<std::string>{"u0.U", "u2.U", "u3.U", "new.U", "l0.L", "l2.L", "l3.L"}));
+}
+
 TEST_F(WorldFixture, RefIsEmptyAfterDestroyAndImmediateDestroyIsNow)
 {
     Node* n = world.CreateNode("A");

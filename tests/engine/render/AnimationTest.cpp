@@ -46,6 +46,32 @@ TEST(AnimationClip, SamplingHoldsEndsInterpolatesAndWraps) {
     EXPECT_LT(Angle(q, Quaternion::Euler(0, 180, 0)), 0.01f);
 }
 
+// Prepared quaternion keys follow the Euler keys: exactly for turns about one
+// axis (also past 180 degrees), closely for turns about several at once.
+TEST(AnimationClip, PoseKeysFollowTheEulerPath) {
+    auto c = Clip(R"({"tracks": [{"path": "A", "property": "rotation", "keys": [[0, 0,0,0], [1, 0,270,0], [1, 0,90,0], [2, 0,90,0]]},
+                     {"path": "B", "property": "rotation", "keys": [[0, 10,-20,5], [0.5, 80,170,-60], [1.5, -30,40,20]]},
+                     {"path": "C", "property": "position", "keys": [[0, 0,0,0], [2, 2,4,6]]}]})");
+    for (const AnimationTrack& t : c->tracks) ASSERT_FALSE(t.poseKeys.empty()) << t.path;
+    float worstSingle = 0, worstMixed = 0;
+    for (float time = -0.5f; time <= 2.5f; time += 0.01f) {
+        for (int i = 0; i < 2; ++i) {
+            const AnimationTrack& t = c->tracks[std::size_t(i)];
+            Vector4 e = ToPoseValue(t.property, SampleTrack(t, time));
+            Vector4 p = SamplePose(t, time);
+            float angle = Angle(Quaternion{e.x, e.y, e.z, e.w}, Quaternion{p.x, p.y, p.z, p.w});
+            (i == 0 ? worstSingle : worstMixed) = std::max(i == 0 ? worstSingle : worstMixed, angle);
+        }
+        Vector4 e = SampleTrack(c->tracks[2], time), p = SamplePose(c->tracks[2], time);
+        EXPECT_NEAR(e.z, p.z, 1e-5f);
+    }
+    EXPECT_LT(worstSingle, 0.1f) << "degrees";
+    EXPECT_LT(worstMixed, 1.0f) << "degrees";
+    // Zero-length segment: the later key holds from its time on.
+    Vector4 at1 = SamplePose(c->tracks[0], 1.0f);
+    EXPECT_LT(Angle(Quaternion{at1.x, at1.y, at1.z, at1.w}, Quaternion::Euler(0, 90, 0)), 0.1f);
+}
+
 TEST(AnimationClip, BadFilesNameTheField) {
     struct Case {
         const char* json;

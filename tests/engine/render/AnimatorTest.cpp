@@ -47,6 +47,24 @@ TEST(AnimatorComponent, PlaysStatesOnGameTimeAndDrivesChildren)
     EXPECT_FALSE(animator->Play("Missing"));
 }
 
+// A still pose is not rewritten every frame, but a node moved by hand while
+// the pose stands still gets the animated value back at the next frame.
+TEST(AnimatorComponent, StillPoseRestoresANodeMovedByHand)
+{
+    World world;
+    Node* root = world.CreateNode("Unit");
+    Node* arm = world.CreateNode("Arm", root);
+    auto* animator = root->AddComponent<Animator>();
+    animator->SetController(MakeController());
+    ASSERT_TRUE(animator->Play("Atk", 2.0f)); // past the end: the last key holds
+    world.Step(0.1f);
+    EXPECT_NEAR(arm->GetLocalPosition().y, 2.0f, 1e-5f);
+    arm->SetLocalPosition({5, 5, 5});
+    world.Step(0.1f);
+    EXPECT_NEAR(arm->GetLocalPosition().y, 2.0f, 1e-5f);
+    EXPECT_NEAR(arm->GetLocalPosition().x, 0.0f, 1e-5f);
+}
+
 TEST(AnimatorComponent, WithoutControllerEverythingIsEmpty)
 {
     World world;

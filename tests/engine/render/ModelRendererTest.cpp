@@ -89,13 +89,18 @@ TEST_F(ModelRendererTest, JointsAreAddressableByPathAndTheAnimatorMovesAPart)
     ASSERT_NE(animator, nullptr);
     ASSERT_TRUE(animator->HasController());
     ASSERT_TRUE(animator->Play("Atk"));
+    EXPECT_TRUE(animator->PosesOnDraw());
+    const Vector3 armBefore = arm->GetLocalPosition();
     for (int i = 0; i < 5; ++i)
         world.Step(0.1f);
-    EXPECT_NEAR(arm->GetLocalPosition().z, 0.5f, 1e-4f);
+    // Nobody drew the model: the clock ran, the joints were left alone.
+    EXPECT_NEAR(animator->CurrentNormalizedTime() * animator->CurrentLength(), 0.5f, 1e-5f);
+    EXPECT_EQ(arm->GetLocalPosition(), armBefore);
 
-    // The draw item's skin places the arm part with the arm joint.
+    // Drawing poses first; the draw item's skin places the arm part with the arm joint.
     DrawList list;
     ASSERT_TRUE(renderers[1]->AppendTo(list));
+    EXPECT_NEAR(arm->GetLocalPosition().z, 0.5f, 1e-4f);
     const DrawItem3D& item = list.items[0];
     ASSERT_EQ(item.skinCount, 3);
     Vector3 armWorld = item.skin[2].MultiplyPoint3x4({0, 0, 0});
