@@ -35,6 +35,9 @@ if [ -x scripts/tsan-ads.sh ]; then
   scripts/tsan-ads.sh
 fi
 
+step "bot: levels 1-30, greedy (fails when the bot gets stuck)"
+scripts/balance-lab.sh -n 30 -p greedy -b build/test -o build/test/balance-short
+
 step "headless smoke run"
 build/test/app/mergefront --headless --frames 300 --storage-dir build/test/smoke-storage --quiet
 echo

@@ -28,6 +28,7 @@
 #include "ui/FlyDragonPage.h"
 #include "ui/GameControllerApi.h"
 #include "ui/GiveUnitPage.h"
+#include "ui/ISTip.h"
 #include "ui/OfflinePage.h"
 #include "ui/PopupPage.h"
 #include "ui/PreparePage.h"
@@ -36,6 +37,7 @@
 #include "ui/UnitUnlockPage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -115,6 +117,20 @@ std::map<int, UnitController*> UnitsByCell()
     return cells;
 }
 
+// log10 of a whole number held as decimal text (the gold outgrows every float); 0 for 0 and below.
+double Log10Of(const BigDecimal& number)
+{
+    const std::string& t = number.ToString();
+    size_t start = t.find_first_not_of("-+0");
+    size_t point = t.find('.');
+    size_t end = point == std::string::npos ? t.size() : point;
+    if (t.empty() || t[0] == '-' || start == std::string::npos || start >= end)
+        return 0;
+    size_t digits = end - start;
+    double lead = std::stod(t.substr(start, std::min<size_t>(digits, 15)));
+    return std::log10(lead) + double(digits - std::min<size_t>(digits, 15));
+}
+
 } // namespace
 
 bool ParseAutoplayPolicy(const std::string& text, AutoplayPolicy& out)
@@ -142,11 +158,12 @@ const char* AutoplayPolicyName(AutoplayPolicy policy)
 
 std::string LevelLine::Format() const
 {
-    char buf[256];
+    char buf[384];
     std::snprintf(buf, sizeof buf,
-        "autoplay: level %d attempt %d %s share %.3f gold %s -> %s army %.4g enemy %.4g time %.1f s", level, attempt,
-        won ? "won" : "lost", static_cast<double>(damageShare), goldBefore.c_str(), goldAfter.c_str(), armyValue,
-        enemyValue, gameSeconds);
+        "autoplay: level %d attempt %d %s share %.3f gold %s -> %s prices %s %s army %.4g enemy %.4g time %.1f s"
+        " log10 %.3f %.3f %.3f",
+        level, attempt, won ? "won" : "lost", static_cast<double>(damageShare), goldBefore.c_str(), goldAfter.c_str(),
+        meleePrice.c_str(), remotePrice.c_str(), armyValue, enemyValue, gameSeconds, goldLog, meleeLog, remoteLog);
     return buf;
 }
 
@@ -162,9 +179,11 @@ void Autoplay::Frame(engine::World& world, float dt)
         return;
     if (!queue.empty()) {
         for (const PointerStep& s : queue.front()) {
-            if (s.kind == PointerStep::Move)
+            if (onPointer)
+                onPointer(s.kind, s.at);
+            if (s.kind == PointerKind::Move)
                 engine::Input::Move(s.at);
-            else if (s.kind == PointerStep::Press)
+            else if (s.kind == PointerKind::Press)
                 engine::Input::Press(s.at);
             else
                 engine::Input::Release(s.at);
@@ -203,6 +222,11 @@ void Autoplay::Observe(engine::World& world)
         if (phaseOpen && rewardSeen) {
             // The claim is paid and the next prepare phase is open: the battle's line.
             pending.goldAfter = MathTool::GetGameGoldText(PlayerData::gold());
+            pending.meleePrice = MathTool::GetGameGoldText(PlayerData::meleePrice());
+            pending.remotePrice = MathTool::GetGameGoldText(PlayerData::remotePrice());
+            pending.goldLog = Log10Of(PlayerData::gold());
+            pending.meleeLog = Log10Of(PlayerData::meleePrice());
+            pending.remoteLog = Log10Of(PlayerData::remotePrice());
             pending.gameSeconds = clock - levelStart;
             lines.push_back(pending);
             if (onLine)
@@ -213,6 +237,10 @@ void Autoplay::Observe(engine::World& world)
             phaseOpen = true;
             battleSeen = false;
             rewardSeen = false;
+            videoFailedInPhase = false;
+            videoTapsInPhase = 0;
+            freeMeleeTaken = false;
+            freeRemoteTaken = false;
             attempt = now == level ? attempt + 1 : 1;
             level = now;
             pending = LevelLine{};
@@ -231,6 +259,15 @@ void Autoplay::Observe(engine::World& world)
             }
         }
     }
+
+    // The failed-video notice: a video asked for did not show.
+    ISTip* tip = ISTip::Instance();
+    bool tipShown = tip && !tip->IsDestroying() && tip->GetNode()->ActiveInHierarchy();
+    if (tipShown && !tipSeen) {
+        ++videoFailures;
+        videoFailedInPhase = true;
+    }
+    tipSeen = tipShown;
 
     // Progress: anything a player would notice changing.
     std::string sig = std::to_string(PlayerData::level()) + "|" + PlayerData::gold().ToString() + "|" +
@@ -295,8 +332,7 @@ bool Autoplay::HandleReward(engine::World&)
     RewardPage* page = RewardPage::I();
     if (!page || page->IsDestroying() || !page->GetNode()->ActiveInHierarchy())
         return false;
-    if (options.policy == AutoplayPolicy::Video && page->doubleRewardBtn &&
-        TapButton(page->doubleRewardBtn.Get()->GetNode()))
+    if (page->doubleRewardBtn && TapVideo(page->doubleRewardBtn.Get()->GetNode()))
         return true;
     if (page->rewardBtn && TapButton(page->rewardBtn.Get()->GetNode()))
         return true;
@@ -305,10 +341,10 @@ bool Autoplay::HandleReward(engine::World&)
 
 bool Autoplay::HandlePopups(engine::World& world)
 {
-    bool video = options.policy == AutoplayPolicy::Video;
+    bool video = WantVideo();
     auto tapIn = [&](engine::Node* page, std::initializer_list<const char*> paths) {
         for (const char* p : paths)
-            if (TapButton(page->Find(p)))
+            if (std::string(p).find("Ad") != std::string::npos ? TapVideo(page->Find(p)) : TapButton(page->Find(p)))
                 return true;
         return true; // a popup is open: nothing else until it is gone
     };
@@ -373,7 +409,7 @@ bool Autoplay::HandlePrepare(engine::World& world)
     PreparePage* page = OpenPage<PreparePage>(world);
     if (!page)
         return false;
-    if (options.policy == AutoplayPolicy::Video && TryDragon(world))
+    if (WantVideo() && TryDragon(world))
         return true;
     if (TryMerge())
         return true;
@@ -406,11 +442,17 @@ bool Autoplay::TryBuy(engine::World& world)
     GridManager* grid = PlayerGrid();
     if (!page || !grid)
         return false;
-    if (options.policy == AutoplayPolicy::Video) {
-        if (!grid->GetEmptyPositions(ArmType::MeleeArm).empty() && TapButton(page->btnMeleeFree))
+    if (WantVideo()) {
+        // One free batch of each kind a phase, as a player takes an offer once per level.
+        if (!freeMeleeTaken && !grid->GetEmptyPositions(ArmType::MeleeArm).empty() && TapVideo(page->btnMeleeFree)) {
+            freeMeleeTaken = true;
             return true;
-        if (!grid->GetEmptyPositions(ArmType::RemoteArm).empty() && TapButton(page->btnRemoteFree))
+        }
+        if (!freeRemoteTaken && !grid->GetEmptyPositions(ArmType::RemoteArm).empty() &&
+            TapVideo(page->btnRemoteFree)) {
+            freeRemoteTaken = true;
             return true;
+        }
     }
     BigDecimal gold = PlayerData::gold();
     struct Offer {
@@ -441,11 +483,25 @@ bool Autoplay::TryDragon(engine::World& world)
     return false;
 }
 
+bool Autoplay::WantVideo() const
+{
+    // The cap stops a bot whose videos neither show nor fail visibly from asking forever.
+    return options.policy == AutoplayPolicy::Video && !videoFailedInPhase && videoTapsInPhase < 12;
+}
+
+bool Autoplay::TapVideo(engine::Node* node)
+{
+    if (!WantVideo() || !TapButton(node))
+        return false;
+    ++videoTapsInPhase;
+    return true;
+}
+
 // ---- pointer -------------------------------------------------------------------------
 
 void Autoplay::Tap(engine::Vector2 at)
 {
-    queue.push_back({{PointerStep::Move, at}, {PointerStep::Press, at}, {PointerStep::Release, at}});
+    queue.push_back({{PointerKind::Move, at}, {PointerKind::Press, at}, {PointerKind::Release, at}});
 }
 
 bool Autoplay::TapButton(engine::Node* node)
@@ -459,15 +515,15 @@ bool Autoplay::TapButton(engine::Node* node)
 
 void Autoplay::DragScreen(engine::Vector2 from, engine::Vector2 to)
 {
-    queue.push_back({{PointerStep::Move, from}, {PointerStep::Press, from}});
+    queue.push_back({{PointerKind::Move, from}, {PointerKind::Press, from}});
     for (int i = 0; i < 3; ++i)
         queue.push_back({}); // held while the unit is picked and lifted
     const int moves = 8;
     for (int i = 1; i <= moves; ++i) {
         float t = static_cast<float>(i) / static_cast<float>(moves);
-        queue.push_back({{PointerStep::Move, from + (to - from) * t}});
+        queue.push_back({{PointerKind::Move, from + (to - from) * t}});
     }
-    queue.push_back({{PointerStep::Release, to}});
+    queue.push_back({{PointerKind::Release, to}});
 }
 
 bool Autoplay::DragCell(int fromCell, int toCell)

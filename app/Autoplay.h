@@ -57,6 +57,11 @@ struct LevelLine {
     float damageShare = 0;     // share of the enemy army's hit points destroyed, 0..1
     std::string goldBefore;    // gold text when the level's prepare phase began
     std::string goldAfter;     // gold text after the reward was claimed
+    std::string meleePrice;    // price texts of the next melee and ranged purchase after the claim
+    std::string remotePrice;
+    double goldLog = 0;        // log10 of the gold after the claim and of the two prices (0 for 0)
+    double meleeLog = 0;
+    double remoteLog = 0;
     double armyValue = 0;      // sum of hit points x attack of the player's units
     double enemyValue = 0;     // the same for the enemy formation
     double gameSeconds = 0;    // game time from the prepare phase to the claim
@@ -79,10 +84,16 @@ public:
     const std::vector<LevelLine>& Lines() const { return lines; }
     // Called with each finished battle's line (the host prints it).
     std::function<void(const LevelLine&)> onLine;
+    // Rewarded videos that failed to show (the failed-video notice appeared).
+    int VideoFailures() const { return videoFailures; }
+
+    enum class PointerKind { Move, Press, Release };
+    // Called with every pointer step the bot feeds, as it feeds it (tests watch the bot's hands).
+    std::function<void(PointerKind, engine::Vector2)> onPointer;
 
 private:
     struct PointerStep {
-        enum Kind { Move, Press, Release } kind;
+        PointerKind kind;
         engine::Vector2 at;
     };
     using FrameSteps = std::vector<PointerStep>;
@@ -96,6 +107,9 @@ private:
     bool TryMerge();
     bool TryBuy(engine::World& world);
     bool TryDragon(engine::World& world);
+    // Videos are worth asking for: the video policy, and none failed in this phase.
+    bool WantVideo() const;
+    bool TapVideo(engine::Node* node);
     void Observe(engine::World& world);
 
     void Tap(engine::Vector2 at);
@@ -123,4 +137,10 @@ private:
     double lastProgress = 0;
     std::string lastSignature;
     float adShownFor = 0;
+    int videoFailures = 0;
+    bool videoFailedInPhase = false; // after a failed video the bot takes the plain options until the next phase
+    int videoTapsInPhase = 0;
+    bool freeMeleeTaken = false; // the free batch of each kind was asked for in this phase
+    bool freeRemoteTaken = false;
+    bool tipSeen = false;
 };
