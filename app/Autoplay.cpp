@@ -442,14 +442,30 @@ bool Autoplay::TryBuy(engine::World& world)
     GridManager* grid = PlayerGrid();
     if (!page || !grid)
         return false;
+    // A full grid without an equal pair can never change again (nothing is sold), so
+    // the last free cell only takes a unit that pairs at once: a grade-1 unit of a
+    // kind that has one on the grid, or a batch that leaves a cell free.
+    auto cells = UnitsByCell();
+    int freeCells = grid->CellCount() - static_cast<int>(cells.size());
+    auto hasGradeOne = [&](ArmType type) {
+        for (auto& [cell, u] : cells)
+            if (u->config.Id % 1000 == 1 && (u->config.Id / 1000 == 1) == (type == ArmType::MeleeArm))
+                return true;
+        return false;
+    };
+    auto roomFor = [&](ArmType type, int count) {
+        if (grid->GetEmptyPositions(type).empty())
+            return false;
+        return freeCells > count || (count == 1 && hasGradeOne(type));
+    };
     if (WantVideo()) {
         // One free batch of each kind a phase, as a player takes an offer once per level.
-        if (!freeMeleeTaken && !grid->GetEmptyPositions(ArmType::MeleeArm).empty() && TapVideo(page->btnMeleeFree)) {
+        int batch = std::max(1, PlayerData::levelConfig().UnitCount);
+        if (!freeMeleeTaken && roomFor(ArmType::MeleeArm, batch) && TapVideo(page->btnMeleeFree)) {
             freeMeleeTaken = true;
             return true;
         }
-        if (!freeRemoteTaken && !grid->GetEmptyPositions(ArmType::RemoteArm).empty() &&
-            TapVideo(page->btnRemoteFree)) {
+        if (!freeRemoteTaken && roomFor(ArmType::RemoteArm, batch) && TapVideo(page->btnRemoteFree)) {
             freeRemoteTaken = true;
             return true;
         }
@@ -464,7 +480,7 @@ bool Autoplay::TryBuy(engine::World& world)
         {PlayerData::remotePrice(), page->btnRemote, ArmType::RemoteArm}};
     std::stable_sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) { return a.price < b.price; });
     for (const Offer& o : offers)
-        if (o.price <= gold && !grid->GetEmptyPositions(o.type).empty() && TapButton(o.button))
+        if (o.price <= gold && roomFor(o.type, 1) && TapButton(o.button))
             return true;
     return false;
 }
