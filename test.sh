@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: a normal build with
 # warnings as errors (benchmarks compiled too), an address + undefined
-# behaviour sanitizer build, and a thread sanitizer build of the ad tests.
+# behaviour sanitizer build, a thread sanitizer build of the ad tests, and
+# 20 seconds of each libFuzzer target (clang build in build/fuzz).
 # Window tests run under Xvfb when there is no display.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -34,6 +35,9 @@ if [ -x scripts/tsan-ads.sh ]; then
   step "thread sanitizer: ad service"
   scripts/tsan-ads.sh
 fi
+
+step "fuzzing: each libFuzzer target for 20 seconds"
+scripts/fuzz.sh 20
 
 step "bot: levels 1-30, greedy (fails when the bot gets stuck)"
 scripts/balance-lab.sh -n 30 -p greedy -b build/test -o build/test/balance-short

@@ -1,6 +1,7 @@
 #include "ads/AdsData.h"
 
 #include "economy/core/SaveNotice.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 
@@ -75,12 +76,7 @@ AdsData::AdData AdsData::Load()
         std::string text;
         if (!engine::ReadFile(path, text))
             throw std::runtime_error(path + ": cannot be read");
-        nlohmann::json j;
-        try {
-            j = nlohmann::json::parse(text);
-        } catch (const nlohmann::json::exception& e) {
-            throw std::runtime_error(path + ": " + e.what());
-        }
+        nlohmann::json j = engine::ParseJsonLimited(text, path); // DataError names the file
         if (j.is_null())
             return GetInitAdsData();
         if (!j.is_object())

@@ -3,6 +3,7 @@
 #include "economy/ConfigManager.h"
 #include "economy/core/SaveNotice.h"
 #include "economy/core/TimeTool.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 
@@ -344,7 +345,7 @@ std::optional<PlayerData::GameData> PlayerData::FromJson(const std::string& text
     if (int depth = SaveJsonDepth(text); depth > MaxJsonDepth)
         throw std::runtime_error("the text is nested " + std::to_string(depth) + " levels deep, more than " +
             std::to_string(MaxJsonDepth));
-    nlohmann::json j = nlohmann::json::parse(text); // throws on bad JSON
+    nlohmann::json j = engine::ParseJsonLimited(text, "the save"); // DataError (a runtime_error) on bad JSON
     if (j.is_null())
         return std::nullopt;
     if (!j.is_object())

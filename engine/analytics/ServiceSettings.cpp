@@ -1,5 +1,6 @@
 #include "engine/analytics/ServiceSettings.h"
 
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 
@@ -51,8 +52,9 @@ AnalyticsServiceSettings LoadAnalyticsServiceSettings()
         LogError("Analytics service settings '" + file + "': cannot be read; defaults used");
         return s;
     }
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    nlohmann::json j;
+    std::string parseError;
+    if (!TryParseJsonLimited(text, file, j, parseError) || !j.is_object()) {
         LogError("Analytics service settings '" + file + "': not a JSON object; defaults used");
         return s;
     }
@@ -111,8 +113,9 @@ std::set<std::string> ReadRecordedEventIds(const std::string& fileName, const ch
     std::set<std::string> ids;
     std::ifstream in(PersistentDataPath() + "/" + fileName, std::ios::binary);
     for (std::string line; std::getline(in, line);) {
-        nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-        if (j.is_discarded() || !j.is_object())
+        nlohmann::json j;
+        std::string parseError;
+        if (!TryParseJsonLimited(line, fileName, j, parseError) || !j.is_object())
             continue;
         auto sec = j.find(section);
         if (sec == j.end() || !sec->is_object())

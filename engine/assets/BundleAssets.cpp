@@ -195,6 +195,15 @@ bool DecodePng(std::string_view bytes, Image& out, std::string& error)
         return false;
     }
     int width = 0, height = 0, channels = 0;
+    // The header's size is checked before any pixel memory is taken: a
+    // damaged header must not ask for gigabytes.
+    if (stbi_info_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()), &width, &height,
+                              &channels) &&
+        (width > MaxSpriteSide || height > MaxSpriteSide)) {
+        error = "PNG of " + std::to_string(width) + "x" + std::to_string(height) + " pixels, more than " +
+                std::to_string(MaxSpriteSide) + " on a side";
+        return false;
+    }
     unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
                                                   int(bytes.size()), &width, &height, &channels, 4);
     if (!pixels) {
