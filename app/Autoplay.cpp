@@ -30,6 +30,7 @@
 #include "ui/GiveUnitPage.h"
 #include "ui/ISTip.h"
 #include "ui/OfflinePage.h"
+#include "ui/PageManager.h"
 #include "ui/PopupPage.h"
 #include "ui/PreparePage.h"
 #include "ui/RewardPage.h"
@@ -37,18 +38,28 @@
 #include "ui/UnitUnlockPage.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
 
 namespace {
 
+// An open page of a class: the pages are the nodes under the page manager's
+// root (a walk over the whole world each frame costs more than the game).
 template <class T>
-T* OpenPage(engine::World& world)
+T* OpenPage(engine::World&)
 {
-    for (T* p : world.FindObjectsOfType<T>())
-        if (!p->IsDestroying() && p->GetNode()->ActiveInHierarchy() && !p->GetNode()->IsDestroying())
+    PageManager* manager = PageManager::I();
+    if (!manager || manager->IsDestroying())
+        return nullptr;
+    engine::Node* root = manager->GetNode();
+    for (int i = 0; i < root->ChildCount(); ++i) {
+        engine::Node* node = root->GetChild(i);
+        T* p = node->GetComponent<T>();
+        if (p && !p->IsDestroying() && node->ActiveInHierarchy() && !node->IsDestroying())
             return p;
+    }
     return nullptr;
 }
 
@@ -158,12 +169,13 @@ const char* AutoplayPolicyName(AutoplayPolicy policy)
 
 std::string LevelLine::Format() const
 {
-    char buf[384];
+    char buf[512];
     std::snprintf(buf, sizeof buf,
         "autoplay: level %d attempt %d %s share %.3f gold %s -> %s prices %s %s army %.4g enemy %.4g time %.1f s"
-        " log10 %.3f %.3f %.3f",
+        " log10 %.3f %.3f %.3f cells %s",
         level, attempt, won ? "won" : "lost", static_cast<double>(damageShare), goldBefore.c_str(), goldAfter.c_str(),
-        meleePrice.c_str(), remotePrice.c_str(), armyValue, enemyValue, gameSeconds, goldLog, meleeLog, remoteLog);
+        meleePrice.c_str(), remotePrice.c_str(), armyValue, enemyValue, gameSeconds, goldLog, meleeLog, remoteLog,
+        formation.c_str());
     return buf;
 }
 
@@ -171,6 +183,12 @@ Autoplay::Autoplay(AutoplayOptions o) : options(o) {}
 
 void Autoplay::Frame(engine::World& world, float dt)
 {
+    auto started = std::chrono::steady_clock::now();
+    struct Timer {
+        std::chrono::steady_clock::time_point started;
+        double& total;
+        ~Timer() { total += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); }
+    } timer{started, wallSeconds};
     clock += static_cast<double>(dt);
     if (done || Stuck())
         return;
@@ -211,6 +229,7 @@ void Autoplay::Observe(engine::World& world)
         battleSeen = true;
         pending.armyValue = TeamValue(PlayerTeam());
         pending.enemyValue = TeamValue(EnemyTeam());
+        pending.formation = PlayerData::GetFormationString();
     }
     if (reward && reward->GetNode()->ActiveInHierarchy() && battleSeen && !rewardSeen && controller) {
         rewardSeen = true;

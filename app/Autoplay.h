@@ -65,6 +65,7 @@ struct LevelLine {
     double armyValue = 0;      // sum of hit points x attack of the player's units
     double enemyValue = 0;     // the same for the enemy formation
     double gameSeconds = 0;    // game time from the prepare phase to the claim
+    std::string formation;     // the player's cells when the battle began, "|" separated (0 = empty)
 
     std::string Format() const;
 };
@@ -84,6 +85,8 @@ public:
     const std::vector<LevelLine>& Lines() const { return lines; }
     // Called with each finished battle's line (the host prints it).
     std::function<void(const LevelLine&)> onLine;
+    // Wall-clock seconds spent inside Frame() (what the bot itself costs).
+    double WallSeconds() const { return wallSeconds; }
     // Rewarded videos that failed to show (the failed-video notice appeared).
     int VideoFailures() const { return videoFailures; }
 
@@ -138,6 +141,7 @@ private:
     std::string lastSignature;
     float adShownFor = 0;
     int videoFailures = 0;
+    double wallSeconds = 0;
     bool videoFailedInPhase = false; // after a failed video the bot takes the plain options until the next phase
     int videoTapsInPhase = 0;
     bool freeMeleeTaken = false; // the free batch of each kind was asked for in this phase

@@ -93,8 +93,9 @@ int AutoplayExit(const Autoplay& bot, long long frames, float fixedDt)
         std::fprintf(stderr, "mergefront: autoplay stuck: %s\n", bot.StuckReason().c_str());
         return 3;
     }
-    std::printf("mergefront: autoplay ended on level %d after %lld frames (%.1f s of game time), %d failed videos\n",
-        PlayerData::level(), frames, static_cast<double>(frames) * fixedDt, bot.VideoFailures());
+    std::printf("mergefront: autoplay ended on level %d after %lld frames (%.1f s of game time), %d failed videos, "
+                "%.2f s wall in the bot\n",
+        PlayerData::level(), frames, static_cast<double>(frames) * fixedDt, bot.VideoFailures(), bot.WallSeconds());
     return bot.Done() ? 0 : 4;
 }
 
