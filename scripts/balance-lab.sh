@@ -53,7 +53,7 @@ while [ $running -eq 1 ]; do
   line=""
   for p in $POLICIES; do
     if kill -0 "${PIDS[$p]}" 2>/dev/null; then running=1; fi
-    last=$(grep -a '^autoplay: level' "$OUT/$p.log" | tail -n 1 | awk '{print $3}')
+    last=$({ grep -a '^autoplay: level' "$OUT/$p.log" || true; } | tail -n 1 | awk '{print $3}')
     line+="$p ${last:-0}/$LEVELS  "
   done
   elapsed=$(awk -v s="$START" -v e="$(date +%s.%N)" 'BEGIN{printf "%.0f", e-s}')
@@ -67,7 +67,7 @@ for p in $POLICIES; do
   if wait "${PIDS[$p]}"; then
     echo "$p: $(tail -n 1 "$OUT/$p.log")"
   else
-    echo "$p: STUCK: $(cat "$OUT/$p.err" | grep -a 'stuck' | tail -n 1)"
+    echo "$p: STUCK: $({ grep -a 'stuck' "$OUT/$p.err" || true; } | tail -n 1)"
     status=1
   fi
 done
