@@ -430,13 +430,21 @@ bool Autoplay::HandlePrepare(engine::World& world)
         return false;
     if (WantVideo() && TryDragon(world))
         return true;
-    if (TryMerge())
-        return true;
     if (TryBuy(world))
+        return true;
+    // Two grade-g units outfight the grade g+1 merged from them (x3.6 duel strength
+    // against x4 for the pair): merge only for room, keeping a cell free to buy into.
+    if (FreeCells() < 2 && TryMerge())
         return true;
     if (TapButton(page->btnBattle))
         return true;
     return false;
+}
+
+int Autoplay::FreeCells() const
+{
+    GridManager* grid = PlayerGrid();
+    return grid ? grid->CellCount() - static_cast<int>(UnitsByCell().size()) : 0;
 }
 
 bool Autoplay::TryMerge()
@@ -536,7 +544,11 @@ bool Autoplay::TapVideo(engine::Node* node)
 
 void Autoplay::Tap(engine::Vector2 at)
 {
-    queue.push_back({{PointerKind::Move, at}, {PointerKind::Press, at}, {PointerKind::Release, at}});
+    // Held for a frame as a finger is: the drag machine, which also sees a press over a unit
+    // under a widget, must see the release in a later frame to let the unit go.
+    queue.push_back({{PointerKind::Move, at}, {PointerKind::Press, at}});
+    queue.push_back({});
+    queue.push_back({{PointerKind::Release, at}});
 }
 
 bool Autoplay::TapButton(engine::Node* node)

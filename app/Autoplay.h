@@ -10,9 +10,10 @@
 // the goal cell. It never calls a game operation; state is only read.
 //
 // Policies:
-//   greedy   merge equal pairs (highest grade first), buy the cheaper
-//            affordable unit while a cell is free, fight, claim the plain
-//            reward; offers of rewarded videos are declined.
+//   greedy   buy the cheaper affordable unit while a cell is free, merge
+//            equal pairs (highest grade first) when fewer than two cells are
+//            free, fight, claim the plain reward; offers of rewarded videos
+//            are declined.
 //   video    greedy, plus every rewarded-video offer: free units, the reward
 //            multiplier, the offline bonus and the dragon.
 //   tutorial does what the guide asks on the guided levels, then greedy.
@@ -108,6 +109,7 @@ private:
     bool HandleGuide(engine::World& world);
     bool HandlePrepare(engine::World& world);
     bool TryMerge();
+    int FreeCells() const;
     bool TryBuy(engine::World& world);
     bool TryDragon(engine::World& world);
     // Videos are worth asking for: the video policy, and none failed in this phase.

@@ -92,9 +92,9 @@ protected:
 
 TEST_F(AutoplayGame, DragsTheEqualPairOntoEachOtherThenTapsTheCheaperBuyButtonWhereverItIs)
 {
-    PlayerData::GameData save = Save(12, "100000000", {});
-    save.units[10] = PlayerData::BattleUnit{1003};
-    save.units[11] = PlayerData::BattleUnit{1003};
+    // A full grid with one equal pair (1003 in cells 10 and 11): the bot merges for room.
+    std::vector<int> cells{1005, 1006, 1007, 1008, 1009, 1010, 2001, 2002, 2003, 2004, 1003, 1003, 2005, 2006, 2007};
+    PlayerData::GameData save = Save(12, "100000000", cells);
     save.meleeCount = 40; // melee costs more than ranged: the bot must pick the ranged button
     save.remoteCount = 4;
     WriteSave(save);
@@ -125,13 +125,14 @@ TEST_F(AutoplayGame, DragsTheEqualPairOntoEachOtherThenTapsTheCheaperBuyButtonWh
     }
     ASSERT_EQ(Page<UnitUnlockPage>(), nullptr);
 
-    // The buy buttons moved to places of the test's choosing: the tap follows the ranged one.
+    // The buy buttons moved to places of the test's choosing: the tap follows the ranged one
+    // (cheaper, and the only kind that pairs in the last free cell).
     PreparePage* page = Page<PreparePage>();
     auto* melee = page->btnMelee->GetComponent<engine::RectTransform>();
     auto* ranged = page->btnRemote->GetComponent<engine::RectTransform>();
     engine::Vector2 meleeAt = melee->anchoredPosition;
-    ranged->SetAnchoredPosition(meleeAt + engine::Vector2{0, 300});
-    melee->SetAnchoredPosition(meleeAt + engine::Vector2{-120, 0});
+    ranged->SetAnchoredPosition(meleeAt); // the two swap places (both stay clear of the grid)
+    melee->SetAnchoredPosition(meleeAt + engine::Vector2{-90, 0});
     engine::Canvas::ForceUpdateCanvases();
     engine::Rect rangedRect = engine::RectTransformUtility::ScreenRect(ranged);
     engine::Rect meleeRect = engine::RectTransformUtility::ScreenRect(melee);
