@@ -39,6 +39,9 @@ fi
 step "fuzzing: each libFuzzer target for 20 seconds"
 scripts/fuzz.sh 20
 
+step "crash campaign: 30 kills while saving, counting and delivering events"
+scripts/crash-campaign.sh 30 build/test
+
 step "bot: levels 1-30, greedy (fails when the bot gets stuck)"
 scripts/balance-lab.sh -n 30 -p greedy -b build/test -o build/test/balance-short
 

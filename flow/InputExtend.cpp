@@ -13,17 +13,19 @@ bool InputExtend::IsPointerOverUIObject()
     return !results.empty();
 }
 
+// The button state first: the user-interface hit test walks every canvas,
+// and the drag machine asks once per frame.
 bool InputExtend::GetMouseButton(int button)
 {
-    return !IsPointerOverUIObject() && engine::Input::GetMouseButton(button);
+    return engine::Input::GetMouseButton(button) && !IsPointerOverUIObject();
 }
 
 bool InputExtend::GetMouseButtonDown(int button)
 {
-    return !IsPointerOverUIObject() && engine::Input::GetMouseButtonDown(button);
+    return engine::Input::GetMouseButtonDown(button) && !IsPointerOverUIObject();
 }
 
 bool InputExtend::GetMouseButtonUp(int button)
 {
-    return !IsPointerOverUIObject() && engine::Input::GetMouseButtonUp(button);
+    return engine::Input::GetMouseButtonUp(button) && !IsPointerOverUIObject();
 }

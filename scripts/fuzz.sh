@@ -7,11 +7,13 @@
 # in build/fuzz/findings/ and make the script fail.
 #
 #   scripts/fuzz.sh [SECONDS] [JOBS]
+# FUZZ_BUILD=<folder> builds elsewhere (a long run beside short ones);
+# FUZZ_TARGETS="bundle save" runs only those targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-20}
 PARALLEL=${2:-4}
-BUILD=build/fuzz
+BUILD=${FUZZ_BUILD:-build/fuzz} # another folder keeps a long run apart from short ones
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DMF_FUZZ=ON -DBUILD_TESTING=OFF -DMF_BENCH=OFF >/dev/null
@@ -49,6 +51,15 @@ run_one() {
     -print_final_stats=1 -artifact_prefix="$BUILD/findings/$name-" "$corpus" "$@" >"$BUILD/logs/$name.log" 2>&1 || rc=$?
   echo "$rc" >"$BUILD/logs/$name.rc"
 }
+
+# FUZZ_TARGETS="a b" runs only those.
+if [ -n "${FUZZ_TARGETS:-}" ]; then
+  chosen=()
+  for t in "${TARGETS[@]}"; do
+    [[ " $FUZZ_TARGETS " == *" ${t%% *} "* ]] && chosen+=("$t")
+  done
+  TARGETS=("${chosen[@]}")
+fi
 
 rm -f "$BUILD"/logs/*.rc
 for t in "${TARGETS[@]}"; do

@@ -25,7 +25,7 @@ std::map<std::string, float>& Loaded()
         std::string text;
         if (ReadFile(PrefsPath(), text)) {
             try {
-                auto j = ParseJsonLimited(text, PrefsPath());
+                nlohmann::json j = ParseJsonLimited(text, PrefsPath());
                 if (!j.is_object())
                     throw std::runtime_error(std::string("a JSON ") + j.type_name() + ", not an object");
                 for (auto& [k, v] : j.items()) {

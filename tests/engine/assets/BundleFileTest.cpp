@@ -324,6 +324,12 @@ TEST(DecodePngTest, AHeaderAskingForAHugeImageIsRefusedBeforeDecoding)
     png[16] = 0, png[17] = 1, png[18] = 0, png[19] = 0;
     EXPECT_FALSE(engine::DecodePng(png, image, error));
     EXPECT_NE(error.find("65536x1 pixels, more than 8192"), std::string::npos) << error;
+    // A chunk length beyond the file (the IDAT's, 14 -> 0x7fffff0e) is refused
+    // before the decoder reserves it.
+    png[16] = 0, png[17] = 0, png[18] = 0, png[19] = 2;
+    png[33] = 0x7f, png[34] = char(0xff), png[35] = char(0xff);
+    EXPECT_FALSE(engine::DecodePng(png, image, error));
+    EXPECT_NE(error.find("PNG chunk at byte 33 claims 2147483406 bytes"), std::string::npos) << error;
 }
 
 } // namespace
