@@ -454,9 +454,10 @@ bool Autoplay::TryMerge()
     for (auto& [cell, u] : UnitsByCell())
         if (ConfigManager::GetArmsConfig(u->config.Id + 1))
             byId[u->config.Id].push_back(cell);
-    // The grade decides, not the kind: melee 1005 and ranged 2005 rank alike.
+    // The grade decides, not the kind: melee 1005 and ranged 2005 rank alike. Lowest
+    // first: many middling units outfight a few giants (a giant's hit is mostly overkill).
     std::vector<std::pair<int, std::vector<int>>> pairs(byId.begin(), byId.end());
-    std::stable_sort(pairs.begin(), pairs.end(), [](auto& a, auto& b) { return a.first % 1000 > b.first % 1000; });
+    std::stable_sort(pairs.begin(), pairs.end(), [](auto& a, auto& b) { return a.first % 1000 < b.first % 1000; });
     for (auto& [id, cells] : pairs)
         if (cells.size() >= 2 && DragCell(cells[1], cells[0]))
             return true;

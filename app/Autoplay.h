@@ -11,7 +11,7 @@
 //
 // Policies:
 //   greedy   buy the cheaper affordable unit while a cell is free, merge
-//            equal pairs (highest grade first) when fewer than two cells are
+//            equal pairs (lowest grade first) when fewer than two cells are
 //            free, fight, claim the plain reward; offers of rewarded videos
 //            are declined.
 //   video    greedy, plus every rewarded-video offer: free units, the reward

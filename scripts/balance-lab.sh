@@ -7,7 +7,8 @@
 #
 # Default: 1000 levels, greedy and video, a Release build in build/lab (built
 # here when missing). Exits 1 when any policy got stuck (the report is still
-# written). Ads load at once (no wall-clock latency) so a run is reproducible.
+# written). The ad SDK starts and loads at once (no wall-clock latency), so a
+# run is reproducible.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 LEVELS=1000
@@ -41,6 +42,7 @@ declare -A PIDS
 for p in $POLICIES; do
   rm -rf "$OUT/storage-$p"
   mkdir -p "$OUT/storage-$p"
+  echo '{"initLatencyMs": 0}' >"$OUT/storage-$p/AdsSdk.json"
   "$EXE" --headless --quiet --autoplay "$p" --levels "$LEVELS" --seed "$SEED" --ads-seed "$SEED" \
     --ads-latency-ms 0 --storage-dir "$OUT/storage-$p" >"$OUT/$p.log" 2>"$OUT/$p.err" &
   PIDS[$p]=$!

@@ -58,11 +58,19 @@ std::string StorageFor(const char* name)
     auto dir = std::filesystem::temp_directory_path() / ("mf-bot-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    // The SDK starts at once: no wall-clock wait decides which frame the first ad is ready in.
+    std::ofstream(dir / "AdsSdk.json") << R"({"initLatencyMs": 0})";
     return dir.string();
 }
 
 class AutoplayGame : public GameFixture {
 protected:
+    // The host tests in this executable start from an unloaded save, as a fresh process does.
+    ~AutoplayGame() override
+    {
+        Stop();
+        PlayerData::Unload();
+    }
     // One frame with the bot's hands on the pointer, as the host runs it.
     void BotFrame(Autoplay& bot)
     {
