@@ -383,8 +383,12 @@ bool Autoplay::HandlePopups(engine::World& world)
             return tapIn(p->GetNode(), {"content/btnAdCollect", "content/btnClose"});
         return tapIn(p->GetNode(), {"content/btnClose"});
     }
-    if (auto* p = OpenPage<GiveUnitPage>(world))
-        return tapIn(p->GetNode(), {"content/btnCollect", "content/btnClose"});
+    if (auto* p = OpenPage<GiveUnitPage>(world)) {
+        // The gift's two units must not take the last free cell (see TryBuy).
+        if (FreeCells() >= 3)
+            return tapIn(p->GetNode(), {"content/btnCollect", "content/btnClose"});
+        return tapIn(p->GetNode(), {"content/btnClose", "content/btnCollect"});
+    }
     return false;
 }
 
@@ -434,7 +438,9 @@ bool Autoplay::HandlePrepare(engine::World& world)
         return true;
     // Two grade-g units outfight the grade g+1 merged from them (x3.6 duel strength
     // against x4 for the pair): merge only for room, keeping a cell free to buy into.
-    if (FreeCells() < 2 && TryMerge())
+    // With videos, room for a free batch as well.
+    int room = WantVideo() ? std::max(1, PlayerData::levelConfig().UnitCount) + 1 : 2;
+    if (FreeCells() < room && TryMerge())
         return true;
     if (TapButton(page->btnBattle))
         return true;

@@ -69,7 +69,9 @@ class Summary:
         self.complete = self.reached > levels
         won_levels = [self.attempts[lv] for lv in self.finished]
         self.total_attempts = sum(won_levels)
-        self.within3 = sum(1 for a in won_levels if a <= 3) / len(won_levels) if won_levels else 0.0
+        # Over every level played: a level never won counts against it.
+        played = len(self.attempts)
+        self.within3 = sum(1 for a in won_levels if a <= 3) / played if played else 0.0
         self.max_attempts = max(self.attempts.values()) if self.attempts else 0
         # Longest run of levels whose gold after the claim stays below the cheaper price.
         self.stall = 0
