@@ -455,7 +455,8 @@ int Autoplay::FreeCells() const
 
 bool Autoplay::TryMerge()
 {
-    // Equal pairs below the highest grade, highest grade first.
+    // Equal pairs of the grades that can still merge (the highest cannot); at one
+    // grade the ranged pair comes first.
     std::map<int, std::vector<int>, std::greater<int>> byId;
     for (auto& [cell, u] : UnitsByCell())
         if (ConfigManager::GetArmsConfig(u->config.Id + 1))
