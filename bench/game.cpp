@@ -22,6 +22,7 @@
 #include "app/Host.h"
 #include "app/HostOptions.h"
 #include "battle/Sides.h"
+#include "battle/UnitController.h"
 #include "battle/UnitManager.h"
 #include "economy/PlayerData.h"
 #include "engine/core/InputState.h"
@@ -31,9 +32,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "tutorial/GuideFinger.h"
-#include "ui/BattlePage.h"
 #include "ui/PreparePage.h"
-#include "ui/RewardPage.h"
 
 #include <algorithm>
 #include <chrono>
@@ -49,6 +48,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define MF_BENCH_COLLECT() CALLGRIND_TOGGLE_COLLECT
+#else
+#define MF_BENCH_COLLECT() ((void)0)
+#endif
 
 extern char** environ;
 
@@ -95,6 +101,24 @@ int PlayerUnits()
     return um ? static_cast<int>(um->UnitControllers().size()) : -1;
 }
 
+// Units with hp left on both sides (-1 without battle sides).
+long AliveUnits()
+{
+    long n = 0;
+    bool any = false;
+    for (UnitManager* um : {PlayerManager::I() ? PlayerManager::I()->GetUnitManager() : nullptr,
+             EnemyManager::I() ? EnemyManager::I()->GetUnitManager() : nullptr}) {
+        if (!um)
+            continue;
+        any = true;
+        um->ForEachUnit([&](UnitController* u) {
+            n += u->hp() > 0 ? 1 : 0;
+            return true;
+        });
+    }
+    return any ? n : -1;
+}
+
 HostOptions ChildOptions(const std::string& storage, bool headless)
 {
     HostOptions o;
@@ -112,27 +136,31 @@ int ChildStart(const std::string& storage, bool headless)
     HostOptions o = ChildOptions(storage, headless);
     o.quiet = !std::getenv("MF_BENCH_VERBOSE");
     const bool tap = !std::getenv("MF_BENCH_NOTAP"); // to check that the tap, not the set-up, made the unit
-    long long frame = 0, readyNs = 0, readyFrame = 0, pageNs = 0;
+    long long frame = 0, readyNs = 0, readyFrame = 0, pageNs = 0, firstNs = 0;
     bool pageSeen = false;
     int unitsAtTap = -1;
-    std::string goldAtTap;
     o.onFrame = [&](engine::World& world) {
-        ++frame;
+        if (++frame == 1)
+            firstNs = NowNs(); // set-up done (window, scene), the first frame begins
         if (pageSeen && !pageNs)
             pageNs = NowNs(); // the end of the first frame that had the page
-        // A tap bought a unit: one more unit and less gold than at the tap.
+        // A tap bought a unit: one more unit than at the tap (with no tap,
+        // MF_BENCH_NOTAP, no unit appears: the set-up's units are there
+        // before the page is).
         int units = PlayerUnits();
-        if (unitsAtTap >= 0 && units > unitsAtTap && PlayerData::gold().ToString() != goldAtTap) {
+        if (unitsAtTap >= 0 && units > unitsAtTap) {
             readyNs = NowNs(); // the previous frame, which took the tap, has ended
             readyFrame = frame - 1;
             return false;
         }
         unitsAtTap = -1;
         PreparePage* page = OpenPage<PreparePage>(world);
+        if (std::getenv("MF_BENCH_VERBOSE"))
+            std::printf("frame %lld: page %d units %d gold %s\n", frame, page ? 1 : 0, units,
+                PlayerData::gold().ToString().c_str());
         if (page && page->btnMelee && page->btnRemote && units >= 0) {
             pageSeen = true;
             unitsAtTap = units;
-            goldAtTap = PlayerData::gold().ToString();
             // A guided level hides the page's button and shows a working
             // clone of it as the page's last child, with the finger beside it.
             engine::Node* target = frame % 2 ? page->btnMelee : page->btnRemote;
@@ -147,6 +175,7 @@ int ChildStart(const std::string& storage, bool headless)
     };
     int code = RunHost(o);
     std::printf("PAGE %lld\n", pageNs);
+    std::printf("FIRST %lld\n", firstNs);
     std::printf("READY %lld %lld %d\n", readyNs, readyFrame, code);
     return readyNs ? 0 : 1;
 }
@@ -201,8 +230,19 @@ int ChildBattle(const std::string& storage)
     long long frame = 0, tappedAt = -1;
     std::string formation;
     bool rewardSeen = false;
+    long long unitFrames = 0;
     o.onFrame = [&](engine::World& world) {
         ++frame;
+        if (tappedAt >= 0)
+            MF_BENCH_COLLECT(); // the watcher's own work is not the game's
+        struct Resume {
+            bool on;
+            ~Resume()
+            {
+                if (on)
+                    MF_BENCH_COLLECT();
+            }
+        } resume{tappedAt >= 0};
         if (tappedAt < 0) {
             PreparePage* page = OpenPage<PreparePage>(world);
             if (page && page->btnBattle && frame > 60) {
@@ -216,6 +256,7 @@ int ChildBattle(const std::string& storage)
                 }
                 Tap(ScreenCentre(page->btnBattle));
                 tappedAt = frame;
+                MF_BENCH_COLLECT(); // under callgrind (--collect-atstart=no): the battle's frames only
             }
             return frame < 2000;
         }
@@ -224,17 +265,16 @@ int ChildBattle(const std::string& storage)
         UnitManager* enemies = EnemyManager::I() ? EnemyManager::I()->GetUnitManager() : nullptr;
         if (frame - tappedAt > 2 && players && enemies && (players->IsAllDead() || enemies->IsAllDead())) {
             in.Mark();
-            rewardSeen = true;
-            return false;
-        }
-        if (OpenPage<RewardPage>(world)) {
+            resume.on = false; // collection ends with the battle
             rewardSeen = true;
             return false;
         }
         in.Mark();
+        unitFrames += std::max(0L, AliveUnits());
         return frame - tappedAt < 60 * 300;
     };
     RunHost(o);
+    std::printf("UNITFRAMES %lld\n", unitFrames);
     std::printf("ENEMY %s\n", formation.c_str());
     PrintIntervals("BATTLE", in.ns);
     return rewardSeen ? 0 : 1;
@@ -250,11 +290,24 @@ int ChildSandbox(const std::string& enemy)
     o.battle = {kBattleLevelArmy, enemy};
     o.storageDir = std::filesystem::temp_directory_path().string();
     Intervals in;
+    long long unitFrames = 0;
     o.onFrame = [&](engine::World&) {
+        // Collected from the end of the first step (set-up excluded) to the
+        // end, without the watcher's own work.
+        if (in.last)
+            MF_BENCH_COLLECT();
         in.Mark();
+        unitFrames += std::max(0L, AliveUnits());
+        // Decided: the sandbox stops after this step (as the game's figure does).
+        UnitManager* players = PlayerManager::I() ? PlayerManager::I()->GetUnitManager() : nullptr;
+        UnitManager* enemies = EnemyManager::I() ? EnemyManager::I()->GetUnitManager() : nullptr;
+        if (players && enemies && (players->IsAllDead() || enemies->IsAllDead()))
+            return true;
+        MF_BENCH_COLLECT();
         return true;
     };
     int code = RunHost(o);
+    std::printf("UNITFRAMES %lld\n", unitFrames);
     PrintIntervals("SANDBOX", in.ns);
     return code;
 }
@@ -389,7 +442,7 @@ void FigureStart(int runs, bool window)
     for (int pass = 0; pass < (window ? 2 : 1); ++pass) {
         bool headless = pass == 0;
         for (const char* save : {"fresh", "level3"}) {
-            std::vector<double> secs, frames, firstFrame, pageSecs;
+            std::vector<double> secs, frames, firstFrame, pageSecs, setupSecs;
             for (int i = 0; i < runs; ++i) {
                 std::string dir = FreshStorage("start");
                 if (std::string(save) == "level3")
@@ -400,6 +453,9 @@ void FigureStart(int runs, bool window)
                     secs.push_back(static_cast<double>(ready[0] - r.startNs) * 1e-9);
                     frames.push_back(static_cast<double>(ready[1]));
                 }
+                std::vector<long long> setup = Numbers(LineOf(r.out, "FIRST"));
+                if (!setup.empty() && setup[0] > 0)
+                    setupSecs.push_back(static_cast<double>(setup[0] - r.startNs) * 1e-9);
                 std::vector<long long> page = Numbers(LineOf(r.out, "PAGE"));
                 if (!page.empty() && page[0] > 0)
                     pageSecs.push_back(static_cast<double>(page[0] - r.startNs) * 1e-9);
@@ -411,7 +467,8 @@ void FigureStart(int runs, bool window)
             std::string name = std::string("cold start to input, ") + (headless ? "headless" : "windowed") +
                                ", " + save + " save";
             Spread(name.c_str(), secs, "s", 0.3);
-            Spread("  (first frame with the prepare page up)", pageSecs, "s", 0.3);
+            Spread("  (set-up: exec to the first frame's start)", setupSecs, "s", 0.3);
+            Spread("  (end of the first frame with the page up)", pageSecs, "s", 0.3);
             if (!firstFrame.empty())
                 Spread("  (the host's own first-frame print)", firstFrame, "s", 0.3);
             if (!frames.empty())
@@ -509,7 +566,7 @@ long ProcessRssKb(pid_t pid)
 // prints after a battle.
 void FigureRss(int runs, const std::string& game)
 {
-    std::vector<std::vector<double>> perLevel(12);
+    std::vector<std::vector<double>> perLevel(10);
     for (int i = 0; i < runs; ++i) {
         std::string dir = FreshStorage("rss");
         int pipefd[2];
@@ -534,16 +591,18 @@ void FigureRss(int runs, const std::string& game)
         }
         FILE* out = fdopen(pipefd[0], "r");
         char line[4096];
-        int battles = 0;
+        // One line per battle: "autoplay: level N attempt A won|lost ...";
+        // the sample of a level is taken at the line of its won battle.
         while (std::fgets(line, sizeof line, out)) {
-            // One line per battle: "level N ..." (the bot's summary line).
-            if (std::strncmp(line, "level ", 6) == 0 && battles < 12) {
-                long kb = ProcessRssKb(pid);
-                perLevel[static_cast<size_t>(battles)].push_back(static_cast<double>(kb) / 1024.0);
-                std::printf("  run %d battle %d: %.1f MB  %s", i + 1, battles + 1, static_cast<double>(kb) / 1024.0,
-                    line);
-                ++battles;
-            }
+            int level = 0, attempt = 0;
+            char result[16] = {};
+            if (std::sscanf(line, "autoplay: level %d attempt %d %15s", &level, &attempt, result) != 3)
+                continue;
+            long kb = ProcessRssKb(pid);
+            std::printf("  run %d: %.1f MB after %s", i + 1, static_cast<double>(kb) / 1024.0, line + 10);
+            std::fflush(stdout);
+            if (std::strcmp(result, "won") == 0 && level >= 1 && level <= static_cast<int>(perLevel.size()))
+                perLevel[static_cast<size_t>(level - 1)].push_back(static_cast<double>(kb) / 1024.0);
         }
         std::fclose(out);
         int status = 0;
@@ -552,7 +611,7 @@ void FigureRss(int runs, const std::string& game)
     }
     for (size_t l = 0; l < perLevel.size(); ++l)
         if (!perLevel[l].empty()) {
-            std::string name = "VmRSS after battle " + std::to_string(l + 1);
+            std::string name = "VmRSS after level " + std::to_string(l + 1) + " won";
             Spread(name.c_str(), perLevel[l], "MB", 150);
         }
 }
@@ -584,6 +643,15 @@ int main(int argc, char** argv)
         return ChildPrepare(rest[0]);
     if (child == "battle" && rest.size() == 1)
         return ChildBattle(rest[0]);
+    // A storage folder for running a child by hand (under valgrind): the
+    // battle's save, or DIR LEVEL GOLD ARMY.
+    if (child == "save" && (rest.size() == 1 || rest.size() == 4)) {
+        if (rest.size() == 1)
+            WriteSave(rest[0], kBattleLevel, "0", kBattleLevelArmy);
+        else
+            WriteSave(rest[0], std::atoi(rest[1].c_str()), rest[2], rest[3]);
+        return 0;
+    }
     if (child == "sandbox" && rest.size() == 1)
         return ChildSandbox(rest[0]);
     if (!child.empty()) {
