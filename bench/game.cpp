@@ -2,7 +2,7 @@
 // pages, machines and host frame (headless, or the SDL/GL window), watched
 // and driven through the host's per-frame hook with pointer input only.
 //
-//   bench_game [--runs=N] [--figure=start|prepare|battle|all] [--game=PATH]
+//   bench_game [--runs=N] [--figure=start|prepare|battle|callgrind|rss|all] [--game=PATH]
 //
 // Each figure runs in fresh child processes (this program started again), so
 // cold starts are cold and no run inherits another's state:
@@ -14,6 +14,9 @@
 //  battle   World::Step per frame of a 15 v 15 battle with its pages (level 40
 //           and a full army, battle button tapped), against the battle sandbox
 //           of the same two formations in the same scene, headless both.
+//  callgrind  the battle figure in instructions (valgrind), one run each:
+//           the game's frames from the battle tap to the deciding step, the
+//           sandbox's from its first step on, the watcher's work left out.
 //  rss      (with --game=PATH: a mergefront that has --autoplay) VmRSS of the
 //           windowed game after each of ten levels played by the bot.
 // Prints medians of the runs with their spread (min..max). Frame times on a
@@ -214,8 +217,11 @@ int ChildPrepare(const std::string& storage)
             return frame < 2000;
         }
         // A second to settle (transition, first layouts), then 600 frames.
-        if (frame - since >= 60)
+        if (frame - since >= 60) {
             in.Mark();
+            if (in.ns.empty() || in.ns.size() == 600)
+                MF_BENCH_COLLECT(); // under callgrind: those 600 steps only
+        }
         return in.ns.size() < 600;
     };
     RunHost(o);
@@ -546,6 +552,64 @@ void FigureBattle(int runs)
         Median(boxFrames));
 }
 
+// Instructions (callgrind) of the battle's frames, the game against the
+// sandbox: noise-free where wall time on a shared machine is not.
+long long CallgrindTotal(const std::string& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("summary: ", 0) == 0)
+            return std::atoll(line.c_str() + 9);
+    return -1;
+}
+
+void FigureCallgrind()
+{
+    std::string dir = FreshStorage("callgrind");
+    WriteSave(dir, kBattleLevel, "0", kBattleLevelArmy);
+    std::string gameOut = dir + "/game.callgrind", boxOut = dir + "/sandbox.callgrind";
+    auto valgrind = [](const std::string& out) {
+        return std::vector<std::string>{"/usr/bin/valgrind", "--tool=callgrind", "--collect-atstart=no",
+            "--callgrind-out-file=" + out, selfPath};
+    };
+    std::vector<std::string> g = valgrind(gameOut);
+    g.insert(g.end(), {"--child=battle", dir});
+    ChildResult gr = Spawn(g);
+    std::string enemy = LineOf(gr.out, "ENEMY");
+    std::vector<std::string> b = valgrind(boxOut);
+    b.insert(b.end(), {"--child=sandbox", enemy});
+    ChildResult br = Spawn(b);
+    long long gi = CallgrindTotal(gameOut), bi = CallgrindTotal(boxOut);
+    std::vector<long long> gf = Numbers(LineOf(gr.out, "BATTLE")), bf = Numbers(LineOf(br.out, "SANDBOX"));
+    std::vector<long long> gu = Numbers(LineOf(gr.out, "UNITFRAMES")), bu = Numbers(LineOf(br.out, "UNITFRAMES"));
+    if (gi <= 0 || bi <= 0 || gf.empty() || bf.empty() || gu.empty() || bu.empty()) {
+        std::fprintf(stderr, "callgrind runs failed (is valgrind installed?)\n%s\n%s\n", gr.out.c_str(),
+            br.out.c_str());
+        return;
+    }
+    // The prepare phase the same way: 600 steps of a level-3 page.
+    std::string pdir = FreshStorage("callgrind-prepare");
+    WriteSave(pdir, 3, "100000", "1003|1003|0|0|0|2003|2003|0|0|0|0|0|0|0|0");
+    std::string prepareOut = pdir + "/prepare.callgrind";
+    std::vector<std::string> p = valgrind(prepareOut);
+    p.insert(p.end(), {"--child=prepare", pdir});
+    Spawn(p);
+    long long pi = CallgrindTotal(prepareOut);
+    std::filesystem::remove_all(pdir);
+    if (pi > 0)
+        std::printf("  prepare, callgrind: %.0f Ir per frame (600 frames)\n", double(pi) / 600.0);
+    double gpf = double(gi) / double(gf[0]), bpf = double(bi) / double(bf[0]);
+    double gpu = double(gi) / double(gu[0]), bpu = double(bi) / double(bu[0]);
+    std::printf("  battle, callgrind: game %.0f Ir/frame (%lld frames), sandbox %.0f Ir/frame (%lld frames)\n", gpf,
+        gf[0], bpf, bf[0]);
+    std::printf("  %-44s %.3f x  goal <= 1.1: %s\n", "battle Ir per frame, game / sandbox", gpf / bpf,
+        gpf / bpf <= 1.1 ? "met" : "NOT met");
+    std::printf("  %-44s %.3f x  (game %.0f, sandbox %.0f Ir per alive unit and frame)\n",
+        "battle Ir per alive unit and frame", gpu / bpu, gpu, bpu);
+    std::filesystem::remove_all(dir);
+}
+
 // VmRSS (kB) of a process, or -1.
 long ProcessRssKb(pid_t pid)
 {
@@ -668,6 +732,8 @@ int main(int argc, char** argv)
         FigurePrepare(runs);
     if (figure == "battle" || figure == "all")
         FigureBattle(runs);
+    if (figure == "callgrind")
+        FigureCallgrind();
     if (figure == "rss" || (figure == "all" && !game.empty())) {
         if (game.empty())
             std::fprintf(stderr, "bench_game: --figure=rss needs --game=PATH (a mergefront with --autoplay)\n");

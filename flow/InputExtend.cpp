@@ -13,17 +13,19 @@ bool InputExtend::IsPointerOverUIObject()
     return !results.empty();
 }
 
+// The button is asked first: the machines ask every frame, and the raycast
+// under the pointer is only needed when the button is in that state.
 bool InputExtend::GetMouseButton(int button)
 {
-    return !IsPointerOverUIObject() && engine::Input::GetMouseButton(button);
+    return engine::Input::GetMouseButton(button) && !IsPointerOverUIObject();
 }
 
 bool InputExtend::GetMouseButtonDown(int button)
 {
-    return !IsPointerOverUIObject() && engine::Input::GetMouseButtonDown(button);
+    return engine::Input::GetMouseButtonDown(button) && !IsPointerOverUIObject();
 }
 
 bool InputExtend::GetMouseButtonUp(int button)
 {
-    return !IsPointerOverUIObject() && engine::Input::GetMouseButtonUp(button);
+    return engine::Input::GetMouseButtonUp(button) && !IsPointerOverUIObject();
 }
