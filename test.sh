@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: a normal build with
 # warnings as errors (benchmarks compiled too), an address + undefined
-# behaviour sanitizer build, and a thread sanitizer build of the ad tests.
+# behaviour sanitizer build, a thread sanitizer build of the ad tests, and
+# 20 seconds of each libFuzzer target (clang build in build/fuzz).
 # Window tests run under Xvfb when there is no display.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -34,6 +35,12 @@ if [ -x scripts/tsan-ads.sh ]; then
   step "thread sanitizer: ad service"
   scripts/tsan-ads.sh
 fi
+
+step "fuzzing: each libFuzzer target for 20 seconds"
+scripts/fuzz.sh 20
+
+step "crash campaign: 30 kills while saving, counting and delivering events"
+scripts/crash-campaign.sh 30 build/test
 
 step "headless smoke run"
 build/test/app/mergefront --headless --frames 300 --storage-dir build/test/smoke-storage --quiet

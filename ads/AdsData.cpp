@@ -1,6 +1,7 @@
 #include "ads/AdsData.h"
 
 #include "economy/core/SaveNotice.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 
@@ -43,9 +44,7 @@ std::int32_t Count(const nlohmann::json& j, const char* key, const std::string& 
         value = v.get<double>();
         whole = std::isfinite(value) && std::trunc(value) == value;
     }
-    std::string shown = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (shown.size() > 40)
-        shown = shown.substr(0, 37) + "...";
+    std::string shown = engine::JsonExcerpt(v, 40);
     const char* problem = !whole ? "is not a whole number"
         : value < 0              ? "is below 0"
         : value > std::numeric_limits<std::int32_t>::max() ? "is out of range"
@@ -76,11 +75,9 @@ AdsData::AdData AdsData::Load()
         if (!engine::ReadFile(path, text))
             throw std::runtime_error(path + ": cannot be read");
         nlohmann::json j;
-        try {
-            j = nlohmann::json::parse(text);
-        } catch (const nlohmann::json::exception& e) {
-            throw std::runtime_error(path + ": " + e.what());
-        }
+        std::string error;
+        if (!engine::TryParseJsonLimited(text, path, j, error))
+            throw std::runtime_error(error);
         if (j.is_null())
             return GetInitAdsData();
         if (!j.is_object())

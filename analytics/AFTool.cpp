@@ -3,6 +3,7 @@
 #include "analytics/TATools.h"
 #include "economy/core/IOTool.h"
 #include "economy/core/TimeTool.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/analytics/AttributionService.h"
@@ -318,6 +319,9 @@ void Recover(StoreCache& c)
         // aside when delivery reaches it.
         std::string text;
         if (!engine::ReadFile(IOTool::FullPath(EventPath(u.date, u.group, u.stamp)), text))
+            continue;
+        // Key order is kept (ordered_json); the depth limit is checked first as everywhere.
+        if (engine::JsonNestingDepth(text, engine::JsonMaxDepth) > engine::JsonMaxDepth)
             continue;
         nlohmann::ordered_json j = nlohmann::ordered_json::parse(text, nullptr, false);
         auto name = j.is_object() ? j.find(AFTool::AF_EVENT_NAME_KEY) : j.end();

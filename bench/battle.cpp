@@ -8,7 +8,12 @@
 //                and the mesh bake alone (NavMesh::BakeSeconds);
 //   unit frame   step time summed over the battle / alive units summed over
 //                its frames: the cost of one living unit for one frame;
-//   ticks        median, 99th percentile and longest single step;
+//   ticks        median, 99th percentile and longest single step over the
+//                whole battle (the army shrinks from all to a few units, so
+//                the spread includes that), the first step, the 99th
+//                percentile of each step against the median of the second
+//                around it (jitter), and p99 / median of the first 1,800
+//                frames (the window the benchmark used to cover);
 //   crowd        time inside dtCrowd::update itself (NavWorld::CrowdSeconds)
 //                and the rest of the step ("ours") divided by it.
 // Then the goals: ours / crowd at 15 v 15 <= 1.0, unit frame 300 / 15
@@ -75,7 +80,8 @@ double Quantile(std::vector<double> v, double q)
 struct BattleFigures {
     double setupMs = 0, bakeMs = 0;
     double unitFrameUs = 0;
-    double tickMedianMs = 0, tickP99Ms = 0, tickMaxMs = 0;
+    double tickMedianMs = 0, tickP99Ms = 0, tickMaxMs = 0, firstTickMs = 0;
+    double spikeP99 = 0, headP99OverMedian = 0;
     double crowdMsPerFrame = 0, oursOverCrowd = 0;
     long long frames = 0;
     std::string winner;
@@ -125,6 +131,18 @@ bool RunBattle(int perSide, BattleFigures& out)
     out.tickMedianMs = Quantile(ticks, 0.5);
     out.tickP99Ms = Quantile(ticks, 0.99);
     out.tickMaxMs = Quantile(ticks, 1.0);
+    // Jitter apart from the army shrinking: each tick against the median of
+    // the second around it.
+    std::vector<double> local;
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        const size_t lo = i >= 30 ? i - 30 : 0, hi = std::min(ticks.size(), i + 31);
+        local.push_back(ticks[i] / Quantile(std::vector<double>(ticks.begin() + long(lo), ticks.begin() + long(hi)), 0.5));
+    }
+    out.spikeP99 = Quantile(local, 0.99);
+    // The old fixed window of 1,800 frames, for comparison with earlier figures.
+    std::vector<double> head(ticks.begin(), ticks.begin() + long(std::min<size_t>(ticks.size(), 1800)));
+    out.headP99OverMedian = Quantile(head, 0.99) / Quantile(head, 0.5);
+    out.firstTickMs = ticks.empty() ? 0 : ticks.front();
     out.crowdMsPerFrame = crowd * 1000.0 / static_cast<double>(std::max<long long>(1, out.frames));
     out.oursOverCrowd = crowd > 0 ? (stepSeconds - crowd) / crowd : 0;
     out.winner = runner.Result().winner;
@@ -199,6 +217,9 @@ int main(int argc, char** argv)
         Print("tick median", SpreadOf(runs, &BattleFigures::tickMedianMs), "ms");
         Print("tick p99", SpreadOf(runs, &BattleFigures::tickP99Ms), "ms");
         Print("tick max", SpreadOf(runs, &BattleFigures::tickMaxMs), "ms");
+        Print("  first tick", SpreadOf(runs, &BattleFigures::firstTickMs), "ms");
+        Print("tick p99 / local median", SpreadOf(runs, &BattleFigures::spikeP99), "");
+        Print("first 1800: p99 / median", SpreadOf(runs, &BattleFigures::headP99OverMedian), "");
         Print("dtCrowd::update per frame", SpreadOf(runs, &BattleFigures::crowdMsPerFrame), "ms");
         Print("ours / dtCrowd::update", SpreadOf(runs, &BattleFigures::oursOverCrowd), "");
         std::fflush(stdout);
@@ -221,8 +242,10 @@ int main(int argc, char** argv)
         for (const BattleFigures& r : all[300])
             ratio.push_back(r.tickP99Ms / r.tickMedianMs);
         std::sort(ratio.begin(), ratio.end());
-        std::printf("  300 v 300 tick p99 / median           %6.2f  [<= 1.6]  (%.2f .. %.2f)\n", ratio[ratio.size() / 2],
-            ratio.front(), ratio.back());
+        std::printf("  300 v 300 tick p99 / median           %6.2f  [<= 1.6]  (%.2f .. %.2f; the army shrinks "
+                    "tenfold over the battle)\n", ratio[ratio.size() / 2], ratio.front(), ratio.back());
+        std::printf("    of the first 1800 frames            %6.2f\n", median(300, &BattleFigures::headP99OverMedian));
+        std::printf("    against the median of its second    %6.2f\n", median(300, &BattleFigures::spikeP99));
         std::printf("  300 v 300 set-up                      %6.1f ms [<= 60]\n", median(300, &BattleFigures::setupMs));
     }
     return 0;

@@ -3,6 +3,7 @@
 #include "economy/ConfigManager.h"
 #include "economy/core/SaveNotice.h"
 #include "economy/core/TimeTool.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 
@@ -51,36 +52,8 @@ bool IsNumberText(const std::string& text)
 
 bool IsBelowZero(const BigDecimal& v) { return BigDecimal::CompareTo(v.value, "0") < 0; }
 
-// The deepest nesting of arrays and objects in a JSON text (strings skipped).
-// Checked before parsing so that no later step walks an absurdly deep value.
-int SaveJsonDepth(const std::string& text)
-{
-    int depth = 0, deepest = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
 // A short form of a value for messages.
-std::string SaveExcerpt(const nlohmann::json& v)
-{
-    std::string text = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return text.size() > 40 ? text.substr(0, 37) + "..." : text;
-}
+std::string SaveExcerpt(const nlohmann::json& v) { return engine::JsonExcerpt(v, 40); }
 
 // Reads one field after another; each field that is not taken as it is adds
 // a line to `problems`.
@@ -341,10 +314,10 @@ std::string PlayerData::ToJson(const GameData& d)
 
 std::optional<PlayerData::GameData> PlayerData::FromJson(const std::string& text, std::vector<std::string>* problems)
 {
-    if (int depth = SaveJsonDepth(text); depth > MaxJsonDepth)
-        throw std::runtime_error("the text is nested " + std::to_string(depth) + " levels deep, more than " +
-            std::to_string(MaxJsonDepth));
-    nlohmann::json j = nlohmann::json::parse(text); // throws on bad JSON
+    nlohmann::json j;
+    std::string error;
+    if (!engine::TryParseJsonLimited(text, "", j, error, MaxJsonDepth))
+        throw std::runtime_error(error);
     if (j.is_null())
         return std::nullopt;
     if (!j.is_object())

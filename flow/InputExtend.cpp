@@ -13,8 +13,8 @@ bool InputExtend::IsPointerOverUIObject()
     return !results.empty();
 }
 
-// The button is asked first: the machines ask every frame, and the raycast
-// under the pointer is only needed when the button is in that state.
+// The button state first: the user-interface hit test walks every canvas,
+// and the drag machine asks once per frame.
 bool InputExtend::GetMouseButton(int button)
 {
     return engine::Input::GetMouseButton(button) && !IsPointerOverUIObject();

@@ -82,3 +82,8 @@ add_custom_command(OUTPUT ${mf_stamps}/models
   COMMENT "Building soldier, dragon and camera models and animations" VERBATIM)
 add_custom_target(mf_gen_models DEPENDS ${mf_stamps}/models)
 set_property(GLOBAL APPEND PROPERTY MF_GENERATOR_TARGETS mf_gen_models)
+
+# The crash campaign's stand-in for the game (scripts/crash-campaign.sh).
+add_executable(mf_crash_driver ${CMAKE_CURRENT_SOURCE_DIR}/crashdriver/main.cpp)
+target_link_libraries(mf_crash_driver PRIVATE mergefront_ads mergefront_economy mergefront_analytics)
+target_compile_definitions(mf_crash_driver PRIVATE MF_DATA_DIR="${MF_DATA_DIR}")

@@ -5,6 +5,7 @@
 // nlohmann's to_json/from_json for T. File system errors reach the caller as
 // std::filesystem::filesystem_error or std::runtime_error; a file that does
 // not parse raises nlohmann's parse error.
+#include "engine/core/JsonParse.h"
 #include "engine/core/Paths.h"
 
 #include <cstdint>
@@ -36,7 +37,7 @@ public:
             return T{};
         if (!engine::ReadFile(full, text))
             throw std::runtime_error("cannot read '" + full + "'");
-        return nlohmann::json::parse(text).get<T>();
+        return engine::ParseJsonLimited(text, full).get<T>();
     }
 
     // Writes the record's JSON text whole: a crash leaves the old file or the

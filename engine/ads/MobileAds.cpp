@@ -1,5 +1,6 @@
 #include "engine/ads/MobileAds.h"
 
+#include "engine/core/JsonParse.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Reflection.h"
 
@@ -386,12 +387,7 @@ bool MobileAds::LoadSettingsFile(std::string* error)
     try {
         if (!ReadFile(path, text))
             throw DataError(path + ": cannot be read");
-        nlohmann::json j;
-        try {
-            j = nlohmann::json::parse(text);
-        } catch (const nlohmann::json::exception& e) {
-            throw DataError(path + ": not valid JSON: " + e.what());
-        }
+        nlohmann::json j = ParseJsonLimited(text, path);
         ApplySettings(AdsSettings::FromJson(j, path, Settings()));
         return true;
     } catch (const DataError& e) {

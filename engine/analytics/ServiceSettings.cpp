@@ -1,5 +1,6 @@
 #include "engine/analytics/ServiceSettings.h"
 
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 
@@ -51,8 +52,9 @@ AnalyticsServiceSettings LoadAnalyticsServiceSettings()
         LogError("Analytics service settings '" + file + "': cannot be read; defaults used");
         return s;
     }
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    nlohmann::json j;
+    std::string error;
+    if (!TryParseJsonLimited(text, file, j, error) || !j.is_object()) {
         LogError("Analytics service settings '" + file + "': not a JSON object; defaults used");
         return s;
     }
@@ -108,18 +110,24 @@ bool AppendPrivateLine(const std::string& fileName, const std::string& line, std
 
 std::set<std::string> ReadRecordedEventIds(const std::string& fileName, const char* section)
 {
+    // Read at every start over a file that only grows: the identifier is
+    // picked out of each whole line (the services write it as a plain
+    // string) rather than the line parsed.
+    const std::string key = std::string("\"") + kEventIdKey + "\":\"";
+    const std::string sectionKey = std::string("\"") + section + "\":{";
     std::set<std::string> ids;
     std::ifstream in(PersistentDataPath() + "/" + fileName, std::ios::binary);
     for (std::string line; std::getline(in, line);) {
-        nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-        if (j.is_discarded() || !j.is_object())
+        if (line.empty() || line.front() != '{' || line.back() != '}')
+            continue; // not a whole record
+        size_t inSection = line.find(sectionKey);
+        size_t at = inSection == std::string::npos ? std::string::npos : line.find(key, inSection);
+        if (at == std::string::npos)
             continue;
-        auto sec = j.find(section);
-        if (sec == j.end() || !sec->is_object())
-            continue;
-        auto id = sec->find(kEventIdKey);
-        if (id != sec->end() && id->is_string())
-            ids.insert(id->get<std::string>());
+        at += key.size();
+        size_t end = line.find('"', at);
+        if (end != std::string::npos && line.find('\\', at) > end)
+            ids.insert(line.substr(at, end - at));
     }
     return ids;
 }

@@ -51,7 +51,7 @@ AnalyticsServiceSettings LoadAnalyticsServiceSettings();
 bool AppendPrivateLine(const std::string& fileName, const std::string& line, std::string* error);
 
 // The event identifiers recorded in a JSON-lines file of private storage,
-// found at line[section][kEventIdKey]; lines that do not parse are skipped.
+// found at line[section][kEventIdKey] of each whole line ('{' to '}').
 std::set<std::string> ReadRecordedEventIds(const std::string& fileName, const char* section);
 
 } // namespace engine

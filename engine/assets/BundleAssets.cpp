@@ -188,13 +188,47 @@ std::shared_ptr<const AnimatorController> AssetBundle::LoadAnimatorController(st
         });
 }
 
+namespace {
+// Every chunk's stated length must fit in the bytes that follow it: the PNG
+// decoder reserves a chunk's length before it reads the chunk, so one damaged
+// length field would otherwise ask for up to 4 GB.
+bool PngChunksFit(std::string_view bytes, std::string& error)
+{
+    std::size_t at = 8; // after the signature
+    while (at + 8 <= bytes.size()) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        std::uint64_t length = std::uint64_t(p[0]) << 24 | std::uint64_t(p[1]) << 16 | std::uint64_t(p[2]) << 8 | p[3];
+        if (length + 12 > bytes.size() - at) {
+            error = "PNG chunk at byte " + std::to_string(at) + " claims " + std::to_string(length) +
+                    " bytes, the file has " + std::to_string(bytes.size() - at - std::min<std::size_t>(8, bytes.size() - at));
+            return false;
+        }
+        if (std::string_view(bytes.data() + at + 4, 4) == "IEND")
+            return true;
+        at += std::size_t(length) + 12;
+    }
+    return true;
+}
+} // namespace
+
 bool DecodePng(std::string_view bytes, Image& out, std::string& error)
 {
+    if (!PngChunksFit(bytes, error))
+        return false;
     if (bytes.size() > std::size_t(INT32_MAX)) {
         error = "PNG too large";
         return false;
     }
     int width = 0, height = 0, channels = 0;
+    // The header's size is checked before any pixel memory is taken: a
+    // damaged header must not ask for gigabytes.
+    if (stbi_info_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()), &width, &height,
+                              &channels) &&
+        (width > MaxSpriteSide || height > MaxSpriteSide)) {
+        error = "PNG of " + std::to_string(width) + "x" + std::to_string(height) + " pixels, more than " +
+                std::to_string(MaxSpriteSide) + " on a side";
+        return false;
+    }
     unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
                                                   int(bytes.size()), &width, &height, &channels, 4);
     if (!pixels) {

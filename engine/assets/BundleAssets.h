@@ -79,7 +79,9 @@ private:
     int decodeCount = 0;
 };
 
-// PNG bytes to an image; false with `error` on bad data.
+// PNG bytes to an image; false with `error` on bad data, including images
+// wider or higher than MaxSpriteSide pixels.
+inline constexpr int MaxSpriteSide = 8192;
 bool DecodePng(std::string_view bytes, Image& out, std::string& error);
 
 // The built-in resource pack, "builtin" in DataDir(), opened on first use.

@@ -1,5 +1,6 @@
 #include "engine/core/Prefs.h"
 
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 
@@ -24,7 +25,7 @@ std::map<std::string, float>& Loaded()
         std::string text;
         if (ReadFile(PrefsPath(), text)) {
             try {
-                auto j = nlohmann::json::parse(text);
+                nlohmann::json j = ParseJsonLimited(text, PrefsPath());
                 if (!j.is_object())
                     throw std::runtime_error(std::string("a JSON ") + j.type_name() + ", not an object");
                 for (auto& [k, v] : j.items()) {

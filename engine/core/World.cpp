@@ -174,6 +174,7 @@ void World::JoinWorld(Node& node)
 
 void World::AdoptIntoDying(Node& node)
 {
+    ++adoptedWhileDying;
     MarkDying(node);
     if (node.parent && node.parent->destroyed)
         TearDown(node); // the parent's teardown is over: nothing will pick this up
@@ -181,6 +182,7 @@ void World::AdoptIntoDying(Node& node)
 
 void World::AdoptIntoDying(Component& c)
 {
+    ++adoptedWhileDying;
     c.tearingDown = true;
     if (c.node && c.node->destroyed)
         TearDownComponent(c);
@@ -405,21 +407,24 @@ void World::TearDown(Node& node)
     // Repeat until nothing new appeared: children and components added by a
     // teardown callback are dying already and go too (without callbacks,
     // as they never woke).
-    for (bool again = true; again;) {
-        again = false;
-        auto kids = node.children;
-        for (auto& child : kids)
+    // The lists only grow meanwhile (nothing leaves a dying node), so they
+    // are walked by index; a raw pointer stays valid as the list owns it.
+    for (;;) {
+        unsigned adoptedBefore = adoptedWhileDying;
+        for (size_t i = 0; i < node.children.size(); ++i) {
+            Node* child = node.children[i].get();
             if (!child->teardownStarted && child->parent == &node) {
                 MarkDying(*child);
                 TearDown(*child);
-                again = true;
             }
-        auto comps = node.components;
-        for (auto& c : comps)
-            if (!c->teardownStarted) {
+        }
+        for (size_t i = 0; i < node.components.size(); ++i) {
+            Component* c = node.components[i].get();
+            if (!c->teardownStarted)
                 TearDownComponent(*c);
-                again = true;
-            }
+        }
+        if (adoptedWhileDying == adoptedBefore)
+            break;
     }
     node.destroyed = true;
     node.activeInHierarchy = false;

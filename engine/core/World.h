@@ -171,6 +171,7 @@ private:
     bool inStep = false;
     bool shuttingDown = false;
     bool freeing = false;
+    unsigned adoptedWhileDying = 0; // bumps when something joins a dying node
     static World* current;
 };
 

@@ -3,6 +3,7 @@
 #include "app/AdsDemo.h"
 #include "app/AdsHost.h"
 #include "app/Host.h"
+#include "economy/core/SaveNotice.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Template.h"
@@ -264,6 +265,29 @@ TEST_F(AdsHostTest, HeadlessHostRunsTheAdSceneWithScriptedTaps)
 
     o.extra = {"--ads-fill-rate", "lots"};
     EXPECT_EQ(RunHost(o), 2);
+}
+
+// A counter file that cannot be written: the placement completes, the player
+// gets one floating notice.
+TEST_F(AdsHostTest, AFailedCounterWriteShowsOneNoticeAndTheRunGoesOn)
+{
+    HostOptions o;
+    o.headless = true;
+    o.quiet = true;
+    o.frames = 90;
+    o.scene = "AdsDemo/Main";
+    o.sceneGiven = true;
+    o.dataDir = MF_TEST_DATA_DIR;
+    o.storageDir = Storage(QuickSdk);
+    std::filesystem::create_directories(o.storageDir + "/AdsData.json.tmp/blocked");
+    o.extra = {"--ads-latency-ms", "0", "--ads-script", "wait:10;tap:RewardedButton"};
+    SaveNotice::ResetForTests();
+    engine::LogCapture log;
+    ASSERT_EQ(RunHost(o), 0);
+    EXPECT_EQ(log.Count("Ad counter file '" + o.storageDir + "/AdsData.json' cannot be written"), 1);
+    EXPECT_EQ(SaveNotice::ShownCount(), 1);
+    EXPECT_FALSE(log.Contains("not shown")) << "the notice found its canvas and template";
+    SaveNotice::ResetForTests();
 }
 
 } // namespace

@@ -49,6 +49,18 @@ TEST(Host, HeadlessDemoRunsItsMachineRoutineAndClones)
     std::filesystem::remove_all(o.storageDir);
 }
 
+TEST(Host, TheDefaultSceneIsTheGameOnAFreshSave)
+{
+    engine::LogCapture log;
+    HostOptions o = HeadlessOptions(60);
+    std::filesystem::remove_all(o.storageDir);
+    EXPECT_EQ(o.scene, "Game/Main");
+    EXPECT_EQ(RunHost(o), 0);
+    EXPECT_TRUE(log.Contains("InitLevelConfig:1"));
+    EXPECT_EQ(log.Count("error"), 0);
+    std::filesystem::remove_all(o.storageDir);
+}
+
 TEST(Host, BadSceneStopsCleanlyWithAnError)
 {
     HostOptions o = HeadlessOptions(10);

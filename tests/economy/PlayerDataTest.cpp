@@ -192,7 +192,7 @@ TEST_F(PlayerDataTest, DamagedSavesAreKeptAsideAndSalvagedFieldByField)
         {"empty file", "", 1, "0", starting, "解析玩家数据错误,重置玩家数据：", true},
         {"cut short", "{\"level\":5,", 1, "0", starting, "解析玩家数据错误,重置玩家数据：", true},
         {"not an object", "[1,2,3]", 1, "0", starting, "解析玩家数据错误,重置玩家数据：", true},
-        {"nested 100000 deep", deep, 1, "0", starting, "levels deep, more than 64", true},
+        {"nested 100000 deep", deep, 1, "0", starting, "nested deeper than 64 levels", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,6 +15,7 @@
 #include "analytics/AFTool.h"
 #include "analytics/AnalyticsTypes.h"
 #include "assets/ABManager.h"
+#include "battle/BakedNavMeshes.h"
 #include "battle/BattleTypes.h"
 #include "battle/GridManager.h"
 #include "battle/Sides.h"
@@ -74,6 +75,7 @@ inline void RegisterOnce()
     RegisterAdsTypes();
     RegisterTutorialTypes();
     RegisterFlowTypes();
+    BakedNavMeshes::Install(); // as the host: battle scenes load their baked meshes
     engine::SetSceneTextProvider([](const std::string& path, std::string& text, std::string& error) {
         static std::shared_ptr<engine::BundleFile> bundle;
         if (!bundle) {
@@ -142,7 +144,7 @@ protected:
 
     // A fresh process on the storage folder: the class-wide managers forget
     // everything, the main scene loads and the first frame runs.
-    void Start()
+    void Start(int refreshRate = 60)
     {
         Stop();
         engine::SetDataDir(MF_TEST_DATA_DIR);
@@ -171,7 +173,9 @@ protected:
         s.seed = 5;
         engine::ads::MobileAds::ApplySettings(s);
         engine::ads::MobileAds::SetManualDelivery(true);
-        engine::Display::refreshRate = 60;
+        engine::Display::refreshRate = refreshRate;
+        engine::Display::vSyncCount = -1;
+        engine::Display::targetFrameRate = -1;
         engine::Display::width = 540;
         engine::Display::height = 960;
         engine::Input::Reset();

@@ -7,7 +7,9 @@
 #include "flow/GradeBadges.h"
 #include "engine/render/ParticleSystem.h"
 #include "ui/AnimationPage.h"
+#include "economy/core/MathTool.h"
 #include "ui/GiveUnitPage.h"
+#include "ui/OfflinePage.h"
 #include "ui/PopupPage.h"
 #include "ui/PreparePage.h"
 #include "ui/RewardPage.h"
@@ -174,6 +176,28 @@ TEST_F(Loop, BothArmiesWipedOutInOneFrameIsAVictory)
     ASSERT_TRUE(FramesUntil([&] { return RewardOpen(); }, 200));
     EXPECT_FLOAT_EQ(Controller()->damageProportion(), 1.0f);
     EXPECT_TRUE(Reward()->winImg->ActiveInHierarchy());
+}
+
+TEST_F(Loop, TheOfflineRewardIsOfferedOncePerRun)
+{
+    WriteSave(Save(3, "0", Row(1001, {12})), /*offline=*/true);
+    Start();
+    OfflinePage* offline = Page<OfflinePage>();
+    ASSERT_NE(offline, nullptr);
+    TapNode(offline->GetChild("content/btnCollect"));
+    EXPECT_EQ(Page<OfflinePage>(), nullptr);
+    EXPECT_GT(PlayerData::gold(), BigDecimal("0"));
+    // Once the gold popup has closed, the prepare page shows the new gold.
+    ASSERT_TRUE(FramesUntil([&] { return Page<PopupPage>() == nullptr; }, 300));
+    Frames(2);
+    EXPECT_EQ(TextOf(PrepPage()->GetChild("gold/txtGold")), MathTool::GetGameGoldText(PlayerData::gold()));
+    // The next set-up of this run offers nothing, even with the clock far ahead.
+    TapBattle();
+    Frames(2);
+    WipeOutEnemies();
+    CollectPlain();
+    ASSERT_TRUE(FramesUntil([&] { return BackInPrepare(); }, 600));
+    EXPECT_EQ(Page<OfflinePage>(), nullptr);
 }
 
 TEST_F(Loop, AGiftWithFewerFreeCellsThanUnits)

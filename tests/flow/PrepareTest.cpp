@@ -49,10 +49,9 @@ TEST_F(Prepare, FramePacingFollowsTheDisplay)
         int hz, vsync, target;
     } cases[] = {{120, 2, 60}, {60, 1, 60}, {50, 0, 0}, {144, 2, 72}};
     for (auto c : cases) {
-        int vsync = -1, target = -1;
-        GameController::FramePacing(c.hz, vsync, target);
-        EXPECT_EQ(vsync, c.vsync) << c.hz;
-        EXPECT_EQ(target, c.target) << c.hz;
+        Start(c.hz); // the controller sets the pacing when it wakes
+        EXPECT_EQ(engine::Display::vSyncCount, c.vsync) << c.hz;
+        EXPECT_EQ(engine::Display::targetFrameRate, c.target) << c.hz;
     }
 }
 
@@ -176,6 +175,31 @@ INSTANTIATE_TEST_SUITE_P(Prepare, Dragging,
         // the cell of the last point where the surface was hit (the front row).
         DragCase{"OffTheGridDropsAtTheLastCellHit", Cells({{7, 1001}}), 7, -1, Cells({{12, 1001}}), false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Prepare, WhileDraggingTheUnitIsLiftedAndTheMarkerShowsItsCell)
+{
+    WriteSave(Save(3, "1000", Cells({{12, 1001}})));
+    Start();
+    UnitController* unit = Players()->UnitControllers().at(0);
+    const engine::Vector2 from = CellOnScreen(12), to = CellOnScreen(6);
+    Frame({{PointerStep::Move, from}, {PointerStep::Press, from}});
+    Frames(3);
+    for (int i = 1; i <= 6; ++i)
+        Frame({{PointerStep::Move, from + (to - from) * (static_cast<float>(i) / 6.0f)}});
+    Frames(2);
+    EXPECT_TRUE(Controller()->IsExistOperation());
+    EXPECT_EQ(Controller()->FSMDrag()->ActiveStateName(), "Move");
+    EXPECT_GT(unit->model->GetPosition().y, 0.9f); // lifted by dragRaiseHeight
+    engine::Node* marker = Controller()->selectArea.Get();
+    ASSERT_NE(marker, nullptr);
+    EXPECT_TRUE(marker->ActiveInHierarchy());
+    const engine::Vector3 cell = Grid()->GetPos(6);
+    EXPECT_EQ(marker->GetPosition(), (engine::Vector3{cell.x, 0.2f, cell.z}));
+    Frame({{PointerStep::Release, to}});
+    Frames(8);
+    EXPECT_FALSE(marker->ActiveInHierarchy());
+    EXPECT_EQ(Army(), Cells({{6, 1001}}));
+}
 
 TEST_F(Prepare, MergingTheHighestGradeGoesBack)
 {

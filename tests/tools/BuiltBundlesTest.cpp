@@ -4,6 +4,10 @@
 
 #include "engine/assets/Bundle.h"
 #include "engine/core/Log.h"
+#include "engine/render/Animation.h"
+#include "engine/render/Model.h"
+
+#include <nlohmann/json.hpp>
 #include "tools/lib/GameNames.h"
 #include "tools/lib/Packer.h"
 
@@ -86,6 +90,59 @@ TEST(BuiltBundlesTest, BattleScenesCarryTheirBakedNavigationMeshes)
         EXPECT_TRUE(scene->Contains(path, AssetKind::NavMesh)) << path;
     }
     EXPECT_FALSE(scene->Contains("Customs/Scenes/BattleScene/BattleSandbox", AssetKind::NavMesh)) << "no surface there";
+}
+
+} // namespace
+
+namespace {
+
+// The unit template's attack lengths time a fight whose model did not load;
+// they must be the lengths the models' own "Atk" states have, or the fight
+// would change with its cosmetic assets.
+TEST(BuiltBundlesTest, UnitTemplateAttackLengthsAreTheModelsAtkLengths)
+{
+    auto unit = OpenBuilt("unit");
+    auto models = OpenBuilt("model");
+    auto config = OpenBuilt("config");
+    ASSERT_TRUE(unit && models && config);
+    nlohmann::json templ = nlohmann::json::parse(unit->Read("unit", AssetKind::Template).value());
+    float lengths[3] = {0, 0, 0};
+    for (const auto& c : templ["components"])
+        if (c["type"] == "UnitController") {
+            lengths[1] = c["fields"]["meleeAtkLength"].get<float>();
+            lengths[2] = c["fields"]["remoteAtkLength"].get<float>();
+        }
+    ASSERT_GT(lengths[1], 0);
+    ASSERT_GT(lengths[2], 0);
+    nlohmann::json arms = nlohmann::json::parse(config->Read("arms", AssetKind::Text).value());
+    int checked = 0;
+    for (const auto& record : arms) {
+        std::string prefab = record["Prefab"].get<std::string>();
+        int type = record["Type"].get<int>();
+        SCOPED_TRACE(prefab);
+        ASSERT_TRUE(type == 1 || type == 2);
+        engine::ModelAsset model;
+        std::string error;
+        ASSERT_TRUE(engine::ParseModel(prefab, models->Read(prefab, AssetKind::Model).value(), model, error)) << error;
+        engine::AnimatorController controller;
+        auto text = models->Read(model.controller, AssetKind::AnimatorController);
+        ASSERT_TRUE(text) << model.controller;
+        ASSERT_TRUE(engine::ParseAnimatorController(model.controller, *text, controller, error)) << error;
+        int atk = controller.FindState("Atk");
+        ASSERT_GE(atk, 0);
+        float length = controller.states[std::size_t(atk)].length;
+        if (length <= 0) {
+            engine::AnimationClip clip;
+            ASSERT_TRUE(engine::ParseAnimationClip(
+                controller.states[std::size_t(atk)].clipName,
+                models->Read(controller.states[std::size_t(atk)].clipName, AssetKind::AnimationClip).value(), clip, error))
+                << error;
+            length = clip.length;
+        }
+        EXPECT_FLOAT_EQ(length, lengths[type]);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 } // namespace

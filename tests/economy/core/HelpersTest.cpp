@@ -186,7 +186,7 @@ TEST_F(TempStorage, IoToolRoundTripsAndListsOldestFirst)
     IOTool::Save("/r.json", Record{5, "y"});
     EXPECT_EQ(IOTool::Load<Record>("/r.json").a, 5);
     IOTool::SaveText("/bad.json", "{not json");
-    EXPECT_THROW(IOTool::Load<Record>("/bad.json"), nlohmann::json::parse_error);
+    EXPECT_THROW(IOTool::Load<Record>("/bad.json"), engine::DataError);
 
     // File systems stamp creation with a coarse clock: space the creations.
     auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };

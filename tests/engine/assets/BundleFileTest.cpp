@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "engine/assets/Bundle.h"
+#include "engine/assets/BundleAssets.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/core/Log.h"
 
@@ -302,6 +303,33 @@ TEST(AssetKindTest, FileSuffixesMapToKindsWithCompoundSuffixesFirst)
             EXPECT_EQ(engine::AssetKindFromName(engine::AssetKindName(t->kind)), t->kind);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DecodePngTest, AHeaderAskingForAHugeImageIsRefusedBeforeDecoding)
+{
+    std::string png(
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x01\x08\x06\x00"
+        "\x00\x00\xf4\x22\x7f\x8a\x00\x00\x00\x0e\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00\x42\x0d\x00\x0f\x7a\x03"
+        "\x7e\x77\xe9\x7f\x97\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+        71);
+    engine::Image image;
+    std::string error;
+    ASSERT_TRUE(engine::DecodePng(png, image, error)) << error;
+    EXPECT_EQ(image.Width(), 2);
+    // Width 2 -> 0x10000 (65536 pixels) in the header.
+    png[16] = 0, png[17] = 1, png[18] = 0, png[19] = 0;
+    EXPECT_FALSE(engine::DecodePng(png, image, error));
+    EXPECT_NE(error.find("65536x1 pixels, more than 8192"), std::string::npos) << error;
+    // A chunk length beyond the file (the IDAT's, 14 -> 0x7fffff0e) is refused
+    // before the decoder reserves it.
+    png[16] = 0, png[17] = 0, png[18] = 0, png[19] = 2;
+    png[33] = 0x7f, png[34] = char(0xff), png[35] = char(0xff);
+    EXPECT_FALSE(engine::DecodePng(png, image, error));
+    EXPECT_NE(error.find("PNG chunk at byte 33 claims 2147483406 bytes"), std::string::npos) << error;
 }
 
 } // namespace

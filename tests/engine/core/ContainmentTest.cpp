@@ -14,43 +14,43 @@ using namespace engine;
 
 namespace {
 
-enum class Throws { Awake, OnEnable, Start, Update, LateUpdate, OnDisable, OnDestroy, Routine, WaitUntil, NestedRoutine, MachineAction };
+enum class ContainThrows { Awake, OnEnable, Start, Update, LateUpdate, OnDisable, OnDestroy, Routine, WaitUntil, NestedRoutine, MachineAction };
 
 struct Bomb : Component {
-    Throws kind = Throws::Awake;
+    ContainThrows kind = ContainThrows::Awake;
     bool ranPastThrow = false;
     bool outerResumed = false;
-    void Blow(Throws k)
+    void Blow(ContainThrows k)
     {
         if (k == kind)
             throw std::runtime_error("boom");
     }
-    void Explode() { Blow(Throws::MachineAction); }
-    void Awake() override { Blow(Throws::Awake); }
-    void OnEnable() override { Blow(Throws::OnEnable); }
+    void Explode() { Blow(ContainThrows::MachineAction); }
+    void Awake() override { Blow(ContainThrows::Awake); }
+    void OnEnable() override { Blow(ContainThrows::OnEnable); }
     void Start() override
     {
-        if (kind == Throws::Routine)
+        if (kind == ContainThrows::Routine)
             StartCoroutine(Flat());
-        if (kind == Throws::WaitUntil)
+        if (kind == ContainThrows::WaitUntil)
             StartCoroutine(Waiting());
-        if (kind == Throws::NestedRoutine)
+        if (kind == ContainThrows::NestedRoutine)
             StartCoroutine(Outer());
-        Blow(Throws::Start);
-        ranPastThrow = kind == Throws::Start;
+        Blow(ContainThrows::Start);
+        ranPastThrow = kind == ContainThrows::Start;
     }
     void Update() override
     {
-        Blow(Throws::Update);
-        ranPastThrow = ranPastThrow || kind == Throws::Update;
+        Blow(ContainThrows::Update);
+        ranPastThrow = ranPastThrow || kind == ContainThrows::Update;
     }
-    void LateUpdate() override { Blow(Throws::LateUpdate); }
-    void OnDisable() override { Blow(Throws::OnDisable); }
-    void OnDestroy() override { Blow(Throws::OnDestroy); }
+    void LateUpdate() override { Blow(ContainThrows::LateUpdate); }
+    void OnDisable() override { Blow(ContainThrows::OnDisable); }
+    void OnDestroy() override { Blow(ContainThrows::OnDestroy); }
     Routine Flat()
     {
         co_await NextFrame{};
-        Blow(Throws::Routine);
+        Blow(ContainThrows::Routine);
         co_await NextFrame{};
     }
     Routine Waiting()
@@ -61,7 +61,7 @@ struct Bomb : Component {
     Routine Inner()
     {
         co_await NextFrame{};
-        Blow(Throws::NestedRoutine);
+        Blow(ContainThrows::NestedRoutine);
     }
     Routine Outer()
     {
@@ -77,7 +77,7 @@ struct Witness : Component {
 
 struct ThrowCase {
     const char* name;
-    Throws kind;
+    ContainThrows kind;
     const char* callback; // as named in the log line
 };
 
@@ -113,11 +113,11 @@ TEST_P(Containment, FrameCompletesAndTheErrorNamesNodeAndType)
 
     node->SetActive(true);
     world.Step(0.1f);
-    if (c.kind == Throws::MachineAction)
+    if (c.kind == ContainThrows::MachineAction)
         machine->SendEvent("Go");
-    if (c.kind == Throws::OnDisable)
+    if (c.kind == ContainThrows::OnDisable)
         bomb->SetEnabled(false);
-    if (c.kind == Throws::OnDestroy)
+    if (c.kind == ContainThrows::OnDestroy)
         world.Destroy(node);
     world.Destroy(doomed.Get());
     world.Step(0.1f);
@@ -127,28 +127,28 @@ TEST_P(Containment, FrameCompletesAndTheErrorNamesNodeAndType)
     EXPECT_TRUE(log.Contains(std::string(c.callback) + " of Bomb on 'Root/Bomb' failed: boom")) << c.callback;
     EXPECT_EQ(witness->lateUpdates, 3) << "every frame reached LateUpdate";
     EXPECT_FALSE(doomed) << "end-of-frame destruction ran";
-    if (c.kind == Throws::Start || c.kind == Throws::Update || c.kind == Throws::WaitUntil) {
+    if (c.kind == ContainThrows::Start || c.kind == ContainThrows::Update || c.kind == ContainThrows::WaitUntil) {
         EXPECT_FALSE(bomb->ranPastThrow) << "the rest of the callback is skipped";
     }
-    if (c.kind == Throws::NestedRoutine) {
+    if (c.kind == ContainThrows::NestedRoutine) {
         EXPECT_FALSE(bomb->outerResumed) << "a routine that threw ends, its parent too";
     }
-    if (c.kind == Throws::MachineAction) {
+    if (c.kind == ContainThrows::MachineAction) {
         EXPECT_TRUE(log.Contains("after the explosion")) << "the machine goes on with the next action";
     }
-    if (c.kind == Throws::Routine || c.kind == Throws::WaitUntil || c.kind == Throws::NestedRoutine) {
+    if (c.kind == ContainThrows::Routine || c.kind == ContainThrows::WaitUntil || c.kind == ContainThrows::NestedRoutine) {
         EXPECT_EQ(bomb->RunningCoroutineCount(), 0);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCallback, Containment,
-    ::testing::Values(ThrowCase{"Awake", Throws::Awake, "Awake"}, ThrowCase{"OnEnable", Throws::OnEnable, "OnEnable"},
-        ThrowCase{"Start", Throws::Start, "Start"}, ThrowCase{"Update", Throws::Update, "Update"},
-        ThrowCase{"LateUpdate", Throws::LateUpdate, "LateUpdate"},
-        ThrowCase{"OnDisable", Throws::OnDisable, "OnDisable"}, ThrowCase{"OnDestroy", Throws::OnDestroy, "OnDestroy"},
-        ThrowCase{"Routine", Throws::Routine, "routine"}, ThrowCase{"WaitUntil", Throws::WaitUntil, "routine"},
-        ThrowCase{"NestedRoutine", Throws::NestedRoutine, "routine"},
-        ThrowCase{"MachineAction", Throws::MachineAction, "operation 'Explode'"}),
+    ::testing::Values(ThrowCase{"Awake", ContainThrows::Awake, "Awake"}, ThrowCase{"OnEnable", ContainThrows::OnEnable, "OnEnable"},
+        ThrowCase{"Start", ContainThrows::Start, "Start"}, ThrowCase{"Update", ContainThrows::Update, "Update"},
+        ThrowCase{"LateUpdate", ContainThrows::LateUpdate, "LateUpdate"},
+        ThrowCase{"OnDisable", ContainThrows::OnDisable, "OnDisable"}, ThrowCase{"OnDestroy", ContainThrows::OnDestroy, "OnDestroy"},
+        ThrowCase{"Routine", ContainThrows::Routine, "routine"}, ThrowCase{"WaitUntil", ContainThrows::WaitUntil, "routine"},
+        ThrowCase{"NestedRoutine", ContainThrows::NestedRoutine, "routine"},
+        ThrowCase{"MachineAction", ContainThrows::MachineAction, "operation 'Explode'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -18,23 +18,23 @@ using namespace engine;
 
 namespace {
 
-enum class When {
+enum class ReentryWhen {
     Awake, OnEnable, Start, Update, LateUpdate, OnDisable, OnDestroy, RoutineStep, NestedRoutineStep,
     MachineAction, ButtonCall, ButtonListener, BusCallback
 };
-enum class Op {
+enum class ReentryOp {
     DestroySelf, DestroyImmediateSelf, DestroyNode, DestroyImmediateNode, DestroyParent, DestroyImmediateParent,
     DestroySibling, DestroyImmediateSibling, CreateChild, AddComponent, DeactivateSelf, DeactivateParent, LoadScene,
     UnloadScene
 };
 
-const char* WhenName(When w)
+const char* ReentryWhenName(ReentryWhen w)
 {
     static const char* names[] = {"Awake", "OnEnable", "Start", "Update", "LateUpdate", "OnDisable", "OnDestroy",
         "RoutineStep", "NestedRoutineStep", "MachineAction", "ButtonCall", "ButtonListener", "BusCallback"};
     return names[static_cast<int>(w)];
 }
-const char* OpName(Op o)
+const char* ReentryOpName(ReentryOp o)
 {
     static const char* names[] = {"DestroySelf", "DestroyImmediateSelf", "DestroyNode", "DestroyImmediateNode",
         "DestroyParent", "DestroyImmediateParent", "DestroySibling", "DestroyImmediateSibling", "CreateChild",
@@ -43,7 +43,7 @@ const char* OpName(Op o)
 }
 
 // What a case leaves behind; kept outside the components, which may be gone.
-struct Record {
+struct ReentryRecord {
     int fired = 0;
     bool outerResumed = false;
     bool machineContinued = false;
@@ -52,9 +52,9 @@ struct Record {
     Ref<Node> spawnedChild;
     Ref<Component> addedComponent;
 };
-Record* gRec = nullptr;
+ReentryRecord* gReentry = nullptr;
 
-struct Bystander : Component {
+struct ReentryBystander : Component {
     int busToken = 0;
     // In Start, after the actor's Awake: called after the actor in a dispatch.
     void Start() override
@@ -62,154 +62,154 @@ struct Bystander : Component {
         busToken = GameEvent::RegistEvent(GameEventCode::OnEnterPrepare, [this](const std::any&) {
             // Reads its own node: freed memory here is a sanitizer report.
             if (GetNode()->GetName() == "Sibling")
-                ++gRec->siblingBusCalls;
+                ++gReentry->siblingBusCalls;
         });
     }
     void OnDestroy() override { GameEvent::RemoveEvent(GameEventCode::OnEnterPrepare, busToken); }
 };
 
-struct FrameLocal {
+struct ReentryFrameLocal {
     Component* owner;
-    ~FrameLocal()
+    ~ReentryFrameLocal()
     {
         // Runs when the routine's frame is destroyed: its owner must still be there.
         if (owner->GetNode())
-            ++gRec->framesDestroyed;
+            ++gReentry->framesDestroyed;
     }
 };
 
-struct Actor : Component {
-    When when = When::Awake;
-    Op op = Op::DestroySelf;
+struct ReentryActor : Component {
+    ReentryWhen when = ReentryWhen::Awake;
+    ReentryOp op = ReentryOp::DestroySelf;
     int busToken = 0;
 
-    void Fire(When w)
+    void Fire(ReentryWhen w)
     {
-        if (w != when || gRec->fired > 0)
+        if (w != when || gReentry->fired > 0)
             return;
-        ++gRec->fired;
+        ++gReentry->fired;
         World& world = TheWorld();
         Node* self = GetNode();
         switch (op) {
-        case Op::DestroySelf: world.Destroy(this); break;
-        case Op::DestroyImmediateSelf: world.DestroyImmediate(this); break;
-        case Op::DestroyNode: world.Destroy(self); break;
-        case Op::DestroyImmediateNode: world.DestroyImmediate(self); break;
-        case Op::DestroyParent: world.Destroy(self->GetParent()); break;
-        case Op::DestroyImmediateParent: world.DestroyImmediate(self->GetParent()); break;
-        case Op::DestroySibling: world.Destroy(self->GetParent()->Find("Sibling")); break;
-        case Op::DestroyImmediateSibling: world.DestroyImmediate(self->GetParent()->Find("Sibling")); break;
-        case Op::CreateChild: gRec->spawnedChild = world.CreateNode("Spawned", self); break;
-        case Op::AddComponent: gRec->addedComponent = self->AddComponent<Bystander>(); break;
-        case Op::DeactivateSelf: self->SetActive(false); break;
-        case Op::DeactivateParent: self->GetParent()->SetActive(false); break;
-        case Op::LoadScene:
+        case ReentryOp::DestroySelf: world.Destroy(this); break;
+        case ReentryOp::DestroyImmediateSelf: world.DestroyImmediate(this); break;
+        case ReentryOp::DestroyNode: world.Destroy(self); break;
+        case ReentryOp::DestroyImmediateNode: world.DestroyImmediate(self); break;
+        case ReentryOp::DestroyParent: world.Destroy(self->GetParent()); break;
+        case ReentryOp::DestroyImmediateParent: world.DestroyImmediate(self->GetParent()); break;
+        case ReentryOp::DestroySibling: world.Destroy(self->GetParent()->Find("Sibling")); break;
+        case ReentryOp::DestroyImmediateSibling: world.DestroyImmediate(self->GetParent()->Find("Sibling")); break;
+        case ReentryOp::CreateChild: gReentry->spawnedChild = world.CreateNode("Spawned", self); break;
+        case ReentryOp::AddComponent: gReentry->addedComponent = self->AddComponent<ReentryBystander>(); break;
+        case ReentryOp::DeactivateSelf: self->SetActive(false); break;
+        case ReentryOp::DeactivateParent: self->GetParent()->SetActive(false); break;
+        case ReentryOp::LoadScene:
             LoadSceneFromText(world,
-                R"({"scene": "Extra", "roots": [{"name": "ExtraRoot", "components": [{"type": "Bystander"}]}]})",
+                R"({"scene": "Extra", "roots": [{"name": "ExtraRoot", "components": [{"type": "ReentryBystander"}]}]})",
                 "extra.scene.json", "Extra");
             break;
-        case Op::UnloadScene: world.UnloadScene(self->GetScene()); break;
+        case ReentryOp::UnloadScene: world.UnloadScene(self->GetScene()); break;
         }
     }
 
     Routine Flat()
     {
-        FrameLocal local{this};
+        ReentryFrameLocal local{this};
         co_await NextFrame{};
-        Fire(When::RoutineStep);
+        Fire(ReentryWhen::RoutineStep);
         co_await NextFrame{};
     }
     Routine Inner()
     {
         co_await NextFrame{};
-        Fire(When::NestedRoutineStep);
+        Fire(ReentryWhen::NestedRoutineStep);
     }
     Routine Outer()
     {
-        FrameLocal local{this};
+        ReentryFrameLocal local{this};
         co_await Inner();
-        gRec->outerResumed = true;
+        gReentry->outerResumed = true;
         co_await NextFrame{};
     }
 
-    void Act() { Fire(When::MachineAction); }
-    void Clicked() { Fire(When::ButtonCall); }
+    void Act() { Fire(ReentryWhen::MachineAction); }
+    void Clicked() { Fire(ReentryWhen::ButtonCall); }
     void Awake() override
     {
         busToken = GameEvent::RegistEvent(GameEventCode::OnEnterPrepare, [this](const std::any&) {
-            Fire(When::BusCallback);
+            Fire(ReentryWhen::BusCallback);
         });
-        Fire(When::Awake);
+        Fire(ReentryWhen::Awake);
     }
-    void OnEnable() override { Fire(When::OnEnable); }
+    void OnEnable() override { Fire(ReentryWhen::OnEnable); }
     void Start() override
     {
-        if (when == When::RoutineStep)
+        if (when == ReentryWhen::RoutineStep)
             StartCoroutine(Flat());
-        if (when == When::NestedRoutineStep)
+        if (when == ReentryWhen::NestedRoutineStep)
             StartCoroutine(Outer());
-        Fire(When::Start);
+        Fire(ReentryWhen::Start);
     }
-    void Update() override { Fire(When::Update); }
-    void LateUpdate() override { Fire(When::LateUpdate); }
-    void OnDisable() override { Fire(When::OnDisable); }
+    void Update() override { Fire(ReentryWhen::Update); }
+    void LateUpdate() override { Fire(ReentryWhen::LateUpdate); }
+    void OnDisable() override { Fire(ReentryWhen::OnDisable); }
     void OnDestroy() override
     {
         GameEvent::RemoveEvent(GameEventCode::OnEnterPrepare, busToken);
-        Fire(When::OnDestroy);
+        Fire(ReentryWhen::OnDestroy);
     }
 };
 
-struct MachineTail : Component {
-    void After() { gRec->machineContinued = true; }
+struct ReentryMachineTail : Component {
+    void After() { gReentry->machineContinued = true; }
 };
 
-struct Case {
-    When when;
-    Op op;
+struct ReentryCase {
+    ReentryWhen when;
+    ReentryOp op;
 };
 
-class Reentrancy : public ::testing::TestWithParam<Case> {
+class Reentrancy : public ::testing::TestWithParam<ReentryCase> {
 protected:
     Reentrancy()
     {
         RegisterEngineTypes();
-        RegisterType<Bystander>("Bystander");
-        RegisterType<Actor>("Actor").Method("Act", &Actor::Act).Method("Clicked", &Actor::Clicked);
-        RegisterType<MachineTail>("MachineTail").Method("After", &MachineTail::After);
+        RegisterType<ReentryBystander>("ReentryBystander");
+        RegisterType<ReentryActor>("ReentryActor").Method("Act", &ReentryActor::Act).Method("Clicked", &ReentryActor::Clicked);
+        RegisterType<ReentryMachineTail>("ReentryMachineTail").Method("After", &ReentryMachineTail::After);
         GameEvent::ClearForTests();
-        gRec = &rec;
+        gReentry = &rec;
         SetLogToStderr(false);
     }
     ~Reentrancy() override
     {
         SetLogToStderr(true);
         GameEvent::ClearForTests();
-        gRec = nullptr;
+        gReentry = nullptr;
     }
-    Record rec;
+    ReentryRecord rec;
 };
 
 TEST_P(Reentrancy, EndsCleanAndInTheDocumentedState)
 {
-    const Case c = GetParam();
+    const ReentryCase c = GetParam();
     int failuresBefore = GameCall::FailureCount();
     {
         World world;
         Scene* level = LoadSceneFromText(world, R"({"scene": "Level", "roots": [{"name": "Parent", "children": [
             {"name": "Actor", "active": false},
-            {"name": "Sibling", "components": [{"type": "Bystander"}]}]}]})",
+            {"name": "Sibling", "components": [{"type": "ReentryBystander"}]}]}]})",
             "level.scene.json", "Level");
         ASSERT_TRUE(level);
         Node* parentNode = level->Roots().front().get();
         Node* actorNode = parentNode->Find("Actor");
         Ref<Node> parent(parentNode), node(actorNode), sibling(parentNode->Find("Sibling"));
 
-        auto* actor = actorNode->AddComponent<Actor>();
+        auto* actor = actorNode->AddComponent<ReentryActor>();
         actor->when = c.when;
         actor->op = c.op;
-        Ref<Actor> self(actor);
-        actorNode->AddComponent<MachineTail>();
+        Ref<ReentryActor> self(actor);
+        actorNode->AddComponent<ReentryMachineTail>();
         auto* machine = actorNode->AddComponent<StateMachine>();
         machine->definition = nlohmann::json::parse(R"({"machine": "Main", "start": "Idle", "states": [
             {"name": "Idle", "transitions": {"Go": "Act"}},
@@ -219,32 +219,32 @@ TEST_P(Reentrancy, EndsCleanAndInTheDocumentedState)
         // is skipped when the first took the button away.
         button->onClickCalls.push_back({Ref<Node>(actorNode), "Clicked"});
         button->onClickCalls.push_back({Ref<Node>(actorNode), "Clicked"});
-        button->onClick.AddListener([actor] { actor->Fire(When::ButtonListener); });
+        button->onClick.AddListener([actor] { actor->Fire(ReentryWhen::ButtonListener); });
 
         actorNode->SetActive(true); // Awake, OnEnable
         world.Step(0.1f);           // Start, Update, LateUpdate; the machine enters "Idle"
         world.Step(0.1f);           // routine steps
         world.Step(0.1f);           // nested routine step
         switch (c.when) {
-        case When::OnDisable: actor->SetEnabled(false); break;
-        case When::OnDestroy: world.DestroyImmediate(actorNode); break;
-        case When::MachineAction: machine->SendEvent("Go"); break;
-        case When::ButtonCall:
-        case When::ButtonListener: button->Press(); break;
-        case When::BusCallback: GameEvent::CallEvent(GameEventCode::OnEnterPrepare); break;
+        case ReentryWhen::OnDisable: actor->SetEnabled(false); break;
+        case ReentryWhen::OnDestroy: world.DestroyImmediate(actorNode); break;
+        case ReentryWhen::MachineAction: machine->SendEvent("Go"); break;
+        case ReentryWhen::ButtonCall:
+        case ReentryWhen::ButtonListener: button->Press(); break;
+        case ReentryWhen::BusCallback: GameEvent::CallEvent(GameEventCode::OnEnterPrepare); break;
         default: break;
         }
         world.Step(0.1f);
         world.Step(0.1f);
 
         EXPECT_EQ(rec.fired, 1);
-        const bool unload = c.op == Op::UnloadScene;
-        const bool parentGoes = unload || c.op == Op::DestroyParent || c.op == Op::DestroyImmediateParent;
-        const bool nodeGoes = parentGoes || c.when == When::OnDestroy || c.op == Op::DestroyNode ||
-                              c.op == Op::DestroyImmediateNode;
-        const bool selfGoes = nodeGoes || c.op == Op::DestroySelf || c.op == Op::DestroyImmediateSelf;
-        const bool siblingGoes = parentGoes || c.op == Op::DestroySibling || c.op == Op::DestroyImmediateSibling;
-        const bool deactivated = c.op == Op::DeactivateSelf || c.op == Op::DeactivateParent;
+        const bool unload = c.op == ReentryOp::UnloadScene;
+        const bool parentGoes = unload || c.op == ReentryOp::DestroyParent || c.op == ReentryOp::DestroyImmediateParent;
+        const bool nodeGoes = parentGoes || c.when == ReentryWhen::OnDestroy || c.op == ReentryOp::DestroyNode ||
+                              c.op == ReentryOp::DestroyImmediateNode;
+        const bool selfGoes = nodeGoes || c.op == ReentryOp::DestroySelf || c.op == ReentryOp::DestroyImmediateSelf;
+        const bool siblingGoes = parentGoes || c.op == ReentryOp::DestroySibling || c.op == ReentryOp::DestroyImmediateSibling;
+        const bool deactivated = c.op == ReentryOp::DeactivateSelf || c.op == ReentryOp::DeactivateParent;
         EXPECT_EQ(static_cast<bool>(parent), !parentGoes);
         EXPECT_EQ(static_cast<bool>(node), !nodeGoes);
         EXPECT_EQ(static_cast<bool>(self), !selfGoes);
@@ -252,53 +252,53 @@ TEST_P(Reentrancy, EndsCleanAndInTheDocumentedState)
         if (node) {
             EXPECT_EQ(node->ActiveInHierarchy(), !deactivated);
         }
-        if (c.op == Op::CreateChild) {
+        if (c.op == ReentryOp::CreateChild) {
             EXPECT_EQ(static_cast<bool>(rec.spawnedChild), !nodeGoes) << "a child made under a dying node dies with it";
             if (rec.spawnedChild) {
                 EXPECT_EQ(rec.spawnedChild->ActiveInHierarchy(), !deactivated);
             }
         }
-        if (c.op == Op::AddComponent) {
+        if (c.op == ReentryOp::AddComponent) {
             EXPECT_EQ(static_cast<bool>(rec.addedComponent), !nodeGoes);
         }
-        if (c.op == Op::LoadScene) {
+        if (c.op == ReentryOp::LoadScene) {
             EXPECT_TRUE(world.GetSceneByName("Extra"));
         }
         EXPECT_EQ(world.GetSceneByName("Level") != nullptr, !unload);
 
         // Stopped at once: a routine's parent never resumes, a machine skips the
         // rest of its state, a bus subscriber destroyed meanwhile is not called.
-        const bool stoppedNow = unload || deactivated || c.op == Op::DestroyImmediateSelf ||
-                                c.op == Op::DestroyImmediateNode || c.op == Op::DestroyImmediateParent;
-        if (c.when == When::NestedRoutineStep) {
+        const bool stoppedNow = unload || deactivated || c.op == ReentryOp::DestroyImmediateSelf ||
+                                c.op == ReentryOp::DestroyImmediateNode || c.op == ReentryOp::DestroyImmediateParent;
+        if (c.when == ReentryWhen::NestedRoutineStep) {
             EXPECT_EQ(rec.outerResumed, !stoppedNow);
         }
-        if (c.when == When::MachineAction) {
-            const bool machineGone = unload || deactivated || c.op == Op::DestroyImmediateNode ||
-                                     c.op == Op::DestroyImmediateParent;
+        if (c.when == ReentryWhen::MachineAction) {
+            const bool machineGone = unload || deactivated || c.op == ReentryOp::DestroyImmediateNode ||
+                                     c.op == ReentryOp::DestroyImmediateParent;
             EXPECT_EQ(rec.machineContinued, !machineGone);
         }
-        if (c.when == When::BusCallback && (unload || c.op == Op::DestroyImmediateSibling ||
-                                               c.op == Op::DestroyImmediateParent)) {
+        if (c.when == ReentryWhen::BusCallback && (unload || c.op == ReentryOp::DestroyImmediateSibling ||
+                                               c.op == ReentryOp::DestroyImmediateParent)) {
             EXPECT_EQ(rec.siblingBusCalls, 0);
         }
-        if ((c.when == When::RoutineStep || c.when == When::NestedRoutineStep) && selfGoes) {
+        if ((c.when == ReentryWhen::RoutineStep || c.when == ReentryWhen::NestedRoutineStep) && selfGoes) {
             EXPECT_EQ(rec.framesDestroyed, 1) << "the routine's frame goes before its owner";
         }
     }
     EXPECT_EQ(GameCall::FailureCount(), failuresBefore) << "nothing threw";
 }
 
-std::vector<Case> AllCases()
+std::vector<ReentryCase> AllReentryCases()
 {
-    std::vector<Case> out;
-    for (int w = 0; w <= static_cast<int>(When::BusCallback); ++w)
-        for (int o = 0; o <= static_cast<int>(Op::UnloadScene); ++o)
-            out.push_back({static_cast<When>(w), static_cast<Op>(o)});
+    std::vector<ReentryCase> out;
+    for (int w = 0; w <= static_cast<int>(ReentryWhen::BusCallback); ++w)
+        for (int o = 0; o <= static_cast<int>(ReentryOp::UnloadScene); ++o)
+            out.push_back({static_cast<ReentryWhen>(w), static_cast<ReentryOp>(o)});
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCallbackTimesEveryOperation, Reentrancy, ::testing::ValuesIn(AllCases()),
-    [](const auto& info) { return std::string(WhenName(info.param.when)) + "_" + OpName(info.param.op); });
+INSTANTIATE_TEST_SUITE_P(EveryCallbackTimesEveryOperation, Reentrancy, ::testing::ValuesIn(AllReentryCases()),
+    [](const auto& info) { return std::string(ReentryWhenName(info.param.when)) + "_" + ReentryOpName(info.param.op); });
 
 } // namespace

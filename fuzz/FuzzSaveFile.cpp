@@ -1,0 +1,49 @@
+// The save file reader: any text gives none ("null"), a std::runtime_error
+// naming the reason, or a record. A record is a sound save: written out and
+// read back it is the same record with no problem reported.
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "economy/ConfigManager.h"
+#include "economy/PlayerData.h"
+#include "fuzz/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::QuietSetUp();
+    // Unit numbers are checked against the source arms table.
+    ConfigManager::SetTableLoader([](const std::string& name) -> std::optional<std::string> {
+        std::ifstream in(std::string(MF_SOURCE_DIR) + "/content/config/" + name, std::ios::binary);
+        if (!in)
+            return std::nullopt;
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::optional<PlayerData::GameData> record;
+    std::vector<std::string> problems;
+    try {
+        record = PlayerData::FromJson(text, &problems);
+    } catch (const std::runtime_error&) {
+        return 0;
+    }
+    if (!record)
+        return 0;
+    const std::string saved = PlayerData::ToJson(*record);
+    std::vector<std::string> again;
+    std::optional<PlayerData::GameData> reread = PlayerData::FromJson(saved, &again);
+    if (!reread || !again.empty() || PlayerData::ToJson(*reread) != saved)
+        std::abort();
+    return 0;
+}
