@@ -180,6 +180,10 @@ void UnitController::Create(engine::Vector3 pos, UnitManager* team, UnitCamp uni
     // The armies face each other from the start: the player's toward +z,
     // the enemy's toward -z.
     copy->SetRotation(engine::Quaternion::Euler({0, unitCamp == UnitCamp::Enemy ? 180.0f : 0.0f, 0}));
+    // A coloured disc under each unit tells the teams apart at a glance
+    // (both armies wear the same uniforms grade for grade).
+    if (engine::Node* mark = copy->Find(unitCamp == UnitCamp::Enemy ? "TeamMarkEnemy" : "TeamMarkPlayer"))
+        mark->SetActive(true);
     auto* unit = copy->GetComponent<UnitController>();
     unit->config = cfg;
     unit->SetHp(cfg.Hp);

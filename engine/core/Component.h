@@ -1,5 +1,4 @@
 #pragma once
-#include <cstdint>
 // Base class of every component. A component belongs to exactly one node,
 // which owns it. Lifecycle, in this order:
 //   construction (when its node is built or cloned; fields set from data)
@@ -84,8 +83,7 @@ protected:
     bool enabledCalled = false; // OnEnable ran without a matching OnDisable
     bool teardownStarted = false;
     int updateSlot = -1;        // index in the world's update list (-1: not in it)
-    int lateUpdateSlot = -1;    // index in the world's late-update list (-2: joins at the end of the frame)
-    std::uint64_t wakeOrder = 0; // rank of its Awake: the order of the frame's phases
+    int lateUpdateSlot = -1;    // index in the world's late-update list
     bool hasUpdate = true;      // cleared by the default Update/LateUpdate
     bool hasLateUpdate = true;
 };

@@ -310,7 +310,14 @@ void World::OnBecameActive(Component& c)
         return;
     if (!c.awoken) {
         c.awoken = true;
-        c.wakeOrder = nextWakeOrder++;
+        if (c.hasUpdate) {
+            c.updateSlot = static_cast<int>(updateList.size());
+            updateList.push_back(&c);
+        }
+        if (c.hasLateUpdate) {
+            c.lateUpdateSlot = static_cast<int>(lateUpdateList.size());
+            lateUpdateList.push_back(&c);
+        }
         Component* p = &c;
         GameCall::Run(p, "Awake", [p] { p->Awake(); });
         if (c.tearingDown || !c.node->activeInHierarchy)
@@ -318,7 +325,6 @@ void World::OnBecameActive(Component& c)
     }
     if (c.enabled && !c.enabledCalled) {
         c.enabledCalled = true;
-        JoinUpdateLists(c);
         Component* p = &c;
         GameCall::Run(p, "OnEnable", [p] { p->OnEnable(); });
         if (!c.started)
@@ -332,7 +338,6 @@ void World::OnBecameInactive(Component& c)
         return; // active again (a callback re-activated the node meanwhile)
     if (c.enabledCalled) {
         c.enabledCalled = false;
-        LeaveUpdateLists(c);
         Component* p = &c;
         GameCall::Run(p, "OnDisable", [p] { p->OnDisable(); });
     }
@@ -344,7 +349,6 @@ void World::DisableComponent(Component& c)
 {
     if (c.enabledCalled) {
         c.enabledCalled = false;
-        LeaveUpdateLists(c);
         Component* p = &c;
         GameCall::Run(p, "OnDisable", [p] { p->OnDisable(); });
     }
@@ -598,60 +602,6 @@ void World::RunPostedTasks()
         GameCall::Run(nullptr, "posted task", t);
 }
 
-// Null slots out, slots renumbered; returns how many went.
-int World::CompactPhaseList(std::vector<Component*>& list, int Component::*slot)
-{
-    size_t out = 0;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (Component* c = list[i]) {
-            c->*slot = static_cast<int>(out);
-            list[out++] = c;
-        }
-    const int removed = static_cast<int>(list.size() - out);
-    list.resize(out);
-    return removed;
-}
-
-// Puts `c` at its wake-order place (the end for the newest, the usual case).
-void World::InsertInWakeOrder(std::vector<Component*>& list, int Component::*slot, int& holes, Component& c)
-{
-    if (list.empty() || (list.back() && list.back()->wakeOrder < c.wakeOrder)) {
-        c.*slot = static_cast<int>(list.size());
-        list.push_back(&c);
-        return;
-    }
-    CompactPhaseList(list, slot);
-    holes = 0;
-    auto at = std::lower_bound(list.begin(), list.end(), c.wakeOrder,
-        [](const Component* x, std::uint64_t order) { return x->wakeOrder < order; });
-    const size_t from = static_cast<size_t>(at - list.begin());
-    list.insert(at, &c);
-    for (size_t i = from; i < list.size(); ++i)
-        list[i]->*slot = static_cast<int>(i);
-}
-
-void World::JoinUpdateLists(Component& c)
-{
-    if (c.destroyed || c.tearingDown)
-        return;
-    if (c.hasUpdate && c.updateSlot == -1) {
-        if (walkingList == 1) {
-            c.updateSlot = -2;
-            joinLater.push_back(&c);
-        } else {
-            InsertInWakeOrder(updateList, &Component::updateSlot, updateHoles, c);
-        }
-    }
-    if (c.hasLateUpdate && c.lateUpdateSlot == -1) {
-        if (walkingList == 2) {
-            c.lateUpdateSlot = -2;
-            joinLater.push_back(&c);
-        } else {
-            InsertInWakeOrder(lateUpdateList, &Component::lateUpdateSlot, lateUpdateHoles, c);
-        }
-    }
-}
-
 void World::LeaveUpdateLists(Component& c)
 {
     if (c.updateSlot >= 0 && c.updateSlot < static_cast<int>(updateList.size()) && updateList[c.updateSlot] == &c) {
@@ -662,36 +612,27 @@ void World::LeaveUpdateLists(Component& c)
     if (c.lateUpdateSlot >= 0 && c.lateUpdateSlot < static_cast<int>(lateUpdateList.size()) &&
         lateUpdateList[c.lateUpdateSlot] == &c) {
         lateUpdateList[c.lateUpdateSlot] = nullptr;
-        ++lateUpdateHoles;
+        ++updateHoles;
     }
     c.lateUpdateSlot = -1;
 }
 
 void World::CompactUpdateList()
 {
-    if (updateHoles > 0)
-        CompactPhaseList(updateList, &Component::updateSlot);
-    if (lateUpdateHoles > 0)
-        CompactPhaseList(lateUpdateList, &Component::lateUpdateSlot);
+    if (updateHoles == 0)
+        return;
+    auto compact = [](std::vector<Component*>& list, int Component::*slot) {
+        size_t out = 0;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (Component* c = list[i]) {
+                c->*slot = static_cast<int>(out);
+                list[out++] = c;
+            }
+        list.resize(out);
+    };
+    compact(updateList, &Component::updateSlot);
+    compact(lateUpdateList, &Component::lateUpdateSlot);
     updateHoles = 0;
-    lateUpdateHoles = 0;
-    // Enabled while their list was walked: their place now. Torn-down ones
-    // were taken off (slot -1) meanwhile; their memory is still there until
-    // the frame's scope closes.
-    std::vector<Component*> joining;
-    joining.swap(joinLater);
-    for (Component* c : joining) {
-        if (c->updateSlot == -2) {
-            c->updateSlot = -1;
-            if (!c->destroyed && !c->tearingDown && c->enabledCalled)
-                InsertInWakeOrder(updateList, &Component::updateSlot, updateHoles, *c);
-        }
-        if (c->lateUpdateSlot == -2) {
-            c->lateUpdateSlot = -1;
-            if (!c->destroyed && !c->tearingDown && c->enabledCalled)
-                InsertInWakeOrder(lateUpdateList, &Component::lateUpdateSlot, lateUpdateHoles, *c);
-        }
-    }
 }
 
 void World::Step(float dt, float realDt)
@@ -728,7 +669,6 @@ void World::Step(float dt, float realDt)
     });
 
     size_t count = updateList.size();
-    walkingList = 1;
     for (size_t i = 0; i < count; ++i) {
         Component* c = updateList[i];
         if (c && c->started && c->enabled && c->node->activeInHierarchy) {
@@ -741,8 +681,6 @@ void World::Step(float dt, float realDt)
             }
         }
     }
-
-    walkingList = 0;
 
     // Routine phase. Entries added during the phase wait for their own frame.
     size_t rcount = routines.size();
@@ -774,7 +712,6 @@ void World::Step(float dt, float realDt)
     }
 
     count = lateUpdateList.size();
-    walkingList = 2;
     for (size_t i = 0; i < count; ++i) {
         Component* c = lateUpdateList[i];
         if (c && c->started && c->enabled && c->node->activeInHierarchy) {
@@ -782,11 +719,10 @@ void World::Step(float dt, float realDt)
             if (!c->hasLateUpdate && lateUpdateList[i] == c) {
                 lateUpdateList[i] = nullptr;
                 c->lateUpdateSlot = -1;
-                ++lateUpdateHoles;
+                ++updateHoles;
             }
         }
     }
-    walkingList = 0;
 
     // End of frame destruction (objects destroyed during it go too).
     for (size_t i = 0; i < destroyQueue.size(); ++i)

@@ -139,9 +139,6 @@ private:
     void StopEntry(RoutineEntry& e);
     void ReapRoutines();
     void LeaveUpdateLists(Component& c);
-    void JoinUpdateLists(Component& c);
-    static int CompactPhaseList(std::vector<Component*>& list, int Component::*slot);
-    static void InsertInWakeOrder(std::vector<Component*>& list, int Component::*slot, int& holes, Component& c);
     void CompactUpdateList();
     void RunPostedTasks();
     std::mutex postedMutex;
@@ -149,19 +146,13 @@ private:
 
     std::vector<std::unique_ptr<Scene>> scenes;
     Scene* activeScene = nullptr;
-    // Enabled components on active nodes that have an Update / a LateUpdate,
-    // in wake order. A component leaves a list when it is disabled, its node
-    // goes inactive, it is destroyed or its default (empty) callback ran
-    // once; the null slots left are compacted at the end of a frame that made
-    // any. It joins again at its wake-order place when enabled again; while
-    // its list is being walked, at the end of the frame.
+    // Woken components that have an Update / a LateUpdate, in wake order. A
+    // component leaves a list when it is destroyed or its default (empty)
+    // callback ran once; the null slots left are compacted at the end of a
+    // frame that made any.
     std::vector<Component*> updateList;
     std::vector<Component*> lateUpdateList;
     int updateHoles = 0;
-    int lateUpdateHoles = 0;
-    int walkingList = 0; // 1: Update phase, 2: LateUpdate phase
-    std::vector<Component*> joinLater;
-    std::uint64_t nextWakeOrder = 1;
     std::vector<Ref<Component>> pendingStart;
     std::vector<std::weak_ptr<Object>> destroyQueue;
     // Torn down, waiting for no engine call to be on the stack.

@@ -792,8 +792,10 @@ AnimatorSet BuildCameraAnimations() {
     c.name = "Camera/CameraMovement";
     c.length = 2.0f;
     AnimationTrack pos{"", AnimProperty::Position, {}, {}}, rot{"", AnimProperty::Rotation, {}, {}};
-    pos.keys = {{0, {0, 11, -14, 0}}, {0.7f, {0, 12.6f, -14.8f, 0}}, {1.5f, {0, 14.6f, -15.6f, 0}}, {2.0f, {0, 15, -15.7f, 0}}};
-    rot.keys = {{0, {42, 0, 0, 0}}, {0.7f, {45, 0, 0, 0}}, {1.5f, {49.5f, 0, 0, 0}}, {2.0f, {50, 0, 0, 0}}};
+    // The placement pose frames the whole 5 x 3 grid above the bottom
+    // buttons (portrait window) with the enemy's rows under the top bands.
+    pos.keys = {{0, {0, 15, -18, 0}}, {0.7f, {0, 15, -17.1f, 0}}, {1.5f, {0, 15, -15.9f, 0}}, {2.0f, {0, 15, -15.7f, 0}}};
+    rot.keys = {{0, {42, 0, 0, 0}}, {0.7f, {45, 0, 0, 0}}, {1.5f, {49.2f, 0, 0, 0}}, {2.0f, {50, 0, 0, 0}}};
     c.tracks = {pos, rot};
     set.clips[c.name] = c;
     AnimatorStateDef s;

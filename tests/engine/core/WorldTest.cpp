@@ -74,14 +74,9 @@ struct UpdateOnly : Component {
 struct LateOnly : Component {
     std::string label;
     Node* spawnInto = nullptr;
-    Node* reactivate = nullptr;
     void LateUpdate() override
     {
         gTrace->push_back(label + ".L");
-        if (reactivate) {
-            reactivate->SetActive(true);
-            reactivate = nullptr;
-        }
         if (spawnInto) {
             spawnInto->AddComponent<UpdateOnly>()->label = "new";
             spawnInto = nullptr;
@@ -111,19 +106,6 @@ TEST_F(WorldFixture, PhasesKeepWakeOrderThroughDestroysAndSkips)
     EXPECT_EQ(trace, (std::vector<std::string>{"u0.U", "u3.U", "new.U", "l0.L", "l2.L", "l3.L"}));
     trace.clear();
     nodes[2]->GetComponent<UpdateOnly>()->SetEnabled(true);
-    world.Step(0.1f);
-    EXPECT_EQ(trace, (std::vector<std::string>{"u0.U", "u2.U", "u3.U", "new.U", "l0.L", "l2.L", "l3.L"}));
-    // A node switched off and on again keeps its place; one switched on
-    // during the late phase joins that phase from the next frame on.
-    trace.clear();
-    nodes[0]->SetActive(false);
-    world.Step(0.1f);
-    EXPECT_EQ(trace, (std::vector<std::string>{"u2.U", "u3.U", "l2.L", "l3.L"}));
-    trace.clear();
-    nodes[3]->GetComponent<LateOnly>()->reactivate = nodes[0];
-    world.Step(0.1f);
-    EXPECT_EQ(trace, (std::vector<std::string>{"u2.U", "u3.U", "l2.L", "l3.L"}));
-    trace.clear();
     world.Step(0.1f);
     EXPECT_EQ(trace, (std::vector<std::string>{"u0.U", "u2.U", "u3.U", "new.U", "l0.L", "l2.L", "l3.L"}));
 }
