@@ -24,6 +24,8 @@ struct HostOptions {
     std::string screenshot;  // write a PNG after the last frame, then exit
     bool quiet = false;
     bool debug = false;      // the debug panel is shown (a normal run never shows it)
+    std::string autoplay;    // --autoplay POLICY: the bot plays (greedy, video, tutorial)
+    int levels = 10;         // --levels N: the bot plays until level N + 1
     std::vector<std::string> battle; // --battle PLAYER ENEMY, each in plain 15-cell form
     std::vector<std::string> extra;  // flags the ad host reads (--ads-*, with their values)
     // Not a flag: benchmarks and harnesses watch and drive the game through
