@@ -140,8 +140,25 @@ int RunHeadless(const HostOptions& o, engine::World& world)
     if (!o.autoplay.empty())
         return RunHeadlessAutoplay(o, world);
     long long frames = o.frames >= 0 ? o.frames : 600;
-    for (long long f = 0; f < frames; ++f)
+    bool goOn = true;
+    if (o.onFrame) {
+        // The frame's input begins inside the step (the ad host's frame
+        // start), so the watcher runs right after it.
+        auto previous = world.onFrameStart;
+        world.onFrameStart = [&, previous] {
+            if (previous)
+                previous();
+            else
+                engine::Input::BeginFrame();
+            goOn = o.onFrame(world);
+        };
+        if (o.frames < 0)
+            frames = -1;
+    }
+    long long f = 0;
+    for (; (frames < 0 || f < frames) && goOn; ++f)
         world.Step(o.fixedDt);
+    frames = f;
     std::printf("mergefront: headless session ended after %lld frames (%.2f s of game time)\n", frames,
         static_cast<double>(frames) * o.fixedDt);
     return 0;
@@ -231,6 +248,8 @@ int RunHost(const HostOptions& o)
         b.fixedDt = o.fixedDt;
         if (o.frames >= 0)
             b.maxFrames = o.frames;
+        if (headless && o.onFrame)
+            return RunBattleSandbox(b, [&](BattleSandbox& s, float&) { return o.onFrame(s.World()); });
         if (headless)
             return RunBattleSandbox(b);
         // In a window the battle plays in real time and stays on screen a
@@ -318,6 +337,12 @@ int RunHost(const HostOptions& o)
         });
         return code != 0 ? code : AutoplayExit(bot, frames, o.fixedDt);
     }
+    if (window && o.onFrame)
+        return window->Run(world, o, [&](float dt, float realDt) {
+            bool goOn = o.onFrame(world);
+            world.Step(dt, realDt);
+            return goOn;
+        });
     if (window)
         return window->Run(world, o);
     return RunHeadless(o, world);
