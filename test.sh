@@ -17,6 +17,9 @@ fi
 
 step() { echo; echo "=== $* ==="; }
 
+step "lint: engine core format and static checks"
+scripts/lint.sh
+
 step "normal build"
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DMF_WERROR=ON -DMF_BENCH=ON >/dev/null
 cmake --build build/test -j"$JOBS"
