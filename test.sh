@@ -17,6 +17,9 @@ fi
 
 step() { echo; echo "=== $* ==="; }
 
+step "lint: engine core format and static checks"
+scripts/lint.sh
+
 step "normal build"
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DMF_WERROR=ON -DMF_BENCH=ON >/dev/null
 cmake --build build/test -j"$JOBS"
@@ -41,6 +44,9 @@ scripts/fuzz.sh 20
 
 step "crash campaign: 30 kills while saving, counting and delivering events"
 scripts/crash-campaign.sh 30 build/test
+
+step "bot: levels 1-30, greedy (fails when the bot gets stuck)"
+scripts/balance-lab.sh -n 30 -p greedy -b build/test -o build/test/balance-short
 
 step "headless smoke run"
 build/test/app/mergefront --headless --frames 300 --storage-dir build/test/smoke-storage --quiet

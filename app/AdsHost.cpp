@@ -269,11 +269,16 @@ private:
         return text;
     }
 
+    // Refresh runs every frame: a widget already where it belongs is left
+    // alone (setting its size lays its subtree out again).
     static void Place(engine::Graphic* g, engine::Rect r)
     {
         auto* rt = g->GetNode()->GetComponent<engine::RectTransform>();
-        rt->SetSizeDelta({r.width, r.height});
-        rt->SetAnchoredPosition({r.x, r.y});
+        const engine::Vector2 size{r.width, r.height}, at{r.x, r.y};
+        if (rt->GetSizeDelta() != size)
+            rt->SetSizeDelta(size);
+        if (rt->GetAnchoredPosition() != at)
+            rt->SetAnchoredPosition(at);
         g->GetNode()->SetActive(true);
     }
     // Sets the text at `size`, shrunk to fit the rectangle's width (measured

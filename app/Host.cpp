@@ -1,6 +1,7 @@
 #include "app/Host.h"
 
 #include "app/AdsHost.h"
+#include "app/Autoplay.h"
 #include "app/BattleSandbox.h"
 #include "app/DemoDirector.h"
 #include "app/WindowLoop.h"
@@ -15,6 +16,7 @@
 #include "engine/render/RenderRegistration.h"
 #include "engine/nav/NavTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "economy/PlayerData.h"
 #include "economy/core/SaveNotice.h"
 #include "tutorial/TutorialTypes.h"
 #include "ui/DebugUI.h"
@@ -84,11 +86,79 @@ bool StorageUsable(const std::string& dir, std::string& error)
     return true;
 }
 
+// The bot's session: one line per battle; 0 when it reached its level, 3 when stuck.
+int AutoplayExit(const Autoplay& bot, long long frames, float fixedDt)
+{
+    if (bot.Stuck()) {
+        std::fprintf(stderr, "mergefront: autoplay stuck: %s\n", bot.StuckReason().c_str());
+        return 3;
+    }
+    std::printf("mergefront: autoplay ended on level %d after %lld frames (%.1f s of game time), %d failed videos, "
+                "%.2f s wall in the bot\n",
+        PlayerData::level(), frames, static_cast<double>(frames) * fixedDt, bot.VideoFailures(), bot.WallSeconds());
+    return bot.Done() ? 0 : 4;
+}
+
+AutoplayOptions BotOptions(const HostOptions& o)
+{
+    AutoplayOptions b;
+    ParseAutoplayPolicy(o.autoplay, b.policy);
+    b.levels = o.levels;
+    return b;
+}
+
+void PrintLine(const LevelLine& line)
+{
+    std::printf("%s\n", line.Format().c_str());
+    std::fflush(stdout);
+}
+
+int RunHeadlessAutoplay(const HostOptions& o, engine::World& world)
+{
+    Autoplay bot(BotOptions(o));
+    bot.onLine = PrintLine;
+    long long limit = o.frames >= 0 ? o.frames : -1;
+    long long f = 0;
+    // Headless, the frame's input begins inside the step (the ad host's frame
+    // start clears the pointer): the bot's touches go in right after that.
+    auto previous = std::move(world.onFrameStart);
+    world.onFrameStart = [&] {
+        if (previous)
+            previous();
+        else
+            engine::Input::BeginFrame();
+        bot.Frame(world, o.fixedDt);
+    };
+    for (; (limit < 0 || f < limit) && !bot.Done() && !bot.Stuck(); ++f)
+        world.Step(o.fixedDt);
+    world.onFrameStart = std::move(previous);
+    return AutoplayExit(bot, f, o.fixedDt);
+}
+
 int RunHeadless(const HostOptions& o, engine::World& world)
 {
+    if (!o.autoplay.empty())
+        return RunHeadlessAutoplay(o, world);
     long long frames = o.frames >= 0 ? o.frames : 600;
-    for (long long f = 0; f < frames; ++f)
+    bool goOn = true;
+    if (o.onFrame) {
+        // The frame's input begins inside the step (the ad host's frame
+        // start), so the watcher runs right after it.
+        auto previous = world.onFrameStart;
+        world.onFrameStart = [&, previous] {
+            if (previous)
+                previous();
+            else
+                engine::Input::BeginFrame();
+            goOn = o.onFrame(world);
+        };
+        if (o.frames < 0)
+            frames = -1;
+    }
+    long long f = 0;
+    for (; (frames < 0 || f < frames) && goOn; ++f)
         world.Step(o.fixedDt);
+    frames = f;
     std::printf("mergefront: headless session ended after %lld frames (%.2f s of game time)\n", frames,
         static_cast<double>(frames) * o.fixedDt);
     return 0;
@@ -178,6 +248,8 @@ int RunHost(const HostOptions& o)
         b.fixedDt = o.fixedDt;
         if (o.frames >= 0)
             b.maxFrames = o.frames;
+        if (headless && o.onFrame)
+            return RunBattleSandbox(b, [&](BattleSandbox& s, float&) { return o.onFrame(s.World()); });
         if (headless)
             return RunBattleSandbox(b);
         // In a window the battle plays in real time and stays on screen a
@@ -222,10 +294,8 @@ int RunHost(const HostOptions& o)
     if (!window) {
         engine::Display::refreshRate = 60;
         // Headless runs lay the pages out for the portrait window.
-        if (engine::Display::width <= 0 || engine::Display::height <= 0) {
-            engine::Display::width = 540;
-            engine::Display::height = 960;
-        }
+        engine::Display::width = 540;
+        engine::Display::height = 960;
     }
     if (!ConfigureAds(o, !window))
         return 2;
@@ -254,6 +324,25 @@ int RunHost(const HostOptions& o)
             failed);
         return 1;
     }
+    if (window && !o.autoplay.empty()) {
+        // The bot plays in the window at the window's pace, visible to whoever watches.
+        Autoplay bot(BotOptions(o));
+        bot.onLine = PrintLine;
+        long long frames = 0;
+        int code = window->Run(world, o, [&](float dt, float realDt) {
+            bot.Frame(world, dt);
+            world.Step(dt, realDt);
+            ++frames;
+            return !bot.Done() && !bot.Stuck();
+        });
+        return code != 0 ? code : AutoplayExit(bot, frames, o.fixedDt);
+    }
+    if (window && o.onFrame)
+        return window->Run(world, o, [&](float dt, float realDt) {
+            bool goOn = o.onFrame(world);
+            world.Step(dt, realDt);
+            return goOn;
+        });
     if (window)
         return window->Run(world, o);
     return RunHeadless(o, world);

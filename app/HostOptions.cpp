@@ -1,5 +1,6 @@
 #include "app/HostOptions.h"
 
+#include "app/Autoplay.h"
 #include "app/BattleSandbox.h"
 
 #include <cctype>
@@ -43,6 +44,10 @@ const char* HostUsage()
            "  --battle P E          battle sandbox: player and enemy formations, exactly 15 cells each,\n"
            "                        '|' separated, a unit number per cell (0 = empty, spaces allowed);\n"
            "                        so at most 15 units a side. Both armies need a unit.\n"
+           "  --autoplay POLICY     a bot plays through pointer input: greedy (buy, merge, fight, plain\n"
+           "                        claims), video (also every rewarded video) or tutorial (the guide\n"
+           "                        first); one line per battle; exits 3 when it gets stuck\n"
+           "  --levels N            with --autoplay: stop on reaching level N + 1 (default 10)\n"
            "  --quiet               print only warnings and errors\n"
            "  --debug               show the debug panel in the prepare phase (gold, levels, units)\n"
            "  --help                this text\n";
@@ -103,6 +108,16 @@ std::optional<std::string> ParseHostOptions(int argc, char** argv, HostOptions& 
             if (!v || !*v)
                 return "--screenshot needs a file name" + missing;
             o.screenshot = v;
+        } else if (a == "--autoplay") {
+            const char* v = value();
+            AutoplayPolicy policy;
+            if (!v || !ParseAutoplayPolicy(v, policy))
+                return "--autoplay needs a policy: greedy, video or tutorial" + missing;
+            o.autoplay = v;
+        } else if (a == "--levels") {
+            const char* v = value();
+            if (!v || !ParseNumber(v, o.levels) || o.levels < 1)
+                return "--levels needs a whole number of levels, 1 or more" + missing;
         } else if (a == "--battle") {
             const char* player = value();
             const char* enemy = player ? value() : nullptr;

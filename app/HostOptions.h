@@ -1,9 +1,14 @@
 #pragma once
 // Command-line options of the mergefront host.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace engine {
+class World;
+}
 
 struct HostOptions {
     bool headless = false;
@@ -19,8 +24,15 @@ struct HostOptions {
     std::string screenshot;  // write a PNG after the last frame, then exit
     bool quiet = false;
     bool debug = false;      // the debug panel is shown (a normal run never shows it)
+    std::string autoplay;    // --autoplay POLICY: the bot plays (greedy, video, tutorial)
+    int levels = 10;         // --levels N: the bot plays until level N + 1
     std::vector<std::string> battle; // --battle PLAYER ENEMY, each in plain 15-cell form
     std::vector<std::string> extra;  // flags the ad host reads (--ads-*, with their values)
+    // Not a flag: benchmarks and harnesses watch and drive the game through
+    // it. Called once a frame after that frame's input is in (window: the
+    // pumped events; headless: after the frame start) and before the step;
+    // returning false ends the session after this frame.
+    std::function<bool(engine::World& world)> onFrame;
 };
 
 // Parses argv; returns an error text on an unknown flag, a missing or bad

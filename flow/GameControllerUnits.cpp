@@ -194,7 +194,9 @@ void GameController::ShowSelectArea()
 
 void GameController::MoveSelectedUnit()
 {
-    if (engine::Input::GetMouseButtonUp(0)) {
+    // A release before the move began (a quick tap on a unit) ends the drag
+    // too: otherwise the unit would follow a pointer that holds nothing.
+    if (engine::Input::GetMouseButtonUp(0) || !engine::Input::GetMouseButton(0)) {
         SendDrag("MovedSelectedUnit");
         return;
     }

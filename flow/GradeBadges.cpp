@@ -79,7 +79,8 @@ void GradeBadges::LateUpdate()
                 !engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, {screen.x, screen.y}, uiCam, local))
                 continue;
             badge->SetActive(true);
-            if (auto* r = badge->GetComponent<engine::RectTransform>())
+            // Units stand still most frames: a badge in place is not laid out again.
+            if (auto* r = badge->GetComponent<engine::RectTransform>(); r && r->GetAnchoredPosition() != local)
                 r->SetAnchoredPosition(local);
             const int grade = u->config.Id % 1000;
             if (engine::Node* label = badge->Find("txtGrade"))

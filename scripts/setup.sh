@@ -10,7 +10,7 @@ PACKAGES=(
   nlohmann-json3-dev librecast-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev libstb-dev
   fonts-dejavu-core xvfb xauth xdotool
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
 )
 
 missing=()

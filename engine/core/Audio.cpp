@@ -5,16 +5,18 @@
 
 namespace engine {
 
-bool SilentAudioBackend::PlayOneShot(const AudioClip& clip, float volume, std::string& error) {
+bool SilentAudioBackend::PlayOneShot(const AudioClip& clip, float volume, std::string& error)
+{
     if (failOnEmptyClip && (!clip.bytes || clip.bytes->empty())) {
         error = "audio clip \"" + clip.name + "\" has no data";
         return false;
     }
-    played.push_back({clip.name, std::clamp(volume, 0.0f, 1.0f), master});
+    played.push_back({ clip.name, std::clamp(volume, 0.0f, 1.0f), master });
     return true;
 }
 
-void SilentAudioBackend::SetVolume(float volume) {
+void SilentAudioBackend::SetVolume(float volume)
+{
     master = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
 }
 

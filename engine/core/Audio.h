@@ -36,7 +36,7 @@ class SilentAudioBackend : public AudioBackend {
 public:
     struct Played {
         std::string name;
-        float volume;       // the one-shot's own volume
+        float volume; // the one-shot's own volume
         float masterVolume; // the master volume when it started
     };
     bool PlayOneShot(const AudioClip& clip, float volume, std::string& error) override;

@@ -14,7 +14,10 @@ std::vector<Camera*>& Cameras()
     static std::vector<Camera*> list;
     return list;
 }
-float Aspect() { return Display::height > 0 ? static_cast<float>(Display::width) / static_cast<float>(Display::height) : 1.0f; }
+float Aspect()
+{
+    return Display::height > 0 ? static_cast<float>(Display::width) / static_cast<float>(Display::height) : 1.0f;
+}
 } // namespace
 
 void Camera::Register()
@@ -27,8 +30,14 @@ void Camera::Register()
         .Field("backgroundColor", &Camera::backgroundColor);
 }
 
-void Camera::OnEnable() { Cameras().push_back(this); }
-void Camera::OnDisable() { std::erase(Cameras(), this); }
+void Camera::OnEnable()
+{
+    Cameras().push_back(this);
+}
+void Camera::OnDisable()
+{
+    std::erase(Cameras(), this);
+}
 
 Camera* Camera::main()
 {
@@ -54,12 +63,12 @@ Matrix4x4 Camera::ProjectionMatrix() const
 
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const
 {
-    Vector4 view = ViewMatrix() * Vector4{world, 1};
+    Vector4 view = ViewMatrix() * Vector4 { world, 1 };
     Vector4 clip = ProjectionMatrix() * view;
     float w = clip.w != 0 ? clip.w : 1e-6f;
     float ndcX = clip.x / w, ndcY = clip.y / w;
-    return {(ndcX * 0.5f + 0.5f) * static_cast<float>(Display::width),
-        (ndcY * 0.5f + 0.5f) * static_cast<float>(Display::height), -view.z};
+    return { (ndcX * 0.5f + 0.5f) * static_cast<float>(Display::width),
+        (ndcY * 0.5f + 0.5f) * static_cast<float>(Display::height), -view.z };
 }
 
 Ray Camera::ScreenPointToRay(Vector3 p) const
@@ -67,10 +76,10 @@ Ray Camera::ScreenPointToRay(Vector3 p) const
     float ndcX = p.x / static_cast<float>(Display::width) * 2 - 1;
     float ndcY = p.y / static_cast<float>(Display::height) * 2 - 1;
     float tanHalf = std::tan(fieldOfView * Deg2Rad * 0.5f);
-    Vector3 dirView{ndcX * tanHalf * Aspect(), ndcY * tanHalf, -1};
+    Vector3 dirView { ndcX * tanHalf * Aspect(), ndcY * tanHalf, -1 };
     Matrix4x4 camWorld = ViewMatrix().Inverse();
     Vector3 dir = Normalize(camWorld.MultiplyVector(dirView));
-    return {camWorld.GetPosition(), dir};
+    return { camWorld.GetPosition(), dir };
 }
 
 Vector3 Camera::ScreenToWorldPoint(Vector3 p) const

@@ -11,11 +11,11 @@ namespace engine {
 
 class Camera : public Component {
 public:
-    float fieldOfView = 60;    // vertical, degrees
+    float fieldOfView = 60; // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
-    int depth = 0;             // lower draws first
-    Color backgroundColor{0.45f, 0.62f, 0.80f, 1};
+    int depth = 0; // lower draws first
+    Color backgroundColor { 0.45f, 0.62f, 0.80f, 1 };
 
     // The enabled camera tagged "MainCamera" (else the first enabled camera).
     static Camera* main();

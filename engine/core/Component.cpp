@@ -31,16 +31,19 @@ void Component::SetEnabled(bool value)
         World::Current()->DisableComponent(*this);
 }
 
-bool Component::IsActiveAndEnabled() const { return enabled && node && node->ActiveInHierarchy() && !destroyed; }
+bool Component::IsActiveAndEnabled() const
+{
+    return enabled && node && node->ActiveInHierarchy() && !destroyed;
+}
 
 int Component::StartCoroutine(Routine routine)
 {
     World* w = World::Current();
     if (!w || !node || !node->ActiveInHierarchy() || tearingDown || destroyed) {
         // Like an inactive object: the routine never runs.
-        LogWarning("StartCoroutine on " + TypeName() + " of '" + (node ? node->GetPath() : std::string("?")) + "': " +
-                   (!node || !node->ActiveInHierarchy() ? "the node is inactive" : "the component is being destroyed") +
-                   "; the routine does not run");
+        LogWarning("StartCoroutine on " + TypeName() + " of '" + (node ? node->GetPath() : std::string("?")) + "': "
+            + (!node || !node->ActiveInHierarchy() ? "the node is inactive" : "the component is being destroyed")
+            + "; the routine does not run");
         return 0;
     }
     return w->StartRoutine(this, std::move(routine));

@@ -54,19 +54,19 @@ public:
     void StopAllCoroutines();
     int RunningCoroutineCount() const;
 
-    virtual void Awake() {}
-    virtual void OnEnable() {}
-    virtual void Start() {}
+    virtual void Awake() { }
+    virtual void OnEnable() { }
+    virtual void Start() { }
     // The defaults tell the world that this type has nothing to do per frame,
     // so it stops calling them (an override must not call the base version).
     virtual void Update() { hasUpdate = false; }
     virtual void LateUpdate() { hasLateUpdate = false; }
-    virtual void OnDisable() {}
-    virtual void OnDestroy() {}
+    virtual void OnDisable() { }
+    virtual void OnDestroy() { }
     // Once, when the component first becomes part of a live scene (built,
     // cloned or added there), before its Awake; never for template trees.
     // For class-wide registration (MonoSingleton).
-    virtual void OnAttachedToScene() {}
+    virtual void OnAttachedToScene() { }
 
 protected:
     friend class Node;
@@ -82,9 +82,9 @@ protected:
     bool started = false;
     bool enabledCalled = false; // OnEnable ran without a matching OnDisable
     bool teardownStarted = false;
-    int updateSlot = -1;        // index in the world's update list (-1: not in it)
-    int lateUpdateSlot = -1;    // index in the world's late-update list
-    bool hasUpdate = true;      // cleared by the default Update/LateUpdate
+    int updateSlot = -1; // index in the world's update list (-1: not in it)
+    int lateUpdateSlot = -1; // index in the world's late-update list
+    bool hasUpdate = true; // cleared by the default Update/LateUpdate
     bool hasLateUpdate = true;
 };
 

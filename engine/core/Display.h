@@ -6,10 +6,10 @@
 namespace engine {
 
 struct Display {
-    static int refreshRate;      // Hz, of the current display (60 headless)
-    static int vSyncCount;       // 0 = off, 1 = every refresh, 2 = every second
-    static int targetFrameRate;  // frames per second; -1 = unlimited
-    static int width;            // screen (window drawable) size
+    static int refreshRate; // Hz, of the current display (60 headless)
+    static int vSyncCount; // 0 = off, 1 = every refresh, 2 = every second
+    static int targetFrameRate; // frames per second; -1 = unlimited
+    static int width; // screen (window drawable) size
     static int height;
     static float dpi;
 };

@@ -12,7 +12,7 @@ void GameCall::Report(const Component* owner, std::string_view what, std::except
     ++failures;
     std::string reason;
     try {
-        std::rethrow_exception(error);
+        std::rethrow_exception(std::move(error));
     } catch (const std::exception& e) {
         reason = e.what();
     } catch (...) {

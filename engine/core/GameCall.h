@@ -37,16 +37,14 @@ public:
         Scope& operator=(const Scope&) = delete;
     };
 
-    template <class F>
-    static bool Run(const Component* owner, std::string_view what, F&& fn)
+    template <class F> static bool Run(const Component* owner, std::string_view what, F&& fn)
     {
         Scope scope;
         return Contain(owner, what, std::forward<F>(fn));
     }
     // Run for a caller that holds a Scope for the whole loop (the frame's
     // phases): the same containment without the per-call bookkeeping.
-    template <class F>
-    static bool Contain(const Component* owner, std::string_view what, F&& fn)
+    template <class F> static bool Contain(const Component* owner, std::string_view what, F&& fn)
     {
         try {
             std::forward<F>(fn)();

@@ -18,10 +18,10 @@ namespace engine {
 
 class Input {
 public:
-    static bool GetMouseButton(int button);     // held
+    static bool GetMouseButton(int button); // held
     static bool GetMouseButtonDown(int button); // pressed this frame
-    static bool GetMouseButtonUp(int button);   // released this frame
-    static Vector3 mousePosition();             // pixels, z = 0
+    static bool GetMouseButtonUp(int button); // released this frame
+    static Vector3 mousePosition(); // pixels, z = 0
     static int touchCount();
 
     // Feeding side (host, SDL module, tests, bots).
@@ -48,7 +48,7 @@ public:
         int frames = 1; // Wait only
     };
     void Add(Step s) { steps.push_back(s); }
-    void Click(Vector2 p) { steps.push_back({Step::Click, p}); }
+    void Click(Vector2 p) { steps.push_back({ Step::Click, p }); }
     void Drag(Vector2 from, Vector2 to, int frames);
     // Applies the next step; returns false when empty.
     bool ApplyNext();

@@ -1,9 +1,9 @@
 #include "engine/core/JsonParse.h"
 
+#include "engine/core/Reflection.h"
+
 #include <cfloat>
 #include <cmath>
-
-#include "engine/core/Reflection.h"
 
 namespace engine {
 namespace {
@@ -24,7 +24,10 @@ std::string ShortReason(const char* what)
     return TextExcerpt(s, 0, 120);
 }
 
-std::string Prefix(const std::string& what) { return what.empty() ? std::string() : what + ": "; }
+std::string Prefix(const std::string& what)
+{
+    return what.empty() ? std::string() : what + ": ";
+}
 
 std::string Quoted(std::string_view text, std::size_t offset)
 {
@@ -53,7 +56,8 @@ void AppendExcerpt(const nlohmann::json& v, std::string& out, std::size_t budget
             if (!first)
                 out += ',';
             first = false;
-            out += nlohmann::json(it.key().substr(0, budget)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            out += nlohmann::json(it.key().substr(0, budget))
+                       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
             out += ':';
             AppendExcerpt(*it, out, budget, depth + 1, cut);
         }
@@ -86,7 +90,9 @@ void AppendExcerpt(const nlohmann::json& v, std::string& out, std::size_t budget
         out += nlohmann::json(s.substr(0, budget)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         return;
     }
-    default: out += v.dump(); return;
+    default:
+        out += v.dump();
+        return;
     }
 }
 
@@ -125,14 +131,14 @@ int JsonNestingDepth(std::string_view text, int limit, std::size_t* where)
     return deepest;
 }
 
-bool TryParseJsonLimited(std::string_view text, const std::string& what, nlohmann::json& out, std::string& error,
-                         int maxDepth)
+bool TryParseJsonLimited(
+    std::string_view text, const std::string& what, nlohmann::json& out, std::string& error, int maxDepth)
 {
     std::size_t where = 0;
     out = nullptr;
     if (JsonNestingDepth(text, maxDepth, &where) > maxDepth) {
-        error = Prefix(what) + "not valid JSON (nested deeper than " + std::to_string(maxDepth) + " levels) at byte " +
-                std::to_string(where) + " near " + Quoted(text, where);
+        error = Prefix(what) + "not valid JSON (nested deeper than " + std::to_string(maxDepth) + " levels) at byte "
+            + std::to_string(where) + " near " + Quoted(text, where);
         return false;
     }
     try {
@@ -142,8 +148,8 @@ bool TryParseJsonLimited(std::string_view text, const std::string& what, nlohman
         // `byte` counts from 1 and points just past the offending character.
         std::size_t at = e.byte > 0 ? e.byte - 1 : 0;
         std::size_t from = at > 16 ? at - 16 : 0;
-        error = Prefix(what) + "not valid JSON (" + ShortReason(e.what()) + ") at byte " + std::to_string(at) + " near " +
-                Quoted(text, std::min(from, text.size()));
+        error = Prefix(what) + "not valid JSON (" + ShortReason(e.what()) + ") at byte " + std::to_string(at) + " near "
+            + Quoted(text, std::min(from, text.size()));
     } catch (const nlohmann::json::exception& e) {
         // Number overflow (1e400) and the like: the library names no position.
         error = Prefix(what) + "not valid JSON (" + ShortReason(e.what()) + ")";
@@ -214,8 +220,7 @@ bool JsonToFloat(const nlohmann::json& value, float& out, std::string& error)
     return true;
 }
 
-bool JsonToInt64(const nlohmann::json& value, std::int64_t& out, std::string& error, std::int64_t min,
-                 std::int64_t max)
+bool JsonToInt64(const nlohmann::json& value, std::int64_t& out, std::string& error, std::int64_t min, std::int64_t max)
 {
     std::int64_t v = 0;
     if (value.is_number_unsigned()) {

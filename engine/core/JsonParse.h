@@ -31,7 +31,7 @@ inline constexpr std::size_t JsonExcerptChars = 48;
 nlohmann::json ParseJsonLimited(std::string_view text, const std::string& what, int maxDepth = JsonMaxDepth);
 // The same without throwing: false with `error` filled (the DataError's text).
 bool TryParseJsonLimited(std::string_view text, const std::string& what, nlohmann::json& out, std::string& error,
-                         int maxDepth = JsonMaxDepth);
+    int maxDepth = JsonMaxDepth);
 
 // The nesting depth of `text` (brackets outside strings), stopping early once
 // it exceeds `limit`; `where` gets the byte offset of the first bracket past
@@ -51,7 +51,7 @@ std::string JsonExcerpt(const nlohmann::json& value, std::size_t maxChars = Json
 // (3.0) but not fractions.
 bool JsonToFloat(const nlohmann::json& value, float& out, std::string& error);
 bool JsonToDouble(const nlohmann::json& value, double& out, std::string& error);
-bool JsonToInt64(const nlohmann::json& value, std::int64_t& out, std::string& error,
-                 std::int64_t min = INT64_MIN, std::int64_t max = INT64_MAX);
+bool JsonToInt64(const nlohmann::json& value, std::int64_t& out, std::string& error, std::int64_t min = INT64_MIN,
+    std::int64_t max = INT64_MAX);
 
 } // namespace engine

@@ -25,7 +25,10 @@ bool LoadReport::Contains(const std::string& what)
     return std::find(e.begin(), e.end(), what) != e.end();
 }
 
-const std::vector<std::string>& LoadReport::Entries() { return LoadReportEntries(); }
+const std::vector<std::string>& LoadReport::Entries()
+{
+    return LoadReportEntries();
+}
 
 std::string LoadReport::Summary(std::size_t maxItems)
 {
@@ -38,6 +41,9 @@ std::string LoadReport::Summary(std::size_t maxItems)
     return out;
 }
 
-void LoadReport::Clear() { LoadReportEntries().clear(); }
+void LoadReport::Clear()
+{
+    LoadReportEntries().clear();
+}
 
 } // namespace engine

@@ -44,11 +44,16 @@ void LogRunSink(const Sink& sink, const std::string& text, LogType type)
 const char* Prefix(LogType type)
 {
     switch (type) {
-    case LogType::Log: return "";
-    case LogType::Warning: return "warning: ";
-    case LogType::Error: return "error: ";
-    case LogType::Assert: return "assert: ";
-    case LogType::Exception: return "exception: ";
+    case LogType::Log:
+        return "";
+    case LogType::Warning:
+        return "warning: ";
+    case LogType::Error:
+        return "error: ";
+    case LogType::Assert:
+        return "assert: ";
+    case LogType::Exception:
+        return "exception: ";
     }
     return "";
 }
@@ -101,17 +106,29 @@ void DeliverQueuedLogs()
     }
 }
 
-void Log(std::string_view message) { LogMessage(LogType::Log, message); }
-void LogWarning(std::string_view message) { LogMessage(LogType::Warning, message); }
-void LogError(std::string_view message) { LogMessage(LogType::Error, message); }
-void LogException(std::string_view message) { LogMessage(LogType::Exception, message); }
+void Log(std::string_view message)
+{
+    LogMessage(LogType::Log, message);
+}
+void LogWarning(std::string_view message)
+{
+    LogMessage(LogType::Warning, message);
+}
+void LogError(std::string_view message)
+{
+    LogMessage(LogType::Error, message);
+}
+void LogException(std::string_view message)
+{
+    LogMessage(LogType::Exception, message);
+}
 
 int AddLogCallback(LogCallback callback)
 {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
     int handle = state.nextHandle++;
-    state.sinks.push_back({handle, std::move(callback)});
+    state.sinks.push_back({ handle, std::move(callback) });
     return handle;
 }
 
@@ -131,10 +148,16 @@ void SetLogToStderr(bool enabled)
 
 LogCapture::LogCapture()
 {
-    handle = AddLogCallback([this](const std::string& m, const std::string&, LogType t) { lines.push_back({t, m}); });
+    handle = AddLogCallback([this](const std::string& m, const std::string&, LogType t) { lines.push_back({ t, m }); });
 }
-LogCapture::~LogCapture() { RemoveLogCallback(handle); }
-bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+LogCapture::~LogCapture()
+{
+    RemoveLogCallback(handle);
+}
+bool LogCapture::Contains(std::string_view text) const
+{
+    return Count(text) > 0;
+}
 int LogCapture::Count(std::string_view text) const
 {
     int n = 0;

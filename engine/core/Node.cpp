@@ -11,7 +11,10 @@
 
 namespace engine {
 
-Node::Node(std::string name) : name(std::move(name)) {}
+Node::Node(std::string name)
+    : name(std::move(name))
+{
+}
 Node::~Node() = default;
 
 void Node::SetActive(bool value)
@@ -73,7 +76,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays)
         SetRotation(wr);
         Vector3 ps = parent ? parent->GetLossyScale() : Vector3::One();
         auto safe = [](float a, float b) { return std::fabs(b) > 1e-8f ? a / b : a; };
-        SetLocalScale({safe(ws.x, ps.x), safe(ws.y, ps.y), safe(ws.z, ps.z)});
+        SetLocalScale({ safe(ws.x, ps.x), safe(ws.y, ps.y), safe(ws.z, ps.z) });
     }
     World* w = World::Current();
     if (parent && parent->tearingDown && w) {
@@ -109,8 +112,14 @@ void Node::SetSiblingIndex(int index)
     list->insert(list->begin() + index, self);
 }
 
-void Node::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void Node::SetAsFirstSibling() { SetSiblingIndex(0); }
+void Node::SetAsLastSibling()
+{
+    SetSiblingIndex(1 << 30);
+}
+void Node::SetAsFirstSibling()
+{
+    SetSiblingIndex(0);
+}
 
 Node* Node::Find(const std::string& path) const
 {
@@ -144,7 +153,10 @@ Node* Node::FindDeep(const std::string& childName) const
     return nullptr;
 }
 
-std::string Node::GetPath() const { return parent ? parent->GetPath() + "/" + name : name; }
+std::string Node::GetPath() const
+{
+    return parent ? parent->GetPath() + "/" + name : name;
+}
 
 bool Node::IsChildOf(const Node* ancestor) const
 {
@@ -242,16 +254,25 @@ const Matrix4x4& Node::LocalToWorld() const
     return worldMatrix;
 }
 
-Matrix4x4 Node::WorldToLocal() const { return LocalToWorld().Inverse(); }
+Matrix4x4 Node::WorldToLocal() const
+{
+    return LocalToWorld().Inverse();
+}
 
-Vector3 Node::GetPosition() const { return parent ? LocalToWorld().GetPosition() : localPosition; }
+Vector3 Node::GetPosition() const
+{
+    return parent ? LocalToWorld().GetPosition() : localPosition;
+}
 
 void Node::SetPosition(Vector3 p)
 {
     SetLocalPosition(parent ? parent->WorldToLocal().MultiplyPoint3x4(p) : p);
 }
 
-Quaternion Node::GetRotation() const { return parent ? parent->GetRotation() * localRotation : localRotation; }
+Quaternion Node::GetRotation() const
+{
+    return parent ? parent->GetRotation() * localRotation : localRotation;
+}
 
 void Node::SetRotation(Quaternion q)
 {

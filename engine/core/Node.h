@@ -65,18 +65,12 @@ public:
     Node* Root();
 
     // --- components -----------------------------------------------------
-    template <class T, class... Args>
-    T* AddComponent(Args&&... args);
-    template <class T>
-    T* GetComponent() const;
-    template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const;
-    template <class T>
-    std::vector<T*> GetComponents() const;
-    template <class T>
-    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
-    template <class T>
-    T* GetComponentInParent() const;
+    template <class T, class... Args> T* AddComponent(Args&&... args);
+    template <class T> T* GetComponent() const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> std::vector<T*> GetComponents() const;
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T> T* GetComponentInParent() const;
     const std::vector<std::shared_ptr<Component>>& Components() const { return components; }
     // Adds a component built elsewhere (reflection, cloning).
     Component* AddComponentObject(std::shared_ptr<Component> component);
@@ -130,15 +124,15 @@ private:
     int layer = 0;
     bool activeSelf = true;
     bool activeInHierarchy = false; // false until part of a live scene tree
-    bool inWorld = false;           // part of a live scene (not a template)
+    bool inWorld = false; // part of a live scene (not a template)
     bool teardownStarted = false;
     Node* parent = nullptr;
     Scene* scene = nullptr;
     std::vector<std::shared_ptr<Node>> children;
     std::vector<std::shared_ptr<Component>> components;
 
-    Vector3 localPosition{};
-    Quaternion localRotation{};
+    Vector3 localPosition {};
+    Quaternion localRotation {};
     Vector3 localScale = Vector3::One();
     mutable Matrix4x4 worldMatrix;
     mutable bool worldDirty = true;
@@ -146,8 +140,7 @@ private:
 
 // ---- template implementations ----------------------------------------------
 
-template <class T, class... Args>
-T* Node::AddComponent(Args&&... args)
+template <class T, class... Args> T* Node::AddComponent(Args&&... args)
 {
     auto c = std::make_shared<T>(std::forward<Args>(args)...);
     T* raw = c.get();
@@ -155,8 +148,7 @@ T* Node::AddComponent(Args&&... args)
     return raw;
 }
 
-template <class T>
-T* Node::GetComponent() const
+template <class T> T* Node::GetComponent() const
 {
     for (auto& c : components)
         if (!c->IsDestroyed())
@@ -165,8 +157,7 @@ T* Node::GetComponent() const
     return nullptr;
 }
 
-template <class T>
-std::vector<T*> Node::GetComponents() const
+template <class T> std::vector<T*> Node::GetComponents() const
 {
     std::vector<T*> out;
     for (auto& c : components)
@@ -176,8 +167,7 @@ std::vector<T*> Node::GetComponents() const
     return out;
 }
 
-template <class T>
-T* Node::GetComponentInChildren(bool includeInactive) const
+template <class T> T* Node::GetComponentInChildren(bool includeInactive) const
 {
     if (!includeInactive && !activeInHierarchy && inWorld)
         return nullptr;
@@ -189,8 +179,7 @@ T* Node::GetComponentInChildren(bool includeInactive) const
     return nullptr;
 }
 
-template <class T>
-std::vector<T*> Node::GetComponentsInChildren(bool includeInactive) const
+template <class T> std::vector<T*> Node::GetComponentsInChildren(bool includeInactive) const
 {
     std::vector<T*> out;
     std::function<void(const Node&)> walk = [&](const Node& n) {
@@ -205,8 +194,7 @@ std::vector<T*> Node::GetComponentsInChildren(bool includeInactive) const
     return out;
 }
 
-template <class T>
-T* Node::GetComponentInParent() const
+template <class T> T* Node::GetComponentInParent() const
 {
     for (const Node* n = this; n; n = n->parent)
         if (T* t = n->GetComponent<T>())

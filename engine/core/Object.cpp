@@ -5,7 +5,7 @@
 namespace engine {
 int Object::NextInstanceId()
 {
-    static std::atomic<int> next{1};
+    static std::atomic<int> next { 1 };
     return next++;
 }
 } // namespace engine

@@ -37,28 +37,31 @@ protected:
     friend class World;
     friend class Node;
     int instanceId = NextInstanceId();
-    bool destroying = false;  // Destroy() asked: torn down at the end of the frame
+    bool destroying = false; // Destroy() asked: torn down at the end of the frame
     bool tearingDown = false; // set before the first teardown callback; re-entry is a no-op
-    bool destroyed = false;   // teardown finished
+    bool destroyed = false; // teardown finished
 
 private:
     static int NextInstanceId();
 };
 
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
-    Ref(std::nullptr_t) {}
+    Ref(std::nullptr_t) { }
     Ref(T* object)
     {
         if (object)
             if (auto sp = object->weak_from_this().lock())
                 weak = std::static_pointer_cast<T>(sp);
     }
-    Ref(const std::shared_ptr<T>& object) : weak(object) {}
+    Ref(const std::shared_ptr<T>& object)
+        : weak(object)
+    {
+    }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Ref(const Ref<U>& other) : weak(other.Weak())
+    Ref(const Ref<U>& other)
+        : weak(other.Weak())
     {
     }
 

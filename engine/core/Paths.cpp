@@ -32,8 +32,14 @@ std::string DefaultPersistent()
 }
 } // namespace
 
-const std::string& DataDir() { return DataDirRef(); }
-void SetDataDir(std::string dir) { DataDirRef() = std::move(dir); }
+const std::string& DataDir()
+{
+    return DataDirRef();
+}
+void SetDataDir(std::string dir)
+{
+    DataDirRef() = std::move(dir);
+}
 
 const std::string& PersistentDataPath()
 {

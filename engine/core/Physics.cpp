@@ -20,8 +20,14 @@ void BoxCollider::Register()
     RegisterType<BoxCollider>("BoxCollider").Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
 }
 
-void BoxCollider::OnEnable() { Colliders().push_back(this); }
-void BoxCollider::OnDisable() { std::erase(Colliders(), this); }
+void BoxCollider::OnEnable()
+{
+    Colliders().push_back(this);
+}
+void BoxCollider::OnDisable()
+{
+    std::erase(Colliders(), this);
+}
 
 float BoxCollider::Intersect(const Ray& ray) const
 {
@@ -62,9 +68,10 @@ std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, u
             continue;
         float t = c->Intersect(ray);
         if (t >= 0 && t <= maxDistance)
-            hits.push_back({ray.GetPoint(t), t, c, n});
+            hits.push_back({ ray.GetPoint(t), t, c, n });
     }
-    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    std::sort(
+        hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return hits;
 }
 

@@ -26,7 +26,7 @@ struct RaycastHit {
 
 class BoxCollider : public Component {
 public:
-    Vector3 center{};
+    Vector3 center {};
     Vector3 size = Vector3::One();
     // Distance along the ray to the box, or a negative value on a miss.
     float Intersect(const Ray& ray) const;

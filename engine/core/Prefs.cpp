@@ -16,7 +16,10 @@ std::optional<std::map<std::string, float>>& Store()
     static std::optional<std::map<std::string, float>> store;
     return store;
 }
-std::string PrefsPath() { return PersistentDataPath() + "/prefs.json"; }
+std::string PrefsPath()
+{
+    return PersistentDataPath() + "/prefs.json";
+}
 std::map<std::string, float>& Loaded()
 {
     auto& store = Store();
@@ -60,7 +63,10 @@ bool PrefsSetFloat(const std::string& key, float value)
     Loaded()[key] = value;
     return true;
 }
-bool PrefsHasKey(const std::string& key) { return Loaded().count(key) != 0; }
+bool PrefsHasKey(const std::string& key)
+{
+    return Loaded().count(key) != 0;
+}
 bool PrefsSave(std::string* error)
 {
     nlohmann::json j = nlohmann::json::object();
@@ -75,6 +81,9 @@ bool PrefsSave(std::string* error)
     }
     return true;
 }
-void PrefsReload() { Store().reset(); }
+void PrefsReload()
+{
+    Store().reset();
+}
 
 } // namespace engine

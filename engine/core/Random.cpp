@@ -6,7 +6,10 @@ std::mt19937_64& Random::Engine()
     static std::mt19937_64 engine(12345);
     return engine;
 }
-void Random::InitState(std::uint64_t seed) { Engine().seed(seed); }
+void Random::InitState(std::uint64_t seed)
+{
+    Engine().seed(seed);
+}
 int Random::Range(int minInclusive, int maxExclusive)
 {
     if (maxExclusive <= minInclusive)
@@ -21,5 +24,8 @@ float Random::Range(float minInclusive, float maxInclusive)
     std::uniform_real_distribution<float> d(minInclusive, maxInclusive);
     return d(Engine());
 }
-float Random::Value() { return Range(0.0f, 1.0f); }
+float Random::Value()
+{
+    return Range(0.0f, 1.0f);
+}
 } // namespace engine

@@ -65,7 +65,10 @@ std::unordered_map<std::type_index, const TypeInfo*>& TypeIndex()
 }
 } // namespace
 
-void BindTypeInfo(Component& c, const TypeInfo* info) { c.typeInfo = info; }
+void BindTypeInfo(Component& c, const TypeInfo* info)
+{
+    c.typeInfo = info;
+}
 
 const TypeInfo* FindTypeInfoFor(const Component& c)
 {
@@ -76,7 +79,10 @@ const TypeInfo* FindTypeInfoFor(const Component& c)
     return it == index.end() ? nullptr : it->second;
 }
 
-void RegisterTypeIndex(const std::type_info& ti, const TypeInfo* info) { TypeIndex()[std::type_index(ti)] = info; }
+void RegisterTypeIndex(const std::type_info& ti, const TypeInfo* info)
+{
+    TypeIndex()[std::type_index(ti)] = info;
+}
 
 float JsonFloatAt(const nlohmann::json& j, size_t i, size_t n)
 {
@@ -85,8 +91,8 @@ float JsonFloatAt(const nlohmann::json& j, size_t i, size_t n)
     float v = 0;
     std::string error;
     if (!JsonToFloat(j[i], v, error))
-        throw DataError("expected an array of " + std::to_string(n) + " numbers: element " + std::to_string(i) + ": " +
-                        error);
+        throw DataError(
+            "expected an array of " + std::to_string(n) + " numbers: element " + std::to_string(i) + ": " + error);
     return v;
 }
 
@@ -108,10 +114,10 @@ void FieldTraits<Color>::Read(const nlohmann::json& j, Color& c, LoadContext&, c
         throw DataError("expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a]");
     }
     if (j.is_array() && j.size() == 3) {
-        c = {JsonFloatAt(j, 0, 3), JsonFloatAt(j, 1, 3), JsonFloatAt(j, 2, 3), 1.0f};
+        c = { JsonFloatAt(j, 0, 3), JsonFloatAt(j, 1, 3), JsonFloatAt(j, 2, 3), 1.0f };
         return;
     }
-    c = {JsonFloatAt(j, 0, 4), JsonFloatAt(j, 1, 4), JsonFloatAt(j, 2, 4), JsonFloatAt(j, 3, 4)};
+    c = { JsonFloatAt(j, 0, 4), JsonFloatAt(j, 1, 4), JsonFloatAt(j, 2, 4), JsonFloatAt(j, 3, 4) };
 }
 
 Node* ResolveRefNode(const nlohmann::json& j, LoadContext& ctx)

@@ -52,7 +52,7 @@ public:
 
 // Resolves references while a tree is loaded from data.
 struct LoadContext {
-    std::string file;     // for error messages
+    std::string file; // for error messages
     std::string nodePath; // node being read
     Node* root = nullptr; // reference paths are relative to this
     std::vector<std::function<void()>> pending; // run after the tree exists
@@ -61,8 +61,7 @@ struct LoadContext {
 // Maps source objects to their copies while a subtree is cloned.
 struct CloneContext {
     std::unordered_map<const Object*, Object*> map;
-    template <class T>
-    T* Remap(T* source) const
+    template <class T> T* Remap(T* source) const
     {
         if (!source)
             return nullptr;
@@ -114,11 +113,9 @@ void RegisterTypeIndex(const std::type_info& ti, const TypeInfo* info);
 
 // ---- field traits ---------------------------------------------------------
 
-template <class T, class = void>
-struct FieldTraits;
+template <class T, class = void> struct FieldTraits;
 
-template <class T>
-struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
+template <class T> struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
     static void Read(const nlohmann::json& j, T& out, LoadContext&, const std::function<void()>&)
     {
         if constexpr (std::is_same_v<T, bool>) {
@@ -149,8 +146,7 @@ struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
     static void Copy(const T& src, T& dst, const CloneContext&) { dst = src; }
 };
 
-template <class T>
-struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
+template <class T> struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
     static void Read(const nlohmann::json& j, T& out, LoadContext&, const std::function<void()>&)
     {
         using U = std::underlying_type_t<T>;
@@ -164,8 +160,7 @@ struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
     static void Copy(const T& src, T& dst, const CloneContext&) { dst = src; }
 };
 
-template <>
-struct FieldTraits<std::string> {
+template <> struct FieldTraits<std::string> {
     static void Read(const nlohmann::json& j, std::string& out, LoadContext&, const std::function<void()>&)
     {
         if (!j.is_string())
@@ -177,37 +172,32 @@ struct FieldTraits<std::string> {
 
 float JsonFloatAt(const nlohmann::json& j, size_t i, size_t n);
 
-template <>
-struct FieldTraits<Vector2> {
+template <> struct FieldTraits<Vector2> {
     static void Read(const nlohmann::json& j, Vector2& v, LoadContext&, const std::function<void()>&)
     {
-        v = {JsonFloatAt(j, 0, 2), JsonFloatAt(j, 1, 2)};
+        v = { JsonFloatAt(j, 0, 2), JsonFloatAt(j, 1, 2) };
     }
     static void Copy(const Vector2& s, Vector2& d, const CloneContext&) { d = s; }
 };
-template <>
-struct FieldTraits<Vector3> {
+template <> struct FieldTraits<Vector3> {
     static void Read(const nlohmann::json& j, Vector3& v, LoadContext&, const std::function<void()>&)
     {
-        v = {JsonFloatAt(j, 0, 3), JsonFloatAt(j, 1, 3), JsonFloatAt(j, 2, 3)};
+        v = { JsonFloatAt(j, 0, 3), JsonFloatAt(j, 1, 3), JsonFloatAt(j, 2, 3) };
     }
     static void Copy(const Vector3& s, Vector3& d, const CloneContext&) { d = s; }
 };
-template <>
-struct FieldTraits<Vector4> {
+template <> struct FieldTraits<Vector4> {
     static void Read(const nlohmann::json& j, Vector4& v, LoadContext&, const std::function<void()>&)
     {
-        v = {JsonFloatAt(j, 0, 4), JsonFloatAt(j, 1, 4), JsonFloatAt(j, 2, 4), JsonFloatAt(j, 3, 4)};
+        v = { JsonFloatAt(j, 0, 4), JsonFloatAt(j, 1, 4), JsonFloatAt(j, 2, 4), JsonFloatAt(j, 3, 4) };
     }
     static void Copy(const Vector4& s, Vector4& d, const CloneContext&) { d = s; }
 };
-template <>
-struct FieldTraits<Color> {
+template <> struct FieldTraits<Color> {
     static void Read(const nlohmann::json& j, Color& c, LoadContext&, const std::function<void()>&);
     static void Copy(const Color& s, Color& d, const CloneContext&) { d = s; }
 };
-template <>
-struct FieldTraits<Quaternion> {
+template <> struct FieldTraits<Quaternion> {
     static void Read(const nlohmann::json& j, Quaternion& q, LoadContext&, const std::function<void()>&)
     {
         q = Quaternion::Euler(JsonFloatAt(j, 0, 3), JsonFloatAt(j, 1, 3), JsonFloatAt(j, 2, 3));
@@ -216,8 +206,7 @@ struct FieldTraits<Quaternion> {
 };
 
 // Free-form JSON (machine definitions and other nested data), copied as is.
-template <>
-struct FieldTraits<nlohmann::json> {
+template <> struct FieldTraits<nlohmann::json> {
     static void Read(const nlohmann::json& j, nlohmann::json& out, LoadContext&, const std::function<void()>&)
     {
         out = j;
@@ -228,8 +217,7 @@ struct FieldTraits<nlohmann::json> {
 // Resolves {"ref": path} against the load root; throws DataError when absent.
 Node* ResolveRefNode(const nlohmann::json& j, LoadContext& ctx);
 
-template <class T>
-struct FieldTraits<Ref<T>> {
+template <class T> struct FieldTraits<Ref<T>> {
     static void Read(const nlohmann::json& j, Ref<T>& out, LoadContext& ctx, const std::function<void()>&)
     {
         if (j.is_null()) {
@@ -249,8 +237,8 @@ struct FieldTraits<Ref<T>> {
             } else {
                 T* c = n->GetComponent<T>();
                 if (!c)
-                    throw DataError(file + ": node '" + nodePath + "': reference '" + copy["ref"].get<std::string>() +
-                                    "' has no component of the field's type");
+                    throw DataError(file + ": node '" + nodePath + "': reference '" + copy["ref"].get<std::string>()
+                        + "' has no component of the field's type");
                 *slot = Ref<T>(c);
             }
         });
@@ -258,8 +246,7 @@ struct FieldTraits<Ref<T>> {
     static void Copy(const Ref<T>& src, Ref<T>& dst, const CloneContext& ctx) { dst = Ref<T>(ctx.Remap(src.Get())); }
 };
 
-template <class T>
-struct FieldTraits<std::vector<T>> {
+template <class T> struct FieldTraits<std::vector<T>> {
     static void Read(const nlohmann::json& j, std::vector<T>& out, LoadContext& ctx, const std::function<void()>& f)
     {
         if (!j.is_array())
@@ -279,13 +266,14 @@ struct FieldTraits<std::vector<T>> {
 
 // ---- builder ----------------------------------------------------------------
 
-template <class T>
-class TypeBuilder {
+template <class T> class TypeBuilder {
 public:
-    explicit TypeBuilder(TypeInfo& info) : info(info) {}
+    explicit TypeBuilder(TypeInfo& info)
+        : info(info)
+    {
+    }
 
-    template <class F>
-    TypeBuilder& Field(const std::string& name, F T::*member)
+    template <class F> TypeBuilder& Field(const std::string& name, F T::*member)
     {
         FieldInfo f;
         f.name = name;
@@ -299,8 +287,7 @@ public:
         return *this;
     }
     // Inherited data members registered under the base's names.
-    template <class B, class F>
-    TypeBuilder& BaseField(const std::string& name, F B::*member)
+    template <class B, class F> TypeBuilder& BaseField(const std::string& name, F B::*member)
     {
         static_assert(std::is_base_of_v<B, T>);
         FieldInfo f;
@@ -315,16 +302,15 @@ public:
         info.fields.push_back(std::move(f));
         return *this;
     }
-    template <class C>
-    TypeBuilder& Method(const std::string& name, void (C::*method)())
+    template <class C> TypeBuilder& Method(const std::string& name, void (C::*method)())
     {
         static_assert(std::is_base_of_v<C, T>);
-        info.methods.push_back({name, [method](Component& c) { (static_cast<T&>(c).*method)(); }});
+        info.methods.push_back({ name, [method](Component& c) { (static_cast<T&>(c).*method)(); } });
         return *this;
     }
     TypeBuilder& Method(const std::string& name, std::function<void(T&)> fn)
     {
-        info.methods.push_back({name, [fn](Component& c) { fn(static_cast<T&>(c)); }});
+        info.methods.push_back({ name, [fn](Component& c) { fn(static_cast<T&>(c)); } });
         return *this;
     }
     // Copies the fields and operations registered for a base type.
@@ -334,8 +320,7 @@ private:
     TypeInfo& info;
 };
 
-template <class T>
-TypeBuilder<T> RegisterType(const std::string& name)
+template <class T> TypeBuilder<T> RegisterType(const std::string& name)
 {
     static_assert(std::is_base_of_v<Component, T>);
     TypeInfo& info = TypeRegistry::Instance().Add(name);
@@ -351,8 +336,7 @@ TypeBuilder<T> RegisterType(const std::string& name)
     return TypeBuilder<T>(info);
 }
 
-template <class T>
-TypeBuilder<T>& TypeBuilder<T>::Inherit(const std::string& baseName)
+template <class T> TypeBuilder<T>& TypeBuilder<T>::Inherit(const std::string& baseName)
 {
     const TypeInfo* base = TypeRegistry::Instance().Find(baseName);
     assert(base && "register the base type first");
@@ -367,16 +351,15 @@ TypeBuilder<T>& TypeBuilder<T>::Inherit(const std::string& baseName)
 
 namespace engine {
 // Whole-number pairs (grid cell counts) as data: [x, y].
-template <>
-struct FieldTraits<Vector2Int> {
+template <> struct FieldTraits<Vector2Int> {
     static void Read(const nlohmann::json& j, Vector2Int& v, LoadContext&, const std::function<void()>&)
     {
         std::string error;
         std::int64_t x = 0, y = 0;
-        if (!j.is_array() || j.size() != 2 || !j[0].is_number_integer() || !j[1].is_number_integer() ||
-            !JsonToInt64(j[0], x, error, INT32_MIN, INT32_MAX) || !JsonToInt64(j[1], y, error, INT32_MIN, INT32_MAX))
+        if (!j.is_array() || j.size() != 2 || !j[0].is_number_integer() || !j[1].is_number_integer()
+            || !JsonToInt64(j[0], x, error, INT32_MIN, INT32_MAX) || !JsonToInt64(j[1], y, error, INT32_MIN, INT32_MAX))
             throw DataError("expected [x, y] whole numbers");
-        v = {int(x), int(y)};
+        v = { int(x), int(y) };
     }
     static void Copy(const Vector2Int& s, Vector2Int& d, const CloneContext&) { d = s; }
 };

@@ -10,9 +10,18 @@ long long gFrame = 0;
 double gGame = 0;
 double gReal = 0;
 } // namespace
-long long Frame() { return gFrame; }
-double GameTime() { return gGame; }
-double RealTime() { return gReal; }
+long long Frame()
+{
+    return gFrame;
+}
+double GameTime()
+{
+    return gGame;
+}
+double RealTime()
+{
+    return gReal;
+}
 void Set(long long frame, double gameTime, double realTime)
 {
     gFrame = frame;
@@ -21,7 +30,10 @@ void Set(long long frame, double gameTime, double realTime)
 }
 } // namespace routineclock
 
-void Routine::promise_type::unhandled_exception() { error = std::current_exception(); }
+void Routine::promise_type::unhandled_exception()
+{
+    error = std::current_exception();
+}
 
 std::suspend_always Routine::promise_type::await_transform(NextFrame)
 {
@@ -97,14 +109,18 @@ bool Ready(Routine::promise_type& p, long long frame, double gameTime, double re
         return false;
     switch (p.wait) {
     case Routine::WaitKind::None:
-    case Routine::WaitKind::Frame: return true;
-    case Routine::WaitKind::GameTime: return gameTime >= p.until;
-    case Routine::WaitKind::RealTime: return realTime >= p.until;
+    case Routine::WaitKind::Frame:
+        return true;
+    case Routine::WaitKind::GameTime:
+        return gameTime >= p.until;
+    case Routine::WaitKind::RealTime:
+        return realTime >= p.until;
     case Routine::WaitKind::Predicate: {
         bool v = p.predicate ? p.predicate() : true;
         return p.invertPredicate ? !v : v;
     }
-    case Routine::WaitKind::Child: return false;
+    case Routine::WaitKind::Child:
+        return false;
     }
     return true;
 }

@@ -35,7 +35,7 @@
 
 namespace engine {
 
-struct NextFrame {};
+struct NextFrame { };
 struct WaitForSeconds {
     float seconds;
 };
@@ -58,19 +58,19 @@ public:
 
     struct promise_type {
         WaitKind wait = WaitKind::None;
-        double until = 0;           // game or real time for the time waits
+        double until = 0; // game or real time for the time waits
         long long suspendFrame = 0; // frame in which the routine last suspended
         std::function<bool()> predicate;
         bool invertPredicate = false;
-        Handle child{};
-        Handle parent{};
+        Handle child {};
+        Handle parent {};
         const bool* stopped = nullptr; // the owner's stop flag, shared by nested routines
-        std::exception_ptr error;      // what escaped the body; rethrown to the caller
+        std::exception_ptr error; // what escaped the body; rethrown to the caller
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
-        void return_void() {}
+        void return_void() { }
         void unhandled_exception();
 
         std::suspend_always await_transform(NextFrame);
@@ -84,8 +84,14 @@ public:
     };
 
     Routine() = default;
-    explicit Routine(Handle h) : handle(h) {}
-    Routine(Routine&& o) noexcept : handle(std::exchange(o.handle, {})) {}
+    explicit Routine(Handle h)
+        : handle(h)
+    {
+    }
+    Routine(Routine&& o) noexcept
+        : handle(std::exchange(o.handle, {}))
+    {
+    }
     Routine& operator=(Routine&& o) noexcept
     {
         if (this != &o) {
@@ -127,7 +133,7 @@ public:
 
 private:
     friend struct promise_type::ChildAwaiter;
-    Handle handle{};
+    Handle handle {};
 };
 
 struct Routine::promise_type::ChildAwaiter {
@@ -143,7 +149,7 @@ struct Routine::promise_type::ChildAwaiter {
 
 inline Routine::promise_type::ChildAwaiter Routine::promise_type::await_transform(Routine&& child)
 {
-    return ChildAwaiter{std::move(child)};
+    return ChildAwaiter { std::move(child) };
 }
 
 // Clock hooks the routine waits read; set by the world each frame.

@@ -11,7 +11,11 @@ namespace engine {
 
 class Scene {
 public:
-    Scene(std::string name, std::string path) : name(std::move(name)), path(std::move(path)) {}
+    Scene(std::string name, std::string path)
+        : name(std::move(name))
+        , path(std::move(path))
+    {
+    }
     const std::string& GetName() const { return name; }
     const std::string& GetPath() const { return path; }
     // False from the moment UnloadScene starts.

@@ -16,7 +16,10 @@ MachineTextProvider& MachineProvider()
 }
 } // namespace
 
-void SetMachineTextProvider(MachineTextProvider provider) { MachineProvider() = std::move(provider); }
+void SetMachineTextProvider(MachineTextProvider provider)
+{
+    MachineProvider() = std::move(provider);
+}
 
 void StateMachine::Register()
 {
@@ -30,8 +33,8 @@ void StateMachine::Fail(const std::string& message)
 {
     broken = true;
     currentState.clear();
-    LogError(sourceName + ": machine '" + machineName + "' on node '" + (GetNode() ? GetNode()->GetPath() : "?") +
-             "': " + message);
+    LogError(sourceName + ": machine '" + machineName + "' on node '" + (GetNode() ? GetNode()->GetPath() : "?")
+        + "': " + message);
 }
 
 bool StateMachine::Load()
@@ -87,7 +90,7 @@ bool StateMachine::Load()
                     throw DataError(where + ": unknown key '" + TextExcerpt(k) + "'");
             if (sj.contains("actions")) {
                 for (const auto& aj : sj["actions"]) {
-                    Action a{};
+                    Action a {};
                     auto str = [&](const char* key) {
                         if (!aj[key].is_string())
                             throw DataError(where + ": action '" + key + "' needs a text");
@@ -140,7 +143,8 @@ bool StateMachine::Load()
         for (auto& st : states)
             for (auto& [ev, to] : st.transitions)
                 if (!FindState(to))
-                    throw DataError("state '" + st.name + "': transition '" + ev + "' goes to unknown state '" + to + "'");
+                    throw DataError(
+                        "state '" + st.name + "': transition '" + ev + "' goes to unknown state '" + to + "'");
         for (auto& [ev, to] : anyState)
             if (!FindState(to))
                 throw DataError("anyState: transition '" + ev + "' goes to unknown state '" + to + "'");
@@ -175,15 +179,18 @@ bool StateMachine::Validate()
                     found = true;
             }
             if (!found) {
-                Fail("state '" + st.name + "': no component on '" + target->GetPath() + "' has the operation '" +
-                     a.text + "'");
+                Fail("state '" + st.name + "': no component on '" + target->GetPath() + "' has the operation '" + a.text
+                    + "'");
                 return false;
             }
         }
     return true;
 }
 
-void StateMachine::Awake() { Load(); }
+void StateMachine::Awake()
+{
+    Load();
+}
 
 void StateMachine::Start()
 {
@@ -254,12 +261,12 @@ bool StateMachine::SendEvent(const std::string& eventName)
 namespace {
 Routine WaitThenSend(StateMachine* machine, float seconds, std::string eventName)
 {
-    co_await WaitForSeconds{seconds};
+    co_await WaitForSeconds { seconds };
     machine->SendEvent(eventName);
 }
 Routine NextFrameSend(StateMachine* machine, std::string eventName)
 {
-    co_await NextFrame{};
+    co_await NextFrame {};
     machine->SendEvent(eventName);
 }
 } // namespace
@@ -273,13 +280,17 @@ void StateMachine::Enter(const std::string& stateName)
         entryChain = 0;
     if (++entryChain > kMaxEntryChain) {
         CancelWaits();
-        Fail("state '" + stateName + "': more than " + std::to_string(kMaxEntryChain) +
-             " state entries in one call (a cycle of \"FINISHED\" or immediate events); the machine stops");
+        Fail("state '" + stateName + "': more than " + std::to_string(kMaxEntryChain)
+            + " state entries in one call (a cycle of \"FINISHED\" or immediate events); the machine stops");
         return;
     }
     struct DepthGuard {
         int& depth;
-        explicit DepthGuard(int& d) : depth(d) { ++depth; }
+        explicit DepthGuard(int& d)
+            : depth(d)
+        {
+            ++depth;
+        }
         ~DepthGuard() { --depth; }
     } guard(entryDepth);
     CancelWaits();
@@ -296,7 +307,9 @@ void StateMachine::Enter(const std::string& stateName)
                 LogError("machine '" + machineName + "': no node '" + a.target + "' for '" + a.text + "'");
             break;
         }
-        case Action::Send: SendEvent(a.text); break;
+        case Action::Send:
+            SendEvent(a.text);
+            break;
         case Action::SendNextFrame: {
             int id = StartCoroutine(NextFrameSend(this, a.text));
             if (id)
@@ -315,7 +328,9 @@ void StateMachine::Enter(const std::string& stateName)
                 if (m->Name() == a.text)
                     m->SetEnabled(a.kind == Action::Enable);
             break;
-        case Action::LogText: Log(a.text); break;
+        case Action::LogText:
+            Log(a.text);
+            break;
         }
         if (entry != entryCount || tearingDown || broken)
             return; // an action switched state (or disabled or destroyed us): the rest is skipped

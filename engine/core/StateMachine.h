@@ -54,9 +54,9 @@ void SetMachineTextProvider(MachineTextProvider provider);
 class StateMachine : public Component {
 public:
     // Data fields.
-    std::string machineName;    // name used by lookups; the definition's "machine" if empty
-    std::string asset;          // definition asset name (optional)
-    nlohmann::json definition;  // inline definition (optional)
+    std::string machineName; // name used by lookups; the definition's "machine" if empty
+    std::string asset; // definition asset name (optional)
+    nlohmann::json definition; // inline definition (optional)
 
     const std::string& Name() const { return machineName; }
     // Current state's name; empty before the machine started or when broken.
@@ -70,8 +70,7 @@ public:
     bool Load();
 
     // Every event delivered (state switches or not), for tests and traces.
-    std::function<void(const std::string& eventName, const std::string& fromState, const std::string& toState)>
-        onEvent;
+    std::function<void(const std::string& eventName, const std::string& fromState, const std::string& toState)> onEvent;
 
     void Awake() override;
     void Start() override;
@@ -85,9 +84,9 @@ public:
 private:
     struct Action {
         enum Kind { Call, Send, SendNextFrame, Wait, Enable, Disable, LogText } kind;
-        std::string text;   // operation, event, machine name or log text
+        std::string text; // operation, event, machine name or log text
         std::string target; // Call only
-        float seconds = 0;  // Wait only
+        float seconds = 0; // Wait only
     };
     struct State {
         std::string name;
@@ -109,8 +108,8 @@ private:
     bool broken = false;
     bool validated = false;
     unsigned entryCount = 0; // bumps on every state entry: detects re-entrant switches
-    int entryDepth = 0;      // Enter calls on the stack
-    int entryChain = 0;      // entries since the outermost Enter began
+    int entryDepth = 0; // Enter calls on the stack
+    int entryChain = 0; // entries since the outermost Enter began
     std::vector<int> waits;
 };
 

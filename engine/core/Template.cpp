@@ -14,8 +14,8 @@ int& SceneLoadCounter()
     return count;
 }
 
-const char* const kNodeKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale", "components",
-    "children"};
+const char* const kNodeKeys[]
+    = { "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children" };
 
 bool IsNodeKey(const std::string& k)
 {
@@ -116,7 +116,8 @@ std::shared_ptr<Node> BuildNode(const nlohmann::json& j, LoadContext& ctx, const
 void ReadFields(LoadContext& ctx, std::vector<std::pair<Component*, const nlohmann::json*>>& fieldsLater)
 {
     for (auto& [comp, fj] : fieldsLater) {
-        std::string where = ctx.file + ": node '" + comp->GetNode()->GetPath() + "': component '" + comp->TypeName() + "'";
+        std::string where
+            = ctx.file + ": node '" + comp->GetNode()->GetPath() + "': component '" + comp->TypeName() + "'";
         if (!fj->is_object())
             throw DataError(where + ": \"fields\" is not an object");
         const TypeInfo* ti = FindTypeInfoFor(*comp);
@@ -162,7 +163,10 @@ std::shared_ptr<Node> LoadTreeFromText(const std::string& text, const std::strin
     return LoadTree(ParseJsonLimited(text, file), file);
 }
 
-int SceneLoadCount() { return SceneLoadCounter(); }
+int SceneLoadCount()
+{
+    return SceneLoadCounter();
+}
 
 Scene* LoadSceneFromText(World& world, const std::string& text, const std::string& file, const std::string& path)
 {
@@ -182,7 +186,7 @@ Scene* LoadSceneFromText(World& world, const std::string& text, const std::strin
     // Every root of the scene is attached before the first Awake.
     ++SceneLoadCounter();
     Scene* scene = world.CreateScene(j["scene"].get<std::string>(), path);
-    world.AttachRoots(scene, std::move(roots));
+    world.AttachRoots(scene, roots);
     return scene;
 }
 
@@ -194,7 +198,10 @@ SceneTextProvider& SceneProvider()
 }
 } // namespace
 
-void SetSceneTextProvider(SceneTextProvider provider) { SceneProvider() = std::move(provider); }
+void SetSceneTextProvider(SceneTextProvider provider)
+{
+    SceneProvider() = std::move(provider);
+}
 
 std::shared_ptr<AsyncSceneLoad> LoadSceneAsync(World& world, const std::string& path)
 {

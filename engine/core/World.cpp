@@ -33,10 +33,14 @@ World::~World()
     // meanwhile is torn down at once (shuttingDown). Then routine frames go
     // before the objects they may refer to.
     shuttingDown = true;
-    {
+    try {
         GameCall::Scope scope;
         while (!scenes.empty())
             UnloadScene(scenes.front().get());
+    } catch (const std::exception& e) {
+        // Game callbacks are contained already; this is the engine's own
+        // failure (out of memory, say), and a destructor must not throw.
+        LogError(std::string("World shutdown: ") + e.what());
     }
     FreeDestroyed();
     routines.clear();
@@ -45,7 +49,10 @@ World::~World()
     current = nullptr;
 }
 
-World* World::Current() { return current; }
+World* World::Current()
+{
+    return current;
+}
 
 World& TheWorld()
 {
@@ -126,19 +133,19 @@ void World::AttachRoot(Scene& scene, std::shared_ptr<Node> node)
 {
     std::vector<std::shared_ptr<Node>> one;
     one.push_back(std::move(node));
-    AttachRoots(&scene, std::move(one));
+    AttachRoots(&scene, one);
 }
 
-void World::AttachRoots(Scene* scene, std::vector<std::shared_ptr<Node>> nodes)
+void World::AttachRoots(Scene* scene, const std::vector<std::shared_ptr<Node>>& nodes)
 {
     GameCall::Scope scope;
     if (shuttingDown || !scene || !scene->loaded) {
         // Nothing joins a scene that is going away: torn down before it wakes.
         for (auto& n : nodes) {
-            LogWarning("node '" + n->GetName() + "' created while " +
-                       (shuttingDown ? std::string("the world shuts down")
-                                     : "scene '" + (scene ? scene->name : std::string("?")) + "' unloads") +
-                       ": destroyed at once");
+            LogWarning("node '" + n->GetName() + "' created while "
+                + (shuttingDown ? std::string("the world shuts down")
+                                : "scene '" + (scene ? scene->name : std::string("?")) + "' unloads")
+                + ": destroyed at once");
             n->parent = nullptr;
             n->SetSceneRecursive(scene);
             MarkDying(*n);
@@ -201,8 +208,8 @@ std::string DemangledTypeName(const Component& c)
     return out;
 }
 
-std::shared_ptr<Node> CloneTree(const Node& src, CloneContext& ctx,
-    std::vector<std::pair<Component*, const Component*>>& pairs)
+std::shared_ptr<Node> CloneTree(
+    const Node& src, CloneContext& ctx, std::vector<std::pair<Component*, const Component*>>& pairs)
 {
     auto copy = std::make_shared<Node>(src.GetName());
     copy->SetTag(src.GetTag());
@@ -218,8 +225,8 @@ std::shared_ptr<Node> CloneTree(const Node& src, CloneContext& ctx,
             continue;
         const TypeInfo* ti = FindTypeInfoFor(*c);
         if (!ti || !ti->create)
-            throw DataError("cannot clone '" + src.GetPath() + "': its component type " + DemangledTypeName(*c) +
-                            " is not registered");
+            throw DataError("cannot clone '" + src.GetPath() + "': its component type " + DemangledTypeName(*c)
+                + " is not registered");
         auto cc = ti->create();
         cc->SetEnabled(c->IsEnabled());
         ctx.map[c.get()] = cc.get();
@@ -609,8 +616,8 @@ void World::LeaveUpdateLists(Component& c)
         ++updateHoles;
     }
     c.updateSlot = -1;
-    if (c.lateUpdateSlot >= 0 && c.lateUpdateSlot < static_cast<int>(lateUpdateList.size()) &&
-        lateUpdateList[c.lateUpdateSlot] == &c) {
+    if (c.lateUpdateSlot >= 0 && c.lateUpdateSlot < static_cast<int>(lateUpdateList.size())
+        && lateUpdateList[c.lateUpdateSlot] == &c) {
         lateUpdateList[c.lateUpdateSlot] = nullptr;
         ++updateHoles;
     }
@@ -689,8 +696,8 @@ void World::Step(float dt, float realDt)
         if (e->stopped)
             continue;
         Component* owner = e->owner;
-        if (e->ownerAlive.expired() || owner->destroyed || owner->tearingDown || !owner->node ||
-            !owner->node->activeInHierarchy) {
+        if (e->ownerAlive.expired() || owner->destroyed || owner->tearingDown || !owner->node
+            || !owner->node->activeInHierarchy) {
             StopEntry(*e);
             continue;
         }
@@ -740,7 +747,7 @@ namespace {
 std::array<std::string, 32>& LayerNames()
 {
     static std::array<std::string, 32> names = [] {
-        std::array<std::string, 32> n{};
+        std::array<std::string, 32> n {};
         n[0] = "Default";
         n[1] = "TransparentFX";
         n[2] = "Ignore Raycast";

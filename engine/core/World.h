@@ -81,10 +81,8 @@ public:
     Node* FindWithTag(const std::string& tag) const;
     std::vector<Node*> FindNodesWithTag(const std::string& tag) const;
     Node* FindNodeByName(const std::string& name) const;
-    template <class T>
-    T* FindObjectOfType() const;
-    template <class T>
-    std::vector<T*> FindObjectsOfType() const;
+    template <class T> T* FindObjectOfType() const;
+    template <class T> std::vector<T*> FindObjectsOfType() const;
 
     // Routine bookkeeping (used by Component).
     int StartRoutine(Component* owner, Routine routine);
@@ -105,7 +103,7 @@ public:
     // Makes detached trees (freshly built or cloned) roots of `scene`: all
     // are attached before the first Awake, then woken in order.
     void AttachRoot(Scene& scene, std::shared_ptr<Node> node);
-    void AttachRoots(Scene* scene, std::vector<std::shared_ptr<Node>> nodes);
+    void AttachRoots(Scene* scene, const std::vector<std::shared_ptr<Node>>& nodes);
     // Marks a node that was just put under a dying parent (or a component
     // added to a dying node) as dying too; it is never woken.
     void AdoptIntoDying(Node& node);
@@ -177,12 +175,20 @@ private:
 
 // Free-function shorthands on the current world.
 World& TheWorld();
-inline Node* Instantiate(const Node& source, Node* parent = nullptr) { return TheWorld().Instantiate(source, parent); }
-inline void Destroy(Object* object) { TheWorld().Destroy(object); }
-inline void DestroyImmediate(Object* object) { TheWorld().DestroyImmediate(object); }
+inline Node* Instantiate(const Node& source, Node* parent = nullptr)
+{
+    return TheWorld().Instantiate(source, parent);
+}
+inline void Destroy(Object* object)
+{
+    TheWorld().Destroy(object);
+}
+inline void DestroyImmediate(Object* object)
+{
+    TheWorld().DestroyImmediate(object);
+}
 
-template <class T>
-T* World::FindObjectOfType() const
+template <class T> T* World::FindObjectOfType() const
 {
     for (auto& s : scenes)
         for (auto& root : s->Roots())
@@ -191,8 +197,7 @@ T* World::FindObjectOfType() const
     return nullptr;
 }
 
-template <class T>
-std::vector<T*> World::FindObjectsOfType() const
+template <class T> std::vector<T*> World::FindObjectsOfType() const
 {
     std::vector<T*> out;
     for (auto& s : scenes)

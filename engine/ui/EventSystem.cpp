@@ -90,7 +90,11 @@ void EventSystem::SetSelectedGameObject(Node* n)
 void EventSystem::Process()
 {
     GameCall::Scope scope; // handlers may destroy what the pointer is over
-    Canvas::ForceUpdateCanvases();
+    // Layout is brought up to date only for the frames that look under the
+    // pointer (press, release) or hand a selected widget its update: laying
+    // out every canvas each frame was most of a battle frame's cost.
+    if (Input::GetMouseButtonDown(0) || (pressed && Input::GetMouseButtonUp(0)) || selected.Get())
+        Canvas::ForceUpdateCanvases();
     Vector3 mp = Input::mousePosition();
     Vector2 pos{mp.x, mp.y};
     PointerEventData& e = pointer;

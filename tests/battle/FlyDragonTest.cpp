@@ -235,6 +235,7 @@ protected:
     }
     static Vector2 CentreOf(engine::Node* node)
     {
+        engine::Canvas::ForceUpdateCanvases(); // layout is current when asked for, as before a draw
         engine::Rect r = engine::RectTransformUtility::ScreenRect(node->GetComponent<engine::RectTransform>());
         return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
     }
@@ -395,6 +396,7 @@ TEST_F(FlyDragonTest, VolumeSliderSetsTheSoundOutputAtOnce)
     SettingPage* page = ABManager::I().SettingPagePrefab()->Create();
     ASSERT_NE(page, nullptr);
     Frame();
+    engine::Canvas::ForceUpdateCanvases();
     engine::Rect bar = engine::RectTransformUtility::ScreenRect(page->VolumeSlider->GetNode()->GetComponent<engine::RectTransform>());
     PressAt({bar.x + bar.width * 0.3f, bar.y + bar.height * 0.5f});
     float volume = GameSetting::Volume();

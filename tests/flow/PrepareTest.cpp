@@ -201,6 +201,22 @@ TEST_F(Prepare, WhileDraggingTheUnitIsLiftedAndTheMarkerShowsItsCell)
     EXPECT_EQ(Army(), Cells({{6, 1001}}));
 }
 
+TEST_F(Prepare, ATapOnAUnitLeavesItInItsCell)
+{
+    // Press and release before the drag reached its moving step: the unit
+    // must not stay stuck to the pointer.
+    WriteSave(Save(3, "1000", Cells({{12, 1001}})));
+    Start();
+    Tap(CellOnScreen(12));
+    Frames(5);
+    Frame({{PointerStep::Move, CellOnScreen(6)}});
+    Frames(5);
+    EXPECT_FALSE(Controller()->IsExistOperation());
+    EXPECT_EQ(Controller()->FSMDrag()->ActiveStateName(), "Find");
+    EXPECT_EQ(Army(), Cells({{12, 1001}}));
+    EXPECT_EQ(SavedArmy(), Army());
+}
+
 TEST_F(Prepare, MergingTheHighestGradeGoesBack)
 {
     int top = 1001;

@@ -177,6 +177,7 @@ protected:
     void Frame() { world->Step(1.0f / 60.0f); }
     static Vector2 CentreOf(engine::Node* node)
     {
+        engine::Canvas::ForceUpdateCanvases(); // layout is current when asked for, as before a draw
         engine::Rect r = engine::RectTransformUtility::ScreenRect(node->GetComponent<engine::RectTransform>());
         return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
     }
@@ -248,6 +249,7 @@ TEST_F(ExtraPagesTest, HandbookUnlocksUpToTheHighestGradeAndTabsReuseTheGrid)
     }
     // Cells of the grid do not overlap and stay on the screen.
     Frame();
+    engine::Canvas::ForceUpdateCanvases();
     engine::Rect first = engine::RectTransformUtility::ScreenRect(grid->itemList[0]->GetComponent<engine::RectTransform>());
     engine::Rect second = engine::RectTransformUtility::ScreenRect(grid->itemList[1]->GetComponent<engine::RectTransform>());
     engine::Rect last = engine::RectTransformUtility::ScreenRect(grid->itemList[19]->GetComponent<engine::RectTransform>());
@@ -307,6 +309,7 @@ TEST_F(ExtraPagesTest, VolumeSliderAppliesAtOnceAndReopeningAfterSaveShowsTheSav
     EXPECT_FLOAT_EQ(page->VolumeSlider->GetValue(), 1.0f) << "the stored default";
     EXPECT_EQ(volumeUpdates, 0) << "showing the values writes nothing back";
 
+    engine::Canvas::ForceUpdateCanvases();
     engine::Rect bar = engine::RectTransformUtility::ScreenRect(page->VolumeSlider->GetNode()->GetComponent<engine::RectTransform>());
     Vector2 handle = CentreOf(page->VolumeSlider->handleRect->GetNode());
     Drag(handle, {bar.x + bar.width * 0.25f, bar.y + bar.height * 0.5f});
