@@ -24,6 +24,7 @@
 #include "ui/UGUITip.h"
 #include "ui/UITools.h"
 #include "engine/assets/Bundle.h"
+#include "engine/assets/SceneBundle.h"
 #include "engine/core/Display.h"
 #include "engine/core/GameCall.h"
 #include "engine/render/Engine.h"
@@ -52,22 +53,7 @@ bool HasDisplay()
 void InstallSceneSource()
 {
     BakedNavMeshes::Install();
-    engine::SetSceneTextProvider([](const std::string& path, std::string& text, std::string& error) {
-        static std::shared_ptr<engine::BundleFile> bundle;
-        if (!bundle) {
-            auto opened = engine::BundleFile::Open(engine::DataDir() + "/scene");
-            if (!opened) {
-                error = opened.error;
-                return false;
-            }
-            bundle = opened.bundle;
-        }
-        auto bytes = bundle->Read(path, engine::AssetKind::Scene, &error);
-        if (!bytes)
-            return false;
-        text = std::move(*bytes);
-        return true;
-    });
+    engine::UseSceneBundle();
 }
 
 // The private storage must be a folder the game can write into: the save

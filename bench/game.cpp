@@ -21,6 +21,7 @@
 #include "economy/PlayerData.h"
 #include "engine/ads/MobileAds.h"
 #include "engine/assets/Bundle.h"
+#include "engine/assets/SceneBundle.h"
 #include "engine/core/Display.h"
 #include "engine/core/InputState.h"
 #include "engine/core/Log.h"
@@ -76,22 +77,7 @@ void RegisterAll()
     RegisterTutorialTypes();
     RegisterFlowTypes();
     BakedNavMeshes::Install();
-    engine::SetSceneTextProvider([](const std::string& path, std::string& text, std::string& error) {
-        static std::shared_ptr<engine::BundleFile> bundle;
-        if (!bundle) {
-            auto opened = engine::BundleFile::Open(engine::DataDir() + "/scene");
-            if (!opened) {
-                error = opened.error;
-                return false;
-            }
-            bundle = opened.bundle;
-        }
-        auto bytes = bundle->Read(path, engine::AssetKind::Scene, &error);
-        if (!bytes)
-            return false;
-        text = std::move(*bytes);
-        return true;
-    });
+    engine::UseSceneBundle();
 }
 
 double ResidentMegabytes()

@@ -25,6 +25,7 @@
 #include "engine/ads/MobileAds.h"
 #include "engine/analytics/ProductAnalyticsService.h"
 #include "engine/assets/Bundle.h"
+#include "engine/assets/SceneBundle.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Display.h"
 #include "engine/core/InputState.h"
@@ -76,22 +77,7 @@ inline void RegisterOnce()
     RegisterTutorialTypes();
     RegisterFlowTypes();
     BakedNavMeshes::Install(); // as the host: battle scenes load their baked meshes
-    engine::SetSceneTextProvider([](const std::string& path, std::string& text, std::string& error) {
-        static std::shared_ptr<engine::BundleFile> bundle;
-        if (!bundle) {
-            auto opened = engine::BundleFile::Open(engine::DataDir() + "/scene");
-            if (!opened) {
-                error = opened.error;
-                return false;
-            }
-            bundle = opened.bundle;
-        }
-        auto bytes = bundle->Read(path, engine::AssetKind::Scene, &error);
-        if (!bytes)
-            return false;
-        text = std::move(*bytes);
-        return true;
-    });
+    engine::UseSceneBundle();
 }
 
 // A save of the given level, gold and army (unit id per cell, 0 = empty).
