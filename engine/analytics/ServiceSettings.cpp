@@ -87,9 +87,10 @@ bool AppendPrivateLine(const std::string& fileName, const std::string& line, std
             *error = std::string(what) + " '" + full + "': " + std::strerror(errno);
         return false;
     };
-    int fd = ::open(full.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Never through a link, never a FIFO or device: the line stays in the folder.
+    int fd = OpenFileChecked(full, O_RDWR | O_CREAT | O_APPEND, 0644, error);
     if (fd < 0)
-        return fail("cannot open");
+        return false;
     std::string bytes;
     bytes.reserve(line.size() + 2);
     off_t size = ::lseek(fd, 0, SEEK_END);

@@ -4,10 +4,13 @@
 #include "economy/core/SaveNotice.h"
 #include "economy/core/TimeTool.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -271,14 +274,13 @@ TEST_F(PlayerDataTest, CopiesOfDamagedSavesAreMadeOnceAndTheNewestFiveKept)
 TEST_F(PlayerDataTest, NoSaveBeforeTheDamagedOneIsKept)
 {
     WriteSave("{\"level\":\"3\"");
-    // The copy's temporary file cannot be made.
-    std::string blocked = SavePath() + ".broken-20330518T033320Z.tmp";
-    std::filesystem::create_directories(blocked + "/x");
+    // The copy cannot be written.
+    auto full = std::make_unique<engine::ScopedWriteFault>(ENOSPC, ".broken-");
     engine::LogCapture log;
     PlayerData::ReceiveGiveUnit();
     EXPECT_EQ(ReadSave(), "{\"level\":\"3\"") << "not written over before a copy exists";
     EXPECT_TRUE(log.Contains("cannot be copied"));
-    std::filesystem::remove_all(blocked);
+    full.reset();
     PlayerData::OnChangeUnits({});
     EXPECT_NE(ReadSave().find("\"isReceiveGiveUnit\":true"), std::string::npos);
     std::string copy;
@@ -310,7 +312,7 @@ TEST_F(PlayerDataTest, FailedWriteCompletesTheOperationNoticesOnceAndRetriesAtTh
     PlayerData::SetGold(BigDecimal("1000"));
     PlayerData::Save();
     std::string good = ReadSave();
-    std::filesystem::create_directories(SavePath() + ".tmp/blocker"); // the temporary file cannot be created
+    auto full = std::make_unique<engine::ScopedWriteFault>(ENOSPC, PlayerData::SavePath);
     engine::LogCapture log;
     UseLevel("1", 0, 0);
     EXPECT_NO_THROW(PlayerData::OnBuyMeleeUnit());
@@ -322,18 +324,18 @@ TEST_F(PlayerDataTest, FailedWriteCompletesTheOperationNoticesOnceAndRetriesAtTh
     EXPECT_EQ(recorder.events.size(), 2u);
     EXPECT_EQ(ReadSave(), good);
     EXPECT_EQ(log.Count("Save file '" + SavePath() + "' cannot be written"), 2);
-    EXPECT_TRUE(log.Contains("Is a directory"));
+    EXPECT_TRUE(log.Contains("No space left on device"));
     ASSERT_EQ(notices.size(), 1u) << "one notice for a run of failures";
-    EXPECT_EQ(notices[0], "Progress could not be saved: Is a directory");
+    EXPECT_EQ(notices[0], "Progress could not be saved: No space left on device");
 
-    std::filesystem::remove_all(SavePath() + ".tmp");
+    full.reset();
     PlayerData::ReceiveGiveUnit();
     PlayerData::Unload();
     EXPECT_EQ(PlayerData::meleeCount(), 1) << "the next change saves everything";
     EXPECT_EQ(PlayerData::gold().value, "680");
     EXPECT_TRUE(PlayerData::IsReceiveGiveUnit());
     // After a success a new failure is noticed again.
-    std::filesystem::create_directories(SavePath() + ".tmp/blocker");
+    full = std::make_unique<engine::ScopedWriteFault>(EROFS, PlayerData::SavePath);
     PlayerData::ReceiveGiveUnit();
     EXPECT_EQ(notices.size(), 2u);
 }
