@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -548,6 +550,82 @@ TEST_F(PlayerDataTest, OfflineDragonAndGift)
     PlayerData::Unload();
     EXPECT_TRUE(PlayerData::IsReceiveGiveUnit());
     EXPECT_EQ(PlayerData::gold().value, "1500");
+}
+
+TEST_F(PlayerDataTest, ASaveThatIsNoSmallRegularFileIsMovedAsideUnreadAndTheGameGoesOn)
+{
+    namespace fs = std::filesystem;
+    const fs::path outside = fs::path(dir).parent_path() / ("mf-outside-" + std::to_string(::getpid()));
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    std::ofstream(outside / "target") << ExampleSave;
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        const char* reason;
+    } cases[] = {
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(SavePath().c_str(), 0644), 0); }, "not a regular file"},
+        {"folder", [&] { fs::create_directories(SavePath() + "/inner"); }, "Is a directory"},
+        {"link to a save outside", [&] { fs::create_symlink(outside / "target", SavePath()); }, "it is a link"},
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", SavePath()); }, "it is a link"},
+        {"over the size limit", [&] {
+             std::ofstream big(SavePath(), std::ios::binary);
+             big << "{\"level\":7";
+             big.seekp(static_cast<std::streamoff>(engine::kStorageFileLimit) + 100);
+             big.put('}');
+         }, "larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerData::Unload();
+        for (const auto& e : fs::directory_iterator(dir))
+            fs::remove_all(e.path());
+        c.plant();
+        const fs::file_status planted = fs::symlink_status(SavePath());
+        const auto plantedSize = fs::is_regular_file(planted) ? fs::file_size(SavePath()) : 0;
+        engine::LogCapture log;
+        EXPECT_EQ(PlayerData::level(), 1) << "a fresh start";
+        EXPECT_TRUE(log.Contains(c.reason));
+        // The odd thing is kept as it was, under the damaged-save name, never copied.
+        std::vector<fs::path> aside;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().rfind("PlayerData.json.broken-", 0) == 0)
+                aside.push_back(e.path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(fs::symlink_status(aside[0]).type(), planted.type());
+        if (plantedSize) {
+            EXPECT_EQ(fs::file_size(aside[0]), plantedSize);
+        }
+        PlayerData::ReceiveGiveUnit();
+        PlayerData::Unload();
+        EXPECT_TRUE(PlayerData::IsReceiveGiveUnit()) << "saving works again";
+        std::string outsideText;
+        EXPECT_TRUE(engine::ReadFile((outside / "target").string(), outsideText));
+        EXPECT_EQ(outsideText, ExampleSave);
+    }
+    fs::remove_all(outside);
+}
+
+TEST_F(PlayerDataTest, ALastLoginLaterThanNowIsTakenAsNow)
+{
+    // A start with the clock ten years ahead stored its time; the clock is right again.
+    const int64_t ahead = now + 10 * 365 * 86400LL;
+    PlayerData::GameData future = PlayerData::GetInitData();
+    future.lastLoginTime = ahead;
+    WriteSave(PlayerData::ToJson(future));
+    engine::LogCapture log;
+    EXPECT_FALSE(PlayerData::IsExistOfflineReward()) << "no reward for the clock fault";
+    EXPECT_EQ(PlayerData::gameData().lastLoginTime, now);
+    EXPECT_TRUE(log.Contains("later than now"));
+    now += 3600;
+    EXPECT_TRUE(PlayerData::IsExistOfflineReward()) << "an hour later, not ten years";
+    // The clock set back within a run is taken the same way.
+    PlayerData::ReceiveOfflineReward(1);
+    now -= 86400;
+    EXPECT_FALSE(PlayerData::IsExistOfflineReward());
+    EXPECT_EQ(PlayerData::gameData().lastLoginTime, now);
+    now += 3600;
+    EXPECT_TRUE(PlayerData::IsExistOfflineReward());
 }
 
 TEST_F(PlayerDataTest, ArmyAndUnlocks)
