@@ -117,7 +117,13 @@ std::set<std::string> ReadRecordedEventIds(const std::string& fileName, const ch
     const std::string key = std::string("\"") + kEventIdKey + "\":\"";
     const std::string sectionKey = std::string("\"") + section + "\":{";
     std::set<std::string> ids;
-    std::ifstream in(PersistentDataPath() + "/" + fileName, std::ios::binary);
+    const std::string full = PersistentDataPath() + "/" + fileName;
+    // Only a regular file, not through a link: a FIFO would block the start.
+    int fd = OpenFileChecked(full, O_RDONLY, 0);
+    if (fd < 0)
+        return ids;
+    ::close(fd);
+    std::ifstream in(full, std::ios::binary);
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line.front() != '{' || line.back() != '}')
             continue; // not a whole record

@@ -332,8 +332,11 @@ int OpenFileChecked(const std::string& path, int flags, unsigned mode, std::stri
 {
     bool inStorage = false;
     int fd = OpenChecked(path, flags, mode, inStorage);
-    if (fd < 0 && error)
-        *error = "cannot open '" + path + "': " + Reason(errno);
+    if (fd < 0 && error) {
+        int err = errno;
+        *error = "cannot open '" + path + "': " + Reason(err);
+        errno = err;
+    }
     return fd;
 }
 

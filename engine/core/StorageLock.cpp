@@ -20,6 +20,12 @@ StorageLock::Result StorageLock::Acquire(const std::string& dir, std::string* er
     Release();
     std::string path = dir + "/" + FileName;
     int f = OpenFileChecked(path, O_RDWR | O_CREAT, 0644, error);
+    if (f < 0 && errno == ELOOP) {
+        // A link planted at the lock's name is never opened; it is removed
+        // (the link only) and a lock file of the folder's own is made.
+        ::unlink(path.c_str());
+        f = OpenFileChecked(path, O_RDWR | O_CREAT, 0644, error);
+    }
     if (f < 0)
         return Result::Failed;
     while (::flock(f, LOCK_EX | LOCK_NB) != 0) {

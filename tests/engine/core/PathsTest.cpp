@@ -199,12 +199,19 @@ TEST_F(StorageFiles, OneHolderOfTheFolderAtATime)
     first.Release();
     EXPECT_EQ(second.Acquire(storage.string(), &error), StorageLock::Result::Acquired) << error;
     second.Release();
-    // A link planted at the lock's name is not opened.
+    // A link planted at the lock's name is not opened but replaced by a lock file.
     fs::remove(storage / StorageLock::FileName);
     fs::create_symlink(root / "outside" / "target", storage / StorageLock::FileName);
-    EXPECT_EQ(first.Acquire(storage.string(), &error), StorageLock::Result::Failed);
-    EXPECT_NE(error.find("it is a link"), std::string::npos) << error;
+    EXPECT_EQ(first.Acquire(storage.string(), &error), StorageLock::Result::Acquired) << error;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(storage / StorageLock::FileName)));
+    EXPECT_EQ(second.Acquire(storage.string(), &error), StorageLock::Result::HeldElsewhere);
     ExpectOutsideUntouched();
+    first.Release();
+    // A folder there makes the storage unusable, with the reason.
+    fs::remove(storage / StorageLock::FileName);
+    fs::create_directories(storage / StorageLock::FileName);
+    EXPECT_EQ(first.Acquire(storage.string(), &error), StorageLock::Result::Failed);
+    EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
 }
 
 } // namespace
