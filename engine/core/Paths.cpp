@@ -1,20 +1,20 @@
 #include "engine/core/Paths.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <dirent.h>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-#include <algorithm>
-#include <cstdint>
 
 namespace engine {
 namespace {
@@ -91,7 +91,10 @@ int FaultFor(const std::string& path)
 // Closes a descriptor on every way out.
 struct Fd {
     int fd = -1;
-    explicit Fd(int f = -1) : fd(f) {}
+    explicit Fd(int f = -1)
+        : fd(f)
+    {
+    }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     ~Fd()
@@ -162,7 +165,7 @@ int OpenParent(const std::string& path, std::string& name, bool& inStorage)
         if (next < 0) {
             if (errno == ENOTDIR) {
                 // Tell a planted link from a plain file in the way.
-                struct stat st {};
+                struct stat st { };
                 if (::fstatat(cur.fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
                     errno = ELOOP;
             }
@@ -177,7 +180,7 @@ int OpenParent(const std::string& path, std::string& name, bool& inStorage)
 std::string TempName(const std::string& name)
 {
     static std::mutex m;
-    static std::mt19937_64 gen(std::random_device{}() ^ (static_cast<std::uint64_t>(::getpid()) << 32));
+    static std::mt19937_64 gen(std::random_device {}() ^ (static_cast<std::uint64_t>(::getpid()) << 32));
     static const char digits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::string out = name + ".";
     std::lock_guard<std::mutex> lock(m);
@@ -191,8 +194,8 @@ bool IsTempOf(const std::string& entry, const std::string& name)
 {
     if (entry == name + ".tmp")
         return true;
-    return entry.size() == name.size() + 13 && entry.compare(0, name.size() + 1, name + ".") == 0 &&
-        entry.ends_with(".tmp") && entry.find('.', name.size() + 1) == name.size() + 9;
+    return entry.size() == name.size() + 13 && entry.compare(0, name.size() + 1, name + ".") == 0
+        && entry.ends_with(".tmp") && entry.find('.', name.size() + 1) == name.size() + 9;
 }
 
 // Removes temporary files of `name` left by a crash (folders and other
@@ -227,7 +230,7 @@ int OpenChecked(const std::string& path, int flags, unsigned mode, bool& inStora
     Fd fd(::openat(dir.fd, name.c_str(), flags | extra, static_cast<mode_t>(mode)));
     if (fd.fd < 0)
         return -1;
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd.fd, &st) != 0)
         return -1;
     if (!S_ISREG(st.st_mode)) {
@@ -245,7 +248,7 @@ int OpenChecked(const std::string& path, int flags, unsigned mode, bool& inStora
 void SetWriteFaultForTests(int errnum, std::string pathPart)
 {
     std::lock_guard<std::mutex> lock(FaultMutex());
-    Fault() = WriteFault{errnum, std::move(pathPart)};
+    Fault() = WriteFault { errnum, std::move(pathPart) };
 }
 
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error)
@@ -319,7 +322,7 @@ bool NoLinkBelowStorage(const std::string& path)
         if (part == "." || part.empty())
             continue;
         cur /= part;
-        struct stat st {};
+        struct stat st { };
         if (::lstat(cur.c_str(), &st) != 0)
             return true; // nothing further exists
         if (S_ISLNK(st.st_mode))
@@ -358,7 +361,7 @@ ReadStatus ReadFileChecked(const std::string& path, std::string& bytes, std::str
         return report(ReadStatus::Failed, Reason(err));
     }
     std::size_t limit = inStorage ? std::min(maxBytes, kStorageFileLimit) : maxBytes;
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd.fd, &st) != 0)
         return report(ReadStatus::Failed, Reason(errno));
     if (static_cast<std::uint64_t>(st.st_size) > limit)

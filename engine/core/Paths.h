@@ -35,15 +35,15 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
 // What ReadFile found.
 enum class ReadStatus {
     Ok,
-    Missing,    // nothing at the path
+    Missing, // nothing at the path
     NotRegular, // a link (in private storage), a folder, a FIFO, a device...
-    TooLarge,   // larger than the limit; not read
-    Failed,     // opened but could not be read, or another open failure
+    TooLarge, // larger than the limit; not read
+    Failed, // opened but could not be read, or another open failure
 };
 
 // The most a file of private storage may hold to be read (4 MB, far above
 // any save or record the game writes).
-inline constexpr std::size_t kStorageFileLimit = std::size_t{4} << 20;
+inline constexpr std::size_t kStorageFileLimit = std::size_t { 4 } << 20;
 
 // Reads a whole regular file without ever blocking on a FIFO or device. In
 // private storage links are refused and files over kStorageFileLimit are
