@@ -275,7 +275,8 @@ bool KeepDamagedSave(PlayerState& s, const std::string& path)
             "); it is not written over until the copy succeeds");
         return false;
     }
-    engine::LogError("Save file '" + path + "' was damaged; a copy is kept as '" + target + "'");
+    engine::LogError("Save file '" + path + "' was damaged; " + (s.asideByMove ? "it is moved unread to '" : "a copy is kept as '") +
+        target + "'");
     copies = BrokenCopies(path);
     for (size_t i = 0; i + PlayerData::BrokenKeepCount < copies.size(); ++i)
         fs::remove(copies[i], ec);

@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
-#include <regex>
 #include <signal.h>
 #include <sstream>
 #include <sys/resource.h>
@@ -125,12 +124,26 @@ std::vector<std::string> BotArgs(const fs::path& storage, int levels)
         "--ads-latency-ms", "0", "--storage-dir", storage.string() };
 }
 
+// The whole number right after `marker` in `text` (at its start only, when
+// `atStart`), or 0.
+int NumberAfter(const std::string& text, const std::string& marker, bool atStart = false)
+{
+    std::size_t at = text.find(marker);
+    if (atStart && at != 0)
+        return 0;
+    if (at == std::string::npos)
+        return 0;
+    at += marker.size();
+    int n = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        n = n * 10 + (text[at] - '0');
+    return n;
+}
+
 // The level the bot ended on ("autoplay ended on level N"), or 0.
 int EndLevel(const std::string& out)
 {
-    std::smatch m;
-    static const std::regex end("autoplay ended on level ([0-9]+)");
-    return std::regex_search(out, m, end) ? std::stoi(m[1]) : 0;
+    return NumberAfter(out, "autoplay ended on level ");
 }
 
 // The level of a save file, or 0 when it is no regular file or holds none.
@@ -138,10 +151,7 @@ int SavedLevel(const fs::path& save)
 {
     if (!fs::is_regular_file(fs::symlink_status(save)))
         return 0;
-    std::smatch m;
-    std::string text = Slurp(save);
-    static const std::regex level("^\\{\"level\":([0-9]+),");
-    return std::regex_search(text, m, level) ? std::stoi(m[1]) : 0;
+    return NumberAfter(Slurp(save), "{\"level\":", true);
 }
 
 // Every entry under `dir`: its kind and, for files, bytes; for links, where they point.
@@ -387,6 +397,29 @@ TEST_F(TwoCopies, TheSecondCopyIsRefusedWithTheReasonAndWritesNothing)
     // Once the first has ended, the folder is free again.
     engine::StorageLock after;
     EXPECT_EQ(after.Acquire(storage.string()), engine::StorageLock::Result::Acquired);
+}
+
+TEST_F(TwoCopies, StartedAtTheSameMomentOneRunsAndTheOtherIsToldWhy)
+{
+    for (int pair = 0; pair < 5; ++pair) {
+        SCOPED_TRACE(pair);
+        WriteLevel4Save(storage);
+        pid_t a = StartGame(BotArgs(storage, 4), root / "first");
+        pid_t b = StartGame(BotArgs(storage, 4), root / "second");
+        GameRun runs[] = { Finish(a, root / "first"), Finish(b, root / "second") };
+        int played = 0;
+        for (const GameRun& r : runs) {
+            ASSERT_TRUE(r.exited) << r.err;
+            if (r.code == 0) {
+                ++played;
+            } else {
+                EXPECT_EQ(r.code, 1);
+                EXPECT_NE(r.err.find("already running on the storage folder"), std::string::npos) << r.err;
+            }
+        }
+        EXPECT_GE(played, 1);
+        EXPECT_EQ(SavedLevel(storage / "PlayerData.json"), 5);
+    }
 }
 
 TEST_F(TwoCopies, InAWindowTheSecondCopySaysSoInAMessageBox)
