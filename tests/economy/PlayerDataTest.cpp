@@ -609,7 +609,7 @@ TEST_F(PlayerDataTest, ASaveThatIsNoSmallRegularFileIsMovedAsideUnreadAndTheGame
 TEST_F(PlayerDataTest, ALastLoginLaterThanNowIsTakenAsNow)
 {
     // A start with the clock ten years ahead stored its time; the clock is right again.
-    const int64_t ahead = now + 10 * 365 * 86400LL;
+    const int64_t ahead = now + int64_t{10} * 365 * 86400;
     PlayerData::GameData future = PlayerData::GetInitData();
     future.lastLoginTime = ahead;
     WriteSave(PlayerData::ToJson(future));
