@@ -79,11 +79,7 @@ StorageState OpenStorage(const std::string& dir, engine::StorageLock& lock, std:
     case engine::StorageLock::Result::Acquired:
         break;
     }
-    std::string probe = dir + "/.mergefront-probe";
-    if (!engine::WriteFileAtomic(probe, "", &error))
-        return StorageState::Unusable;
-    std::filesystem::remove(probe, ec);
-    return StorageState::Usable;
+    return engine::ProbeWritable(dir, &error) ? StorageState::Usable : StorageState::Unusable;
 }
 
 // A second copy on the same folder: said on stderr, and in a message box

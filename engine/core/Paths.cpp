@@ -243,7 +243,49 @@ int OpenChecked(const std::string& path, int flags, unsigned mode, bool& inStora
     return fd.Release();
 }
 
+// A new file with a unique temporary name for `name` in the folder,
+// created exclusively: whatever already sits at a name is never opened, and
+// another name is tried. -1 with errno set on failure.
+int CreateTemp(int dirFd, const std::string& name, std::string& tmp)
+{
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        tmp = TempName(name);
+        int fd = ::openat(dirFd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 } // namespace
+
+bool ProbeWritable(const std::string& dir, std::string* error)
+{
+    const std::string probe = dir + "/.mergefront-probe";
+    auto fail = [&](const std::string& what, int err) {
+        if (error)
+            *error = what + " in '" + dir + "': " + Reason(err);
+        return false;
+    };
+    std::string name;
+    bool inStorage = false;
+    Fd folder(OpenParent(probe, name, inStorage));
+    if (folder.fd < 0)
+        return fail("cannot open the folder", errno);
+    std::string tmp;
+    Fd fd(CreateTemp(folder.fd, name, tmp));
+    if (fd.fd < 0)
+        return fail("cannot create a file", errno);
+    int err = 0;
+    if (int fault = FaultFor(probe))
+        err = fault;
+    else if (::fsync(fd.fd) != 0)
+        err = errno;
+    ::close(fd.Release());
+    ::unlinkat(folder.fd, tmp.c_str(), 0);
+    return err == 0 || fail("cannot write a file", err);
+}
 
 void SetWriteFaultForTests(int errnum, std::string pathPart)
 {
@@ -263,18 +305,10 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
     Fd dir(OpenParent(path, name, inStorage));
     if (dir.fd < 0)
         return fail("cannot open the folder of", errno);
-    // A unique name, created exclusively: whatever already sits at a name is
-    // never opened, and another name is tried.
     std::string tmp;
-    Fd fd;
-    for (int attempt = 0; attempt < 64 && fd.fd < 0; ++attempt) {
-        tmp = TempName(name);
-        fd.fd = ::openat(dir.fd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd.fd < 0 && errno != EEXIST)
-            return fail("cannot create temporary file for", errno);
-    }
+    Fd fd(CreateTemp(dir.fd, name, tmp));
     if (fd.fd < 0)
-        return fail("cannot create temporary file for", EEXIST);
+        return fail("cannot create temporary file for", errno);
     auto abandon = [&](const char* what, int err) {
         ::close(fd.Release());
         ::unlinkat(dir.fd, tmp.c_str(), 0);

@@ -32,6 +32,11 @@ void SetPersistentDataPath(std::string dir);
 // when any step fails; the old file is then untouched.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error = nullptr);
 
+// Whether a file can be created and flushed in `dir`: an empty file with
+// a unique temporary name is made and removed (nothing at any fixed name is
+// touched). False with `error` (ending in ": <system reason>") otherwise.
+bool ProbeWritable(const std::string& dir, std::string* error = nullptr);
+
 // What ReadFile found.
 enum class ReadStatus {
     Ok,

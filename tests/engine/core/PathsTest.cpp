@@ -189,6 +189,22 @@ TEST_F(StorageFiles, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary)
     EXPECT_EQ(entries, 1u);
 }
 
+TEST_F(StorageFiles, TheWritableProbeTouchesNoFixedNameAndLeavesNothing)
+{
+    fs::create_directories(storage / ".mergefront-probe" / "inner");
+    fs::create_symlink(root / "outside" / "target", storage / ".mergefront-probe.tmp");
+    std::string error;
+    EXPECT_TRUE(ProbeWritable(storage.string(), &error)) << error;
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(storage))
+        ++entries;
+    EXPECT_EQ(entries, 2u) << "only what was planted";
+    ExpectOutsideUntouched();
+    ScopedWriteFault readOnly(EROFS, "/.mergefront-probe");
+    EXPECT_FALSE(ProbeWritable(storage.string(), &error));
+    EXPECT_NE(error.find("Read-only file system"), std::string::npos) << error;
+}
+
 TEST_F(StorageFiles, OneHolderOfTheFolderAtATime)
 {
     StorageLock first, second;
