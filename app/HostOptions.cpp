@@ -36,7 +36,7 @@ const char* HostUsage()
            "  --fixed-dt SECONDS    game seconds per frame (headless default 1/60)\n"
            "  --data-dir DIR        folder holding the bundle files\n"
            "  --storage-dir DIR     private storage (save file, logs, analytics store); must be a\n"
-           "                        writable folder\n"
+           "                        writable folder, used by one running game at a time\n"
            "  --seed N              seed of the shared random generator\n"
            "  --scene PATH          scene of the \"scene\" bundle to run (default Game/Main, the game;\n"
            "                        Demo/Main is the engine demo)\n"

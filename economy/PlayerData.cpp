@@ -275,7 +275,8 @@ bool KeepDamagedSave(PlayerState& s, const std::string& path)
             "); it is not written over until the copy succeeds");
         return false;
     }
-    engine::LogError("Save file '" + path + "' was damaged; a copy is kept as '" + target + "'");
+    engine::LogError("Save file '" + path + "' was damaged; " + (s.asideByMove ? "it is moved unread to '" : "a copy is kept as '") +
+        target + "'");
     copies = BrokenCopies(path);
     for (size_t i = 0; i + PlayerData::BrokenKeepCount < copies.size(); ++i)
         fs::remove(copies[i], ec);
@@ -361,15 +362,18 @@ void PlayerData::EnsureLoaded()
     s.loaded = true;
     std::string path = SaveFilePath();
     std::optional<GameData> record;
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-        std::string text;
-        bool readable = engine::ReadFile(path, text);
+    // Only a regular file within the size limit is read (never a link, a
+    // FIFO or a device); anything else is moved aside unread.
+    std::string text;
+    std::string readError;
+    engine::ReadStatus status = engine::ReadFileChecked(path, text, &readError);
+    if (status != engine::ReadStatus::Missing) {
+        bool readable = status == engine::ReadStatus::Ok;
         std::vector<std::string> problems;
         bool damaged = false;
         try {
             if (!readable)
-                throw std::runtime_error("cannot read '" + path + "'");
+                throw std::runtime_error(readError);
             record = FromJson(text, &problems);
         } catch (const std::exception& e) {
             engine::LogError(std::string("解析玩家数据错误,重置玩家数据：'") + path + "': " + e.what());
@@ -393,7 +397,22 @@ void PlayerData::EnsureLoaded()
         record->lastLoginTime = Now();
     }
     s.data = std::move(*record);
+    TakeFutureLoginAsNow();
     InitConfig();
+}
+
+// A last-login time ahead of the clock (a start with the clock set ahead)
+// would hold the offline reward back until the clock catches up: it is
+// taken as now, so no reward is paid for it and none is lost after it.
+void PlayerData::TakeFutureLoginAsNow()
+{
+    PlayerState& s = PlayerStateRef();
+    int64_t now = Now();
+    if (s.data.lastLoginTime > now) {
+        engine::LogWarning("Save file: last login time " + std::to_string(s.data.lastLoginTime) +
+            " is later than now (" + std::to_string(now) + "); now is used");
+        s.data.lastLoginTime = now;
+    }
 }
 
 bool PlayerData::IsGuide() { return guideProvider && guideProvider(); }
@@ -662,6 +681,7 @@ bool PlayerData::IsExistOfflineReward()
     EnsureLoaded();
     if (IsGuide())
         return false;
+    TakeFutureLoginAsNow();
     int64_t elapsed = 0;
     if (__builtin_sub_overflow(Now(), PlayerStateRef().data.lastLoginTime, &elapsed))
         return false;

@@ -145,6 +145,7 @@ private:
     static void EnsureLoaded();
     static bool IsGuide();
     static int64_t Now();
+    static void TakeFutureLoginAsNow();
     static BigDecimal Price(int32_t count, int32_t freeCount);
     static void BuyUnit(int32_t unitType);
 };

@@ -11,6 +11,7 @@
 #include "engine/ads/MobileAds.h"
 #include "flow/bridge/GameEvent.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -279,7 +280,7 @@ TEST_F(AdsHostTest, AFailedCounterWriteShowsOneNoticeAndTheRunGoesOn)
     o.sceneGiven = true;
     o.dataDir = MF_TEST_DATA_DIR;
     o.storageDir = Storage(QuickSdk);
-    std::filesystem::create_directories(o.storageDir + "/AdsData.json.tmp/blocked");
+    engine::ScopedWriteFault full(ENOSPC, "/AdsData.json");
     o.extra = {"--ads-latency-ms", "0", "--ads-script", "wait:10;tap:RewardedButton"};
     SaveNotice::ResetForTests();
     engine::LogCapture log;
