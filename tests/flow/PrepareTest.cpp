@@ -40,6 +40,9 @@ TEST_F(Prepare, AFreshSaveOpensLevelOne)
     ASSERT_EQ(Enemies()->UnitControllers().size(), 1u);
     EXPECT_EQ(Enemies()->UnitControllers()[0]->config.Id, 1002);
     EXPECT_EQ(Army(), Cells({{2, 1001}}));
+    // The player's camera sees the cells in the order the data means: +x to the right.
+    EXPECT_LT(CellOnScreen(1).x, CellOnScreen(2).x);
+    EXPECT_LT(CellOnScreen(10).x, CellOnScreen(14).x);
     EXPECT_EQ(log.Count("error"), 0);
 }
 
