@@ -8,6 +8,7 @@
 #include "battle/Sides.h"
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
+#include "economy/ConfigManager.h"
 #include "engine/core/InputState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -47,11 +48,13 @@ engine::Routine GameController::GuideDragUnit(const GuideData& step)
                          std::to_string(item.dragUnitIndex));
         co_return;
     }
-    // The guided merge tests only the distance: on a board the script was not
-    // written for (a restart after an unguided repeat was saved) two unequal
-    // units would merge into one and a grade would be lost.
+    // A drop on the goal merges with the unit standing there without asking
+    // whether the two can merge: on a board the script was not written for
+    // (a restart after an unguided repeat was saved) two units would become
+    // one of another grade or kind. Such a step is skipped instead.
     UnitController* partner = nullptr;
-    if (merge && FindUnit(item.dragGridIndex, partner) && partner != start && partner->config.Id != start->config.Id) {
+    if (FindUnit(item.dragGridIndex, partner) && partner != start &&
+        (partner->config.Id != start->config.Id || !ConfigManager::GetArmsConfig(start->config.Id + 1))) {
         engine::LogError("Guide " + item.Describe() + " skipped: unit " + std::to_string(start->config.Id) +
                          " cannot merge with unit " + std::to_string(partner->config.Id));
         co_return;
