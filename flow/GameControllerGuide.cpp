@@ -53,10 +53,10 @@ engine::Routine GameController::GuideDragUnit(const GuideData& step)
     // (a restart after an unguided repeat was saved) two units would become
     // one of another grade or kind. Such a step is skipped instead.
     UnitController* partner = nullptr;
-    if (FindUnit(item.dragGridIndex, partner) && partner != start &&
-        (partner->config.Id != start->config.Id || !ConfigManager::GetArmsConfig(start->config.Id + 1))) {
-        engine::LogError("Guide " + item.Describe() + " skipped: unit " + std::to_string(start->config.Id) +
-                         " cannot merge with unit " + std::to_string(partner->config.Id));
+    if (FindUnit(item.dragGridIndex, partner) && partner != start
+        && (partner->config.Id != start->config.Id || !ConfigManager::GetArmsConfig(start->config.Id + 1))) {
+        engine::LogError("Guide " + item.Describe() + " skipped: unit " + std::to_string(start->config.Id)
+            + " cannot merge with unit " + std::to_string(partner->config.Id));
         co_return;
     }
     engine::Ref<UnitController> target(start);

@@ -242,6 +242,6 @@ engine::Routine LevelGuide::executeDragUnit(GuideData item)
     // A merge may open the new-grade popup: the rest of the guide (its tip,
     // the finger, the cloned battle button) waits until the player closed it.
     if (UnlockPopupOpen())
-        co_await engine::WaitWhile{&UnlockPopupOpen};
+        co_await engine::WaitWhile { &UnlockPopupOpen };
     StepDone(item);
 }

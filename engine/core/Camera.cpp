@@ -58,7 +58,7 @@ Matrix4x4 Camera::ViewMatrix() const
 {
     Node* n = GetNode();
     Matrix4x4 world = Matrix4x4::TRS(n->GetPosition(), n->GetRotation(), Vector3::One());
-    return Matrix4x4::Scale({1, 1, -1}) * world.Inverse();
+    return Matrix4x4::Scale({ 1, 1, -1 }) * world.Inverse();
 }
 
 Matrix4x4 Camera::ProjectionMatrix() const
