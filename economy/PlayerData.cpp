@@ -456,6 +456,12 @@ void PlayerData::Save()
     EnsureLoaded();
     if (IsGuide())
         return;
+    Write();
+}
+
+void PlayerData::Write()
+{
+    EnsureLoaded();
     PlayerState& s = PlayerStateRef();
     std::string path = SaveFilePath();
     if (s.asidePending) {
@@ -637,7 +643,13 @@ BigDecimal PlayerData::OnCompleteBattle(const BigDecimal& damageProportion, cons
         engine::LogError("Battle reward multiple '" + multiple.value + "' is not a whole number: " + e.what());
     }
     Analytics().SummaryReward(levelBefore, isWin, multipleInt, before, gold().value);
-    Save();
+    // A won guided level is over: what it earned is written even though the
+    // guide flag holds until the next set-up, or a restart would begin the
+    // tutorial again with nothing.
+    if (isWin)
+        Write();
+    else
+        Save();
     return reward;
 }
 

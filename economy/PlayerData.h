@@ -4,7 +4,9 @@
 // cells), kept class-wide. Loads "/PlayerData.json" from the private storage
 // on first use (or starts a new game), derives prices and rewards as
 // BigDecimal, and saves after every change that matters. Nothing is saved
-// while a tutorial guide runs. Main thread only.
+// while a tutorial guide runs, except the claim that wins a guided level: it
+// ends that level's guide, so what the player holds then is kept. Main
+// thread only.
 //
 // Save writes atomically (temporary file, flush, rename): a failed or
 // interrupted write leaves the previous save intact. A failed write never
@@ -144,6 +146,8 @@ public:
 private:
     static void EnsureLoaded();
     static bool IsGuide();
+    // Writes the record whatever the guide flag says (Save skips while a guide runs).
+    static void Write();
     static int64_t Now();
     static void TakeFutureLoginAsNow();
     static BigDecimal Price(int32_t count, int32_t freeCount);

@@ -28,6 +28,7 @@
 #include "flow/InputExtend.h"
 #include "flow/bridge/GameEvent.h"
 #include "flow/bridge/StateMachineTool.h"
+#include "tutorial/LevelGuide.h"
 #include "ui/BasePage.h"
 #include "ui/UITools.h"
 
@@ -225,14 +226,24 @@ void GameController::CreateUnitIn(UnitManager* team, UnitCamp camp, Vector3 pos,
 void GameController::Init()
 {
     const int level = PlayerData::level();
-    if (guides.count(level)) {
+    // A guided level played again after its guide ran out of steps (lost
+    // once more) plays like any other level: with the Drag machine off and
+    // nothing left to guide, the grid could not be used at all.
+    auto guide = guides.find(level);
+    if (guide != guides.end() && guide->second && !guide->second->guideDatas.empty()) {
         FSMDrag()->SetEnabled(false);
         guideFlag = true;
         isReceiveOfflineReward = true; // no offline popup in a guided level
         InitGame();
         ExecuteGuide(level);
     } else {
+        const bool leavesGuide = guideFlag;
         guideFlag = false;
+        // What the guided levels left (level, gold, army, purchases) is on
+        // disk before the first unguided phase; the winning claim wrote it
+        // already, this covers any change made after it.
+        if (leavesGuide)
+            PlayerData::Save();
         FSMDrag()->SetEnabled(true);
         InitGame();
     }
@@ -334,7 +345,8 @@ void GameController::StartBattle()
     GameEvent::CallEvent(GameEventCode::OnExitPrepare);
     AFRecorder::I().StartBattle(PlayerData::level(), PlayerData::GetFormationString(), "0",
         PlayerData::levelConfig().Formation, "0");
-    GameEvent::CallEvent(GameEventCode::OnEnterBattle);
+    // OnEnterBattle is not raised: nothing listens to it, and the bus would
+    // log every battle start as an unknown event.
     FSMDrag()->SetEnabled(false);
     DestroyPreparePage();
     CreateBattlePageObject();

@@ -115,13 +115,27 @@ void PreparePage::OnRenderProgress(int index, engine::Node* node)
     PrepareChild(node, "complete")->SetActive(!current);
 }
 
+namespace {
+// While a guide runs only the control it points at takes input: a page
+// opened over the guide would hide the step the player has to finish.
+bool GuideRuns()
+{
+    GameControllerApi* api = GameControllerApi::I();
+    return api && api->IsGuide();
+}
+} // namespace
+
 void PreparePage::OnClickSet()
 {
+    if (GuideRuns())
+        return;
     ABManager::I().SettingPagePrefab()->Create();
 }
 
 void PreparePage::OnClickAtlas()
 {
+    if (GuideRuns())
+        return;
     PageManager::I()->OpenPage<AtlasPage>();
 }
 

@@ -32,6 +32,14 @@ void RewardPage::SetReward(bool isWin, const BigDecimal& value)
     UITools::SetGoldText(txtBtnReward.Get(), reward);
 }
 
+// The plain collect button starts hidden: the page is drawn once before its
+// first frame runs Start.
+void RewardPage::Awake()
+{
+    if (rewardBtn)
+        rewardBtn->GetNode()->SetActive(false);
+}
+
 void RewardPage::Start()
 {
     if (multiples.empty())

@@ -53,6 +53,7 @@ public:
     // just below 360.
     static int SectorOf(float angle, float range, int count);
 
+    void Awake() override;
     void Start() override;
     void Update() override;
 

@@ -650,6 +650,21 @@ void World::CompactUpdateList()
     updateHoles = 0;
 }
 
+// Destroy()ed, itself or through its node or an ancestor, and waiting for the
+// end of the frame. Only objects in the destroy queue are marked: with it
+// empty no ancestor needs a look.
+bool World::Leaving(const Component& c) const
+{
+    if (c.destroying)
+        return true;
+    if (destroyQueue.empty())
+        return false;
+    for (Node* n = c.node; n; n = n->parent)
+        if (n->destroying)
+            return true;
+    return false;
+}
+
 void World::Step(float dt, float realDt)
 {
     if (realDt < 0)
@@ -670,10 +685,12 @@ void World::Step(float dt, float realDt)
     DeliverQueuedLogs();
     RunPostedTasks();
 
-    // Start: everything enabled since the last frame, in enable order.
+    // Start: everything enabled since the last frame, in enable order. A
+    // component whose node (or an ancestor) was Destroy()ed before its first
+    // frame never starts, as its routines never step.
     for (size_t i = 0; i < pendingStart.size(); ++i) {
         Component* c = pendingStart[i].Get();
-        if (c && !c->started && c->IsActiveAndEnabled() && !c->IsDestroying()) {
+        if (c && !c->started && c->IsActiveAndEnabled() && !c->IsDestroying() && !Leaving(*c)) {
             c->started = true;
             GameCall::Contain(c, "Start", [c] { c->Start(); });
         }
@@ -711,13 +728,7 @@ void World::Step(float dt, float realDt)
         }
         // Destroy() takes effect at the end of the frame, but a routine of a
         // node on its way out does not step again.
-        // Only objects in the destroy queue are marked: with it empty no
-        // ancestor needs a look.
-        bool leaving = owner->destroying;
-        if (!destroyQueue.empty())
-            for (Node* n = owner->node; n && !leaving; n = n->parent)
-                leaving = n->destroying;
-        if (leaving)
+        if (Leaving(*owner))
             continue;
         bool done = false;
         bool ok = GameCall::Contain(owner, "routine",

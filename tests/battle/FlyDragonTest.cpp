@@ -326,9 +326,14 @@ TEST_F(FlyDragonTest, PressOnTheDragonOpensItsPopupAndAWatchedVideoPaysOnce)
     RunUntil(10.05f);
     ASSERT_EQ(Dragons().size(), 1u);
     FlyDragonMono* dragon = Dragons()[0];
-    // Fly until it is in the middle of the screen.
-    while (ScreenOf(dragon->GetNode()->GetPosition()).x > 270 && now < 30)
+    // Fly until it is well inside the screen, whichever way it crosses it.
+    auto inside = [&] {
+        const float x = ScreenOf(dragon->GetNode()->GetPosition()).x;
+        return x > 100 && x < 440;
+    };
+    while (!inside() && now < 30)
         Frame();
+    ASSERT_TRUE(inside());
     Vector2 at = ScreenOf(dragon->GetNode()->GetPosition());
     ASSERT_GT(at.y, 0.0f);
     ASSERT_LT(at.y, 960.0f);
@@ -367,8 +372,14 @@ TEST_F(FlyDragonTest, PressOverThePagesBelongsToThePages)
     RunUntil(10.05f);
     ASSERT_EQ(Dragons().size(), 1u);
     FlyDragonMono* dragon = Dragons()[0];
-    while (ScreenOf(dragon->GetNode()->GetPosition()).x > 270 && now < 30)
+    // Well inside the screen, whichever way it crosses it.
+    auto inside = [&] {
+        const float x = ScreenOf(dragon->GetNode()->GetPosition()).x;
+        return x > 100 && x < 440;
+    };
+    while (!inside() && now < 30)
         Frame();
+    ASSERT_TRUE(inside());
     // A full-screen shade over the field (as a popup brings) takes the press.
     engine::Node* shade = world->CreateNode("shade", PageManager::I()->GetNode());
     auto* rt = shade->AddComponent<engine::RectTransform>();

@@ -448,8 +448,16 @@ TEST_F(PlayerDataTest, TutorialPricesCountsAndNoSaves)
     EXPECT_EQ(PlayerData::remoteCount(), 0);
     EXPECT_EQ(PlayerData::meleeCount(), 0);
     EXPECT_FALSE(PlayerData::IsExistFlyDragonReward());
+    PlayerData::OnCompleteBattle(BigDecimal("0.5"), BigDecimal("1"));
+    EXPECT_FALSE(std::filesystem::exists(SavePath())) << "a lost guided battle saves nothing";
+    // The claim that wins a guided level ends its guide: everything held then is kept.
     PlayerData::OnCompleteBattle(BigDecimal("1"), BigDecimal("1"));
-    EXPECT_FALSE(std::filesystem::exists(SavePath()));
+    ASSERT_TRUE(std::filesystem::exists(SavePath()));
+    auto saved = PlayerData::FromJson(ReadSave());
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->level, PlayerData::level());
+    EXPECT_EQ(saved->gold, PlayerData::gold().value);
+    EXPECT_EQ(saved->remoteCount, 0);
 }
 
 TEST_F(PlayerDataTest, GoldGuard)

@@ -122,8 +122,9 @@ TEST_F(BattleRewardPageTest, PlainCollectAppearsAfterTheDelayAndPaysAfterTheInte
     const BigDecimal base = PlayerData::GetCurReward(BigDecimal("0.3"));
     RewardPage* page = OpenReward(false, base);
     engine::Ref<engine::Node> node(page->GetNode());
-    Frame(0.1f);
     engine::Node* plain = page->rewardBtn->GetNode();
+    EXPECT_FALSE(plain->ActiveSelf()) << "drawn before its first frame: the plain button must not show";
+    Frame(0.1f);
     EXPECT_FALSE(plain->ActiveSelf());
     Frames(1.8f);
     EXPECT_FALSE(plain->ActiveSelf());
