@@ -98,6 +98,9 @@ public:
     static void SetIsReceiveFlyDragon(bool value);
     static bool IsReceiveGiveUnit();
     static void SetIsReceiveGiveUnit(bool value);
+    // Prices of the next unit of a kind, in whole gold: (160 + 128 x purchases
+    // beyond the level's free ones) x CostFactor rounded up; 0 while free
+    // purchases are left or the army is empty; 2 during a guide.
     static BigDecimal remotePrice();
     static BigDecimal meleePrice();
     static BigDecimal levelReward();
@@ -122,7 +125,7 @@ public:
     static bool IsExistOfflineReward();
     static void ReceiveOfflineReward(int32_t factor);
     static bool IsExistFlyDragonReward();
-    static void ReceiveFlyDragonReward();
+    static void ReceiveFlyDragonReward(); // pays nothing once the bonus was taken on this level
     static void ReceiveGiveUnit();
     static bool IsUnlockNewUnit(const ArmsConfig& config);
     static bool IsUnitLimit();

@@ -328,6 +328,10 @@ void GameController::StartBattle()
         engine::Log("当前有拖拽单位");
         return;
     }
+    if (PlayerTeam()->UnitControllers().empty()) {
+        engine::Log("StartBattle: no unit on the player grid; the battle does not start");
+        return;
+    }
     if (CameraManager* cam = CameraManager::I())
         cam->Play();
     GameEvent::CallEvent(GameEventCode::OnExitPrepare);
@@ -492,6 +496,10 @@ void GameController::OnReceiveFlyDragonReward() { RefreshPreparePage(); }
 void GameController::GetFlyDragonReward() { OpenFlyDragonPage(); }
 
 void GameController::ShowRewardedVideo(std::function<void()> action) { AdsTools::ShowRewardedVideo(std::move(action)); }
+void GameController::ShowRewardedVideoElse(std::function<void()> action, std::function<void()> failed)
+{
+    AdsTools::ShowRewardedVideo(std::move(action), std::move(failed));
+}
 void GameController::ShowInterstitial(std::function<void()> action) { AdsTools::ShowInterstitial(std::move(action)); }
 
 void GameController::ShowDragArrow()
@@ -559,6 +567,7 @@ void GameController::ClearUnit_Debug()
             grid->SetBlock(pos, false);
         }
     }
+    RefreshPreparePage(); // prices and the battle button follow the army
 }
 
 // ---------------------------------------------------------------------------

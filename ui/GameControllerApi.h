@@ -55,6 +55,13 @@ public:
     // AdsTools::ShowRewardedVideo / ShowInterstitial.
     virtual void ShowRewardedVideo(std::function<void()> action) = 0;
     virtual void ShowInterstitial(std::function<void()> action) = 0;
+    // The same rewarded video, with `failed` run when it was not watched
+    // (after the failed-video notice). The default never reports a failure.
+    virtual void ShowRewardedVideoElse(std::function<void()> action, std::function<void()> failed)
+    {
+        (void)failed;
+        ShowRewardedVideo(std::move(action));
+    }
 
     // The flying dragon was tapped: open its reward popup on the reward layer.
     virtual void GetFlyDragonReward() = 0;
