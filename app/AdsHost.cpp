@@ -150,6 +150,8 @@ public:
         case ScriptStep::Close: {
             auto layout = engine::ads::BuildOverlay(MobileAds::Screen(), float(engine::Display::width),
                 float(engine::Display::height));
+            if (layout.fullScreen && !layout.canClose)
+                return; // a rewarded video not yet watched: wait for its close control
             if (layout.fullScreen)
                 Tap(Center(layout.closeButton));
             else
