@@ -22,6 +22,8 @@ struct PriceCase {
     bool affordable; // by the numbers on screen
 };
 
+void PrintTo(const PriceCase& c, std::ostream* os) { *os << c.name; }
+
 class Prices : public PlayFixture, public ::testing::WithParamInterface<PriceCase> {};
 
 TEST_P(Prices, TheScreenTellsWhetherAUnitIsAffordableAndTheShownPriceIsCharged)
@@ -110,6 +112,8 @@ struct DragonCase {
     const char* name;
     bool win; // a quick win (the next level) or a quick loss (the same level again)
 };
+
+void PrintTo(const DragonCase& c, std::ostream* os) { *os << c.name; }
 
 class OneDragon : public PlayFixture, public ::testing::WithParamInterface<DragonCase> {};
 
