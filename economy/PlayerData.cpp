@@ -441,8 +441,27 @@ void PlayerData::InitConfig()
     s.levelSumHp = BigDecimal(sum);
 }
 
+namespace {
+int deferredSaveDepth = 0;
+bool deferredSaveDue = false;
+} // namespace
+
+PlayerData::DeferredSave::DeferredSave() { ++deferredSaveDepth; }
+
+PlayerData::DeferredSave::~DeferredSave()
+{
+    if (--deferredSaveDepth > 0 || !deferredSaveDue)
+        return;
+    deferredSaveDue = false;
+    Save();
+}
+
 void PlayerData::Save()
 {
+    if (deferredSaveDepth > 0) {
+        deferredSaveDue = true;
+        return;
+    }
     EnsureLoaded();
     if (IsGuide())
         return;

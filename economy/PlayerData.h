@@ -135,6 +135,19 @@ public:
     static void ClearGold_Debug();
     static void ClearUnit_Debug();
 
+    // Within the outermost live DeferredSave, Save() only notes that a write
+    // is due; the scope's end writes once. An operation that changes several
+    // things (a purchase: gold, count and army; a gift: units and its mark)
+    // so reaches the disk whole or not at all, never half (a kill between two
+    // writes would lose the gold or hand the gift out twice).
+    class DeferredSave {
+    public:
+        DeferredSave();
+        ~DeferredSave();
+        DeferredSave(const DeferredSave&) = delete;
+        DeferredSave& operator=(const DeferredSave&) = delete;
+    };
+
     // --- save file form ---
     static std::string ToJson(const GameData& data);
     // Parses a save text field by field. Returns none for "null"; throws

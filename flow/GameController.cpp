@@ -298,6 +298,7 @@ void GameController::InitGame()
 
 void GameController::ReceiveGiveUnit()
 {
+    PlayerData::DeferredSave once; // the units and the gift's mark in one write
     const LevelConfig& levelConfig = PlayerData::levelConfig();
     const ArmsConfig* config = ConfigManager::GetArmsConfig(levelConfig.FreeWarrior);
     if (config) {

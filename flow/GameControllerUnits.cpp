@@ -61,6 +61,7 @@ void GameController::CreateUnit(bool isAd, ArmType armType)
         });
         return;
     }
+    PlayerData::DeferredSave once; // the charge and the new unit in one write
     if (armType == ArmType::MeleeArm)
         PlayerData::OnBuyMeleeUnit();
     else
@@ -84,6 +85,7 @@ void GameController::GiveFreeBatch(ArmType armType, int configId, int count)
     }
     if (cells.empty())
         engine::Log("当前没有空余位置");
+    PlayerData::DeferredSave once; // the whole batch in one write
     if (preparePage) {
         for (const Vector3& p : cells)
             CreateUnitAndUpdateData(p, configId);
@@ -118,6 +120,12 @@ void GameController::CreateUnitAndUpdateData(Vector3 pos, int configId)
 
 void GameController::UpdatePlayerTeamData()
 {
+    // The units on the grid are the army only in the prepare phase; in a
+    // battle they move and fall, after it they are gone.
+    if (!preparePage) {
+        engine::LogError("UpdatePlayerTeamData outside the prepare phase: the saved army is kept as it is");
+        return;
+    }
     std::map<int32_t, PlayerData::BattleUnit> units;
     GridManager* grid = PlayerGrid();
     for (UnitController* u : PlayerTeam()->UnitControllers()) {
