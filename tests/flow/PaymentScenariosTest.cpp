@@ -3,7 +3,6 @@
 // video that cannot be closed before it has paid, one dragon bonus per level
 // whatever the timing, and a player without units or gold never stuck.
 #include "PlayFixture.h"
-
 #include "economy/core/MathTool.h"
 #include "engine/ui/Selectable.h"
 
@@ -11,8 +10,7 @@ namespace {
 
 using gamefixture::Save;
 
-
-class PaymentScenarios : public PlayFixture {};
+class PaymentScenarios : public PlayFixture { };
 
 // ---- prices ------------------------------------------------------------------
 
@@ -22,14 +20,17 @@ struct PriceCase {
     bool affordable; // by the numbers on screen
 };
 
-void PrintTo(const PriceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PriceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class Prices : public PlayFixture, public ::testing::WithParamInterface<PriceCase> {};
+class Prices : public PlayFixture, public ::testing::WithParamInterface<PriceCase> { };
 
 TEST_P(Prices, TheScreenTellsWhetherAUnitIsAffordableAndTheShownPriceIsCharged)
 {
     // Level 3 past its two free melee units: 160 x 1.21 = 193.6 gold.
-    PlayerData::GameData save = Save(3, GetParam().gold, PlayFixture::ArmyOf({{2, 2001}}));
+    PlayerData::GameData save = Save(3, GetParam().gold, PlayFixture::ArmyOf({ { 2, 2001 } }));
     save.meleeCount = 2;
     save.remoteCount = 6;
     WriteSave(save);
@@ -51,15 +52,15 @@ TEST_P(Prices, TheScreenTellsWhetherAUnitIsAffordableAndTheShownPriceIsCharged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gold, Prices,
-    ::testing::Values(PriceCase{"Plenty", "1000", true}, PriceCase{"TheWholePartOfThePrice", "193", false},
-        PriceCase{"ThePriceRoundedUp", "194", true}),
+    ::testing::Values(PriceCase { "Plenty", "1000", true }, PriceCase { "TheWholePartOfThePrice", "193", false },
+        PriceCase { "ThePriceRoundedUp", "194", true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the dial ----------------------------------------------------------------
 
 TEST_F(PaymentScenarios, TheDialPaysTheMultipleAndAmountShownAtTheTap)
 {
-    WriteSave(Save(3, "0", PlayFixture::ArmyOf({{12, 1001}})));
+    WriteSave(Save(3, "0", PlayFixture::ArmyOf({ { 12, 1001 } })));
     Start();
     VideosLast(3); // the pointer would turn almost twice meanwhile
     FightTo(true);
@@ -84,7 +85,7 @@ TEST_F(PaymentScenarios, TheDialPaysTheMultipleAndAmountShownAtTheTap)
 
 TEST_F(PaymentScenarios, ARewardedVideoCannotBeClosedBeforeItHasPaid)
 {
-    WriteSave(Save(3, "0", PlayFixture::ArmyOf({{12, 1001}})));
+    WriteSave(Save(3, "0", PlayFixture::ArmyOf({ { 12, 1001 } })));
     Start();
     engine::ads::MobileAds::SetAutoClose(false);
     VideosLast(15);
@@ -113,14 +114,17 @@ struct DragonCase {
     bool win; // a quick win (the next level) or a quick loss (the same level again)
 };
 
-void PrintTo(const DragonCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DragonCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class OneDragon : public PlayFixture, public ::testing::WithParamInterface<DragonCase> {};
+class OneDragon : public PlayFixture, public ::testing::WithParamInterface<DragonCase> { };
 
 TEST_P(OneDragon, AQuickBattleLeavesNoDragonBehindAndEachLevelPaysItOnce)
 {
     // Gold below both prices: the dragon's wait starts with the phase.
-    PlayerData::GameData save = Save(3, "10", PlayFixture::ArmyOf({{12, 1001}}));
+    PlayerData::GameData save = Save(3, "10", PlayFixture::ArmyOf({ { 12, 1001 } }));
     save.meleeCount = save.remoteCount = 6;
     save.meleeMaxId = 1001;
     save.remoteMaxId = 2001;
@@ -168,12 +172,13 @@ TEST_P(OneDragon, AQuickBattleLeavesNoDragonBehindAndEachLevelPaysItOnce)
     EXPECT_EQ(SavedGold(), (start + bonus).GetIntPart().ToString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Battles, OneDragon, ::testing::Values(DragonCase{"Won", true}, DragonCase{"Lost", false}),
+INSTANTIATE_TEST_SUITE_P(Battles, OneDragon,
+    ::testing::Values(DragonCase { "Won", true }, DragonCase { "Lost", false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PaymentScenarios, NoDragonFliesOverTheBattle)
 {
-    PlayerData::GameData save = Save(3, "10", PlayFixture::ArmyOf({{10, 1008}, {11, 1008}, {12, 1008}}));
+    PlayerData::GameData save = Save(3, "10", PlayFixture::ArmyOf({ { 10, 1008 }, { 11, 1008 }, { 12, 1008 } }));
     save.meleeCount = save.remoteCount = 6;
     WriteSave(save);
     Start();

@@ -4,7 +4,6 @@
 // save on disk holds the gold, level and army the player was given, exactly
 // once; a restart then continues from there.
 #include "PlayFixture.h"
-
 #include "engine/ui/Selectable.h"
 #include "ui/GiveUnitPage.h"
 #include "ui/OfflinePage.h"
@@ -15,7 +14,6 @@
 namespace {
 
 using gamefixture::Save;
-
 
 // What the disk must hold after the case (and after a restart).
 struct Expected {
@@ -39,14 +37,20 @@ struct PayCase {
     std::function<void(PaysOnce&)> afterRestart;
 };
 
-void PrintTo(const PayCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PaysOnce : public PlayFixture, public ::testing::WithParamInterface<PayCase> {
 public:
     // The tests' moves, public for the case table.
     using PlayFixture::Army;
+    using PlayFixture::BackInPrepare;
     using PlayFixture::CellOnScreen;
     using PlayFixture::Drag;
+    using PlayFixture::Dragons;
+    using PlayFixture::Enemies;
     using PlayFixture::FightTo;
     using PlayFixture::Frame;
     using PlayFixture::Frames;
@@ -54,22 +58,19 @@ public:
     using PlayFixture::Page;
     using PlayFixture::PrepPage;
     using PlayFixture::Reward;
+    using PlayFixture::RewardOpen;
+    using PlayFixture::ScreenCentre;
+    using PlayFixture::ScreenOf;
     using PlayFixture::Start;
+    using PlayFixture::TakeDragon;
     using PlayFixture::Tap;
     using PlayFixture::TapBattle;
     using PlayFixture::TapNode;
-    using PlayFixture::TakeDragon;
-    using PlayFixture::Dragons;
     using PlayFixture::VideosLast;
     using PlayFixture::WaitForPlainButton;
     using PlayFixture::WaitForPrepare;
-    using PlayFixture::ScreenCentre;
-    using PlayFixture::world;
-    using PlayFixture::ScreenOf;
-    using PlayFixture::Enemies;
     using PlayFixture::WipeOut;
-    using PlayFixture::RewardOpen;
-    using PlayFixture::BackInPrepare;
+    using PlayFixture::world;
 
     // Two presses of one button in one frame: the pointer's tap and a second
     // touch on the same button.
@@ -133,7 +134,7 @@ TEST_P(PaysOnce, TheDiskHoldsWhatWasGivenOnceAndARestartContinuesThere)
 
 // ---- saves -------------------------------------------------------------------
 
-PlayerData::GameData Level3(const char* gold, std::vector<int> cells = PlayFixture::ArmyOf({{12, 1001}}))
+PlayerData::GameData Level3(const char* gold, std::vector<int> cells = PlayFixture::ArmyOf({ { 12, 1001 } }))
 {
     return Save(3, gold, cells);
 }
@@ -141,7 +142,7 @@ PlayerData::GameData Level3(const char* gold, std::vector<int> cells = PlayFixtu
 // Level 3 short of gold for both kinds: the dragon comes ten seconds in.
 PlayerData::GameData ShortOfGold()
 {
-    PlayerData::GameData d = Save(3, "10", PlayFixture::ArmyOf({{12, 1001}}));
+    PlayerData::GameData d = Save(3, "10", PlayFixture::ArmyOf({ { 12, 1001 } }));
     d.meleeCount = d.remoteCount = 6;
     d.meleeMaxId = 1001;
     d.remoteMaxId = 2001;
@@ -151,12 +152,16 @@ PlayerData::GameData ShortOfGold()
 // Level 10 with one melee cell of the front row free; its free batch is two 1001.
 PlayerData::GameData FreeBatchLevel()
 {
-    PlayerData::GameData d = Save(10, "0", PlayFixture::ArmyOf({{10, 1001}, {11, 1001}, {12, 1001}, {13, 1001}}));
+    PlayerData::GameData d
+        = Save(10, "0", PlayFixture::ArmyOf({ { 10, 1001 }, { 11, 1001 }, { 12, 1001 }, { 13, 1001 } }));
     d.meleeCount = d.remoteCount = 5;
     return d;
 }
 
-std::string Whole(const BigDecimal& v) { return v.GetIntPart().ToString(); }
+std::string Whole(const BigDecimal& v)
+{
+    return v.GetIntPart().ToString();
+}
 
 // ---- the cases -----------------------------------------------------------------
 
@@ -171,7 +176,7 @@ Expected PlainClaimTappedTwice(PaysOnce& t)
     if (plain->ActiveInHierarchy())
         t.TapNode(plain); // before the interstitial has answered
     t.WaitForPrepare();
-    return {Whole(reward), 4, PlayFixture::ArmyOf({{12, 1001}})};
+    return { Whole(reward), 4, PlayFixture::ArmyOf({ { 12, 1001 } }) };
 }
 
 Expected PlainClaimThenRestart(PaysOnce& t)
@@ -181,7 +186,7 @@ Expected PlainClaimThenRestart(PaysOnce& t)
     t.WaitForPlainButton();
     t.TapNode(t.Reward()->rewardBtn->GetNode());
     // The process ends while the interstitial plays: nothing was paid yet.
-    return {"0", 3, PlayFixture::ArmyOf({{12, 1001}})};
+    return { "0", 3, PlayFixture::ArmyOf({ { 12, 1001 } }) };
 }
 
 Expected MultiplierAnsweredAfterThePlainClaim(PaysOnce& t)
@@ -197,7 +202,7 @@ Expected MultiplierAnsweredAfterThePlainClaim(PaysOnce& t)
     t.TapNode(t.Reward()->rewardBtn->GetNode());
     t.WaitForPrepare();
     t.WaitForTheAdToEnd();
-    return {Whole(reward), 4, PlayFixture::ArmyOf({{12, 1001}})};
+    return { Whole(reward), 4, PlayFixture::ArmyOf({ { 12, 1001 } }) };
 }
 
 Expected MultiplierTappedTwice(PaysOnce& t)
@@ -212,7 +217,7 @@ Expected MultiplierTappedTwice(PaysOnce& t)
     t.TapNode(button);
     t.WaitForTheAdToEnd();
     t.WaitForPrepare();
-    return {Whole(reward * BigDecimal(multiple)), 4, PlayFixture::ArmyOf({{12, 1001}})};
+    return { Whole(reward * BigDecimal(multiple)), 4, PlayFixture::ArmyOf({ { 12, 1001 } }) };
 }
 
 Expected MultiplierThenRestart(PaysOnce& t)
@@ -221,7 +226,7 @@ Expected MultiplierThenRestart(PaysOnce& t)
     t.FightTo(true);
     t.TapNode(t.Reward()->doubleRewardBtn->GetNode());
     t.Frames(30);
-    return {"0", 3, PlayFixture::ArmyOf({{12, 1001}})};
+    return { "0", 3, PlayFixture::ArmyOf({ { 12, 1001 } }) };
 }
 
 Expected OfflinePlainTwiceInOneFrame(PaysOnce& t)
@@ -232,7 +237,7 @@ Expected OfflinePlainTwiceInOneFrame(PaysOnce& t)
         return {};
     t.TapTwiceInOneFrame(page->GetChild("content/btnCollect"));
     t.Frames(5);
-    return {Whole(PlayerData::levelReward()), 3, PlayFixture::ArmyOf({{12, 1001}})};
+    return { Whole(PlayerData::levelReward()), 3, PlayFixture::ArmyOf({ { 12, 1001 } }) };
 }
 
 Expected OfflineVideoAnsweredAfterThePlainCollect(PaysOnce& t)
@@ -246,7 +251,7 @@ Expected OfflineVideoAnsweredAfterThePlainCollect(PaysOnce& t)
     t.TapNode(page->GetChild("content/btnAdCollect"));
     t.TapNode(plain); // the page pays once and goes; the video answers later
     t.WaitForTheAdToEnd();
-    return {Whole(PlayerData::levelReward()), 3, PlayFixture::ArmyOf({{12, 1001}})};
+    return { Whole(PlayerData::levelReward()), 3, PlayFixture::ArmyOf({ { 12, 1001 } }) };
 }
 
 Expected OfflineVideoTappedTwice(PaysOnce& t)
@@ -262,7 +267,7 @@ Expected OfflineVideoTappedTwice(PaysOnce& t)
     if (video->ActiveInHierarchy())
         t.TapNode(video);
     t.WaitForTheAdToEnd();
-    return {Whole(PlayerData::levelReward() * BigDecimal(factor)), 3, PlayFixture::ArmyOf({{12, 1001}})};
+    return { Whole(PlayerData::levelReward() * BigDecimal(factor)), 3, PlayFixture::ArmyOf({ { 12, 1001 } }) };
 }
 
 Expected OfflineVideoThenRestart(PaysOnce& t)
@@ -273,10 +278,17 @@ Expected OfflineVideoThenRestart(PaysOnce& t)
     if (page)
         t.TapNode(page->GetChild("content/btnAdCollect"));
     t.Frames(30);
-    return {"0", 3, PlayFixture::ArmyOf({{12, 1001}})};
+    return { "0", 3, PlayFixture::ArmyOf({ { 12, 1001 } }) };
 }
 
-void OfflineOfferedAgain(PaysOnce& t) { EXPECT_NE(t.Page<OfflinePage>(), nullptr) << "never collected"; }
+void OfflineOfferedAgain(PaysOnce& t)
+{
+    EXPECT_NE(t.Page<OfflinePage>(), nullptr) << "never collected";
+}
+void NoOfflineAgain(PaysOnce& t)
+{
+    EXPECT_EQ(t.Page<OfflinePage>(), nullptr) << "collected: the clock restarted";
+}
 
 Expected OfflineClosedIsNotOfferedAgainInTheRun(PaysOnce& t)
 {
@@ -291,7 +303,7 @@ Expected OfflineClosedIsNotOfferedAgainInTheRun(PaysOnce& t)
     t.TapNode(t.Reward()->rewardBtn->GetNode());
     t.WaitForPrepare();
     EXPECT_EQ(t.Page<OfflinePage>(), nullptr) << "offered again in the same run";
-    return {"0", 3, PlayFixture::ArmyOf({{12, 1001}})};
+    return { "0", 3, PlayFixture::ArmyOf({ { 12, 1001 } }) };
 }
 
 Expected DragonCollectTappedTwice(PaysOnce& t)
@@ -312,7 +324,7 @@ Expected DragonCollectTappedTwice(PaysOnce& t)
     t.Tap(collect);
     t.WaitForTheAdToEnd();
     t.Frames(60 * 3); // the gold popup closes
-    return {Whole(BigDecimal("10") + bonus), 3, PlayFixture::ArmyOf({{12, 1001}})};
+    return { Whole(BigDecimal("10") + bonus), 3, PlayFixture::ArmyOf({ { 12, 1001 } }) };
 }
 
 void NoDragonThisLevel(PaysOnce& t)
@@ -337,9 +349,8 @@ Expected DragonClosedWhileItsVideoPlays(PaysOnce& t)
     t.TapNode(page->GetChild("content/btnAdCollect"));
     t.TapNode(page->GetChild("content/btnClose")); // the video answers after the page has gone
     t.WaitForTheAdToEnd();
-    // The first purchase and the video's answer save nothing here; buying a
-    // unit would. The disk still holds the game as it was written.
-    return {"10", 3, PlayFixture::ArmyOf({{12, 1001}})};
+    EXPECT_EQ(PlayerData::gold(), BigDecimal("10")) << "closed: nothing paid";
+    return { "10", 3, PlayFixture::ArmyOf({ { 12, 1001 } }) };
 }
 
 Expected GiftCollectTappedTwice(PaysOnce& t)
@@ -351,10 +362,13 @@ Expected GiftCollectTappedTwice(PaysOnce& t)
     t.TapTwiceInOneFrame(page->GetChild("content/btnCollect"));
     t.Frames(5);
     // Two 1002 in the first free cells of the melee order.
-    return {"0", 5, PlayFixture::ArmyOf({{12, 1001}, {11, 1002}, {13, 1002}})};
+    return { "0", 5, PlayFixture::ArmyOf({ { 12, 1001 }, { 11, 1002 }, { 13, 1002 } }) };
 }
 
-void NoGiftAgain(PaysOnce& t) { EXPECT_EQ(t.Page<GiveUnitPage>(), nullptr) << "the gift was taken"; }
+void NoGiftAgain(PaysOnce& t)
+{
+    EXPECT_EQ(t.Page<GiveUnitPage>(), nullptr) << "the gift was taken";
+}
 
 Expected FreeBatchAnsweredInTheBattle(PaysOnce& t)
 {
@@ -362,7 +376,8 @@ Expected FreeBatchAnsweredInTheBattle(PaysOnce& t)
     t.TapNode(t.PrepPage()->GetChild("btns/btnMeleeFree"));
     t.TapBattle(); // the video's answer comes after the prepare page has gone
     t.WaitForTheAdToEnd();
-    return {"0", 10, PlayFixture::ArmyOf({{10, 1001}, {11, 1001}, {12, 1001}, {13, 1001}, {14, 1001}, {7, 1001}})};
+    return { "0", 10,
+        PlayFixture::ArmyOf({ { 10, 1001 }, { 11, 1001 }, { 12, 1001 }, { 13, 1001 }, { 14, 1001 }, { 7, 1001 } }) };
 }
 
 Expected FreeBatchTappedTwice(PaysOnce& t)
@@ -372,7 +387,8 @@ Expected FreeBatchTappedTwice(PaysOnce& t)
     t.TapNode(free);
     t.TapNode(free); // the first video still plays: the second cannot show
     t.WaitForTheAdToEnd();
-    return {"0", 10, PlayFixture::ArmyOf({{10, 1001}, {11, 1001}, {12, 1001}, {13, 1001}, {14, 1001}, {7, 1001}})};
+    return { "0", 10,
+        PlayFixture::ArmyOf({ { 10, 1001 }, { 11, 1001 }, { 12, 1001 }, { 13, 1001 }, { 14, 1001 }, { 7, 1001 } }) };
 }
 
 Expected FreeBatchThenRestart(PaysOnce& t)
@@ -380,7 +396,7 @@ Expected FreeBatchThenRestart(PaysOnce& t)
     t.VideosLast(5);
     t.TapNode(t.PrepPage()->GetChild("btns/btnMeleeFree"));
     t.Frames(30);
-    return {"0", 10, PlayFixture::ArmyOf({{10, 1001}, {11, 1001}, {12, 1001}, {13, 1001}})};
+    return { "0", 10, PlayFixture::ArmyOf({ { 10, 1001 }, { 11, 1001 }, { 12, 1001 }, { 13, 1001 } }) };
 }
 
 Expected PurchaseTappedTwice(PaysOnce& t)
@@ -390,7 +406,7 @@ Expected PurchaseTappedTwice(PaysOnce& t)
     engine::Node* melee = t.PrepPage()->GetChild("btns/btnMelee");
     t.TapTwiceInOneFrame(melee);
     // Each press is one purchase: two units, each price paid once.
-    return {"99457", 3, PlayFixture::ArmyOf({{12, 1001}, {11, 1001}, {13, 1001}})};
+    return { "99457", 3, PlayFixture::ArmyOf({ { 12, 1001 }, { 11, 1001 }, { 13, 1001 } }) };
 }
 
 Expected MergeThenRestart(PaysOnce& t)
@@ -398,7 +414,7 @@ Expected MergeThenRestart(PaysOnce& t)
     t.Drag(t.CellOnScreen(11), t.CellOnScreen(12));
     if (UnitUnlockPage* unlock = t.Page<UnitUnlockPage>())
         t.TapNode(unlock->GetNode()->Find("content/btnClose"));
-    return {"0", 3, PlayFixture::ArmyOf({{12, 1002}})};
+    return { "0", 3, PlayFixture::ArmyOf({ { 12, 1002 } }) };
 }
 
 Expected TutorialEnd(PaysOnce& t)
@@ -425,52 +441,59 @@ Expected TutorialEnd(PaysOnce& t)
         t.Frame();
     }
     EXPECT_EQ(PlayerData::level(), 3);
-    return {PlayerData::gold().ToString(), 3, t.Army()};
+    return { PlayerData::gold().ToString(), 3, t.Army() };
 }
 
 const PayCase kCases[] = {
-    {"PlainClaimTappedTwice", nullptr, [] { return Level3("0"); }, false, PlainClaimTappedTwice, nullptr},
-    {"PlainClaimThenRestart", nullptr, [] { return Level3("0"); }, false, PlainClaimThenRestart, nullptr},
-    {"MultiplierAnsweredAfterThePlainClaim", nullptr, [] { return Level3("0"); }, false,
-        MultiplierAnsweredAfterThePlainClaim, nullptr},
-    {"MultiplierTappedTwice", nullptr, [] { return Level3("0"); }, false, MultiplierTappedTwice, nullptr},
-    {"MultiplierThenRestart", nullptr, [] { return Level3("0"); }, false, MultiplierThenRestart, nullptr},
-    {"OfflinePlainTwiceInOneFrame", nullptr, [] { return Level3("0"); }, true, OfflinePlainTwiceInOneFrame, nullptr},
-    {"OfflineVideoAnsweredAfterThePlainCollect", nullptr, [] { return Level3("0"); }, true,
-        OfflineVideoAnsweredAfterThePlainCollect, nullptr},
-    {"OfflineVideoTappedTwice", nullptr, [] { return Level3("0"); }, true, OfflineVideoTappedTwice, nullptr},
-    {"OfflineVideoThenRestart", nullptr, [] { return Level3("0"); }, true, OfflineVideoThenRestart,
-        OfflineOfferedAgain},
-    {"OfflineClosedIsNotOfferedAgainInTheRun", nullptr, [] { return Level3("0"); }, true,
-        OfflineClosedIsNotOfferedAgainInTheRun, OfflineOfferedAgain},
-    {"DragonCollectTappedTwice", nullptr, ShortOfGold, false, DragonCollectTappedTwice, NoDragonThisLevel},
-    {"DragonClosedWhileItsVideoPlays", nullptr, ShortOfGold, false, DragonClosedWhileItsVideoPlays, nullptr},
-    {"GiftCollectTappedTwice", nullptr, [] { return Save(5, "0", PlayFixture::ArmyOf({{12, 1001}})); }, false,
-        GiftCollectTappedTwice, NoGiftAgain},
-    {"FreeBatchAnsweredInTheBattle", nullptr, FreeBatchLevel, false, FreeBatchAnsweredInTheBattle, nullptr},
-    {"FreeBatchTappedTwice", nullptr, FreeBatchLevel, false, FreeBatchTappedTwice, nullptr},
-    {"FreeBatchThenRestart", nullptr, FreeBatchLevel, false, FreeBatchThenRestart, nullptr},
-    {"PurchaseTappedTwice", nullptr,
+    { "PlainClaimTappedTwice", nullptr, [] { return Level3("0"); }, false, PlainClaimTappedTwice, nullptr },
+    { "PlainClaimThenRestart", nullptr, [] { return Level3("0"); }, false, PlainClaimThenRestart, nullptr },
+    { "MultiplierAnsweredAfterThePlainClaim", nullptr, [] { return Level3("0"); }, false,
+        MultiplierAnsweredAfterThePlainClaim, nullptr },
+    { "MultiplierTappedTwice", nullptr, [] { return Level3("0"); }, false, MultiplierTappedTwice, nullptr },
+    { "MultiplierThenRestart", nullptr, [] { return Level3("0"); }, false, MultiplierThenRestart, nullptr },
+    { "OfflinePlainTwiceInOneFrame", nullptr, [] { return Level3("0"); }, true, OfflinePlainTwiceInOneFrame,
+        NoOfflineAgain },
+    { "OfflineVideoAnsweredAfterThePlainCollect", nullptr, [] { return Level3("0"); }, true,
+        OfflineVideoAnsweredAfterThePlainCollect, NoOfflineAgain },
+    { "OfflineVideoTappedTwice", nullptr, [] { return Level3("0"); }, true, OfflineVideoTappedTwice, NoOfflineAgain },
+    { "OfflineVideoThenRestart", nullptr, [] { return Level3("0"); }, true, OfflineVideoThenRestart,
+        OfflineOfferedAgain },
+    { "OfflineClosedIsNotOfferedAgainInTheRun", nullptr, [] { return Level3("0"); }, true,
+        OfflineClosedIsNotOfferedAgainInTheRun, OfflineOfferedAgain },
+    { "DragonCollectTappedTwice", nullptr, ShortOfGold, false, DragonCollectTappedTwice, NoDragonThisLevel },
+    { "DragonClosedWhileItsVideoPlays", nullptr, ShortOfGold, false, DragonClosedWhileItsVideoPlays, nullptr },
+    { "GiftCollectTappedTwice", nullptr,
+        [] {
+            return Save(5, "0", PlayFixture::ArmyOf({ { 12, 1001 } }));
+        },
+        false, GiftCollectTappedTwice, NoGiftAgain },
+    { "FreeBatchAnsweredInTheBattle", nullptr, FreeBatchLevel, false, FreeBatchAnsweredInTheBattle, nullptr },
+    { "FreeBatchTappedTwice", nullptr, FreeBatchLevel, false, FreeBatchTappedTwice, nullptr },
+    { "FreeBatchThenRestart", nullptr, FreeBatchLevel, false, FreeBatchThenRestart, nullptr },
+    { "PurchaseTappedTwice", nullptr,
         [] {
             PlayerData::GameData d = Level3("100000");
             d.meleeCount = 2;
             return d;
         },
-        false, PurchaseTappedTwice, nullptr},
-    {"MergeThenRestart", nullptr, [] { return Level3("0", PlayFixture::ArmyOf({{11, 1001}, {12, 1001}})); }, false,
-        MergeThenRestart, nullptr},
-    // Needs the save at the guide's end, which is another change: enable once it is in.
-    {"TutorialEnd", "the guide's end does not save yet",
+        false, PurchaseTappedTwice, nullptr },
+    { "MergeThenRestart", nullptr,
         [] {
-            PlayerData::GameData d = Save(2, "100", PlayFixture::ArmyOf({{1, 2001}, {12, 1001}}));
+            return Level3("0", PlayFixture::ArmyOf({ { 11, 1001 }, { 12, 1001 } }));
+        },
+        false, MergeThenRestart, nullptr },
+    // Needs the save at the guide's end, which is another change: enable once it is in.
+    { "TutorialEnd", "the guide's end does not save yet",
+        [] {
+            PlayerData::GameData d = Save(2, "100", PlayFixture::ArmyOf({ { 1, 2001 }, { 12, 1001 } }));
             d.meleeMaxId = 1001;
             d.remoteMaxId = 2001;
             return d;
         },
-        false, TutorialEnd, nullptr},
+        false, TutorialEnd, nullptr },
 };
 
-INSTANTIATE_TEST_SUITE_P(Places, PaysOnce, ::testing::ValuesIn(kCases),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Places, PaysOnce, ::testing::ValuesIn(kCases), [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

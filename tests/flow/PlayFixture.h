@@ -4,7 +4,6 @@
 // claims, the flying dragon and its popup, and what the save file on disk
 // says (gold, level, army).
 #include "GameFixture.h"
-
 #include "battle/FlyDragonMono.h"
 #include "engine/ads/AdOverlay.h"
 #include "engine/ads/MobileAds.h"
@@ -61,14 +60,14 @@ protected:
     {
         ASSERT_TRUE(FramesUntil([&] { return RewardOpen(); }, 60 * 20));
         Frames(2); // the page hides the plain button when it starts
-        ASSERT_TRUE(FramesUntil([&] { return RewardOpen() && Reward()->rewardBtn->GetNode()->ActiveInHierarchy(); },
-            60 * 5));
+        ASSERT_TRUE(
+            FramesUntil([&] { return RewardOpen() && Reward()->rewardBtn->GetNode()->ActiveInHierarchy(); }, 60 * 5));
     }
     void WaitForPrepare()
     {
         ASSERT_TRUE(FramesUntil([&] { return BackInPrepare(); }, 60 * 20))
-            << "state " << MainState() << ", reward page " << RewardOpen() << ", popup " << (Page<PopupPage>() != nullptr)
-            << ", ad " << engine::ads::MobileAds::IsFullScreenShowing();
+            << "state " << MainState() << ", reward page " << RewardOpen() << ", popup "
+            << (Page<PopupPage>() != nullptr) << ", ad " << engine::ads::MobileAds::IsFullScreenShowing();
     }
 
     // The full-screen ad's close control, pressed where it is drawn.
@@ -77,8 +76,8 @@ protected:
         auto layout = engine::ads::BuildOverlay(engine::ads::MobileAds::Screen(), 540, 960);
         if (!layout.fullScreen)
             return false;
-        engine::Vector2 p{layout.closeButton.x + layout.closeButton.width * 0.5f,
-            layout.closeButton.y + layout.closeButton.height * 0.5f};
+        engine::Vector2 p { layout.closeButton.x + layout.closeButton.width * 0.5f,
+            layout.closeButton.y + layout.closeButton.height * 0.5f };
         return engine::ads::TapOverlay(layout, p);
     }
     // Rewarded videos of `seconds` that close by themselves at their end.
@@ -88,8 +87,8 @@ protected:
     // true once its gold popup has closed.
     bool TakeDragon(FlyDragonMono* dragon)
     {
-        if (!FramesUntil([&] { return !dragon->GetNode()->IsDestroyed() &&
-                                      ScreenOf(dragon->GetNode()->GetPosition()).x < 300; },
+        if (!FramesUntil(
+                [&] { return !dragon->GetNode()->IsDestroyed() && ScreenOf(dragon->GetNode()->GetPosition()).x < 300; },
                 600))
             return false;
         Tap(ScreenOf(dragon->GetNode()->GetPosition()));
