@@ -152,7 +152,7 @@ public:
     // kind's free cells as they are now; outside the prepare phase they go
     // into the saved army only (they stand at the next set-up).
     void GiveFreeBatch(ArmType armType, int configId, int count);
-    bool IsExistOperation() const { return selectedUnit.Get() != nullptr; }
+    bool IsExistOperation() const;
     void UpdatePlayerTeamData();
 
     // --- dragging (the Drag machine) ---

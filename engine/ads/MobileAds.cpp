@@ -560,7 +560,7 @@ void AdObject::LoadAd(const AdRequest&)
     Sdk& sdk = Sdk::Get();
     std::lock_guard lock(sdk.mutex);
     auto ad = core;
-    auto fail = [&](AdError e) {
+    auto fail = [&](const AdError& e) {
         sdk.Schedule(ad->worker, 0, [ad, e] {
             if (Alive(*ad))
                 ad->failedToLoad.Invoke(e);
@@ -661,7 +661,7 @@ void FullScreenAd::Show()
     Sdk& sdk = Sdk::Get();
     std::lock_guard lock(sdk.mutex);
     auto ad = core;
-    auto fail = [&](AdError e) {
+    auto fail = [&](const AdError& e) {
         sdk.Schedule(ad->worker, 0, [ad, e] {
             if (Alive(*ad))
                 ad->failedToShow.Invoke(e);
