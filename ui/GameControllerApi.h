@@ -16,6 +16,7 @@
 #include "engine/core/Routine.h"
 
 #include <functional>
+#include <utility>
 
 struct GuideData; // tutorial/GuideData.h (the guides sit above the pages)
 
