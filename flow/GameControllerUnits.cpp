@@ -72,15 +72,16 @@ void GameController::CreateUnit(bool isAd, ArmType armType)
 void GameController::GiveFreeBatch(ArmType armType, int configId, int count)
 {
     // The cells are looked up when the video has paid, not at the tap: the
-    // army may have changed meanwhile. A lifted unit's own cell stays its own.
+    // army may have changed meanwhile. A cell must be free on the grid and in
+    // the saved army: a lifted unit's cell is free on the grid only, and stays
+    // its own.
     GridManager* grid = PlayerGrid();
     const std::vector<std::optional<PlayerData::BattleUnit>> saved = PlayerData::units();
-    const int held = selectedUnit ? grid->GetIdx(orginalPos) : -1;
     std::vector<Vector3> cells;
     for (const Vector3& p : grid->GetEmptyPositions(armType)) {
         const int i = grid->GetIdx(p);
         const bool savedTaken = i >= 0 && i < static_cast<int>(saved.size()) && saved[static_cast<size_t>(i)];
-        if (i != held && !savedTaken && static_cast<int>(cells.size()) < count)
+        if (!savedTaken && static_cast<int>(cells.size()) < count)
             cells.push_back(p);
     }
     if (cells.empty())

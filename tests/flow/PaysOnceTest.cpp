@@ -56,6 +56,7 @@ public:
     using PlayFixture::Frames;
     using PlayFixture::FramesUntil;
     using PlayFixture::Page;
+    using PlayFixture::PointerStep;
     using PlayFixture::PrepPage;
     using PlayFixture::Reward;
     using PlayFixture::RewardOpen;
@@ -380,6 +381,24 @@ Expected FreeBatchAnsweredInTheBattle(PaysOnce& t)
         PlayFixture::ArmyOf({ { 10, 1001 }, { 11, 1001 }, { 12, 1001 }, { 13, 1001 }, { 14, 1001 }, { 7, 1001 } }) };
 }
 
+Expected FreeBatchAnsweredWhileAUnitIsLifted(PaysOnce& t)
+{
+    t.VideosLast(1);
+    t.TapNode(t.PrepPage()->GetChild("btns/btnMeleeFree"));
+    // The unit in cell 12 (first in the melee order) is lifted while the
+    // video plays and put back after it has paid: its cell stays its own.
+    const engine::Vector2 cell = t.CellOnScreen(12);
+    t.Frame({ { PaysOnce::PointerStep::Move, cell }, { PaysOnce::PointerStep::Press, cell } });
+    for (int i = 0; i < 60 * 2; ++i)
+        t.Frame({ { PaysOnce::PointerStep::Move, cell } });
+    t.Frame({ { PaysOnce::PointerStep::Release, cell } });
+    t.Frames(8);
+    EXPECT_EQ(t.Army(),
+        PlayFixture::ArmyOf({ { 10, 1001 }, { 11, 1001 }, { 12, 1001 }, { 13, 1001 }, { 14, 1001 }, { 7, 1001 } }));
+    return { "0", 10,
+        PlayFixture::ArmyOf({ { 10, 1001 }, { 11, 1001 }, { 12, 1001 }, { 13, 1001 }, { 14, 1001 }, { 7, 1001 } }) };
+}
+
 Expected FreeBatchTappedTwice(PaysOnce& t)
 {
     t.VideosLast(1);
@@ -468,6 +487,8 @@ const PayCase kCases[] = {
         },
         false, GiftCollectTappedTwice, NoGiftAgain },
     { "FreeBatchAnsweredInTheBattle", nullptr, FreeBatchLevel, false, FreeBatchAnsweredInTheBattle, nullptr },
+    { "FreeBatchAnsweredWhileAUnitIsLifted", nullptr, FreeBatchLevel, false, FreeBatchAnsweredWhileAUnitIsLifted,
+        nullptr },
     { "FreeBatchTappedTwice", nullptr, FreeBatchLevel, false, FreeBatchTappedTwice, nullptr },
     { "FreeBatchThenRestart", nullptr, FreeBatchLevel, false, FreeBatchThenRestart, nullptr },
     { "PurchaseTappedTwice", nullptr,
