@@ -22,7 +22,7 @@ struct Expected {
     std::vector<int> cells;
 };
 
-class PaysOnce;
+class Player;
 struct PayCase;
 void PrintTo(const PayCase& c, std::ostream* os);
 
@@ -32,9 +32,9 @@ struct PayCase {
     const char* pendingFix;
     std::function<PlayerData::GameData()> save;
     bool offline; // the save is old enough for an offline reward
-    std::function<Expected(PaysOnce&)> play;
+    std::function<Expected(Player&)> play;
     // More to check after the restart (optional).
-    std::function<void(PaysOnce&)> afterRestart;
+    std::function<void(Player&)> afterRestart;
 };
 
 void PrintTo(const PayCase& c, std::ostream* os)
@@ -42,7 +42,7 @@ void PrintTo(const PayCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class PaysOnce : public PlayFixture, public ::testing::WithParamInterface<PayCase> {
+class Player : public PlayFixture {
 public:
     // The tests' moves, public for the case table.
     using PlayFixture::Army;
@@ -110,6 +110,8 @@ public:
     }
 };
 
+class PaysOnce : public Player, public ::testing::WithParamInterface<PayCase> { };
+
 TEST_P(PaysOnce, TheDiskHoldsWhatWasGivenOnceAndARestartContinuesThere)
 {
     const PayCase& c = GetParam();
@@ -131,6 +133,32 @@ TEST_P(PaysOnce, TheDiskHoldsWhatWasGivenOnceAndARestartContinuesThere)
     EXPECT_EQ(Army(), e.cells) << "the army stands as saved";
     if (c.afterRestart)
         c.afterRestart(*this);
+}
+
+// An operation that changes several things writes the save once: a kill can
+// come between two writes, and must find either all of it or none.
+struct OneWriteCase {
+    const char* name;
+    std::function<PlayerData::GameData()> save;
+    std::function<void(Player&)> act;
+};
+
+void PrintTo(const OneWriteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OneWrite : public Player, public ::testing::WithParamInterface<OneWriteCase> { };
+
+TEST_P(OneWrite, EachOperationReachesTheDiskInOneWrite)
+{
+    WriteSave(GetParam().save());
+    Start();
+    FileReplacements writes(dir, PlayerData::SavePath + 1);
+    ASSERT_TRUE(writes.Watching());
+    GetParam().act(*this);
+    Frames(5);
+    EXPECT_EQ(writes.Count(), 1);
 }
 
 // ---- saves -------------------------------------------------------------------
@@ -166,7 +194,7 @@ std::string Whole(const BigDecimal& v)
 
 // ---- the cases -----------------------------------------------------------------
 
-Expected PlainClaimTappedTwice(PaysOnce& t)
+Expected PlainClaimTappedTwice(Player& t)
 {
     t.Frames(60 * 11); // an interstitial is loaded: the claim waits for it
     t.FightTo(true);
@@ -180,7 +208,7 @@ Expected PlainClaimTappedTwice(PaysOnce& t)
     return { Whole(reward), 4, PlayFixture::ArmyOf({ { 12, 1001 } }) };
 }
 
-Expected PlainClaimThenRestart(PaysOnce& t)
+Expected PlainClaimThenRestart(Player& t)
 {
     t.Frames(60 * 11); // an interstitial is loaded: the claim waits for it
     t.FightTo(true);
@@ -190,7 +218,7 @@ Expected PlainClaimThenRestart(PaysOnce& t)
     return { "0", 3, PlayFixture::ArmyOf({ { 12, 1001 } }) };
 }
 
-Expected MultiplierAnsweredAfterThePlainClaim(PaysOnce& t)
+Expected MultiplierAnsweredAfterThePlainClaim(Player& t)
 {
     t.VideosLast(8);
     t.FightTo(true);
@@ -206,7 +234,7 @@ Expected MultiplierAnsweredAfterThePlainClaim(PaysOnce& t)
     return { Whole(reward), 4, PlayFixture::ArmyOf({ { 12, 1001 } }) };
 }
 
-Expected MultiplierTappedTwice(PaysOnce& t)
+Expected MultiplierTappedTwice(Player& t)
 {
     t.VideosLast(1);
     t.FightTo(true);
@@ -221,7 +249,7 @@ Expected MultiplierTappedTwice(PaysOnce& t)
     return { Whole(reward * BigDecimal(multiple)), 4, PlayFixture::ArmyOf({ { 12, 1001 } }) };
 }
 
-Expected MultiplierThenRestart(PaysOnce& t)
+Expected MultiplierThenRestart(Player& t)
 {
     t.VideosLast(5);
     t.FightTo(true);
@@ -230,7 +258,7 @@ Expected MultiplierThenRestart(PaysOnce& t)
     return { "0", 3, PlayFixture::ArmyOf({ { 12, 1001 } }) };
 }
 
-Expected OfflinePlainTwiceInOneFrame(PaysOnce& t)
+Expected OfflinePlainTwiceInOneFrame(Player& t)
 {
     OfflinePage* page = t.Page<OfflinePage>();
     EXPECT_NE(page, nullptr);
@@ -241,7 +269,7 @@ Expected OfflinePlainTwiceInOneFrame(PaysOnce& t)
     return { Whole(PlayerData::levelReward()), 3, PlayFixture::ArmyOf({ { 12, 1001 } }) };
 }
 
-Expected OfflineVideoAnsweredAfterThePlainCollect(PaysOnce& t)
+Expected OfflineVideoAnsweredAfterThePlainCollect(Player& t)
 {
     t.VideosLast(2);
     OfflinePage* page = t.Page<OfflinePage>();
@@ -255,7 +283,7 @@ Expected OfflineVideoAnsweredAfterThePlainCollect(PaysOnce& t)
     return { Whole(PlayerData::levelReward()), 3, PlayFixture::ArmyOf({ { 12, 1001 } }) };
 }
 
-Expected OfflineVideoTappedTwice(PaysOnce& t)
+Expected OfflineVideoTappedTwice(Player& t)
 {
     t.VideosLast(1);
     OfflinePage* page = t.Page<OfflinePage>();
@@ -271,7 +299,7 @@ Expected OfflineVideoTappedTwice(PaysOnce& t)
     return { Whole(PlayerData::levelReward() * BigDecimal(factor)), 3, PlayFixture::ArmyOf({ { 12, 1001 } }) };
 }
 
-Expected OfflineVideoThenRestart(PaysOnce& t)
+Expected OfflineVideoThenRestart(Player& t)
 {
     t.VideosLast(5);
     OfflinePage* page = t.Page<OfflinePage>();
@@ -282,16 +310,16 @@ Expected OfflineVideoThenRestart(PaysOnce& t)
     return { "0", 3, PlayFixture::ArmyOf({ { 12, 1001 } }) };
 }
 
-void OfflineOfferedAgain(PaysOnce& t)
+void OfflineOfferedAgain(Player& t)
 {
     EXPECT_NE(t.Page<OfflinePage>(), nullptr) << "never collected";
 }
-void NoOfflineAgain(PaysOnce& t)
+void NoOfflineAgain(Player& t)
 {
     EXPECT_EQ(t.Page<OfflinePage>(), nullptr) << "collected: the clock restarted";
 }
 
-Expected OfflineClosedIsNotOfferedAgainInTheRun(PaysOnce& t)
+Expected OfflineClosedIsNotOfferedAgainInTheRun(Player& t)
 {
     OfflinePage* page = t.Page<OfflinePage>();
     EXPECT_NE(page, nullptr);
@@ -307,7 +335,7 @@ Expected OfflineClosedIsNotOfferedAgainInTheRun(PaysOnce& t)
     return { "0", 3, PlayFixture::ArmyOf({ { 12, 1001 } }) };
 }
 
-Expected DragonCollectTappedTwice(PaysOnce& t)
+Expected DragonCollectTappedTwice(Player& t)
 {
     EXPECT_TRUE(t.FramesUntil([&] { return !t.Dragons().empty(); }, 60 * 11));
     if (t.Dragons().empty())
@@ -328,13 +356,13 @@ Expected DragonCollectTappedTwice(PaysOnce& t)
     return { Whole(BigDecimal("10") + bonus), 3, PlayFixture::ArmyOf({ { 12, 1001 } }) };
 }
 
-void NoDragonThisLevel(PaysOnce& t)
+void NoDragonThisLevel(Player& t)
 {
     t.Frames(60 * 11);
     EXPECT_TRUE(t.Dragons().empty()) << "the bonus was taken on this level";
 }
 
-Expected DragonClosedWhileItsVideoPlays(PaysOnce& t)
+Expected DragonClosedWhileItsVideoPlays(Player& t)
 {
     t.VideosLast(2);
     EXPECT_TRUE(t.FramesUntil([&] { return !t.Dragons().empty(); }, 60 * 11));
@@ -354,7 +382,7 @@ Expected DragonClosedWhileItsVideoPlays(PaysOnce& t)
     return { "10", 3, PlayFixture::ArmyOf({ { 12, 1001 } }) };
 }
 
-Expected GiftCollectTappedTwice(PaysOnce& t)
+Expected GiftCollectTappedTwice(Player& t)
 {
     GiveUnitPage* page = t.Page<GiveUnitPage>();
     EXPECT_NE(page, nullptr);
@@ -366,12 +394,12 @@ Expected GiftCollectTappedTwice(PaysOnce& t)
     return { "0", 5, PlayFixture::ArmyOf({ { 12, 1001 }, { 11, 1002 }, { 13, 1002 } }) };
 }
 
-void NoGiftAgain(PaysOnce& t)
+void NoGiftAgain(Player& t)
 {
     EXPECT_EQ(t.Page<GiveUnitPage>(), nullptr) << "the gift was taken";
 }
 
-Expected FreeBatchAnsweredInTheBattle(PaysOnce& t)
+Expected FreeBatchAnsweredInTheBattle(Player& t)
 {
     t.VideosLast(1);
     t.TapNode(t.PrepPage()->GetChild("btns/btnMeleeFree"));
@@ -381,17 +409,17 @@ Expected FreeBatchAnsweredInTheBattle(PaysOnce& t)
         PlayFixture::ArmyOf({ { 10, 1001 }, { 11, 1001 }, { 12, 1001 }, { 13, 1001 }, { 14, 1001 }, { 7, 1001 } }) };
 }
 
-Expected FreeBatchAnsweredWhileAUnitIsLifted(PaysOnce& t)
+Expected FreeBatchAnsweredWhileAUnitIsLifted(Player& t)
 {
     t.VideosLast(1);
     t.TapNode(t.PrepPage()->GetChild("btns/btnMeleeFree"));
     // The unit in cell 12 (first in the melee order) is lifted while the
     // video plays and put back after it has paid: its cell stays its own.
     const engine::Vector2 cell = t.CellOnScreen(12);
-    t.Frame({ { PaysOnce::PointerStep::Move, cell }, { PaysOnce::PointerStep::Press, cell } });
+    t.Frame({ { Player::PointerStep::Move, cell }, { Player::PointerStep::Press, cell } });
     for (int i = 0; i < 60 * 2; ++i)
-        t.Frame({ { PaysOnce::PointerStep::Move, cell } });
-    t.Frame({ { PaysOnce::PointerStep::Release, cell } });
+        t.Frame({ { Player::PointerStep::Move, cell } });
+    t.Frame({ { Player::PointerStep::Release, cell } });
     t.Frames(8);
     EXPECT_EQ(t.Army(),
         PlayFixture::ArmyOf({ { 10, 1001 }, { 11, 1001 }, { 12, 1001 }, { 13, 1001 }, { 14, 1001 }, { 7, 1001 } }));
@@ -399,7 +427,7 @@ Expected FreeBatchAnsweredWhileAUnitIsLifted(PaysOnce& t)
         PlayFixture::ArmyOf({ { 10, 1001 }, { 11, 1001 }, { 12, 1001 }, { 13, 1001 }, { 14, 1001 }, { 7, 1001 } }) };
 }
 
-Expected FreeBatchTappedTwice(PaysOnce& t)
+Expected FreeBatchTappedTwice(Player& t)
 {
     t.VideosLast(1);
     engine::Node* free = t.PrepPage()->GetChild("btns/btnMeleeFree");
@@ -410,7 +438,7 @@ Expected FreeBatchTappedTwice(PaysOnce& t)
         PlayFixture::ArmyOf({ { 10, 1001 }, { 11, 1001 }, { 12, 1001 }, { 13, 1001 }, { 14, 1001 }, { 7, 1001 } }) };
 }
 
-Expected FreeBatchThenRestart(PaysOnce& t)
+Expected FreeBatchThenRestart(Player& t)
 {
     t.VideosLast(5);
     t.TapNode(t.PrepPage()->GetChild("btns/btnMeleeFree"));
@@ -418,7 +446,7 @@ Expected FreeBatchThenRestart(PaysOnce& t)
     return { "0", 10, PlayFixture::ArmyOf({ { 10, 1001 }, { 11, 1001 }, { 12, 1001 }, { 13, 1001 } }) };
 }
 
-Expected PurchaseTappedTwice(PaysOnce& t)
+Expected PurchaseTappedTwice(Player& t)
 {
     // Past the free units: 160 x 1.21 = 193.6, then 288 x 1.21 = 348.48, each
     // charged as whole gold rounded up.
@@ -428,7 +456,7 @@ Expected PurchaseTappedTwice(PaysOnce& t)
     return { "99457", 3, PlayFixture::ArmyOf({ { 12, 1001 }, { 11, 1001 }, { 13, 1001 } }) };
 }
 
-Expected MergeThenRestart(PaysOnce& t)
+Expected MergeThenRestart(Player& t)
 {
     t.Drag(t.CellOnScreen(11), t.CellOnScreen(12));
     if (UnitUnlockPage* unlock = t.Page<UnitUnlockPage>())
@@ -436,7 +464,7 @@ Expected MergeThenRestart(PaysOnce& t)
     return { "0", 3, PlayFixture::ArmyOf({ { 12, 1002 } }) };
 }
 
-Expected TutorialEnd(PaysOnce& t)
+Expected TutorialEnd(Player& t)
 {
     // Level 2's guide: buy the melee unit, merge it, win, claim.
     EXPECT_TRUE(t.FramesUntil([&] { return t.GuideClone("btnMelee") != nullptr; }, 60));
@@ -516,5 +544,25 @@ const PayCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(
     Places, PaysOnce, ::testing::ValuesIn(kCases), [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Operations, OneWrite,
+    ::testing::Values(OneWriteCase { "Purchase",
+                          [] {
+                              PlayerData::GameData d = Level3("100000");
+                              d.meleeCount = 2;
+                              return d;
+                          },
+                          [](Player& t) { t.TapNode(t.PrepPage()->GetChild("btns/btnMelee")); } },
+        OneWriteCase { "Gift",
+            [] {
+                return Save(5, "0", PlayFixture::ArmyOf({ { 12, 1001 } }));
+            },
+            [](Player& t) { t.TapNode(t.Page<GiveUnitPage>()->GetChild("content/btnCollect")); } },
+        OneWriteCase { "FreeBatch", FreeBatchLevel,
+            [](Player& t) {
+                t.TapNode(t.PrepPage()->GetChild("btns/btnMeleeFree"));
+                t.WaitForTheAdToEnd();
+            } }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

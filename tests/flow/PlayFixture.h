@@ -15,7 +15,49 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <vector>
+
+// Counts the times a file in a folder is replaced by a rename (each whole
+// write of a save lands that way), from construction to Count().
+class FileReplacements {
+public:
+    FileReplacements(const std::string& dir, std::string name)
+        : fd(inotify_init1(IN_NONBLOCK))
+        , file(std::move(name))
+    {
+        if (fd >= 0)
+            // Both halves of each rename: the kernel merges an event with an
+            // identical one still queued, and the halves alternate.
+            inotify_add_watch(fd, dir.c_str(), IN_MOVED_FROM | IN_MOVED_TO);
+    }
+    ~FileReplacements()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    FileReplacements(const FileReplacements&) = delete;
+    FileReplacements& operator=(const FileReplacements&) = delete;
+    bool Watching() const { return fd >= 0; }
+    int Count()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+            for (char* p = buffer; p < buffer + n;) {
+                auto* e = reinterpret_cast<inotify_event*>(p);
+                if ((e->mask & IN_MOVED_TO) && e->len && file == e->name)
+                    ++count;
+                p += sizeof(inotify_event) + e->len;
+            }
+        return count;
+    }
+
+private:
+    int fd;
+    std::string file;
+    int count = 0;
+};
 
 class PlayFixture : public GameFixture {
 public:
