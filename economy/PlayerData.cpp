@@ -453,7 +453,12 @@ PlayerData::DeferredSave::~DeferredSave()
     if (--deferredSaveDepth > 0 || !deferredSaveDue)
         return;
     deferredSaveDue = false;
-    Save();
+    // Save reports its own failures; nothing may leave a destructor.
+    try {
+        Save();
+    } catch (const std::exception& e) {
+        engine::LogError(std::string("PlayerData: the deferred save failed: ") + e.what());
+    }
 }
 
 void PlayerData::Save()

@@ -498,9 +498,9 @@ void GameController::OnReceiveFlyDragonReward() { RefreshPreparePage(); }
 void GameController::GetFlyDragonReward() { OpenFlyDragonPage(); }
 
 void GameController::ShowRewardedVideo(std::function<void()> action) { AdsTools::ShowRewardedVideo(std::move(action)); }
-void GameController::ShowRewardedVideoElse(std::function<void()> action, std::function<void()> failed)
+void GameController::ShowRewardedVideoElse(std::function<void()> action, const std::function<void()>& failed)
 {
-    AdsTools::ShowRewardedVideo(std::move(action), std::move(failed));
+    AdsTools::ShowRewardedVideo(std::move(action), failed);
 }
 void GameController::ShowInterstitial(std::function<void()> action) { AdsTools::ShowInterstitial(std::move(action)); }
 

@@ -117,7 +117,7 @@ public:
     void OnExitPrepare(const std::any& arg);
     float GetDamageProportion() const override { return damageShare; }
     void ShowRewardedVideo(std::function<void()> action) override;
-    void ShowRewardedVideoElse(std::function<void()> action, std::function<void()> failed) override;
+    void ShowRewardedVideoElse(std::function<void()> action, const std::function<void()>& failed) override;
     void ShowInterstitial(std::function<void()> action) override;
 
     // --- guide hooks (by method name) ---

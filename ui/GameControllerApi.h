@@ -58,9 +58,8 @@ public:
     virtual void ShowInterstitial(std::function<void()> action) = 0;
     // The same rewarded video, with `failed` run when it was not watched
     // (after the failed-video notice). The default never reports a failure.
-    virtual void ShowRewardedVideoElse(std::function<void()> action, std::function<void()> failed)
+    virtual void ShowRewardedVideoElse(std::function<void()> action, const std::function<void()>& /*failed*/)
     {
-        (void)failed;
         ShowRewardedVideo(std::move(action));
     }
 

@@ -163,7 +163,7 @@ TEST_P(OneWrite, EachOperationReachesTheDiskInOneWrite)
 
 // ---- saves -------------------------------------------------------------------
 
-PlayerData::GameData Level3(const char* gold, std::vector<int> cells = PlayFixture::ArmyOf({ { 12, 1001 } }))
+PlayerData::GameData Level3(const char* gold, const std::vector<int>& cells = PlayFixture::ArmyOf({ { 12, 1001 } }))
 {
     return Save(3, gold, cells);
 }

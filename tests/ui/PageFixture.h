@@ -54,11 +54,11 @@ struct FakeController : GameControllerApi {
     void OnReceiveFlyDragonReward() override { calls.push_back("OnReceiveFlyDragonReward"); }
     void ReceiveGiveUnit() override { calls.push_back("ReceiveGiveUnit"); }
     void ShowRewardedVideo(std::function<void()> action) override { ShowRewardedVideoElse(std::move(action), {}); }
-    void ShowRewardedVideoElse(std::function<void()> action, std::function<void()> failed) override
+    void ShowRewardedVideoElse(std::function<void()> action, const std::function<void()>& failed) override
     {
         calls.push_back("ShowRewardedVideo");
         videos.push_back(std::move(action));
-        videoFailures.push_back(std::move(failed));
+        videoFailures.push_back(failed);
     }
     void ShowInterstitial(std::function<void()> action) override
     {
