@@ -17,7 +17,7 @@ fi
 
 step() { echo; echo "=== $* ==="; }
 
-step "lint: engine core format and static checks"
+step "lint: format and static checks of every C++ file"
 scripts/lint.sh
 
 step "normal build (every header also compiled on its own)"

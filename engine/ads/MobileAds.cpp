@@ -502,10 +502,19 @@ bool MobileAds::DeliverPending(int timeoutMs, int horizonMs)
 {
     Sdk& sdk = Sdk::Get();
     std::unique_lock lock(sdk.mutex);
+    // Workers wake on their own for new tasks and due times; only a task
+    // released here needs its worker woken. Waking every worker every frame
+    // cost two context switches per worker and frame for nothing.
+    const std::uint64_t before = sdk.releasedSeq;
     if (sdk.manualDelivery)
         sdk.releasedSeq = sdk.nextSeq - 1;
-    for (auto& w : sdk.workers)
-        w->wake.notify_all();
+    if (sdk.releasedSeq != before)
+        for (auto& w : sdk.workers)
+            for (auto& [key, run] : w->tasks)
+                if (key.second > before && key.second <= sdk.releasedSeq) {
+                    w->wake.notify_all();
+                    break;
+                }
     bool settled = WaitSettled(sdk, lock, timeoutMs, horizonMs);
     return settled;
 }
