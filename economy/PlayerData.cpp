@@ -52,6 +52,15 @@ bool IsNumberText(const std::string& text)
 
 bool IsBelowZero(const BigDecimal& v) { return BigDecimal::CompareTo(v.value, "0") < 0; }
 
+// Whole gold at or above a price that is not negative: a fraction counts as one more gold.
+BigDecimal CeilWhole(const BigDecimal& price)
+{
+    BigDecimal whole = price.GetIntPart();
+    if (BigDecimal::CompareTo(whole.value, price.value) < 0)
+        whole = BigDecimal(BigDecimal::Add(whole.value, "1"));
+    return whole;
+}
+
 // A short form of a value for messages.
 std::string SaveExcerpt(const nlohmann::json& v) { return engine::JsonExcerpt(v, 40); }
 
@@ -451,8 +460,32 @@ void PlayerData::InitConfig()
     s.levelSumHp = BigDecimal(sum);
 }
 
+namespace {
+int deferredSaveDepth = 0;
+bool deferredSaveDue = false;
+} // namespace
+
+PlayerData::DeferredSave::DeferredSave() { ++deferredSaveDepth; }
+
+PlayerData::DeferredSave::~DeferredSave()
+{
+    if (--deferredSaveDepth > 0 || !deferredSaveDue)
+        return;
+    deferredSaveDue = false;
+    // Save reports its own failures; nothing may leave a destructor.
+    try {
+        Save();
+    } catch (const std::exception& e) {
+        engine::LogError(std::string("PlayerData: the deferred save failed: ") + e.what());
+    }
+}
+
 void PlayerData::Save()
 {
+    if (deferredSaveDepth > 0) {
+        deferredSaveDue = true;
+        return;
+    }
     EnsureLoaded();
     if (IsGuide())
         return;
@@ -541,8 +574,17 @@ BigDecimal PlayerData::Price(int32_t count, int32_t freeCount)
         return BigDecimal("2");
     if (count < freeCount)
         return BigDecimal("0");
+    // A player without a single unit gets the next one free: nobody is left
+    // with neither an army nor a way to buy one (no gold, no video).
+    bool anyUnit = false;
+    for (const auto& cell : PlayerStateRef().data.units)
+        anyUnit = anyUnit || cell.has_value();
+    if (!anyUnit)
+        return BigDecimal("0");
     int64_t base = 160 + 128 * (int64_t(count) - int64_t(freeCount));
-    return BigDecimal::Multiply(std::to_string(base), PlayerStateRef().levelConfig.CostFactor);
+    // Gold is whole: the price is rounded up to whole gold here, once, so the
+    // button, the comparison with the gold and the charge use one number.
+    return CeilWhole(BigDecimal::Multiply(std::to_string(base), PlayerStateRef().levelConfig.CostFactor));
 }
 
 BigDecimal PlayerData::remotePrice()
@@ -721,6 +763,11 @@ bool PlayerData::IsExistFlyDragonReward()
 
 void PlayerData::ReceiveFlyDragonReward()
 {
+    EnsureLoaded();
+    if (PlayerStateRef().data.isReceiveFlyDragon) {
+        engine::Log("ReceiveFlyDragonReward: the bonus was already taken on this level; nothing paid");
+        return;
+    }
     SetGold(BigDecimal::Add(gold().value, FlyDragonReward().value));
     PlayerStateRef().data.isReceiveFlyDragon = true;
     Save();

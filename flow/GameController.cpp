@@ -310,6 +310,7 @@ void GameController::InitGame()
 
 void GameController::ReceiveGiveUnit()
 {
+    PlayerData::DeferredSave once; // the units and the gift's mark in one write
     const LevelConfig& levelConfig = PlayerData::levelConfig();
     const ArmsConfig* config = ConfigManager::GetArmsConfig(levelConfig.FreeWarrior);
     if (config) {
@@ -338,6 +339,10 @@ void GameController::StartBattle()
 {
     if (IsExistOperation()) {
         engine::Log("当前有拖拽单位");
+        return;
+    }
+    if (PlayerTeam()->UnitControllers().empty()) {
+        engine::Log("StartBattle: no unit on the player grid; the battle does not start");
         return;
     }
     if (CameraManager* cam = CameraManager::I())
@@ -505,6 +510,10 @@ void GameController::OnReceiveFlyDragonReward() { RefreshPreparePage(); }
 void GameController::GetFlyDragonReward() { OpenFlyDragonPage(); }
 
 void GameController::ShowRewardedVideo(std::function<void()> action) { AdsTools::ShowRewardedVideo(std::move(action)); }
+void GameController::ShowRewardedVideoElse(std::function<void()> action, const std::function<void()>& failed)
+{
+    AdsTools::ShowRewardedVideo(std::move(action), failed);
+}
 void GameController::ShowInterstitial(std::function<void()> action) { AdsTools::ShowInterstitial(std::move(action)); }
 
 void GameController::ShowDragArrow()
@@ -572,6 +581,7 @@ void GameController::ClearUnit_Debug()
             grid->SetBlock(pos, false);
         }
     }
+    RefreshPreparePage(); // prices and the battle button follow the army
 }
 
 // ---------------------------------------------------------------------------

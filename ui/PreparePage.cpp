@@ -103,6 +103,14 @@ void PreparePage::Refresh()
         else
             UITools::SetButtonValid(b);
     }
+    // No battle without an army (the next unit is free then, see PlayerData).
+    bool anyUnit = false;
+    for (const auto& cell : PlayerData::units())
+        anyUnit = anyUnit || cell.has_value();
+    if (anyUnit)
+        UITools::SetButtonValid(btnBattle);
+    else
+        UITools::SetButtonInvalid(btnBattle);
 
     UITools::SetImage(icon1, ABManager::I().GetUnitIcon(config.SmallIcon));
     UITools::SetImage(icon2, ABManager::I().GetUnitIcon(ConfigManager::GetLevelConfig(config.Id + 10).SmallIcon));
