@@ -1,4 +1,5 @@
 #include "battle/BattleRunner.h"
+#include "battle/BattleLog.h"
 #include "battle/BakedNavMeshes.h"
 
 #include "assets/ABManager.h"
@@ -176,6 +177,10 @@ void BattleRunner::StartBattle()
     // As the game controller does when the battle starts: to the battle view.
     if (CameraManager* cam = CameraManager::I())
         cam->Play();
+    // Made after the battle scene, so it samples after the agents moved.
+    engine::Node* node = world->CreateNode("BattleLog");
+    log = node->AddComponent<BattleLog>();
+    log->Begin(players, enemies);
 }
 
 bool BattleRunner::Setup(const BattleSetup& s, std::string& error)
@@ -245,6 +250,10 @@ BattleResult BattleRunner::Result() const
         r.playerDamageShare = PlayerTeam()->GetDamageProportion();
         r.enemyUnits = static_cast<int>(EnemyTeam()->UnitControllers().size());
         r.playerUnits = static_cast<int>(PlayerTeam()->UnitControllers().size());
+    }
+    if (log) {
+        r.hash = log->Hash();
+        r.hashFrames = log->Frames();
     }
     return r;
 }

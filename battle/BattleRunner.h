@@ -24,6 +24,7 @@
 //   }
 // or, when the loop steps runner.World() itself, call EndFrame(dt) after
 // each World::Step(dt).
+#include "battle/BattleLog.h"
 #include "engine/core/World.h"
 
 #include <cstdint>
@@ -57,6 +58,8 @@ struct BattleResult {
     long long frames = 0;
     double gameSeconds = 0;
     double decidedAtSeconds = 0;
+    uint64_t hash = 0;          // BattleLog of the fight (see battle/BattleLog.h)
+    long long hashFrames = 0;   // frames it covers
 };
 
 class BattleRunner {
@@ -74,8 +77,8 @@ public:
     bool Setup(const BattleSetup& setup, std::string& error);
     // Places the armies without starting the fight (tests drive units by hand).
     bool Prepare(const BattleSetup& setup, std::string& error);
-    // Tells every unit to fight (player units first) and runs the camera
-    // rig's move to the battle view.
+    // Tells every unit to fight (player units first), runs the camera rig's
+    // move to the battle view and starts the battle's log.
     void StartBattle();
     // One frame of setup.fixedDt; false once the run is over.
     bool Step();
@@ -93,6 +96,8 @@ public:
     engine::World& World() { return *world; }
     UnitManager* PlayerTeam() const;
     UnitManager* EnemyTeam() const;
+    // The log of the fight started by StartBattle (null before).
+    BattleLog* Log() const { return log.Get(); }
 
     static std::vector<int32_t> ParseFormation(const std::string& text, std::string& error);
 
@@ -101,6 +106,7 @@ private:
     bool PlaceArmy(bool player, const std::vector<int32_t>& ids, std::string& error);
 
     std::unique_ptr<engine::World> world;
+    engine::Ref<BattleLog> log;
     BattleSetup setup;
     BattleResult result;
     long long frames = 0;

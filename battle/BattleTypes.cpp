@@ -1,6 +1,7 @@
 #include "battle/BattleTypes.h"
 
 #include "battle/AudioManager.h"
+#include "battle/BattleLog.h"
 #include "battle/CameraManager.h"
 #include "battle/ConfettiManager.h"
 #include "battle/FlyDragonManager.h"
@@ -20,6 +21,7 @@ void RegisterBattleTypes()
 {
     engine::World::DefineLayer(selectLayer, "Select");
     UnitController::Register();
+    BattleLog::Register();
     UnitManager::Register();
     SkillManager::Register();
     SkillMono::Register();
