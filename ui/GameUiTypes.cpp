@@ -11,6 +11,7 @@
 #include "ui/Loading.h"
 #include "ui/PageManager.h"
 #include "ui/RewardCanvas.h"
+#include "ui/ReplayControls.h"
 #include "ui/TipPage.h"
 #include "ui/ToggleList.h"
 #include "ui/UGUITip.h"
@@ -40,4 +41,5 @@ void RegisterGameUiTypes()
     AtlasPage::Register();
     SettingPage::Register();
     DebugUI::Register();
+    ReplayControls::Register();
 }
