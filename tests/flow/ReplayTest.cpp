@@ -2,6 +2,8 @@
 // the replay is the live battle frame for frame (and the battle sandbox's
 // battle of the same code), pays nothing, writes nothing and records nothing.
 #include "GameFixture.h"
+#include "app/HostOptions.h"
+#include "app/WindowLoop.h"
 #include "battle/BattleCode.h"
 #include "battle/BattleRunner.h"
 #include "economy/ConfigManager.h"
@@ -12,6 +14,7 @@
 #include "ui/ReplayControls.h"
 #include "ui/RewardPage.h"
 
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -118,6 +121,42 @@ TEST_F(Replay, ReplayIsTheLiveBattleAndPaysAndWritesNothing)
     BattleResult r = runner.Run();
     EXPECT_EQ(r.hashFrames, BattleReplay::LiveFrames());
     EXPECT_EQ(r.hash, BattleReplay::LiveHash()) << "the sandbox fought another battle";
+}
+
+// Pictures of the reward page with its replay controls, the code shown and a
+// frame of the replay, for looking at them:
+//   MF_REPLAY_SHOTS=/tmp/shots xvfb-run -a -s "-screen 0 1280x1024x24"
+//       build/<dir>/tests/mf_tests_flow --gtest_filter='Replay.Screenshots'
+// Skipped unless MF_REPLAY_SHOTS names a folder and a display is there.
+TEST_F(Replay, Screenshots)
+{
+    const char* shots = std::getenv("MF_REPLAY_SHOTS");
+    if (!shots || !*shots || !std::getenv("DISPLAY"))
+        GTEST_SKIP() << "set MF_REPLAY_SHOTS to a folder and run under a display";
+    std::filesystem::create_directories(shots);
+    engine::SetDataDir(MF_TEST_DATA_DIR);
+    WindowLoop window;
+    HostOptions o;
+    std::string error;
+    ASSERT_TRUE(window.Open(o, error)) << error;
+    auto shot = [&](const std::string& name) {
+        HostOptions s;
+        s.screenshot = std::string(shots) + "/" + name + ".png";
+        int left = 3;
+        window.Run(*world, s, [&](float, float) {
+            world->Step(Dt);
+            engine::ads::MobileAds::DeliverPending();
+            return --left > 0;
+        });
+        engine::Input::Reset();
+    };
+    FightToTheRewardPage();
+    shot("1-reward-page");
+    TapNode(Controls()->shareBtn->GetNode());
+    shot("2-code-shown");
+    TapNode(Controls()->replayBtn->GetNode());
+    Frames(200);
+    shot("3-replay");
 }
 
 } // namespace
