@@ -269,8 +269,9 @@ int RunHost(const HostOptions& o)
             return 1;
         int afterEnd = 0;
         int code = battleWindow.Run(sandbox.World(), o, [&](float dt, float realDt) {
+            // A replay steps by the fixed step, so the window shows the code's battle exactly.
             if (!sandbox.IsOver())
-                sandbox.Step(o.fixedDtGiven ? o.fixedDt : dt, realDt);
+                sandbox.Step(o.fixedDtGiven || !o.replay.empty() ? o.fixedDt : dt, realDt);
             else
                 sandbox.World().Step(dt, realDt);
             return !sandbox.IsOver() || ++afterEnd < 90 || o.frames >= 0;

@@ -238,7 +238,12 @@ void BattleReplay::Reset()
 
 void BattleReplay::InstallHooks()
 {
-    ReplayHooks::lastCode = [] { return S().replaying ? std::string() : S().lastText; };
+    // None while a replay runs, and none in a guided level: the guide leads
+    // the player through the reward page itself.
+    ReplayHooks::lastCode = [] {
+        GameController* controller = GameController::I();
+        return S().replaying || !controller || controller->isGuide() ? std::string() : S().lastText;
+    };
     ReplayHooks::replay = [](engine::Node* page) {
         GameController* controller = GameController::I();
         return controller && Play(*controller, page);
