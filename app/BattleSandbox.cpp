@@ -76,6 +76,7 @@ bool BattleSandbox::Setup(const BattleSandboxOptions& o)
     setup.scene = options.scene;
     setup.fixedDt = options.fixedDt;
     setup.maxFrames = options.maxFrames;
+    setup.seed = options.seed;
     if (!runner->Setup(setup, error)) {
         std::fprintf(stderr, "battle sandbox: cannot start: %s\n", error.c_str());
         return false;

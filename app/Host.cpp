@@ -241,7 +241,6 @@ int RunHost(const HostOptions& o)
             b.level = code->level;
             b.scene = ConfigManager::GetLevelConfig(code->level).Scene;
             b.seed = code->seed;
-            engine::Random::InitState(code->seed);
         } else {
             b.playerFormation = o.battle[0];
             b.enemyFormation = o.battle[1];

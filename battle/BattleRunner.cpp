@@ -16,6 +16,7 @@
 #include "engine/core/Display.h"
 #include "engine/render/Engine.h"
 #include "engine/core/Paths.h"
+#include "engine/core/Random.h"
 #include "engine/render/RenderRegistration.h"
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
@@ -168,6 +169,8 @@ bool BattleRunner::Prepare(const BattleSetup& s, std::string& error)
 
 void BattleRunner::StartBattle()
 {
+    if (setup.seed)
+        engine::Random::InitState(*setup.seed);
     UnitManager* players = PlayerTeam();
     UnitManager* enemies = EnemyTeam();
     for (UnitController* u : players->UnitControllers())

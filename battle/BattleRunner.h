@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ struct BattleSetup {
     long long maxFrames = 60LL * 300;
     int columns = 0;
     float settleSeconds = 2.0f;
+    // When set, the shared random generator is seeded with it as the fight
+    // starts (as the game does), so a battle's seed fixes its randomness.
+    std::optional<uint64_t> seed;
     // Called once the sandbox main scene is loaded, before the battle scene
     // (benchmarks add probes here).
     std::function<void(engine::World&)> onMainSceneLoaded;

@@ -9,6 +9,7 @@
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
 #include "economy/ConfigManager.h"
+#include "economy/core/ExceptionTool.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Random.h"
@@ -177,27 +178,35 @@ bool BattleReplay::Play(engine::Component& owner, engine::Node* page)
         || !enemies->UnitControllers().empty())
         return false;
     const BattleCode code = *s.last;
+    try {
+        // Built as a level set-up builds them: the enemy first, cell by cell.
+        UnitController* templ = ABManager::I().LoadUnitPrefab("unit");
+        for (int side = 0; side < 2; ++side) {
+            const bool player = side == 1;
+            const auto& cells = player ? code.player : code.enemy;
+            GridManager* grid = player ? playerGrid : enemyGrid;
+            UnitManager* team = player ? players : enemies;
+            for (int i = 0; i < BattleCode::kCells; ++i)
+                if (const ArmsConfig* config = ConfigManager::GetArmsConfig(cells[static_cast<size_t>(i)]))
+                    templ->Create(grid->GetPos(i), team, player ? UnitCamp::Player : UnitCamp::Enemy, *config);
+            team->HideBlood();
+        }
+        ABManager::I().BattlePagePrefab()->Create();
+    } catch (const GameException& e) {
+        // A missing template: the reward page stays as it is.
+        engine::LogError(std::string("battle replay: cannot start: ") + e.what());
+        players->Clear();
+        enemies->Clear();
+        return false;
+    }
     s.replaying = true;
     s.replayHash = 0;
     s.replayFrames = 0;
     if (page)
         page->SetActive(false);
     engine::Log("battle replay: " + s.lastText);
-    // Built as a level set-up builds them: the enemy first, cell by cell.
-    UnitController* templ = ABManager::I().LoadUnitPrefab("unit");
-    for (int side = 0; side < 2; ++side) {
-        const bool player = side == 1;
-        const auto& cells = player ? code.player : code.enemy;
-        GridManager* grid = player ? playerGrid : enemyGrid;
-        UnitManager* team = player ? players : enemies;
-        for (int i = 0; i < BattleCode::kCells; ++i)
-            if (const ArmsConfig* config = ConfigManager::GetArmsConfig(cells[static_cast<size_t>(i)]))
-                templ->Create(grid->GetPos(i), team, player ? UnitCamp::Player : UnitCamp::Enemy, *config);
-        team->HideBlood();
-    }
     if (CameraManager* cam = CameraManager::I())
         cam->Reset();
-    ABManager::I().BattlePagePrefab()->Create();
     owner.StartCoroutine(RunReplay(code, engine::Ref<engine::Node>(page), engine::Random::Engine()));
     return true;
 }

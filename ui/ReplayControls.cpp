@@ -70,7 +70,7 @@ void ReplayControls::Update()
 void ReplayControls::ClickReplay()
 {
     if (!ReplayHooks::replay || !ReplayHooks::replay(GetNode()))
-        engine::LogWarning("battle replay: there is no battle to play again");
+        engine::LogWarning("battle replay: the last battle cannot be played again now");
 }
 
 void ReplayControls::ClickShare()

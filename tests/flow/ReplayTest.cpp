@@ -117,6 +117,7 @@ TEST_F(Replay, ReplayIsTheLiveBattleAndPaysAndWritesNothing)
     s.playerFormation = decoded->FormationText(true);
     s.enemyFormation = decoded->FormationText(false);
     s.scene = ConfigManager::GetLevelConfig(decoded->level).Scene;
+    s.seed = decoded->seed;
     ASSERT_TRUE(runner.Setup(s, error)) << error;
     BattleResult r = runner.Run();
     EXPECT_EQ(r.hashFrames, BattleReplay::LiveFrames());
