@@ -104,6 +104,7 @@ TEST_F(Replay, ReplayIsTheLiveBattleAndPaysAndWritesNothing)
     // The claim still pays once, as it would have without the replay.
     const BigDecimal reward = PlayerData::GetCurReward(BigDecimal(Controller()->damageProportion()));
     TapNode(Reward()->rewardBtn->GetNode());
+    EXPECT_FALSE(Controls()->replayBtn->GetNode()->ActiveSelf()) << "a replay could start under the claim";
     ASSERT_TRUE(FramesUntil([&] { return Page<PreparePage>() != nullptr && RewardPage::I() == nullptr; }, 600));
     EXPECT_EQ(PlayerData::gold(), gold + reward);
 
