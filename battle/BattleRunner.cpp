@@ -33,11 +33,7 @@ void RegisterOnce()
     if (done)
         return;
     done = true;
-    engine::RegisterEngineTypes();
-    engine::RegisterRenderTypes();
-    engine::RegisterUiTypes();
-    engine::RegisterNavTypes();
-    RegisterBattleTypes();
+    RegisterBattleTypes(); // and every layer below it
 }
 } // namespace
 

@@ -1,4 +1,7 @@
 #include "battle/BattleTypes.h"
+#include "engine/core/Reflection.h"
+#include "engine/nav/NavTypes.h"
+#include "ui/GameUiTypes.h"
 
 #include "battle/AudioManager.h"
 #include "battle/BattleLog.h"
@@ -19,6 +22,11 @@
 
 void RegisterBattleTypes()
 {
+    static bool done = false;
+    if (!engine::FirstRegistration(done))
+        return;
+    RegisterGameUiTypes();
+    engine::RegisterNavTypes();
     engine::World::DefineLayer(selectLayer, "Select");
     UnitController::Register();
     BattleLog::Register();
