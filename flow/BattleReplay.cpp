@@ -28,7 +28,6 @@ struct State {
     std::optional<BattleCode> last;
     std::string lastText;
     engine::Ref<BattleLog> liveLog;
-    engine::Ref<BattleLog> replayLog;
     uint64_t liveHash = 0, replayHash = 0;
     long long liveFrames = 0, replayFrames = 0;
     bool replaying = false;
@@ -86,17 +85,16 @@ engine::Routine RunReplay(BattleCode code, engine::Ref<engine::Node> page, std::
 {
     // One frame for the new units to start, as the live battle's had.
     co_await engine::NextFrame {};
-    UnitManager* players = PlayerManager::I() ? PlayerManager::I()->GetUnitManager() : nullptr;
-    UnitManager* enemies = EnemyManager::I() ? EnemyManager::I()->GetUnitManager() : nullptr;
+    engine::Ref<UnitManager> players(PlayerManager::I() ? PlayerManager::I()->GetUnitManager() : nullptr);
+    engine::Ref<UnitManager> enemies(EnemyManager::I() ? EnemyManager::I()->GetUnitManager() : nullptr);
     engine::Ref<BattleLog> log;
     if (players && enemies) {
         engine::Random::InitState(code.seed);
         if (CameraManager* cam = CameraManager::I())
             cam->Play();
-        Fight(players, enemies);
-        log = StartLog(players, enemies);
-        S().replayLog = log;
-        for (;;) {
+        Fight(players.Get(), enemies.Get());
+        log = StartLog(players.Get(), enemies.Get());
+        while (players && enemies) {
             if (enemies->IsAllDead()) {
                 if (ConfettiManager* c = ConfettiManager::Instance())
                     c->Play();
