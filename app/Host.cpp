@@ -11,7 +11,9 @@
 #include "assets/ABManager.h"
 #include "battle/AudioManager.h"
 #include "battle/BakedNavMeshes.h"
+#include "battle/BattleCode.h"
 #include "battle/BattleTypes.h"
+#include "economy/ConfigManager.h"
 #include "flow/FlowTypes.h"
 #include "engine/render/RenderRegistration.h"
 #include "engine/nav/NavTypes.h"
@@ -245,12 +247,27 @@ int RunHost(const HostOptions& o)
     // A store that cannot write its file tells the player once, as a floating notice.
     SaveNotice::SetPresenter([](const std::string& text) { UGUITip::Tip(text); });
 
-    if (!o.battle.empty()) {
+    if (!o.battle.empty() || !o.replay.empty()) {
         BattleSandboxOptions b;
-        b.playerFormation = o.battle[0];
-        b.enemyFormation = o.battle[1];
-        if (o.sceneGiven)
-            b.scene = o.scene;
+        b.seed = o.seed;
+        if (!o.replay.empty()) {
+            std::string error;
+            std::optional<BattleCode> code = BattleCode::Decode(o.replay, error);
+            if (!code) {
+                std::fprintf(stderr, "mergefront: --replay: %s\n", error.c_str());
+                return 2;
+            }
+            b.playerFormation = code->FormationText(true);
+            b.enemyFormation = code->FormationText(false);
+            b.level = code->level;
+            b.scene = ConfigManager::GetLevelConfig(code->level).Scene;
+            b.seed = code->seed;
+        } else {
+            b.playerFormation = o.battle[0];
+            b.enemyFormation = o.battle[1];
+            if (o.sceneGiven)
+                b.scene = o.scene;
+        }
         b.headless = headless;
         b.fixedDt = o.fixedDt;
         if (o.frames >= 0)
@@ -272,8 +289,9 @@ int RunHost(const HostOptions& o)
             return 1;
         int afterEnd = 0;
         int code = battleWindow.Run(sandbox.World(), o, [&](float dt, float realDt) {
+            // A replay steps by the fixed step, so the window shows the code's battle exactly.
             if (!sandbox.IsOver())
-                sandbox.Step(o.fixedDtGiven ? o.fixedDt : dt, realDt);
+                sandbox.Step(o.fixedDtGiven || !o.replay.empty() ? o.fixedDt : dt, realDt);
             else
                 sandbox.World().Step(dt, realDt);
             return !sandbox.IsOver() || ++afterEnd < 90 || o.frames >= 0;

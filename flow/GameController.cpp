@@ -24,6 +24,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
+#include "flow/BattleReplay.h"
 #include "flow/EventSystemTool.h"
 #include "flow/InputExtend.h"
 #include "flow/bridge/GameEvent.h"
@@ -104,6 +105,9 @@ void GameController::Awake()
             c->RefreshBattleReward();
     };
     BattleHooks::dragRaiseHeight = [] { return GameController::I() ? GameController::I()->dragRaiseHeight : 1.0f; };
+    // A new session: no battle to replay yet.
+    BattleReplay::Reset();
+    BattleReplay::InstallHooks();
 
     // 1. The scene bundle: opened and checked once; the scenes themselves are
     // read through the host's scene source.
@@ -357,6 +361,7 @@ void GameController::StartBattle()
     CreateBattlePageObject();
     UnitManager* players = PlayerTeam();
     UnitManager* enemies = EnemyTeam();
+    BattleReplay::BeginLive(players, enemies, PlayerGrid(), EnemyGrid(), PlayerData::level());
     for (UnitController* u : players->UnitControllers())
         u->Battle(enemies);
     for (UnitController* u : enemies->UnitControllers())
