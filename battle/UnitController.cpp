@@ -1,22 +1,22 @@
 #include "battle/UnitController.h"
 
+#include "assets/ABManager.h"
 #include "battle/AnimatorTool.h"
 #include "battle/AudioManager.h"
-#include "assets/ABManager.h"
 #include "battle/BattleHooks.h"
 #include "battle/HPBarController.h"
 #include "battle/HurtNumberController.h"
 #include "battle/SkillManager.h"
 #include "battle/UnitManager.h"
-#include "engine/render/Animator.h"
 #include "engine/core/Log.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/StateMachine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/render/Animator.h"
+#include "engine/render/MeshRenderer.h"
 #include "flow/bridge/StateMachineTool.h"
 
 #include <algorithm>
@@ -179,7 +179,7 @@ void UnitController::Create(engine::Vector3 pos, UnitManager* team, UnitCamp uni
     copy->SetPosition(pos);
     // The armies face each other from the start: the player's toward +z,
     // the enemy's toward -z.
-    copy->SetRotation(engine::Quaternion::Euler({0, unitCamp == UnitCamp::Enemy ? 180.0f : 0.0f, 0}));
+    copy->SetRotation(engine::Quaternion::Euler({ 0, unitCamp == UnitCamp::Enemy ? 180.0f : 0.0f, 0 }));
     // A coloured disc under each unit tells the teams apart at a glance
     // (both armies wear the same uniforms grade for grade).
     if (engine::Node* mark = copy->Find(unitCamp == UnitCamp::Enemy ? "TeamMarkEnemy" : "TeamMarkPlayer"))
@@ -223,7 +223,7 @@ void UnitController::Raise(float height)
 {
     CrossFade("Raise");
     if (engine::Animator* a = GetAnimator())
-        a->GetNode()->SetLocalPosition({0, height, 0});
+        a->GetNode()->SetLocalPosition({ 0, height, 0 });
 }
 
 void UnitController::Put()
@@ -264,18 +264,20 @@ void UnitController::FindTarget()
     UnitController* best = nullptr;
     float bestDistance = 0;
     const engine::Vector3 me = GetNode()->GetPosition();
-    if (UnitManager* team = targets.Get())
-        team->ForEachUnit([&](UnitController* u) {
-            anyUnit = true;
-            if (u->hp() <= 0)
-                return true;
-            float d = engine::Distance(u->GetNode()->GetPosition(), me);
+    if (UnitManager* team = targets.Get()) {
+        // The team's kept places: no tree walk or matrix per candidate.
+        const std::vector<UnitManager::UnitPlace>& places = team->Places();
+        anyUnit = !places.empty();
+        for (const UnitManager::UnitPlace& place : places) {
+            if (place.unit->hp() <= 0)
+                continue;
+            float d = engine::Distance(place.position, me);
             if (!best || d < bestDistance) {
-                best = u;
+                best = place.unit;
                 bestDistance = d;
             }
-            return true;
-        });
+        }
+    }
     if (!anyUnit) {
         SendActive("NotFoundTarget"); // the old target stays
         return;
@@ -430,7 +432,7 @@ engine::Routine UnitController::CauseDamage()
     FaceTarget();
     float length = AtkLength();
     float share = config.Type == meleeType ? meleeHitShare : remoteReleaseShare;
-    co_await engine::WaitForSeconds{share * length};
+    co_await engine::WaitForSeconds { share * length };
     if (!IsDead()) {
         UnitController* t = target.Get();
         if (config.Type == meleeType) {
@@ -446,7 +448,7 @@ engine::Routine UnitController::CauseDamage()
     }
     while (AtkNormalizedTime() < 1.0f) {
         FaceTarget();
-        co_await engine::NextFrame{};
+        co_await engine::NextFrame {};
     }
     UnitController* t = target.Get();
     if (!t || t->IsDead())
@@ -499,7 +501,7 @@ void UnitController::EndFlash()
     for (engine::MeshRenderer* r : SkinnedMeshRenderers()) {
         const std::vector<engine::Material>& current = r->GetMaterials();
         if (current.size() > 1)
-            r->SetMaterials({current.front()});
+            r->SetMaterials({ current.front() });
     }
 }
 
@@ -531,7 +533,10 @@ void UnitController::Dead()
     StopAllCoroutines();
 }
 
-void UnitController::OnDestroy() { skinnedMeshRenderers.clear(); }
+void UnitController::OnDestroy()
+{
+    skinnedMeshRenderers.clear();
+}
 
 void UnitController::Register()
 {

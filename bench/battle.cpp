@@ -14,12 +14,17 @@
 //                percentile of each step against the median of the second
 //                around it (jitter), and p99 / median of the first 1,800
 //                frames (the window the benchmark used to cover);
+//   hitch        in each whole second of the battle (60 frames), its largest
+//                step / its median step, in the thread's CPU time; the worst second, and the first
+//                second alone (the start: every unit's first target search);
 //   crowd        time inside dtCrowd::update itself (NavWorld::CrowdSeconds)
 //                and the rest of the step ("ours") divided by it.
 // Then the goals: ours / crowd at 15 v 15 <= 1.0, unit frame 300 / 15
-// <= 1.15, tick p99 / median at 300 v 300 <= 1.6, set-up <= 10 / 60 ms.
+// <= 1.15, tick p99 / median at 300 v 300 <= 1.6, largest step of a second
+// / its median <= 3 (first second included), set-up <= 10 / 60 ms.
 //
-//   bench_battle [--battles=N] [--sizes=15,75,300]
+//   bench_battle [--battles=N] [--sizes=15,75,300] [--frames=N]
+// --frames stops each battle after N frames (for profiling the start).
 // The machine may be busy: wall times move from run to run; compare medians.
 #include "battle/BattleRunner.h"
 #include "battle/UnitController.h"
@@ -37,12 +42,25 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double Seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// CPU time of the calling thread, in seconds: a step's own cost, without the
+// time the busy machine's other processes took from it.
+double ThreadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 std::string Army(int count)
 {
@@ -82,12 +100,27 @@ struct BattleFigures {
     double unitFrameUs = 0;
     double tickMedianMs = 0, tickP99Ms = 0, tickMaxMs = 0, firstTickMs = 0;
     double spikeP99 = 0, headP99OverMedian = 0;
+    double worstSecondHitch = 0, firstSecondHitch = 0;
     double crowdMsPerFrame = 0, oursOverCrowd = 0;
     long long frames = 0;
     std::string winner;
+    unsigned long long hash = 0; // the battle log's hash: same hash, same battle
 };
 
-bool RunBattle(int perSide, BattleFigures& out)
+// Largest step / median step of each whole second (60 frames) of `ticks`.
+std::vector<double> SecondHitches(const std::vector<double>& ticks)
+{
+    constexpr size_t second = 60;
+    std::vector<double> hitches;
+    for (size_t lo = 0; lo + second <= ticks.size(); lo += second) {
+        std::vector<double> s(ticks.begin() + long(lo), ticks.begin() + long(lo + second));
+        const double median = Quantile(s, 0.5);
+        hitches.push_back(median > 0 ? Quantile(s, 1.0) / median : 0);
+    }
+    return hitches;
+}
+
+bool RunBattle(int perSide, long long frameCap, BattleFigures& out)
 {
     BattleSetup setup;
     setup.playerFormation = Army(perSide);
@@ -109,18 +142,21 @@ bool RunBattle(int perSide, BattleFigures& out)
     out.bakeMs = nav ? nav->Mesh().BakeSeconds() * 1000.0 : 0.0;
     const double crowdAtStart = nav ? nav->CrowdSeconds() : 0.0;
 
-    std::vector<double> ticks;
+    std::vector<double> ticks, cpuTicks;
     ticks.reserve(20000);
+    cpuTicks.reserve(20000);
     double stepSeconds = 0;
     double aliveFrames = 0;
     UnitManager* players = runner.PlayerTeam();
     UnitManager* enemies = runner.EnemyTeam();
     bool running = true;
-    while (running) {
+    while (running && (frameCap <= 0 || static_cast<long long>(ticks.size()) < frameCap)) {
         // Units alive going into the frame: the ones the frame works on.
         aliveFrames += Alive(players) + Alive(enemies);
         const auto t0 = Clock::now();
+        const double c0 = ThreadCpuSeconds();
         running = runner.Step();
+        cpuTicks.push_back((ThreadCpuSeconds() - c0) * 1000.0);
         const double t = Seconds(t0, Clock::now());
         stepSeconds += t;
         ticks.push_back(t * 1000.0);
@@ -136,16 +172,21 @@ bool RunBattle(int perSide, BattleFigures& out)
     std::vector<double> local;
     for (size_t i = 0; i < ticks.size(); ++i) {
         const size_t lo = i >= 30 ? i - 30 : 0, hi = std::min(ticks.size(), i + 31);
-        local.push_back(ticks[i] / Quantile(std::vector<double>(ticks.begin() + long(lo), ticks.begin() + long(hi)), 0.5));
+        local.push_back(
+            ticks[i] / Quantile(std::vector<double>(ticks.begin() + long(lo), ticks.begin() + long(hi)), 0.5));
     }
     out.spikeP99 = Quantile(local, 0.99);
     // The old fixed window of 1,800 frames, for comparison with earlier figures.
     std::vector<double> head(ticks.begin(), ticks.begin() + long(std::min<size_t>(ticks.size(), 1800)));
     out.headP99OverMedian = Quantile(head, 0.99) / Quantile(head, 0.5);
     out.firstTickMs = ticks.empty() ? 0 : ticks.front();
+    const std::vector<double> hitches = SecondHitches(cpuTicks);
+    out.firstSecondHitch = hitches.empty() ? 0 : hitches.front();
+    out.worstSecondHitch = hitches.empty() ? 0 : *std::max_element(hitches.begin(), hitches.end());
     out.crowdMsPerFrame = crowd * 1000.0 / static_cast<double>(std::max<long long>(1, out.frames));
     out.oursOverCrowd = crowd > 0 ? (stepSeconds - crowd) / crowd : 0;
     out.winner = runner.Result().winner;
+    out.hash = runner.Result().hash;
     return true;
 }
 
@@ -159,7 +200,7 @@ Spread SpreadOf(const std::vector<BattleFigures>& runs, double BattleFigures::*f
     for (const BattleFigures& r : runs)
         v.push_back(r.*field);
     std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
+    return { v[v.size() / 2], v.front(), v.back() };
 }
 
 void Print(const char* what, Spread s, const char* unit)
@@ -172,10 +213,13 @@ void Print(const char* what, Spread s, const char* unit)
 int main(int argc, char** argv)
 {
     int battles = 5;
-    std::vector<int> sizes{15, 75, 300};
+    long long frameCap = 0;
+    std::vector<int> sizes { 15, 75, 300 };
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--battles=", 10) == 0)
             battles = std::max(1, std::atoi(argv[i] + 10));
+        else if (std::strncmp(argv[i], "--frames=", 9) == 0)
+            frameCap = std::atoll(argv[i] + 9);
         else if (std::strncmp(argv[i], "--sizes=", 8) == 0) {
             sizes.clear();
             for (const char* p = argv[i] + 8; *p;) {
@@ -186,7 +230,7 @@ int main(int argc, char** argv)
                     ++p;
             }
         } else {
-            std::fprintf(stderr, "usage: bench_battle [--battles=N] [--sizes=15,75,300]\n");
+            std::fprintf(stderr, "usage: bench_battle [--battles=N] [--sizes=15,75,300] [--frames=N]\n");
             return 2;
         }
     }
@@ -201,7 +245,7 @@ int main(int argc, char** argv)
         std::vector<BattleFigures>& runs = all[perSide];
         for (int b = 0; b < battles; ++b) {
             BattleFigures f;
-            if (!RunBattle(perSide, f))
+            if (!RunBattle(perSide, frameCap, f))
                 return 1;
             runs.push_back(f);
         }
@@ -209,8 +253,9 @@ int main(int argc, char** argv)
         for (const BattleFigures& r : runs)
             frames.push_back(r.frames);
         std::sort(frames.begin(), frames.end());
-        std::printf("%d v %d: %d whole battles, %lld frames (median), winner %s\n", perSide, perSide, battles,
-            frames[frames.size() / 2], runs.front().winner.empty() ? "none" : runs.front().winner.c_str());
+        std::printf("%d v %d: %d whole battles, %lld frames (median), winner %s, hash %016llx\n", perSide, perSide,
+            battles, frames[frames.size() / 2], runs.front().winner.empty() ? "none" : runs.front().winner.c_str(),
+            runs.front().hash);
         Print("set-up", SpreadOf(runs, &BattleFigures::setupMs), "ms");
         Print("  of it mesh bake", SpreadOf(runs, &BattleFigures::bakeMs), "ms");
         Print("alive unit frame", SpreadOf(runs, &BattleFigures::unitFrameUs), "us");
@@ -219,6 +264,8 @@ int main(int argc, char** argv)
         Print("tick max", SpreadOf(runs, &BattleFigures::tickMaxMs), "ms");
         Print("  first tick", SpreadOf(runs, &BattleFigures::firstTickMs), "ms");
         Print("tick p99 / local median", SpreadOf(runs, &BattleFigures::spikeP99), "");
+        Print("second's max / its median", SpreadOf(runs, &BattleFigures::worstSecondHitch), "");
+        Print("  of the first second", SpreadOf(runs, &BattleFigures::firstSecondHitch), "");
         Print("first 1800: p99 / median", SpreadOf(runs, &BattleFigures::headP99OverMedian), "");
         Print("dtCrowd::update per frame", SpreadOf(runs, &BattleFigures::crowdMsPerFrame), "ms");
         Print("ours / dtCrowd::update", SpreadOf(runs, &BattleFigures::oursOverCrowd), "");
@@ -231,7 +278,8 @@ int main(int argc, char** argv)
         return it == all.end() ? -1.0 : SpreadOf(it->second, field).median;
     };
     if (all.count(15)) {
-        std::printf("  15 v 15 ours / dtCrowd::update        %6.2f  [<= 1.0]\n", median(15, &BattleFigures::oursOverCrowd));
+        std::printf(
+            "  15 v 15 ours / dtCrowd::update        %6.2f  [<= 1.0]\n", median(15, &BattleFigures::oursOverCrowd));
         std::printf("  15 v 15 set-up                        %6.1f ms [<= 10]\n", median(15, &BattleFigures::setupMs));
     }
     if (all.count(15) && all.count(300))
@@ -243,9 +291,12 @@ int main(int argc, char** argv)
             ratio.push_back(r.tickP99Ms / r.tickMedianMs);
         std::sort(ratio.begin(), ratio.end());
         std::printf("  300 v 300 tick p99 / median           %6.2f  [<= 1.6]  (%.2f .. %.2f; the army shrinks "
-                    "tenfold over the battle)\n", ratio[ratio.size() / 2], ratio.front(), ratio.back());
+                    "tenfold over the battle)\n",
+            ratio[ratio.size() / 2], ratio.front(), ratio.back());
         std::printf("    of the first 1800 frames            %6.2f\n", median(300, &BattleFigures::headP99OverMedian));
         std::printf("    against the median of its second    %6.2f\n", median(300, &BattleFigures::spikeP99));
+        std::printf("  300 v 300 a second's max / its median %6.2f  [<= 3]  (first second %.2f)\n",
+            median(300, &BattleFigures::worstSecondHitch), median(300, &BattleFigures::firstSecondHitch));
         std::printf("  300 v 300 set-up                      %6.1f ms [<= 60]\n", median(300, &BattleFigures::setupMs));
     }
     return 0;

@@ -19,9 +19,20 @@ Node::~Node() = default;
 
 namespace {
 std::uint64_t treeRevision = 0;
+std::uint64_t transformRevision = 0;
 }
-std::uint64_t TreeRevision() { return treeRevision; }
-void detail::TouchTree() { ++treeRevision; }
+std::uint64_t TreeRevision()
+{
+    return treeRevision;
+}
+std::uint64_t TransformRevision()
+{
+    return transformRevision;
+}
+void detail::TouchTree()
+{
+    ++treeRevision;
+}
 
 void Node::SetActive(bool value)
 {
@@ -241,16 +252,19 @@ void Node::MarkTransformDirty()
 void Node::SetLocalPosition(Vector3 p)
 {
     localPosition = p;
+    ++transformRevision;
     MarkTransformDirty();
 }
 void Node::SetLocalRotation(Quaternion q)
 {
     localRotation = Normalize(q);
+    ++transformRevision;
     MarkTransformDirty();
 }
 void Node::SetLocalScale(Vector3 s)
 {
     localScale = s;
+    ++transformRevision;
     MarkTransformDirty();
 }
 
