@@ -274,13 +274,21 @@ const Matrix4x4& Node::LocalToWorld() const
         Matrix4x4 local = Matrix4x4::TRS(localPosition, localRotation, localScale);
         worldMatrix = parent ? parent->LocalToWorld() * local : local;
         worldDirty = false;
+        inverseDirty = true;
     }
     return worldMatrix;
 }
 
 Matrix4x4 Node::WorldToLocal() const
 {
-    return LocalToWorld().Inverse();
+    // Kept: placing a child in world space (SetPosition) asks its parent for
+    // this every time, and most parents stand still.
+    const Matrix4x4& world = LocalToWorld();
+    if (inverseDirty) {
+        inverseMatrix = world.Inverse();
+        inverseDirty = false;
+    }
+    return inverseMatrix;
 }
 
 Vector3 Node::GetPosition() const

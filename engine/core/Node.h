@@ -150,7 +150,9 @@ private:
     Quaternion localRotation {};
     Vector3 localScale = Vector3::One();
     mutable Matrix4x4 worldMatrix;
+    mutable Matrix4x4 inverseMatrix; // worldMatrix inverted, made on demand
     mutable bool worldDirty = true;
+    mutable bool inverseDirty = true; // worldMatrix was remade since inverseMatrix
 };
 
 // ---- template implementations ----------------------------------------------

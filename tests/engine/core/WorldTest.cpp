@@ -159,6 +159,26 @@ TEST_F(WorldFixture, TransformRevisionMovesOnEveryLocalTransformChange)
     EXPECT_FALSE(moved());
 }
 
+TEST_F(WorldFixture, WorldPlacementFollowsAParentThatMovedAfterAnEarlierPlacement)
+{
+    // The parent's inverse is kept between placements: it must follow the
+    // parent's own moves and those of the parent's parent.
+    Node* root = world.CreateNode("R");
+    Node* parent = world.CreateNode("P", root);
+    Node* child = world.CreateNode("C", parent);
+    child->SetPosition({ 1, 2, 3 });
+    parent->SetLocalPosition({ 5, 0, 0 });
+    child->SetPosition({ 1, 2, 3 });
+    EXPECT_NEAR(child->GetLocalPosition().x, -4.0f, 1e-5f);
+    root->SetLocalRotation(Quaternion::Euler({ 0, 90, 0 }));
+    child->SetPosition({ 1, 2, 3 });
+    const Vector3 p = child->GetPosition();
+    EXPECT_NEAR(p.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(p.y, 2.0f, 1e-4f);
+    EXPECT_NEAR(p.z, 3.0f, 1e-4f);
+    EXPECT_NEAR(parent->InverseTransformPoint(parent->GetPosition()).x, 0.0f, 1e-4f);
+}
+
 TEST_F(WorldFixture, InactiveNodeWakesOnFirstActivation)
 {
     Node* n = world.CreateNode("A");
