@@ -1,4 +1,5 @@
-// Headless battles at a fixed step of 1/60 s, each run to its end: 15 v 15
+// Headless battles at a fixed step of 1/60 s, each run to its end (after one
+// cold battle of the first size, reported apart): 15 v 15
 // (the game's grids), 75 v 75 and 300 v 300 (extra rows behind each grid, in
 // the arena scene). Several whole battles per size; every figure is the
 // median over those battles, with the lowest and highest in brackets.
@@ -241,6 +242,17 @@ int main(int argc, char** argv)
     engine::SetLogToStderr(false);
 
     std::map<int, std::vector<BattleFigures>> all;
+    // The process's first battle pays for loading the bundles, the models and
+    // the first allocations: it is timed apart and left out of the medians,
+    // so every size's battles below run warm whichever size comes first.
+    if (!sizes.empty()) {
+        BattleFigures cold;
+        if (!RunBattle(sizes.front(), frameCap, cold))
+            return 1;
+        std::printf("cold first battle (%d v %d, left out below): set-up %.3f ms, alive unit frame %.3f us, "
+                    "first tick %.3f ms\n",
+            sizes.front(), sizes.front(), cold.setupMs, cold.unitFrameUs, cold.firstTickMs);
+    }
     for (int perSide : sizes) {
         std::vector<BattleFigures>& runs = all[perSide];
         for (int b = 0; b < battles; ++b) {
