@@ -794,8 +794,10 @@ AnimatorSet BuildCameraAnimations() {
     AnimationTrack pos{"", AnimProperty::Position, {}, {}}, rot{"", AnimProperty::Rotation, {}, {}};
     // The placement pose frames the whole 5 x 3 grid above the bottom
     // buttons (portrait window) with the enemy's rows under the top bands.
-    pos.keys = {{0, {0, 15, -18, 0}}, {0.7f, {0, 15, -17.1f, 0}}, {1.5f, {0, 15, -15.9f, 0}}, {2.0f, {0, 15, -15.7f, 0}}};
-    rot.keys = {{0, {42, 0, 0, 0}}, {0.7f, {45, 0, 0, 0}}, {1.5f, {49.2f, 0, 0, 0}}, {2.0f, {50, 0, 0, 0}}};
+    // It looks down steeply enough that a unit's grade badge clears the feet
+    // of the unit one row further on, so no unit or badge hides another.
+    pos.keys = {{0, {0, 20, -11.5f, 0}}, {0.7f, {0, 20.6f, -11.0f, 0}}, {1.5f, {0, 21.4f, -10.2f, 0}}, {2.0f, {0, 21.5f, -10.0f, 0}}};
+    rot.keys = {{0, {62, 0, 0, 0}}, {0.7f, {63.5f, 0, 0, 0}}, {1.5f, {65.4f, 0, 0, 0}}, {2.0f, {65.5f, 0, 0, 0}}};
     c.tracks = {pos, rot};
     set.clips[c.name] = c;
     AnimatorStateDef s;
