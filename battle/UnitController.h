@@ -129,6 +129,7 @@ private:
     engine::Routine CauseDamage();
     void StartFlash();
     void EndFlash();
+    void FadeFlash();
     void FaceTarget();
     void CrossFade(const std::string& state);
     void Restart(const std::string& state);

@@ -215,7 +215,7 @@ ModelAsset BuildGround(const ScenePlace& pl)
     };
     AddSurface(m, 0, -17.6f, 17.6f, -16.0f, 11.6f, 44, 35, height, color);
 
-    // Hills behind the enemy's side: a far hazy ridge and a near lit one.
+    // Hills behind the enemy's side: a far ridge over a low near one.
     auto ridge = [&](int material, float z, float base, float amp, float scale, Color top, Color foot, int s) {
         AddSurface(
             m, material, -40, 40, z - 3.0f, z, 40, 2,
@@ -229,8 +229,8 @@ ModelAsset BuildGround(const ScenePlace& pl)
                 return Lerp(foot, top, t);
             });
     };
-    ridge(1, 11.3f, 0.9f, 1.1f, 0.14f, pl.hillFar, PropShade(pl.hillFar, 0.97f), seed + 7);
-    ridge(0, 10.7f, 0.25f, 0.7f, 0.2f, pl.hillNear, PropShade(pl.hillNear, 0.9f), seed + 8);
+    ridge(0, 11.3f, 1.1f, 2.2f, 0.13f, pl.hillFar, PropShade(pl.hillFar, 0.97f), seed + 7);
+    ridge(0, 10.6f, 0.3f, 0.9f, 0.22f, pl.hillNear, PropShade(pl.hillNear, 0.9f), seed + 8);
 
     // Sky: a wall behind the hills, horizon colour at the bottom.
     AddSurface(
