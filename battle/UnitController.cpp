@@ -4,6 +4,7 @@
 #include "battle/AudioManager.h"
 #include "assets/ABManager.h"
 #include "battle/BattleHooks.h"
+#include "battle/CameraManager.h"
 #include "battle/HPBarController.h"
 #include "battle/HurtNumberController.h"
 #include "battle/SkillManager.h"
@@ -556,6 +557,8 @@ void UnitController::Dead()
         agent->SetEnabled(false);
     CrossFade("Dead");
     PlaySound(config.DeathSound);
+    if (CameraManager* cam = CameraManager::I())
+        cam->Shake(cam->killShake, cam->shakeSeconds);
     StopAllCoroutines();
 }
 
