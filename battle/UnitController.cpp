@@ -508,6 +508,24 @@ void UnitController::StartFlash()
     damgaeTime = flashSeconds;
 }
 
+void UnitController::MergePop()
+{
+    StartFlash();
+    popLeft = popSeconds;
+    StepPop();
+}
+
+void UnitController::StepPop()
+{
+    engine::Node* m = model.Get();
+    if (!m)
+        return;
+    // Up to about 1.3 in the first third, then an eased settle to 1.
+    float t = 1.0f - std::max(0.0f, popLeft) / popSeconds;
+    float s = 1.0f + 0.45f * std::sin(3.14159265f * t) * (1.0f - t);
+    m->SetLocalScale({s, s, s});
+}
+
 void UnitController::FadeFlash()
 {
     // The overlay stays in the list for the whole flash time, but it shows
@@ -532,6 +550,10 @@ void UnitController::EndFlash()
 
 void UnitController::Update()
 {
+    if (popLeft > 0) {
+        popLeft -= engine::Time::deltaTime;
+        StepPop();
+    }
     if (atkClock >= 0)
         atkClock += engine::Time::deltaTime;
     if (damgaeTime > 0) {

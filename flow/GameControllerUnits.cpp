@@ -300,6 +300,14 @@ void GameController::MergetUnit(UnitController* dragUnit, UnitController* target
     if (PlayerData::IsUnlockNewUnit(*config))
         OpenUnitUnlockPage(*config);
     CreateUnitIn(PlayerTeam(), UnitCamp::Player, p, *config);
+    // The merged unit is the newest one standing on the target's cell.
+    const std::vector<UnitController*> team = PlayerTeam()->UnitControllers();
+    for (auto it = team.rbegin(); it != team.rend(); ++it)
+        if (*it != dragUnit && *it != targetUnit && (*it)->config.Id == config->Id &&
+            (*it)->GetNode()->GetPosition() == p) {
+            (*it)->MergePop();
+            break;
+        }
     PlayerGrid()->SetBlock(p, true);
     dragUnit->Remove();
     targetUnit->Remove();

@@ -217,6 +217,22 @@ TEST_F(Prepare, ATapOnAUnitLeavesItInItsCell)
     EXPECT_EQ(SavedArmy(), Army());
 }
 
+// The merge moment: the new unit blinks white and its model pops, then
+// settles back to its own size.
+TEST_F(Prepare, AMergeBlinksAndPopsTheNewUnit)
+{
+    WriteSave(Save(3, "1000", Cells({{12, 1002}, {11, 1002}})));
+    Start();
+    Drag(CellOnScreen(12), CellOnScreen(11));
+    ASSERT_EQ(Army(), Cells({{11, 1003}}));
+    UnitController* merged = Players()->UnitControllers().at(0);
+    EXPECT_TRUE(merged->IsFlashing());
+    Frames(40);
+    EXPECT_FALSE(merged->IsPopping());
+    ASSERT_NE(merged->model.Get(), nullptr);
+    EXPECT_EQ(merged->model->GetLocalScale(), engine::Vector3::One());
+}
+
 TEST_F(Prepare, MergingTheHighestGradeGoesBack)
 {
     int top = 1001;
