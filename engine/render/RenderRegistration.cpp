@@ -1,4 +1,6 @@
 #include "engine/render/RenderRegistration.h"
+#include "engine/core/Reflection.h"
+#include "engine/render/Engine.h"
 
 #include "engine/render/ModelNodes.h"
 #include "engine/render/MeshRenderer.h"
@@ -11,6 +13,10 @@ namespace engine {
 
 void RegisterRenderTypes()
 {
+    static bool done = false;
+    if (!FirstRegistration(done))
+        return;
+    RegisterEngineTypes();
     MeshRenderer::Register();
     ModelRenderer::Register();
     ParticleSystem::Register();
