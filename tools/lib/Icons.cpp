@@ -49,20 +49,6 @@ void DrawShield(Canvas& c, Rgba base, Rgba rim)
     });
 }
 
-void DrawStars(Canvas& c, int count, int slots, Rgba fill)
-{
-    const float spacing = 0.27f, radius = 0.13f;
-    float left = -spacing * (slots - 1) / 2;
-    for (int i = 0; i < slots; ++i) {
-        V2 centre = {left + spacing * i, -0.80f};
-        bool lit = i < count;
-        Rgba colour = lit ? fill : Rgba{0.35f, 0.33f, 0.36f, 0.85f};
-        c.DrawOutlined([&](V2 p) { return SdStar(p, centre, radius, 0.48f); },
-                       [&](V2 p) { return Shade(colour, 1.1f - 0.4f * (p.y - centre.y + radius) / (2 * radius)); },
-                       kInk, 0.03f);
-    }
-}
-
 void DrawSword(Canvas& c, V2 at)
 {
     auto frame = [at](V2 p) { return Rotate(p - at, -kPi / 4); };
@@ -163,6 +149,39 @@ void DrawCastle(Canvas& c, V2 at, float s, Rgba wall, Rgba flag)
     c.Fill(window, {0.20f, 0.16f, 0.14f, 1});
 }
 
+// The grade as a number in a round badge, the notation the field's badges
+// use: stars that repeat every five grades made grade 6 look like grade 1.
+// Digits are seven-segment strokes (the rasteriser has no font).
+void DrawGradeBadge(Canvas& c, int grade, V2 centre, float radius, Rgba fill, Rgba ink)
+{
+    c.Fill([&](V2 p) { return SdCircle(p, centre, radius + 0.04f); }, kInk);
+    c.Draw([&](V2 p) { return SdCircle(p, centre, radius); },
+           [&](V2 p) { return Shade(fill, 1.12f - 0.3f * (p.y - centre.y + radius) / (2 * radius)); });
+    static const char* const segments[10] = {"abcdef", "bc", "abged", "abgcd", "fgbc", "afgcd", "afgedc", "abc", "abcdefg", "abcdfg"};
+    std::string digits = std::to_string(std::clamp(grade, 0, 99));
+    const float h = radius * 1.05f, hw = h * 0.27f, hh = h * 0.5f, stroke = h * 0.085f;
+    const float pitch = hw * 2 + stroke * 3.2f;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        float cx = centre.x + (float(i) - float(digits.size() - 1) * 0.5f) * pitch, cy = centre.y;
+        auto digit = [&, on = std::string(segments[digits[i] - '0'])](V2 p) {
+            float d = 1e9f;
+            auto seg = [&](char name, V2 a, V2 b) {
+                if (on.find(name) != std::string::npos)
+                    d = Union(d, SdCapsule(p, a, b, stroke));
+            };
+            seg('a', {cx - hw, cy - hh}, {cx + hw, cy - hh});
+            seg('b', {cx + hw, cy - hh}, {cx + hw, cy});
+            seg('c', {cx + hw, cy}, {cx + hw, cy + hh});
+            seg('d', {cx - hw, cy + hh}, {cx + hw, cy + hh});
+            seg('e', {cx - hw, cy}, {cx - hw, cy + hh});
+            seg('f', {cx - hw, cy - hh}, {cx - hw, cy});
+            seg('g', {cx - hw, cy}, {cx + hw, cy});
+            return d;
+        };
+        c.Fill(digit, ink);
+    }
+}
+
 } // namespace
 
 std::string UnitIconPng(int type, int grade, int size)
@@ -176,7 +195,7 @@ std::string UnitIconPng(int type, int grade, int size)
         DrawBow(c, {0.0f, 0.14f});
     else
         DrawSword(c, {0.0f, 0.12f});
-    DrawStars(c, (std::max(grade, 1) - 1) % 5 + 1, 5, {1.0f, 0.84f, 0.22f, 1});
+    DrawGradeBadge(c, std::max(grade, 1), {0.0f, -0.62f}, 0.3f, {1.0f, 0.84f, 0.22f, 1}, kInk);
     return c.EncodePng();
 }
 
@@ -186,7 +205,7 @@ std::string LockIconPng(int type, int grade, int size)
     Canvas c(size, size);
     DrawShield(c, {0.42f, 0.43f, 0.46f, 1}, {0.30f, 0.31f, 0.34f, 1});
     DrawPadlock(c, {0.0f, 0.0f});
-    DrawStars(c, 0, (std::max(grade, 1) - 1) % 5 + 1, {});
+    DrawGradeBadge(c, std::max(grade, 1), {0.0f, -0.62f}, 0.3f, {0.62f, 0.62f, 0.64f, 1}, kInk);
     return c.EncodePng();
 }
 
