@@ -38,7 +38,7 @@ void AudioManager::Awake()
         if (self)
             self->SetBGM(self->prepareMusic);
     });
-    enterBattleToken = GameEvent::RegistEvent(GameEventCode::OnEnterBattle, [self](const std::any&) {
+    exitPrepareToken = GameEvent::RegistEvent(GameEventCode::OnExitPrepare, [self](const std::any&) {
         if (self)
             self->SetBGM(self->battleMusic);
     });
@@ -51,7 +51,7 @@ void AudioManager::OnDestroy()
     if (!registered)
         return;
     GameEvent::RemoveEvent(GameEventCode::OnEnterPrepare, enterPrepareToken);
-    GameEvent::RemoveEvent(GameEventCode::OnEnterBattle, enterBattleToken);
+    GameEvent::RemoveEvent(GameEventCode::OnExitPrepare, exitPrepareToken);
     registered = false;
     if (instance.Get() == this)
         Backend().StopMusic(musicFade);

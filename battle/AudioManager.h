@@ -5,7 +5,7 @@
 // itself in Instance when it wakes. Failures (missing clip, undecodable
 // bytes) are printed as debug lines; the caller goes on. The music follows
 // the phases: prepareMusic from OnEnterPrepare, battleMusic from
-// OnEnterBattle, cross-faded over musicFade seconds.
+// OnExitPrepare (the battle's start), cross-faded over musicFade seconds.
 #include "engine/core/Audio.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -48,7 +48,7 @@ public:
 
 private:
     std::string clip;
-    int enterPrepareToken = 0, enterBattleToken = 0;
+    int enterPrepareToken = 0, exitPrepareToken = 0;
     bool registered = false;
     static inline engine::Ref<AudioManager> instance;
 };

@@ -129,7 +129,7 @@ TEST_F(Loop, MusicFollowsPrepareAndBattle)
 {
     WriteSave(Save(3, "0", Row(1008, {10, 11, 12, 13, 14})));
     Start();
-    Frames(30);
+    Frames(60 * 11); // the ad service loads its first interstitial after ten seconds
     engine::SilentAudioBackend& audio = AudioManager::Silent();
     ASSERT_EQ(&AudioManager::Backend(), &audio);
     EXPECT_EQ(audio.MusicName(), "BGM_Prepare");
