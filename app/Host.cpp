@@ -4,6 +4,7 @@
 #include "app/Autoplay.h"
 #include "app/BattleSandbox.h"
 #include "app/DemoDirector.h"
+#include "app/RunLog.h"
 #include "app/WindowLoop.h"
 #include "analytics/AFSender.h"
 #include "analytics/AnalyticsTypes.h"
@@ -171,7 +172,7 @@ void RegisterAllTypes()
 
 int RunHost(const HostOptions& o)
 {
-    engine::SetDataDir(o.dataDir.empty() ? std::string(MF_DEFAULT_DATA_DIR) : o.dataDir);
+    engine::SetDataDir(o.dataDir.empty() ? DefaultDataDir() : o.dataDir);
     if (!o.storageDir.empty())
         engine::SetPersistentDataPath(o.storageDir);
     if (std::string error; !StorageUsable(engine::PersistentDataPath(), error)) {
@@ -181,7 +182,19 @@ int RunHost(const HostOptions& o)
     }
     engine::Random::InitState(o.seed);
 
-    // The session's trace goes to stdout; warnings and errors to stderr.
+    // Declared before the log guard: the callback writing to it goes first.
+    RunLog runLog;
+    if (o.runLog) {
+        std::string error;
+        if (runLog.Open(RunLog::DefaultFolder(), error))
+            runLog.Write(std::string(HostVersion()) + ", data " + engine::DataDir() + ", storage " +
+                engine::PersistentDataPath());
+        else
+            std::fprintf(stderr, "warning: no log file: %s\n", error.c_str());
+    }
+
+    // The session's trace goes to stdout (and the run log); warnings and
+    // errors to stderr.
     engine::SetLogToStderr(false);
     bool quiet = o.quiet;
     struct LogGuard {
@@ -192,15 +205,19 @@ int RunHost(const HostOptions& o)
             engine::SetLogToStderr(true);
         }
     } logGuard{0};
-    logGuard.handle = engine::AddLogCallback([quiet](const std::string& m, const std::string&, engine::LogType t) {
-        if (t == engine::LogType::Log) {
-            if (!quiet)
-                std::printf("%s\n", m.c_str());
-        } else {
-            std::fprintf(stderr, "%s: %s\n", t == engine::LogType::Warning ? "warning" : "error", m.c_str());
-        }
-        std::fflush(stdout);
-    });
+    logGuard.handle =
+        engine::AddLogCallback([quiet, &runLog](const std::string& m, const std::string&, engine::LogType t) {
+            if (t == engine::LogType::Log) {
+                if (!quiet)
+                    std::printf("%s\n", m.c_str());
+                runLog.Write(m);
+            } else {
+                const char* kind = t == engine::LogType::Warning ? "warning" : "error";
+                std::fprintf(stderr, "%s: %s\n", kind, m.c_str());
+                runLog.Write(std::string(kind) + ": " + m);
+            }
+            std::fflush(stdout);
+        });
 
     bool headless = o.headless;
     if (!headless && !HasDisplay()) {
