@@ -176,7 +176,9 @@ void EventSystem::Process()
 
     if (Node* sel = selected.Get())
         ExecuteEvents::Execute<IUpdateSelectedHandler>(sel, [](IUpdateSelectedHandler& h) { h.OnUpdateSelected(); });
-    KeyShortcut::ProcessKeys();
+    // One event system answers the keys, also when several scenes bring one.
+    if (current() == this)
+        KeyShortcut::ProcessKeys();
 }
 
 } // namespace engine
