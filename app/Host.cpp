@@ -308,6 +308,7 @@ int RunHost(const HostOptions& o)
     world.Step(0); // completes the load (a frame of no time)
     if (!load->scene) {
         std::fprintf(stderr, "mergefront: cannot start: %s\n", load->error.c_str());
+        runLog.Write("mergefront: cannot start: " + load->error);
         return 1;
     }
     world.SetActiveScene(load->scene);
@@ -325,6 +326,7 @@ int RunHost(const HostOptions& o)
     if (int failed = engine::GameCall::FailureCount() - failuresBeforeStart; failed > 0) {
         std::fprintf(stderr, "mergefront: cannot start: %d failure(s) while the game woke up (see the log above)\n",
             failed);
+        runLog.Write("mergefront: cannot start: " + std::to_string(failed) + " failure(s) while the game woke up");
         return 1;
     }
     if (window && !o.autoplay.empty()) {

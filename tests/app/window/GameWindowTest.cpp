@@ -4,6 +4,7 @@
 // the page -> the controller, exactly as a player's click does.
 #include "app/Host.h"
 #include "app/HostOptions.h"
+#include "battle/UnitController.h"
 #include "economy/PlayerData.h"
 #include "engine/assets/BundleAssets.h"
 #include "engine/core/Display.h"
@@ -11,7 +12,6 @@
 #include "engine/core/Paths.h"
 #include "engine/core/StateMachine.h"
 #include "engine/core/Time.h"
-#include "battle/UnitController.h"
 #include "flow/GameController.h"
 
 #include <chrono>
@@ -51,12 +51,11 @@ bool MeleeButtonCentre(int& x, int& y)
             nlohmann::json r = rectOf(b);
             // Reference 1080 x 1920 drawn at 540 x 960: half size.
             const float scale = 0.5f;
-            float left = r["anchoredPosition"][0].get<float>()
-                + (0.5f - r["pivot"][0].get<float>()) * r["sizeDelta"][0].get<float>();
-            float bottom = btns["anchoredPosition"][1].get<float>() + r["anchoredPosition"][1].get<float>()
-                + (0.5f - r["pivot"][1].get<float>()) * r["sizeDelta"][1].get<float>();
-            if (r["anchorMin"][0].get<float>() != 0 || r["anchorMin"][1].get<float>() != 0
-                || btns["anchorMin"][1].get<float>() != 0)
+            float left = r["anchoredPosition"][0].get<float>() + (0.5f - r["pivot"][0].get<float>()) * r["sizeDelta"][0].get<float>();
+            float bottom = btns["anchoredPosition"][1].get<float>() + r["anchoredPosition"][1].get<float>() +
+                           (0.5f - r["pivot"][1].get<float>()) * r["sizeDelta"][1].get<float>();
+            if (r["anchorMin"][0].get<float>() != 0 || r["anchorMin"][1].get<float>() != 0 ||
+                btns["anchorMin"][1].get<float>() != 0)
                 return false; // the layout moved: this helper needs a new look
             x = static_cast<int>(left * scale);
             y = 960 - static_cast<int>(bottom * scale);
@@ -130,10 +129,11 @@ TEST(GameWindow, AClickThroughTheXPointerBuysAUnit)
 
     // The pointer: wait for this process's window (other tests may have
     // windows of the same name open), let the page settle, click once.
-    std::string click = "timeout 60 xdotool search --sync --onlyvisible --pid " + std::to_string(::getpid()) + " > "
-        + (dir / "win").string() + " && sleep 1.5 && xdotool windowraise $(head -n1 " + (dir / "win").string() + ")"
-        + " mousemove --window $(head -n1 " + (dir / "win").string() + ") " + std::to_string(x) + " "
-        + std::to_string(y) + " click 1";
+    std::string click = "timeout 60 xdotool search --sync --onlyvisible --pid " + std::to_string(::getpid()) +
+                        " > " + (dir / "win").string() +
+                        " && sleep 1.5 && xdotool windowraise $(head -n1 " + (dir / "win").string() + ")" +
+                        " mousemove --window $(head -n1 " + (dir / "win").string() + ") " + std::to_string(x) + " " +
+                        std::to_string(y) + " click 1";
     int clickResult = -1;
     std::thread pointer([&] { clickResult = std::system(click.c_str()); });
 
