@@ -74,24 +74,24 @@ void MobileAdsMono::Update()
         bannerUnit->Update();
 }
 
-void MobileAdsMono::ShowReward(std::function<void(bool)> callback)
+void MobileAdsMono::ShowReward(const std::function<void(bool)>& callback)
 {
     if (!initFlag->load() || !rewardUnit) {
         if (callback)
             callback(false);
         return;
     }
-    rewardUnit->Show(std::move(callback));
+    rewardUnit->Show(callback);
 }
 
-void MobileAdsMono::ShowInterstitial(std::function<void(bool)> callback)
+void MobileAdsMono::ShowInterstitial(const std::function<void(bool)>& callback)
 {
     if (!initFlag->load() || !interstitialUnit) {
         if (callback)
             callback(false);
         return;
     }
-    interstitialUnit->Show(std::move(callback));
+    interstitialUnit->Show(callback);
 }
 
 std::string MobileAdsMono::GetRewardId() const

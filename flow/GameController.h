@@ -147,7 +147,7 @@ public:
     void CreateFreeRemoteUnit() override;
     void CreateUnit(bool isAd, ArmType armType);
     void CreateUnitAndUpdateData(engine::Vector3 pos, int configId);
-    bool IsExistOperation() const { return selectedUnit.Get() != nullptr; }
+    bool IsExistOperation() const;
     void UpdatePlayerTeamData();
 
     // --- dragging (the Drag machine) ---

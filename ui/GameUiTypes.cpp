@@ -22,11 +22,11 @@ void RegisterGameUiTypes()
     engine::RegisterType<BasePage>("BasePage");
     engine::RegisterType<ItemList>("ItemList")
         .Field("content", &ItemList::content)
-        .Field("template", &ItemList::template_)
+        .Field("template", &ItemList::itemTemplate)
         .Method("RefreshAllItem", &ItemList::RefreshAllItem);
     engine::RegisterType<ToggleList>("ToggleList")
         .Field("slider", &ToggleList::slider)
-        .Field("template", &ToggleList::template_)
+        .Field("template", &ToggleList::itemTemplate)
         .Field("content", &ToggleList::content)
         .Field("speed", &ToggleList::speed)
         .Method("Refresh", &ToggleList::Refresh);

@@ -228,9 +228,8 @@ template <class T> struct FieldTraits<Ref<T>> {
             throw DataError("expected {\"ref\": \"path\"}");
         // Resolve once the whole tree exists: the target may come later.
         Ref<T>* slot = &out;
-        nlohmann::json copy = j;
         std::string file = ctx.file, nodePath = ctx.nodePath;
-        ctx.pending.push_back([slot, copy, &ctx, file, nodePath]() {
+        ctx.pending.push_back([slot, copy = j, &ctx, file, nodePath]() {
             Node* n = ResolveRefNode(copy, ctx);
             if constexpr (std::is_same_v<T, Node>) {
                 *slot = Ref<Node>(n);

@@ -97,7 +97,7 @@ inline PlayerData::GameData Save(int level, const std::string& gold, const std::
 } // namespace gamefixture
 
 class GameFixture : public ::testing::Test {
-protected:
+public:
     static constexpr float Dt = 1.0f / 60.0f;
 
     GameFixture()
@@ -183,7 +183,7 @@ protected:
         enum Kind { Press, Move, Release } kind;
         engine::Vector2 at;
     };
-    void Frame(std::vector<PointerStep> steps = {})
+    void Frame(const std::vector<PointerStep>& steps = {})
     {
         engine::Input::BeginFrame();
         for (auto& s : steps) {
