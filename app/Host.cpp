@@ -1,40 +1,40 @@
 #include "app/Host.h"
 
+#include "analytics/AFSender.h"
+#include "analytics/AnalyticsTypes.h"
+#include "analytics/FBController.h"
 #include "app/AdsHost.h"
 #include "app/Autoplay.h"
 #include "app/BattleSandbox.h"
 #include "app/DemoDirector.h"
 #include "app/RunLog.h"
 #include "app/WindowLoop.h"
-#include "analytics/AFSender.h"
-#include "analytics/AnalyticsTypes.h"
-#include "analytics/FBController.h"
 #include "assets/ABManager.h"
 #include "battle/AudioManager.h"
 #include "battle/BakedNavMeshes.h"
 #include "battle/BattleTypes.h"
-#include "flow/FlowTypes.h"
-#include "engine/render/RenderRegistration.h"
-#include "engine/nav/NavTypes.h"
-#include "engine/ui/UiTypes.h"
 #include "economy/PlayerData.h"
 #include "economy/core/SaveNotice.h"
-#include "tutorial/TutorialTypes.h"
-#include "ui/DebugUI.h"
-#include "ui/GameUiTypes.h"
-#include "ui/UGUITip.h"
-#include "ui/UITools.h"
 #include "engine/assets/Bundle.h"
 #include "engine/assets/SceneBundle.h"
 #include "engine/core/Display.h"
 #include "engine/core/GameCall.h"
-#include "engine/render/Engine.h"
 #include "engine/core/InputState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavTypes.h"
+#include "engine/render/Engine.h"
+#include "engine/render/RenderRegistration.h"
+#include "engine/ui/UiTypes.h"
+#include "flow/FlowTypes.h"
+#include "tutorial/TutorialTypes.h"
+#include "ui/DebugUI.h"
+#include "ui/GameUiTypes.h"
+#include "ui/UGUITip.h"
+#include "ui/UITools.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -187,8 +187,8 @@ int RunHost(const HostOptions& o)
     if (o.runLog) {
         std::string error;
         if (runLog.Open(RunLog::DefaultFolder(), error))
-            runLog.Write(std::string(HostVersion()) + ", data " + engine::DataDir() + ", storage " +
-                engine::PersistentDataPath());
+            runLog.Write(std::string(HostVersion()) + ", data " + engine::DataDir() + ", storage "
+                + engine::PersistentDataPath());
         else
             std::fprintf(stderr, "warning: no log file: %s\n", error.c_str());
     }
@@ -205,19 +205,19 @@ int RunHost(const HostOptions& o)
             engine::SetLogToStderr(true);
         }
     } logGuard{0};
-    logGuard.handle =
-        engine::AddLogCallback([quiet, &runLog](const std::string& m, const std::string&, engine::LogType t) {
-            if (t == engine::LogType::Log) {
-                if (!quiet)
-                    std::printf("%s\n", m.c_str());
-                runLog.Write(m);
-            } else {
-                const char* kind = t == engine::LogType::Warning ? "warning" : "error";
-                std::fprintf(stderr, "%s: %s\n", kind, m.c_str());
-                runLog.Write(std::string(kind) + ": " + m);
-            }
-            std::fflush(stdout);
-        });
+    logGuard.handle
+        = engine::AddLogCallback([quiet, &runLog](const std::string& m, const std::string&, engine::LogType t) {
+              if (t == engine::LogType::Log) {
+                  if (!quiet)
+                      std::printf("%s\n", m.c_str());
+                  runLog.Write(m);
+              } else {
+                  const char* kind = t == engine::LogType::Warning ? "warning" : "error";
+                  std::fprintf(stderr, "%s: %s\n", kind, m.c_str());
+                  runLog.Write(std::string(kind) + ": " + m);
+              }
+              std::fflush(stdout);
+          });
 
     bool headless = o.headless;
     if (!headless && !HasDisplay()) {

@@ -25,7 +25,10 @@ bool IsFlagShaped(const char* text)
 }
 } // namespace
 
-const char* HostVersion() { return "mergefront " MF_VERSION; }
+const char* HostVersion()
+{
+    return "mergefront " MF_VERSION;
+}
 
 std::string DefaultDataDir()
 {

@@ -13,11 +13,11 @@ class World;
 struct HostOptions {
     bool headless = false;
     bool help = false;
-    bool version = false;    // --version: print the version and exit
+    bool version = false; // --version: print the version and exit
     long long frames = -1;   // -1: until the window closes (headless: 600); 0: no frame at all
     float fixedDt = 1.0f / 60.0f;
     bool fixedDtGiven = false;
-    std::string dataDir;     // bundles; default: DefaultDataDir()
+    std::string dataDir; // bundles; default: DefaultDataDir()
     std::string storageDir;  // private storage; default under XDG_DATA_HOME
     std::uint64_t seed = 1;
     std::string scene = "Game/Main"; // the game; the demo is "Demo/Main"

@@ -1,16 +1,15 @@
 #include "app/WindowLoop.h"
 
 #include "app/WindowPrefs.h"
-
 #include "battle/AudioManager.h"
 #include "engine/assets/Bundle.h"
 #include "engine/core/Display.h"
 #include "engine/core/InputState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
-#include "engine/render/SceneRenderer.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlRenderer.h"
+#include "engine/render/SceneRenderer.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/SdlText.h"
 #include "engine/sdl/Window.h"
@@ -240,8 +239,8 @@ int WindowLoop::Run(engine::World& world, const HostOptions& o, const StepFuncti
         bool goOn = step(dt, realDt);
 
         engine::SceneRenderer::Build(world, state->drawList);
-        state->renderer.RenderInto(state->drawList, box.x, box.y, box.width, box.height,
-            state->window.DrawableWidth(), state->window.DrawableHeight());
+        state->renderer.RenderInto(state->drawList, box.x, box.y, box.width, box.height, state->window.DrawableWidth(),
+            state->window.DrawableHeight());
         ++frame;
         bool last_frame = (o.frames >= 0 && frame >= o.frames) || !goOn;
         if (last_frame && !o.screenshot.empty()) {

@@ -53,8 +53,8 @@ public:
     // Letterboxing: draws the `width` x `height` picture with its bottom-left
     // corner at (x, y) of a framebuffer framebufferWidth x framebufferHeight
     // pixels; the rest of the framebuffer is cleared to black.
-    void RenderInto(const DrawList& list, int x, int y, int width, int height, int framebufferWidth,
-                    int framebufferHeight);
+    void RenderInto(
+        const DrawList& list, int x, int y, int width, int height, int framebufferWidth, int framebufferHeight);
     // The last frame's pixels, the whole framebuffer (call before swapping
     // buffers), top row first.
     bool ReadPixels(Image& out);

@@ -70,7 +70,9 @@ void RegisterUiTypes()
         .Field("normalColor", &Selectable::normalColor)
         .Field("pressedColor", &Selectable::pressedColor)
         .Field("disabledColor", &Selectable::disabledColor);
-    RegisterType<KeyShortcut>("KeyShortcut").Field("cancel", &KeyShortcut::cancel).Field("submit", &KeyShortcut::submit);
+    RegisterType<KeyShortcut>("KeyShortcut")
+        .Field("cancel", &KeyShortcut::cancel)
+        .Field("submit", &KeyShortcut::submit);
     RegisterType<Button>("Button").Inherit("Selectable").Field("onClick", &Button::onClickCalls).Method("Press", &Button::Press);
     RegisterType<Toggle>("Toggle")
         .Inherit("Selectable")

@@ -43,7 +43,7 @@ TEST(Letterbox, KeepsThePortraitShapeCentredInAnyDrawable)
 }
 
 class WindowPlacementTest : public ::testing::Test {
-protected:
+public:
     WindowPlacementTest()
     {
         fs::remove_all(dir);
@@ -56,6 +56,8 @@ protected:
         engine::PrefsReload();
         fs::remove_all(dir);
     }
+
+protected:
     fs::path dir = fs::temp_directory_path() / ("mf-placement-" + std::to_string(::getpid()));
 };
 

@@ -26,7 +26,7 @@ std::string LevelBigIconPng(const std::string& name);
 // of the top grade (gold rim, sword, five stars).
 std::string AppIconPng(int size);
 // The sizes installed into the desktop's hicolor icon theme.
-constexpr int kAppIconSizes[] = {48, 128, 256, 512};
+constexpr int kAppIconSizes[] = { 48, 128, 256, 512 };
 
 // The UI sprites, as (asset name, PNG bytes): "Sprites/White", "Sprites/Round",
 // "Sprites/Button", ... (list in docs/BUNDLES.md).
