@@ -1,4 +1,5 @@
 #include "ads/MobileAdsMono.h"
+#include "ui/GameUiTypes.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -122,6 +123,10 @@ void MobileAdsMono::OnEnterPrepare(const std::any&)
 
 void RegisterAdsTypes()
 {
+    static bool done = false;
+    if (!engine::FirstRegistration(done))
+        return;
+    RegisterGameUiTypes();
     engine::ads::RegisterAdsEngineTypes();
     engine::RegisterType<MobileAdsMono>("MobileAdsMono")
         .Field("mobileAdsConfig", &MobileAdsMono::mobileAdsConfig)

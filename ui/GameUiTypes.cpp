@@ -1,4 +1,5 @@
 #include "ui/GameUiTypes.h"
+#include "engine/ui/UiTypes.h"
 
 #include "engine/core/Reflection.h"
 #include "ui/AtlasPage.h"
@@ -17,6 +18,10 @@
 
 void RegisterGameUiTypes()
 {
+    static bool done = false;
+    if (!engine::FirstRegistration(done))
+        return;
+    engine::RegisterUiTypes();
     engine::RegisterType<PageManager>("PageManager");
     engine::RegisterType<RewardCanvas>("RewardCanvas");
     engine::RegisterType<BasePage>("BasePage");

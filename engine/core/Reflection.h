@@ -13,7 +13,9 @@
 //   }
 //
 // Registration is explicit (one Register...Types() per library, called by the
-// host before loading data) so that static linking cannot drop it.
+// host before loading data) so that static linking cannot drop it. Each
+// library's Register...Types() first registers the libraries it links to and
+// runs once (FirstRegistration), so a caller names only its top layer.
 //
 // Field data in JSON: numbers, strings, bools as themselves; Vector2/3/4 and
 // Color as arrays; Quaternion as Euler degrees [x,y,z]; enums as integers;
@@ -110,6 +112,18 @@ private:
 void BindTypeInfo(Component& c, const TypeInfo* info);
 const TypeInfo* FindTypeInfoFor(const Component& c);
 void RegisterTypeIndex(const std::type_info& ti, const TypeInfo* info);
+
+// True on the first call with `done` (then sets it): a library's
+// Register...Types() returns early when its layer is registered already.
+//   static bool done = false;
+//   if (!engine::FirstRegistration(done)) return;
+inline bool FirstRegistration(bool& done)
+{
+    if (done)
+        return false;
+    done = true;
+    return true;
+}
 
 // ---- field traits ---------------------------------------------------------
 

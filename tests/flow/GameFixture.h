@@ -66,16 +66,7 @@ inline void RegisterOnce()
     if (done)
         return;
     done = true;
-    engine::RegisterEngineTypes();
-    engine::RegisterRenderTypes();
-    engine::RegisterUiTypes();
-    RegisterGameUiTypes();
-    engine::RegisterNavTypes();
-    RegisterBattleTypes();
-    RegisterAnalyticsTypes();
-    RegisterAdsTypes();
-    RegisterTutorialTypes();
-    RegisterFlowTypes();
+    RegisterFlowTypes(); // the game and every layer below it
     BakedNavMeshes::Install(); // as the host: battle scenes load their baked meshes
     engine::UseSceneBundle();
 }
