@@ -10,6 +10,9 @@ cd "$(dirname "$0")"
 scripts/setup.sh
 JOBS=$(nproc)
 export GTEST_BRIEF=1
+# The games the tests start keep their run logs in the build tree: the
+# user's own logs (the last five runs) stay as they are.
+export XDG_STATE_HOME="$PWD/build/test-state"
 
 XVFB=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
