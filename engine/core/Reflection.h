@@ -27,6 +27,7 @@
 // Cloning copies exactly the registered fields, remapping references that
 // point inside the cloned subtree to their copies; other fields take the
 // values the type's default constructor gives (as in a fresh load).
+#include "engine/core/Error.h"
 #include "engine/core/Component.h"
 #include "engine/core/JsonParse.h"
 #include "engine/core/Math.h"
@@ -45,12 +46,6 @@
 #include <vector>
 
 namespace engine {
-
-// Thrown for bad data; the message names the file, node and thing.
-class DataError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Resolves references while a tree is loaded from data.
 struct LoadContext {
