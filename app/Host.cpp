@@ -22,6 +22,7 @@
 #include "engine/core/InputState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
@@ -167,6 +168,9 @@ int RunHost(const HostOptions& o)
     engine::SetDataDir(o.dataDir.empty() ? DefaultDataDir() : o.dataDir);
     if (!o.storageDir.empty())
         engine::SetPersistentDataPath(o.storageDir);
+    // The preference store is read from this run's storage folder (a harness
+    // may run several sessions on different folders in one process).
+    engine::PrefsReload();
     if (std::string error; !StorageUsable(engine::PersistentDataPath(), error)) {
         std::fprintf(stderr, "mergefront: the storage folder '%s' cannot be used: %s\n",
             engine::PersistentDataPath().c_str(), error.c_str());

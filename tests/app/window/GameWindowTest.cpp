@@ -250,6 +250,7 @@ TEST(GameWindow, MinimisingMidBattleStopsTheBattleClock)
     struct Sample {
         Clock::time_point wall;
         double game;
+        double real; // the clock of realtime routines and the ads' countdowns
     };
     std::vector<Sample> battle;
     std::thread hide;
@@ -268,7 +269,7 @@ TEST(GameWindow, MinimisingMidBattleStopsTheBattleClock)
         inBattle = gc && gc->FSMMain() && gc->FSMMain()->ActiveStateName() == "Battle";
         if (!inBattle)
             return frame < 600 && battle.empty();
-        battle.push_back({ Clock::now(), engine::Time::time });
+        battle.push_back({ Clock::now(), engine::Time::time, engine::Time::realtimeSinceStartup });
         if (battle.size() == 20) {
             std::string win = OwnWindow();
             hide = std::thread([win] {
@@ -292,6 +293,7 @@ TEST(GameWindow, MinimisingMidBattleStopsTheBattleClock)
     double gameGap = battle[gapAt].game - battle[gapAt - 1].game;
     EXPECT_GT(wallGap, 1.2) << "the window was minimised for 1.5 s";
     EXPECT_LT(gameGap, 0.11) << "at most one frame of game time while minimised";
+    EXPECT_LT(battle[gapAt].real - battle[gapAt - 1].real, 0.2) << "nor of the real-time clock the ads count down by";
     EXPECT_GT(battle.back().game, battle[gapAt].game) << "the battle goes on after restoring";
     std::filesystem::remove_all(dir);
 }
