@@ -28,6 +28,8 @@ struct HostOptions {
     std::string autoplay;    // --autoplay POLICY: the bot plays (greedy, video, tutorial)
     int levels = 10;         // --levels N: the bot plays until level N + 1
     std::vector<std::string> battle; // --battle PLAYER ENEMY, each in plain 15-cell form
+    std::string replay;              // --replay CODE: the battle of a battle code (checked when the tables load)
+    bool seedGiven = false;
     std::vector<std::string> extra;  // flags the ad host reads (--ads-*, with their values)
     // Not a flag: the executable keeps a copy of its log in the state folder
     // (RunLog); harnesses that run the host in their own process do not.
