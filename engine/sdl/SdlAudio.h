@@ -42,6 +42,10 @@ public:
     const std::string& MusicName() const override { return music; }
     // Whether a music channel is playing right now.
     bool MusicPlaying() const;
+    // Silences the mixer and pauses what plays (while the window is
+    // minimised) without touching the game's volume; off resumes.
+    void SetMuted(bool on);
+    bool IsMuted() const { return muted; }
     // The master volume the mixer itself reports (0..1), or -1 when closed.
     float MixerVolume() const;
     // Channels playing right now.
@@ -69,6 +73,7 @@ private:
     Limiter limiter;
     int musicChannel = 0;
     std::string music;
+    bool muted = false;
 };
 
 } // namespace engine

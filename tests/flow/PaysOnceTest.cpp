@@ -531,8 +531,7 @@ const PayCase kCases[] = {
             return Level3("0", PlayFixture::ArmyOf({ { 11, 1001 }, { 12, 1001 } }));
         },
         false, MergeThenRestart, nullptr },
-    // Needs the save at the guide's end, which is another change: enable once it is in.
-    { "TutorialEnd", "the guide's end does not save yet",
+    { "TutorialEnd", nullptr,
         [] {
             PlayerData::GameData d = Save(2, "100", PlayFixture::ArmyOf({ { 1, 2001 }, { 12, 1001 } }));
             d.meleeMaxId = 1001;
