@@ -3,6 +3,7 @@
 // clip bytes from the "audio" bundle and plays them through one AudioBackend:
 // SdlAudioBackend (engine/sdl) on a real device, SilentAudioBackend in tests
 // and headless runs. Calls come from the main thread only.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,10 @@ public:
     const std::vector<std::string>& MusicChanges() const { return musicChanges; }
     float MusicVolume() const { return musicVolume; }
 
+    // The latest one-shots, oldest first: all of them up to 2 x playedKept,
+    // then at least the last playedKept (older ones are dropped in batches),
+    // so a long headless run keeps no growing record.
+    static constexpr std::size_t playedKept = 1024;
     const std::vector<Played>& PlayedClips() const { return played; }
     void Clear()
     {
