@@ -18,7 +18,8 @@
 //           the game's frames from the battle tap to the deciding step, the
 //           sandbox's from its first step on, the watcher's work left out.
 //  rss      (with --game=PATH: a mergefront that has --autoplay) VmRSS of the
-//           windowed game after each of ten levels played by the bot.
+//           game after each of twenty levels played by the bot, headless and
+//           (with a display) windowed, and the growth from level 2 to 20.
 // Prints medians of the runs with their spread (min..max). Frame times on a
 // shared machine are noisy: compare medians of several runs.
 #include "app/BattleSandbox.h"
@@ -64,7 +65,10 @@ extern char** environ;
 namespace {
 using Clock = std::chrono::steady_clock;
 
-long long NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+long long NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 // Level 40 of the tables: 15 enemies. The player's army mirrors it.
 const char* const kBattleLevelArmy = "1004|1004|1004|1004|1004|1003|1003|1004|1003|1003|2003|2004|2004|2004|2003";
@@ -74,8 +78,7 @@ std::string selfPath;
 
 // ---- child side -------------------------------------------------------------
 
-template <class T>
-T* OpenPage(engine::World& world)
+template <class T> T* OpenPage(engine::World& world)
 {
     for (T* p : world.FindObjectsOfType<T>())
         if (!p->IsDestroyed() && !p->GetNode()->IsDestroyed() && p->GetNode()->ActiveInHierarchy())
@@ -87,7 +90,7 @@ engine::Vector2 ScreenCentre(engine::Node* node)
 {
     engine::Canvas::ForceUpdateCanvases();
     engine::Rect r = engine::RectTransformUtility::ScreenRect(node->GetComponent<engine::RectTransform>());
-    return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    return { r.x + r.width * 0.5f, r.y + r.height * 0.5f };
 }
 
 void Tap(engine::Vector2 p)
@@ -109,8 +112,8 @@ long AliveUnits()
 {
     long n = 0;
     bool any = false;
-    for (UnitManager* um : {PlayerManager::I() ? PlayerManager::I()->GetUnitManager() : nullptr,
-             EnemyManager::I() ? EnemyManager::I()->GetUnitManager() : nullptr}) {
+    for (UnitManager* um : { PlayerManager::I() ? PlayerManager::I()->GetUnitManager() : nullptr,
+             EnemyManager::I() ? EnemyManager::I()->GetUnitManager() : nullptr }) {
         if (!um)
             continue;
         any = true;
@@ -248,7 +251,7 @@ int ChildBattle(const std::string& storage)
                 if (on)
                     MF_BENCH_COLLECT();
             }
-        } resume{tappedAt >= 0};
+        } resume { tappedAt >= 0 };
         if (tappedAt < 0) {
             PreparePage* page = OpenPage<PreparePage>(world);
             if (page && page->btnBattle && frame > 60) {
@@ -293,7 +296,7 @@ int ChildSandbox(const std::string& enemy)
     HostOptions o;
     o.headless = true;
     o.quiet = true;
-    o.battle = {kBattleLevelArmy, enemy};
+    o.battle = { kBattleLevelArmy, enemy };
     o.storageDir = std::filesystem::temp_directory_path().string();
     Intervals in;
     long long unitFrames = 0;
@@ -363,8 +366,8 @@ ChildResult Spawn(const std::vector<std::string>& args)
 std::string FreshStorage(const std::string& name)
 {
     static int serial = 0;
-    std::string dir = (std::filesystem::temp_directory_path() /
-                       ("mf-bench-gamehost-" + std::to_string(::getpid()) + "-" + name + std::to_string(serial++)))
+    std::string dir = (std::filesystem::temp_directory_path()
+        / ("mf-bench-gamehost-" + std::to_string(::getpid()) + "-" + name + std::to_string(serial++)))
                           .string();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -382,7 +385,7 @@ void WriteSave(const std::string& dir, int level, const std::string& gold, const
     std::string cell;
     for (size_t i = 0; std::getline(in, cell, '|') && i < d.units.size(); ++i)
         if (int id = std::atoi(cell.c_str()))
-            d.units[i] = PlayerData::BattleUnit{id};
+            d.units[i] = PlayerData::BattleUnit { id };
     std::ofstream(dir + PlayerData::SavePath) << PlayerData::ToJson(d);
 }
 
@@ -447,13 +450,13 @@ void FigureStart(int runs, bool window)
 {
     for (int pass = 0; pass < (window ? 2 : 1); ++pass) {
         bool headless = pass == 0;
-        for (const char* save : {"fresh", "level3"}) {
+        for (const char* save : { "fresh", "level3" }) {
             std::vector<double> secs, frames, firstFrame, pageSecs, setupSecs;
             for (int i = 0; i < runs; ++i) {
                 std::string dir = FreshStorage("start");
                 if (std::string(save) == "level3")
                     WriteSave(dir, 3, "100000", "1003|0|0|0|0|0|0|0|0|0|0|0|0|0|0");
-                ChildResult r = Spawn({selfPath, "--child=start", headless ? "--headless" : "--window", dir});
+                ChildResult r = Spawn({ selfPath, "--child=start", headless ? "--headless" : "--window", dir });
                 std::vector<long long> ready = Numbers(LineOf(r.out, "READY"));
                 if (ready.size() >= 2 && ready[0] > 0) {
                     secs.push_back(static_cast<double>(ready[0] - r.startNs) * 1e-9);
@@ -470,8 +473,8 @@ void FigureStart(int runs, bool window)
                     firstFrame.push_back(std::atof(first.c_str()));
                 std::filesystem::remove_all(dir);
             }
-            std::string name = std::string("cold start to input, ") + (headless ? "headless" : "windowed") +
-                               ", " + save + " save";
+            std::string name
+                = std::string("cold start to input, ") + (headless ? "headless" : "windowed") + ", " + save + " save";
             Spread(name.c_str(), secs, "s", 0.3);
             Spread("  (set-up: exec to the first frame's start)", setupSecs, "s", 0.3);
             Spread("  (end of the first frame with the page up)", pageSecs, "s", 0.3);
@@ -489,7 +492,7 @@ void FigurePrepare(int runs)
     for (int i = 0; i < runs; ++i) {
         std::string dir = FreshStorage("prepare");
         WriteSave(dir, 3, "100000", "1003|1003|0|0|0|2003|2003|0|0|0|0|0|0|0|0");
-        ChildResult r = Spawn({selfPath, "--child=prepare", dir});
+        ChildResult r = Spawn({ selfPath, "--child=prepare", dir });
         std::vector<long long> ns = Numbers(LineOf(r.out, "PREPARE"));
         if (ns.size() > 1) {
             std::vector<double> ms(ns.begin() + 1, ns.end());
@@ -512,7 +515,7 @@ void FigureBattle(int runs)
     for (int i = 0; i < runs; ++i) {
         std::string dir = FreshStorage("battle");
         WriteSave(dir, kBattleLevel, "0", kBattleLevelArmy);
-        ChildResult g = Spawn({selfPath, "--child=battle", dir});
+        ChildResult g = Spawn({ selfPath, "--child=battle", dir });
         std::filesystem::remove_all(dir);
         std::string enemy = LineOf(g.out, "ENEMY");
         std::vector<long long> gns = Numbers(LineOf(g.out, "BATTLE"));
@@ -520,7 +523,7 @@ void FigureBattle(int runs)
             std::fprintf(stderr, "battle run failed (%d):\n%s\n", g.code, g.out.c_str());
             continue;
         }
-        ChildResult s = Spawn({selfPath, "--child=sandbox", enemy});
+        ChildResult s = Spawn({ selfPath, "--child=sandbox", enemy });
         std::vector<long long> sns = Numbers(LineOf(s.out, "SANDBOX"));
         if (sns.size() < 2) {
             std::fprintf(stderr, "sandbox run failed (%d):\n%s\n", s.code, s.out.c_str());
@@ -570,22 +573,22 @@ void FigureCallgrind()
     WriteSave(dir, kBattleLevel, "0", kBattleLevelArmy);
     std::string gameOut = dir + "/game.callgrind", boxOut = dir + "/sandbox.callgrind";
     auto valgrind = [](const std::string& out) {
-        return std::vector<std::string>{"/usr/bin/valgrind", "--tool=callgrind", "--collect-atstart=no",
-            "--callgrind-out-file=" + out, selfPath};
+        return std::vector<std::string> { "/usr/bin/valgrind", "--tool=callgrind", "--collect-atstart=no",
+            "--callgrind-out-file=" + out, selfPath };
     };
     std::vector<std::string> g = valgrind(gameOut);
-    g.insert(g.end(), {"--child=battle", dir});
+    g.insert(g.end(), { "--child=battle", dir });
     ChildResult gr = Spawn(g);
     std::string enemy = LineOf(gr.out, "ENEMY");
     std::vector<std::string> b = valgrind(boxOut);
-    b.insert(b.end(), {"--child=sandbox", enemy});
+    b.insert(b.end(), { "--child=sandbox", enemy });
     ChildResult br = Spawn(b);
     long long gi = CallgrindTotal(gameOut), bi = CallgrindTotal(boxOut);
     std::vector<long long> gf = Numbers(LineOf(gr.out, "BATTLE")), bf = Numbers(LineOf(br.out, "SANDBOX"));
     std::vector<long long> gu = Numbers(LineOf(gr.out, "UNITFRAMES")), bu = Numbers(LineOf(br.out, "UNITFRAMES"));
     if (gi <= 0 || bi <= 0 || gf.empty() || bf.empty() || gu.empty() || bu.empty()) {
-        std::fprintf(stderr, "callgrind runs failed (is valgrind installed?)\n%s\n%s\n", gr.out.c_str(),
-            br.out.c_str());
+        std::fprintf(
+            stderr, "callgrind runs failed (is valgrind installed?)\n%s\n%s\n", gr.out.c_str(), br.out.c_str());
         return;
     }
     // The prepare phase the same way: 600 steps of a level-3 page.
@@ -593,7 +596,7 @@ void FigureCallgrind()
     WriteSave(pdir, 3, "100000", "1003|1003|0|0|0|2003|2003|0|0|0|0|0|0|0|0");
     std::string prepareOut = pdir + "/prepare.callgrind";
     std::vector<std::string> p = valgrind(prepareOut);
-    p.insert(p.end(), {"--child=prepare", pdir});
+    p.insert(p.end(), { "--child=prepare", pdir });
     Spawn(p);
     long long pi = CallgrindTotal(prepareOut);
     std::filesystem::remove_all(pdir);
@@ -626,11 +629,14 @@ long ProcessRssKb(pid_t pid)
     return -1;
 }
 
-// The windowed game played by its bot; VmRSS read at each line the bot
-// prints after a battle.
-void FigureRss(int runs, const std::string& game)
+// The game played by its bot; VmRSS read at each line the bot prints after
+// a battle.
+void FigureRss(int runs, const std::string& game, bool headless)
 {
-    std::vector<std::vector<double>> perLevel(10);
+    constexpr int levels = 20;
+    std::vector<std::vector<double>> perLevel(levels);
+    std::vector<double> growth;
+    std::printf("rss: %s, %d levels\n", headless ? "headless" : "windowed", levels);
     for (int i = 0; i < runs; ++i) {
         std::string dir = FreshStorage("rss");
         int pipefd[2];
@@ -640,7 +646,12 @@ void FigureRss(int runs, const std::string& game)
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
         posix_spawn_file_actions_addclose(&fa, pipefd[0]);
-        std::vector<std::string> args = {game, "--autoplay", "greedy", "--levels", "10", "--storage-dir", dir};
+        std::vector<std::string> args = { game, "--autoplay", "greedy", "--levels", std::to_string(levels + 1),
+            "--seed", "1", "--ads-latency-ms", "0", "--storage-dir", dir };
+        if (headless) {
+            args.push_back("--headless");
+            args.push_back("--quiet");
+        }
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
@@ -655,6 +666,7 @@ void FigureRss(int runs, const std::string& game)
         }
         FILE* out = fdopen(pipefd[0], "r");
         char line[4096];
+        double level2 = -1, level20 = -1;
         // One line per battle: "autoplay: level N attempt A won|lost ...";
         // the sample of a level is taken at the line of its won battle.
         while (std::fgets(line, sizeof line, out)) {
@@ -662,12 +674,24 @@ void FigureRss(int runs, const std::string& game)
             char result[16] = {};
             if (std::sscanf(line, "autoplay: level %d attempt %d %15s", &level, &attempt, result) != 3)
                 continue;
+            // One level more than sampled: the last sample is not taken while
+            // the game is tearing down.
             long kb = ProcessRssKb(pid);
+            if (kb < 0)
+                continue;
             std::printf("  run %d: %.1f MB after %s", i + 1, static_cast<double>(kb) / 1024.0, line + 10);
             std::fflush(stdout);
-            if (std::strcmp(result, "won") == 0 && level >= 1 && level <= static_cast<int>(perLevel.size()))
-                perLevel[static_cast<size_t>(level - 1)].push_back(static_cast<double>(kb) / 1024.0);
+            if (std::strcmp(result, "won") == 0 && level >= 1 && level <= static_cast<int>(perLevel.size())) {
+                const double mb = static_cast<double>(kb) / 1024.0;
+                perLevel[static_cast<size_t>(level - 1)].push_back(mb);
+                if (level == 2)
+                    level2 = mb;
+                if (level == levels)
+                    level20 = mb;
+            }
         }
+        if (level2 >= 0 && level20 >= 0)
+            growth.push_back(level20 - level2);
         std::fclose(out);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -676,8 +700,9 @@ void FigureRss(int runs, const std::string& game)
     for (size_t l = 0; l < perLevel.size(); ++l)
         if (!perLevel[l].empty()) {
             std::string name = "VmRSS after level " + std::to_string(l + 1) + " won";
-            Spread(name.c_str(), perLevel[l], "MB", 150);
+            Spread(name.c_str(), perLevel[l], "MB", 130);
         }
+    Spread("VmRSS growth from level 2 to 20", growth, "MB", headless ? 0.5 : 2);
 }
 
 } // namespace
@@ -737,10 +762,13 @@ int main(int argc, char** argv)
     if (figure == "rss" || (figure == "all" && !game.empty())) {
         if (game.empty())
             std::fprintf(stderr, "bench_gamehost: --figure=rss needs --game=PATH (a mergefront with --autoplay)\n");
-        else if (!window)
-            std::fprintf(stderr, "bench_gamehost: the rss figure needs a display (xvfb-run -a)\n");
-        else
-            FigureRss(runs, game);
+        else {
+            FigureRss(runs, game, true);
+            if (window)
+                FigureRss(runs, game, false);
+            else
+                std::fprintf(stderr, "bench_gamehost: the windowed rss figure needs a display (xvfb-run -a)\n");
+        }
     }
     return 0;
 }
