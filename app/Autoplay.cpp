@@ -172,10 +172,10 @@ std::string LevelLine::Format() const
     char buf[512];
     std::snprintf(buf, sizeof buf,
         "autoplay: level %d attempt %d %s share %.3f gold %s -> %s prices %s %s army %.4g enemy %.4g time %.1f s"
-        " log10 %.3f %.3f %.3f cells %s",
+        " log10 %.3f %.3f %.3f taps %d cells %s",
         level, attempt, won ? "won" : "lost", static_cast<double>(damageShare), goldBefore.c_str(), goldAfter.c_str(),
         meleePrice.c_str(), remotePrice.c_str(), armyValue, enemyValue, gameSeconds, goldLog, meleeLog, remoteLog,
-        formation.c_str());
+        taps, formation.c_str());
     return buf;
 }
 
@@ -260,6 +260,7 @@ void Autoplay::Observe(engine::World& world)
             videoTapsInPhase = 0;
             freeMeleeTaken = false;
             freeRemoteTaken = false;
+            dragonTapsInPhase = 0;
             attempt = now == level ? attempt + 1 : 1;
             level = now;
             pending = LevelLine{};
@@ -434,13 +435,10 @@ bool Autoplay::HandlePrepare(engine::World& world)
         return false;
     if (WantVideo() && TryDragon(world))
         return true;
-    if (TryBuy(world))
+    // A casual player merges whatever pairs up, as soon as it does.
+    if (TryMerge())
         return true;
-    // Two grade-g units outfight the grade g+1 merged from them (x3.6 duel strength
-    // against x4 for the pair): merge only for room, keeping a cell free to buy into.
-    // With videos, room for a free batch as well.
-    int room = WantVideo() ? std::max(1, PlayerData::levelConfig().UnitCount) + 1 : 2;
-    if (FreeCells() < room && TryMerge())
+    if (TryBuy(world))
         return true;
     if (TapButton(page->btnBattle))
         return true;
@@ -478,8 +476,9 @@ bool Autoplay::TryBuy(engine::World& world)
     if (!page || !grid)
         return false;
     // A full grid without an equal pair can never change again (nothing is sold), so
-    // the last free cell only takes a unit that pairs at once: a grade-1 unit of a
-    // kind that has one on the grid, or a batch that leaves a cell free.
+    // a paid unit leaves two cells free (one for the next gift, one to buy into) unless
+    // it pairs at once (a grade-1 unit of a kind that has one on the grid); a batch
+    // leaves one.
     auto cells = UnitsByCell();
     int freeCells = grid->CellCount() - static_cast<int>(cells.size());
     auto hasGradeOne = [&](ArmType type) {
@@ -492,6 +491,9 @@ bool Autoplay::TryBuy(engine::World& world)
         if (grid->GetEmptyPositions(type).empty())
             return false;
         return freeCells > count || (count == 1 && hasGradeOne(type));
+    };
+    auto roomForPaid = [&](ArmType type) {
+        return !grid->GetEmptyPositions(type).empty() && (freeCells > 2 || hasGradeOne(type));
     };
     if (WantVideo()) {
         // One free batch of each kind a phase, as a player takes an offer once per level.
@@ -515,18 +517,21 @@ bool Autoplay::TryBuy(engine::World& world)
         {PlayerData::remotePrice(), page->btnRemote, ArmType::RemoteArm}};
     std::stable_sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) { return a.price < b.price; });
     for (const Offer& o : offers)
-        if (o.price <= gold && roomFor(o.type, 1) && TapButton(o.button))
+        if (o.price <= gold && roomForPaid(o.type) && TapButton(o.button))
             return true;
     return false;
 }
 
 bool Autoplay::TryDragon(engine::World& world)
 {
+    if (dragonTapsInPhase >= 2)
+        return false;
     for (FlyDragonMono* d : world.FindObjectsOfType<FlyDragonMono>()) {
         if (d->IsDestroying() || !d->GetNode()->ActiveInHierarchy())
             continue;
         engine::Vector2 at;
         if (ScreenOfWorld(d->GetNode()->GetPosition(), at)) {
+            ++dragonTapsInPhase;
             Tap(at);
             return true;
         }
@@ -554,6 +559,7 @@ void Autoplay::Tap(engine::Vector2 at)
 {
     // Held for a frame as a finger is: the drag machine, which also sees a press over a unit
     // under a widget, must see the release in a later frame to let the unit go.
+    ++pending.taps;
     queue.push_back({{PointerKind::Move, at}, {PointerKind::Press, at}});
     queue.push_back({});
     queue.push_back({{PointerKind::Release, at}});
@@ -570,6 +576,7 @@ bool Autoplay::TapButton(engine::Node* node)
 
 void Autoplay::DragScreen(engine::Vector2 from, engine::Vector2 to)
 {
+    ++pending.taps;
     queue.push_back({{PointerKind::Move, from}, {PointerKind::Press, from}});
     for (int i = 0; i < 3; ++i)
         queue.push_back({}); // held while the unit is picked and lifted
