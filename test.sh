@@ -46,7 +46,7 @@ step "crash campaign: 30 kills while saving, counting and delivering events"
 scripts/crash-campaign.sh 30 build/test
 
 step "bot: levels 1-30, greedy (fails when the bot gets stuck)"
-scripts/balance-lab.sh -n 30 -p greedy -b build/test -o build/test/balance-short
+scripts/balance-lab.sh -n 30 -p greedy -r 1:0.9 -b build/test -o build/test/balance-short
 
 step "headless smoke run"
 build/test/app/mergefront --headless --frames 300 --storage-dir build/test/smoke-storage --quiet

@@ -477,23 +477,25 @@ bool Autoplay::TryBuy(engine::World& world)
         return false;
     // A full grid without an equal pair can never change again (nothing is sold), so
     // a paid unit leaves two cells free (one for the next gift, one to buy into) unless
-    // it pairs at once (a grade-1 unit of a kind that has one on the grid); a batch
-    // leaves one.
+    // it pairs at once (a grade-1 unit of a kind that has one on the grid).
     auto cells = UnitsByCell();
     int freeCells = grid->CellCount() - static_cast<int>(cells.size());
-    auto hasGradeOne = [&](ArmType type) {
+    auto has = [&](int id) {
         for (auto& [cell, u] : cells)
-            if (u->config.Id % 1000 == 1 && (u->config.Id / 1000 == 1) == (type == ArmType::MeleeArm))
+            if (u->config.Id == id)
                 return true;
         return false;
     };
+    // A batch pairs at once (one unit, and its twin is on the grid) or leaves two cells free.
     auto roomFor = [&](ArmType type, int count) {
         if (grid->GetEmptyPositions(type).empty())
             return false;
-        return freeCells > count || (count == 1 && hasGradeOne(type));
+        int id = (type == ArmType::MeleeArm ? 1000 : 2000) + std::max(1, PlayerData::levelConfig().UnitLevel);
+        return freeCells >= count + 2 || (count == 1 && has(id));
     };
     auto roomForPaid = [&](ArmType type) {
-        return !grid->GetEmptyPositions(type).empty() && (freeCells > 2 || hasGradeOne(type));
+        return !grid->GetEmptyPositions(type).empty() &&
+               (freeCells > 2 || has(type == ArmType::MeleeArm ? 1001 : 2001));
     };
     if (WantVideo()) {
         // One free batch of each kind a phase, as a player takes an offer once per level.

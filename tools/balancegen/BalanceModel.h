@@ -197,7 +197,27 @@ inline std::vector<Unit> BuildUnits()
 constexpr int RewardUnits = 2;        // the full reward buys this many units at the expected count
 constexpr int ExpectedBuysTenths = 6; // expected paid purchases per kind and level, in tenths
 constexpr int GiftEvery = 5;          // a gift every five levels, melee and ranged in turn
-constexpr double Margin = 0.6;        // enemy value / expected army value, per kind
+constexpr double EarlyMargin = 0.8;   // enemy value / expected army value, per kind, to level 250
+constexpr double LateMargin = 0.6;    // the same from level 350 on (linear in between)
+
+// Early on the purchases are much of the army, so a lost battle's reward buys
+// enough to win the retry: the enemy is closer to the army there.
+inline double Margin(int level)
+{
+    double t = std::clamp((level - 250) / 100.0, 0.0, 1.0);
+    return EarlyMargin + (LateMargin - EarlyMargin) * t;
+}
+
+// Paid purchases per kind expected by level L (beyond the two free ones): 0.6 a
+// level to level 400, 0.3 a level after (by then the grid of a player who
+// merges everything is mostly full and purchases slow down).
+inline long long ExpectedCount(int level)
+{
+    if (level <= 3)
+        return 0;
+    long long early = 2 + ExpectedBuysTenths * (std::min(level, 400) - 3) / 10;
+    return early + (level > 400 ? ExpectedBuysTenths * (level - 400) / 20 : 0);
+}
 
 // sqrt(Hp x Atk) of a grade relative to grade 1.
 inline double Root(int grade) { return grade <= 1 ? 1.0 : 1.9 * std::pow(GrowthPercent / 100.0, grade - 2); }
@@ -223,7 +243,7 @@ inline int TopGrade(long long v)
 
 // Value one kind gets from paid grade-1 purchases by level L (two free ones, then
 // the expected count).
-inline long long DustValue(int level) { return level < 3 ? 1 : 2 + ExpectedBuysTenths * (level - 3) / 10; }
+inline long long DustValue(int level) { return level < 3 ? 1 : 2 + ExpectedCount(level); }
 
 // The value per kind the gifts give: doubling about every 59 levels, from a
 // grade-4 unit on level 5 to a grade-20 unit near level 950.
@@ -235,6 +255,7 @@ inline std::vector<Level> BuildLevels()
     std::vector<Level> levels;
     BigUInt pow11; // 11^(level-1)
     long long gifts[2] = {0, 0}; // value the gifts gave so far, melee and ranged
+    long long lastEnemy[2] = {0, 0}; // enemy value per kind on the level before
     for (int L = 1; L <= Levels; ++L) {
         if (L > 1)
             pow11.Multiply(11);
@@ -254,7 +275,7 @@ inline std::vector<Level> BuildLevels()
 
         // Reward: the full reward buys RewardUnits units at the purchase count
         // expected at this level, three significant digits.
-        long long expected = L <= 3 ? 0 : ExpectedBuysTenths * (L - 3) / 10;
+        long long expected = ExpectedCount(L);
         long long perUnit = 160 + 128 * expected;
         long long product = std::stoll(mant) * perUnit * RewardUnits;
         std::string prodText = std::to_string(product);
@@ -305,7 +326,8 @@ inline std::vector<Level> BuildLevels()
                 double army = double(DustValue(L) + gifts[kind]);
                 if (L < 5) // melee only before level 5, worth both kinds
                     army = kind == 0 ? 2 * army : 0;
-                long long v = std::llround(Margin * army);
+                long long v = std::max(lastEnemy[kind], std::llround(Margin(L) * army));
+                lastEnemy[kind] = v;
                 auto& list = kind == 0 ? melee : remote;
                 for (int g = Grades - 1; g >= 1 && list.size() < 3; --g) {
                     long long unit = 1LL << (g - 1);
@@ -350,10 +372,11 @@ inline std::vector<Level> BuildLevels()
                 minGrade = std::min(minGrade, id % 1000);
         lv.baseGrade = minGrade;
 
-        // Ad batch: three grades under the weaker kind's gift unit (two units of it
-        // add a quarter of that unit's value).
-        lv.unitLevel = std::max(1, TopGrade(std::min(gifts[0], gifts[1])) - 3);
-        lv.unitCount = L < 10 ? 1 : 2;
+        // Ad batch: one unit of the grade of the weaker kind's gift unit, so that a
+        // batch pairs with it: a player who watches videos merges them upwards
+        // instead of filling the grid with grades that never pair.
+        lv.unitLevel = std::max(1, TopGrade(std::min(gifts[0], gifts[1])));
+        lv.unitCount = 1;
 
         // Battle scene changes every 50 levels, cycling through three scenes.
         int sceneNo = (L - 1) / 50 % 3 + 1;
