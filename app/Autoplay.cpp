@@ -486,12 +486,14 @@ bool Autoplay::TryBuy(engine::World& world)
                 return true;
         return false;
     };
-    // A batch pairs at once (one unit, and its twin is on the grid) or leaves two cells free.
+    // A batch only when it pairs at once (one unit, and its twin is on the grid):
+    // batches that do not pair fill the cells the gifts need, and a full grid
+    // of different grades never changes again.
     auto roomFor = [&](ArmType type, int count) {
         if (grid->GetEmptyPositions(type).empty())
             return false;
         int id = (type == ArmType::MeleeArm ? 1000 : 2000) + std::max(1, PlayerData::levelConfig().UnitLevel);
-        return freeCells >= count + 2 || (count == 1 && has(id));
+        return count == 1 && has(id);
     };
     auto roomForPaid = [&](ArmType type) {
         return !grid->GetEmptyPositions(type).empty() &&

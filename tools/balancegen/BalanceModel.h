@@ -197,13 +197,18 @@ inline std::vector<Unit> BuildUnits()
 constexpr int RewardUnits = 2;        // the full reward buys this many units at the expected count
 constexpr int ExpectedBuysTenths = 6; // expected paid purchases per kind and level, in tenths
 constexpr int GiftEvery = 5;          // a gift every five levels, melee and ranged in turn
-constexpr double EarlyMargin = 0.8;   // enemy value / expected army value, per kind, to level 250
-constexpr double LateMargin = 0.6;    // the same from level 350 on (linear in between)
+constexpr double EarlyMargin = 1.05;  // enemy value / expected army value, per kind, levels 80-250
+constexpr double LateMargin = 0.7;    // the same from level 350 on (linear in between)
 
 // Early on the purchases are much of the army, so a lost battle's reward buys
-// enough to win the retry: the enemy is closer to the army there.
+// a unit that wins the retry: the enemy is a little above the expected army
+// there (1.15 to level 60, easing to 1.05 by level 80). Later the army is
+// mostly its gift units, a retry changes little, and the enemy eases off to
+// 0.7 of it between levels 250 and 350.
 inline double Margin(int level)
 {
+    if (level <= 80)
+        return EarlyMargin + 0.1 * std::clamp((80 - level) / 20.0, 0.0, 1.0);
     double t = std::clamp((level - 250) / 100.0, 0.0, 1.0);
     return EarlyMargin + (LateMargin - EarlyMargin) * t;
 }
