@@ -154,19 +154,11 @@ int RunHeadless(const HostOptions& o, engine::World& world)
 
 void RegisterAllTypes()
 {
-    engine::RegisterEngineTypes();
-    engine::RegisterRenderTypes();
-    engine::RegisterUiTypes();
-    RegisterGameUiTypes();
-    engine::RegisterNavTypes();
-    RegisterBattleTypes();
-    RegisterAnalyticsTypes();
+    RegisterFlowTypes(); // the game and every layer below it
     DemoDirector::Register();
     DemoSoldier::Register();
     DemoPage::Register();
     RegisterAdsHostTypes();
-    RegisterTutorialTypes();
-    RegisterFlowTypes();
 }
 
 int RunHost(const HostOptions& o)
