@@ -174,8 +174,8 @@ std::string LevelLine::Format() const
         "autoplay: level %d attempt %d %s share %.3f gold %s -> %s prices %s %s army %.4g enemy %.4g time %.1f s"
         " log10 %.3f %.3f %.3f taps %d cells %s",
         level, attempt, won ? "won" : "lost", static_cast<double>(damageShare), goldBefore.c_str(), goldAfter.c_str(),
-        meleePrice.c_str(), remotePrice.c_str(), armyValue, enemyValue, gameSeconds, goldLog, meleeLog, remoteLog,
-        taps, formation.c_str());
+        meleePrice.c_str(), remotePrice.c_str(), armyValue, enemyValue, gameSeconds, goldLog, meleeLog, remoteLog, taps,
+        formation.c_str());
     return buf;
 }
 
@@ -496,8 +496,8 @@ bool Autoplay::TryBuy(engine::World& world)
         return count == 1 && has(id);
     };
     auto roomForPaid = [&](ArmType type) {
-        return !grid->GetEmptyPositions(type).empty() &&
-               (freeCells > 2 || has(type == ArmType::MeleeArm ? 1001 : 2001));
+        return !grid->GetEmptyPositions(type).empty()
+            && (freeCells > 2 || has(type == ArmType::MeleeArm ? 1001 : 2001));
     };
     if (WantVideo()) {
         // One free batch of each kind a phase, as a player takes an offer once per level.

@@ -3,8 +3,8 @@
 // content/config/arms.json and content/config/level.json. Header-only so that
 // the generator and the test that checks the committed tables run the same
 // code. Deterministic: integer and fixed decimal arithmetic for everything
-// written; the only floating-point step (the enemy value curve) is rounded to
-// whole grade-1 units before use.
+// written; the floating-point steps (the gift target and the enemy's share of
+// the expected army) are compared or rounded to whole grade-1 units.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -191,8 +191,7 @@ inline std::vector<Unit> BuildUnits()
 // one who buys grade-1 units with the reward, merges every equal pair and
 // takes the gift. With every pair merged, the army of one kind is a binary
 // counter of its value v (in grade-1 units, a grade-g unit counting
-// 2^(g-1)): bit g-1 set means one unit of grade g. Its battle strength, by the
-// square law, is the sum over the units of sqrt(Hp x Atk) (Root), squared.
+// 2^(g-1)): bit g-1 set means one unit of grade g.
 
 constexpr int RewardUnits = 2;        // the full reward buys this many units at the expected count
 constexpr int ExpectedBuysTenths = 6; // expected paid purchases per kind and level, in tenths
@@ -224,18 +223,7 @@ inline long long ExpectedCount(int level)
     return early + (level > 400 ? ExpectedBuysTenths * (level - 400) / 20 : 0);
 }
 
-// sqrt(Hp x Atk) of a grade relative to grade 1.
-inline double Root(int grade) { return grade <= 1 ? 1.0 : 1.9 * std::pow(GrowthPercent / 100.0, grade - 2); }
-
-// Root sum of one kind's merged army of value v; the highest grade cannot merge.
-inline double CounterRoot(long long v)
-{
-    double r = 0;
-    for (int g = 1; g <= Grades && v > 0; ++g, v >>= 1)
-        r += Root(g) * double(g == Grades ? v : (v & 1));
-    return r;
-}
-
+// Grades a merged army of value v reaches (the grade of its strongest unit).
 inline int TopGrade(long long v)
 {
     int g = 0;
