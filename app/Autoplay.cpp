@@ -486,14 +486,25 @@ bool Autoplay::TryBuy(engine::World& world)
                 return true;
         return false;
     };
-    // A batch only when it pairs at once (one unit, and its twin is on the grid):
-    // batches that do not pair fill the cells the gifts need, and a full grid
-    // of different grades never changes again.
+    // A batch only when it pairs at once (one unit, and its twin is on the grid)
+    // and the merges it starts stay under the kind's strongest unit: batches that
+    // do not pair fill the cells the gifts need, and a strongest unit pushed past
+    // the gifts' grade no longer pairs with them (a full grid of different grades
+    // never changes again).
     auto roomFor = [&](ArmType type, int count) {
-        if (grid->GetEmptyPositions(type).empty())
+        if (count != 1 || grid->GetEmptyPositions(type).empty())
             return false;
-        int id = (type == ArmType::MeleeArm ? 1000 : 2000) + std::max(1, PlayerData::levelConfig().UnitLevel);
-        return count == 1 && has(id);
+        int base = type == ArmType::MeleeArm ? 1000 : 2000;
+        int grade = std::max(1, PlayerData::levelConfig().UnitLevel);
+        if (!has(base + grade))
+            return false;
+        int top = 0;
+        for (auto& [cell, u] : cells)
+            if (u->config.Id / 1000 == base / 1000)
+                top = std::max(top, u->config.Id % 1000);
+        while (has(base + grade))
+            ++grade; // each equal unit on the grid merges once more
+        return grade < top;
     };
     auto roomForPaid = [&](ArmType type) {
         return !grid->GetEmptyPositions(type).empty()

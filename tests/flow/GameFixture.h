@@ -9,6 +9,7 @@
 // of that frame (press, move, release at screen points), steps the world by
 // 1/60 s and lets the ad SDK deliver what it has to say. Tests never call
 // controller operations; they tap widgets and drag units on screen.
+#include "economy/ConfigManager.h"
 #include "ads/AdsData.h"
 #include "ads/MobileAdsMono.h"
 #include "analytics/AFRecorder.h"
@@ -86,6 +87,26 @@ inline PlayerData::GameData Save(int level, const std::string& gold, const std::
 }
 
 } // namespace gamefixture
+
+// One level's record of the loaded tables changed for one test and restored when
+// the tweak goes: cases whose table shape (a gift of two, a batch of two) the
+// shipped tables do not have. The tables stay loaded between tests.
+class LevelTweak {
+public:
+    explicit LevelTweak(int level)
+        : record(const_cast<LevelConfig&>(ConfigManager::GetLevelConfig(level)))
+        , saved(record)
+    {
+    }
+    ~LevelTweak() { record = saved; }
+    LevelTweak(const LevelTweak&) = delete;
+    LevelTweak& operator=(const LevelTweak&) = delete;
+    LevelConfig* operator->() { return &record; }
+
+private:
+    LevelConfig& record;
+    LevelConfig saved;
+};
 
 class GameFixture : public ::testing::Test {
 public:
