@@ -14,8 +14,10 @@
 //            first), buy the cheaper affordable unit while two cells stay
 //            free for the next gift (or the unit pairs at once), fight,
 //            claim the plain reward; offers of rewarded videos are declined.
-//   video    greedy, plus every rewarded-video offer: free units, the reward
-//            multiplier, the offline bonus and the dragon.
+//   video    greedy, plus every rewarded-video offer: free units (when the
+//            unit pairs at once and its merges stay under the kind's strongest
+//            unit), the reward multiplier, the offline bonus and the dragon
+//            (tapped at most twice a phase).
 //   tutorial does what the guide asks on the guided levels, then greedy.
 // On a guided level every policy follows the guide (it is the only way on).
 //

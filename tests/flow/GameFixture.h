@@ -9,7 +9,6 @@
 // of that frame (press, move, release at screen points), steps the world by
 // 1/60 s and lets the ad SDK deliver what it has to say. Tests never call
 // controller operations; they tap widgets and drag units on screen.
-#include "economy/ConfigManager.h"
 #include "ads/AdsData.h"
 #include "ads/MobileAdsMono.h"
 #include "analytics/AFRecorder.h"
@@ -22,6 +21,7 @@
 #include "battle/Sides.h"
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
+#include "economy/ConfigManager.h"
 #include "economy/PlayerData.h"
 #include "engine/ads/MobileAds.h"
 #include "engine/analytics/ProductAnalyticsService.h"
