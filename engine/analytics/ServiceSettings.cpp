@@ -87,9 +87,10 @@ bool AppendPrivateLine(const std::string& fileName, const std::string& line, std
             *error = std::string(what) + " '" + full + "': " + std::strerror(errno);
         return false;
     };
-    int fd = ::open(full.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Never through a link, never a FIFO or device: the line stays in the folder.
+    int fd = OpenFileChecked(full, O_RDWR | O_CREAT | O_APPEND, 0644, error);
     if (fd < 0)
-        return fail("cannot open");
+        return false;
     std::string bytes;
     bytes.reserve(line.size() + 2);
     off_t size = ::lseek(fd, 0, SEEK_END);
@@ -116,7 +117,13 @@ std::set<std::string> ReadRecordedEventIds(const std::string& fileName, const ch
     const std::string key = std::string("\"") + kEventIdKey + "\":\"";
     const std::string sectionKey = std::string("\"") + section + "\":{";
     std::set<std::string> ids;
-    std::ifstream in(PersistentDataPath() + "/" + fileName, std::ios::binary);
+    const std::string full = PersistentDataPath() + "/" + fileName;
+    // Only a regular file, not through a link: a FIFO would block the start.
+    int fd = OpenFileChecked(full, O_RDONLY, 0);
+    if (fd < 0)
+        return ids;
+    ::close(fd);
+    std::ifstream in(full, std::ios::binary);
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line.front() != '{' || line.back() != '}')
             continue; // not a whole record
