@@ -201,13 +201,13 @@ constexpr double LateMargin = 0.7;    // the same from level 350 on (linear in b
 
 // Early on the purchases are much of the army, so a lost battle's reward buys
 // a unit that wins the retry: the enemy is a little above the expected army
-// there (1.15 to level 60, easing to 1.05 by level 80). Later the army is
+// there (1.1 to level 60, easing to 1.05 by level 80). Later the army is
 // mostly its gift units, a retry changes little, and the enemy eases off to
 // 0.7 of it between levels 250 and 350.
 inline double Margin(int level)
 {
     if (level <= 80)
-        return EarlyMargin + 0.1 * std::clamp((80 - level) / 20.0, 0.0, 1.0);
+        return EarlyMargin + 0.05 * std::clamp((80 - level) / 20.0, 0.0, 1.0);
     double t = std::clamp((level - 250) / 100.0, 0.0, 1.0);
     return EarlyMargin + (LateMargin - EarlyMargin) * t;
 }
