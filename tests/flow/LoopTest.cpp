@@ -132,7 +132,7 @@ TEST_F(Loop, ALostBattleRepeatsTheLevelWithTheWholeArmy)
     CollectPlain();
     ASSERT_TRUE(FramesUntil([&] { return BackInPrepare(); }, 600));
     EXPECT_EQ(PlayerData::level(), 3);
-    EXPECT_EQ(Enemies()->UnitControllers().size(), 2u);
+    EXPECT_EQ(Enemies()->UnitControllers().size(), ConfigManager::GetLevelConfig(3).GetUnitConfigs().size());
     EXPECT_EQ(Army(), Row(1001, {12})); // the unit that died is back
     EXPECT_EQ(SavedArmy(), Army());
 }

@@ -275,7 +275,7 @@ TEST_F(Prepare, ASecondProcessRebuildsTheSameLevelAndArmy)
     EXPECT_EQ(Army(), army);
     EXPECT_EQ(PlayerData::level(), 3);
     EXPECT_EQ(PlayerData::gold().ToString(), gold);
-    EXPECT_EQ(Enemies()->UnitControllers().size(), 2u);
+    EXPECT_EQ(Enemies()->UnitControllers().size(), ConfigManager::GetLevelConfig(3).GetUnitConfigs().size());
 }
 
 } // namespace
