@@ -3,9 +3,10 @@
 // clip bytes from the "audio" bundle and plays them through one AudioBackend:
 // SdlAudioBackend (engine/sdl) on a real device, SilentAudioBackend in tests
 // and headless runs. Calls come from the main thread only.
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace engine {
 
@@ -31,9 +32,13 @@ public:
     virtual float GetVolume() const = 0;
 };
 
-// Plays nothing and remembers what it was asked to play.
+// Plays nothing and remembers what it was asked to play: the newest
+// kRecordLimit one-shots in order, and how many there were in all (a long
+// headless run plays thousands).
 class SilentAudioBackend : public AudioBackend {
 public:
+    static constexpr std::size_t kRecordLimit = 256;
+
     struct Played {
         std::string name;
         float volume; // the one-shot's own volume
@@ -44,14 +49,22 @@ public:
     void SetVolume(float volume) override;
     float GetVolume() const override { return master; }
 
-    const std::vector<Played>& PlayedClips() const { return played; }
-    void Clear() { played.clear(); }
+    // The newest one-shots, oldest first (at most kRecordLimit).
+    const std::deque<Played>& PlayedClips() const { return played; }
+    // Every one-shot played since the last Clear.
+    long long PlayedCount() const { return playedCount; }
+    void Clear()
+    {
+        played.clear();
+        playedCount = 0;
+    }
     int StopCount() const { return stopCount; }
     // Clips whose bytes are missing or empty fail like a real backend would.
     bool failOnEmptyClip = true;
 
 private:
-    std::vector<Played> played;
+    std::deque<Played> played;
+    long long playedCount = 0;
     int stopCount = 0;
     float master = 1;
 };
