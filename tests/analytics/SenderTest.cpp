@@ -178,7 +178,7 @@ TEST_F(Sender, DebugModeLogsEachAcceptedEventToTheServiceLog)
     std::string path = AFTool::FindAF();
     Run(3);
     EXPECT_TRUE(service->IsDebug());
-    EXPECT_EQ(service->DebugLines(), (std::vector<std::string>{"Response send AF " + path}));
+    EXPECT_EQ(service->DebugLines(), (std::deque<std::string>{"Response send AF " + path}));
 }
 
 TEST_F(Sender, KeepsSendingAfterItsNodeIsDeactivatedAndActivatedAgain)
