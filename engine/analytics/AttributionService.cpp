@@ -132,7 +132,8 @@ InAppResponse OfflineAttributionService::Decide(const std::string& eventName, co
     if (!AnalyticsMayWrite(line.size() + 1))
         return {500, "too little free room in the private storage"};
     std::string error;
-    if (!TrimPrivateLog(kEventsFile, settings.logLimitBytes, line.size() + 1, &error))
+    if (!TrimPrivateLog(kEventsFile, settings.logLimitBytes, line.size() + 1,
+            static_cast<std::size_t>(settings.rememberIds), &error))
         LogError("Attribution service: " + error);
     if (!AppendPrivateLine(kEventsFile, line, &error))
         return {500, error};

@@ -117,7 +117,8 @@ bool OfflineProductAnalytics::Record(const std::string& eventName, const nlohman
         return false;
     }
     std::string error;
-    if (!TrimPrivateLog(kEventsFile, settings.logLimitBytes, line.size() + 1, &error))
+    if (!TrimPrivateLog(kEventsFile, settings.logLimitBytes, line.size() + 1,
+            static_cast<std::size_t>(settings.rememberIds), &error))
         LogError("Product analytics: " + error);
     if (!AppendPrivateLine(kEventsFile, line, &error))
         throw std::runtime_error("product analytics: " + error);

@@ -184,7 +184,8 @@ bool ReadAt(int fd, off_t from, size_t count, std::string& out)
 
 } // namespace
 
-bool TrimPrivateLog(const std::string& fileName, std::int64_t limitBytes, std::size_t incomingBytes, std::string* error)
+bool TrimPrivateLog(const std::string& fileName, std::int64_t limitBytes, std::size_t incomingBytes,
+    std::size_t keepLines, std::string* error)
 {
     std::string full = PersistentDataPath() + "/" + fileName;
     struct stat st{};
@@ -199,22 +200,31 @@ bool TrimPrivateLog(const std::string& fileName, std::int64_t limitBytes, std::s
             *error = "cannot open '" + full + "' to cut it: " + std::strerror(errno);
         return false;
     }
-    off_t keep = std::min<off_t>(size, static_cast<off_t>(std::max<std::int64_t>(0, limitBytes / 2)));
-    off_t from = size - keep;
+    // The newest half of the limit, reaching further back (up to four
+    // limits) while it holds fewer than keepLines whole lines.
+    const off_t half = static_cast<off_t>(std::max<std::int64_t>(1, limitBytes / 2));
+    const off_t furthest = std::min<off_t>(size, half * 8);
+    off_t keep = std::min(size, half);
     std::string tail;
-    bool read = ReadAt(fd, from, static_cast<size_t>(keep), tail);
-    int saved = errno;
+    for (;;) {
+        if (!ReadAt(fd, size - keep, static_cast<size_t>(keep), tail)) {
+            int saved = errno;
+            ::close(fd);
+            if (error)
+                *error = "cannot read '" + full + "' to cut it: " + std::strerror(saved);
+            return false;
+        }
+        if (keep < size) {
+            // Start at the first whole line.
+            size_t nl = tail.find('\n');
+            tail.erase(0, nl == std::string::npos ? tail.size() : nl + 1);
+        }
+        auto lines = static_cast<size_t>(std::count(tail.begin(), tail.end(), '\n'));
+        if (lines >= keepLines || keep >= furthest)
+            break;
+        keep = std::min(furthest, keep * 2);
+    }
     ::close(fd);
-    if (!read) {
-        if (error)
-            *error = "cannot read '" + full + "' to cut it: " + std::strerror(saved);
-        return false;
-    }
-    if (from > 0) {
-        // Start at the first whole line.
-        size_t nl = tail.find('\n');
-        tail.erase(0, nl == std::string::npos ? tail.size() : nl + 1);
-    }
     return WriteFileAtomic(full, tail, error);
 }
 

@@ -31,9 +31,9 @@ namespace engine {
 // after a crash is seen once.
 inline constexpr const char* kEventIdKey = "EventId";
 
-// Each service keeps its record of received events (a JSON-lines file) to
-// at most logLimitBytes: an append that would pass the limit first cuts the
-// file to its newest half. It remembers the identifiers of the newest
+// Each service keeps its record of received events (a JSON-lines file) near
+// logLimitBytes: an append that would pass the limit first cuts the file to
+// its newest half (and at least its newest rememberIds lines). It remembers the identifiers of the newest
 // rememberIds events it recorded (read back from the end of that file at
 // start), which is what duplicate dropping needs: the game sends an event
 // again only while it is still in its store, and only the newest few of
@@ -76,12 +76,14 @@ AnalyticsServiceSettings LoadAnalyticsServiceSettings();
 // `error` when the file cannot be opened or written.
 bool AppendPrivateLine(const std::string& fileName, const std::string& line, std::string* error);
 
-// Keeps a JSON-lines file of private storage to at most limitBytes once
+// Keeps a JSON-lines file of private storage near limitBytes once
 // `incomingBytes` more are appended: when they would not fit, the file is
-// replaced (atomically) by its newest whole lines filling at most half the
-// limit. Returns false and fills `error` when the file cannot be cut; it is
-// then left as it was.
-bool TrimPrivateLog(const std::string& fileName, std::int64_t limitBytes, std::size_t incomingBytes, std::string* error);
+// replaced (atomically) by its newest whole lines filling half the limit,
+// or more lines when that half holds fewer than keepLines (never more than
+// four limits' worth). Returns false and fills `error` when the file cannot
+// be cut; it is then left as it was.
+bool TrimPrivateLog(const std::string& fileName, std::int64_t limitBytes, std::size_t incomingBytes,
+    std::size_t keepLines, std::string* error);
 
 // The identifiers of the newest `limit` events recorded in a JSON-lines file
 // of private storage (found at line[section][kEventIdKey] of each whole
