@@ -34,6 +34,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
+#include "engine/sdl/MessageBox.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,21 @@
 #include <memory>
 
 namespace {
+
+StartErrorPresenter& StartErrorPresenterRef()
+{
+    static StartErrorPresenter presenter;
+    return presenter;
+}
+
+void PresentStartError(const std::string& message)
+{
+    const std::string title = "Mergefront cannot start";
+    if (StartErrorPresenter& p = StartErrorPresenterRef())
+        p(title, message);
+    else
+        engine::ShowErrorMessageBox(title, message);
+}
 
 bool HasDisplay()
 {
@@ -152,6 +168,8 @@ int RunHeadless(const HostOptions& o, engine::World& world)
 
 } // namespace
 
+void SetStartErrorPresenter(StartErrorPresenter presenter) { StartErrorPresenterRef() = std::move(presenter); }
+
 void RegisterAllTypes()
 {
     engine::RegisterEngineTypes();
@@ -177,6 +195,10 @@ int RunHost(const HostOptions& o)
     if (std::string error; !StorageUsable(engine::PersistentDataPath(), error)) {
         std::fprintf(stderr, "mergefront: the storage folder '%s' cannot be used: %s\n",
             engine::PersistentDataPath().c_str(), error.c_str());
+        // A player who started the game in a window sees no terminal.
+        if (!o.headless && HasDisplay())
+            PresentStartError("The storage folder '" + engine::PersistentDataPath() +
+                "' cannot be used, so progress could not be kept: " + error);
         return 1;
     }
     engine::Random::InitState(o.seed);

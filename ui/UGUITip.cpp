@@ -7,6 +7,35 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 
+namespace {
+
+// Breaks `content` at spaces into lines no wider than `width` canvas units
+// at the label's font (a word longer than that keeps a line of its own).
+std::string WrapToWidth(const engine::Text& label, const std::string& content, float width)
+{
+    if (width <= 0)
+        return content;
+    std::string out, line;
+    size_t at = 0;
+    while (at <= content.size()) {
+        size_t space = content.find(' ', at);
+        std::string word = content.substr(at, space == std::string::npos ? std::string::npos : space - at);
+        std::string candidate = line.empty() ? word : line + " " + word;
+        if (!line.empty() && engine::UiFonts::Measure(label.font, label.fontSize, candidate).x > width) {
+            out += line + "\n";
+            line = word;
+        } else {
+            line = candidate;
+        }
+        if (space == std::string::npos)
+            break;
+        at = space + 1;
+    }
+    return out + line;
+}
+
+} // namespace
+
 void UGUITip::ResetCache()
 {
     tipTemplate.reset();
@@ -41,8 +70,10 @@ void UGUITip::Tip(const std::string& content)
     rt->SetAnchoredPosition({0, canvasRect->Size().y / 3});
     engine::Vector3 lp = tip->GetLocalPosition();
     tip->SetLocalPosition({lp.x, lp.y, 0});
-    if (auto* text = tip->GetComponentInChildren<engine::Text>(true))
-        text->SetText(content);
+    if (auto* text = tip->GetComponentInChildren<engine::Text>(true)) {
+        auto* labelRect = text->GetNode()->GetComponent<engine::RectTransform>();
+        text->SetText(labelRect ? WrapToWidth(*text, content, labelRect->Size().x) : content);
+    }
     current = engine::Ref<UGUITip>(tip->GetComponent<UGUITip>());
 }
 
