@@ -2,9 +2,11 @@
 # Storage check: the greedy bot plays LEVELS levels headless (Release build)
 # on a fresh storage folder while the game's resident memory is sampled. It
 # reports the storage folder's disk use at the end and the growth of the
-# resident memory from the warm-up level on (every battle scene and soldier
-# model has been loaded once by then) to the end, and fails when either is
-# over its goal.
+# resident memory from the warm-up level on (the pages, sounds and first
+# battle scenes have been loaded by then) to the end, and fails when either
+# is over its goal. Part of the growth is the first use of assets that only
+# later levels show (unit icons and models of higher grades): the level-by-
+# level figures tell that from growth that goes on.
 #
 #   scripts/storage-check.sh [-n LEVELS] [-b BUILD_DIR] [-w WARMUP_LEVEL]
 #
@@ -23,7 +25,7 @@ while getopts "n:b:w:" opt; do
     n) LEVELS=$OPTARG ;;
     b) BUILD=$OPTARG ;;
     w) WARMUP=$OPTARG ;;
-    *) sed -n 2,14p "$0"; exit 2 ;;
+    *) sed -n 2,17p "$0"; exit 2 ;;
   esac
 done
 if [ -z "$BUILD" ]; then
@@ -52,14 +54,17 @@ level_now() { { grep -a '^autoplay: level' "$WORK/out.log" || true; } | tail -n 
 
 START_RSS=""
 WARM_RSS=""
+MID_RSS=""
 LAST_RSS=""
 PEAK_RSS=0
+MID=$((LEVELS / 2))
 while kill -0 "$PID" 2>/dev/null; do
   r=$(rss_kb "$PID")
   if [ -n "$r" ]; then
     lvl=$(level_now)
     [ -z "$START_RSS" ] && [ -n "$lvl" ] && START_RSS=$r
     [ -z "$WARM_RSS" ] && [ -n "$lvl" ] && [ "$lvl" -ge "$WARMUP" ] && WARM_RSS=$r
+    [ -z "$MID_RSS" ] && [ -n "$lvl" ] && [ "$lvl" -ge "$MID" ] && MID_RSS=$r
     if [ -n "$WARM_RSS" ]; then
       LAST_RSS=$r
       [ "$r" -gt "$PEAK_RSS" ] && PEAK_RSS=$r
@@ -84,8 +89,8 @@ GROWTH_KB=$((LAST_RSS - WARM_RSS))
 echo "storage-check: $(tail -n 1 "$WORK/out.log")"
 echo "storage folder after $LEVELS levels: ${DISK_KB} KB on disk (goal <= ${DISK_GOAL_KB} KB)"
 (cd "$STORAGE" && du -ak . | sort -rn | head -n 8 | sed 's/^/  /')
-echo "resident memory: ${START_RSS:-?} KB at level 1, ${WARM_RSS} KB at level $WARMUP, ${LAST_RSS} KB at the end" \
-  "(peak ${PEAK_RSS} KB): growth ${GROWTH_KB} KB (goal <= ${RSS_GOAL_KB} KB)"
+echo "resident memory: ${START_RSS:-?} KB at level 1, ${WARM_RSS} KB at level $WARMUP, ${MID_RSS:-?} KB at level" \
+  "$MID, ${LAST_RSS} KB at the end (peak ${PEAK_RSS} KB): growth ${GROWTH_KB} KB (goal <= ${RSS_GOAL_KB} KB)"
 fail=0
 if [ "$DISK_KB" -gt "$DISK_GOAL_KB" ]; then
   echo "storage-check: FAILED: the storage folder uses ${DISK_KB} KB" >&2
