@@ -25,7 +25,7 @@ while getopts "n:b:w:" opt; do
     n) LEVELS=$OPTARG ;;
     b) BUILD=$OPTARG ;;
     w) WARMUP=$OPTARG ;;
-    *) sed -n 2,17p "$0"; exit 2 ;;
+    *) sed -n 2,15p "$0"; exit 2 ;;
   esac
 done
 if [ -z "$BUILD" ]; then
