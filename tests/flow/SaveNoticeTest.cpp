@@ -131,8 +131,8 @@ TEST_F(SaveNotices, AFailedWriteIsShownOncePerStreakAndProgressSavedWhenItWrites
     }
 }
 
-// The notice is a panel of the pages' kind, in the upper part of the
-// screen, and a long reason is broken into lines that fit it.
+// The notice is a panel of the pages' kind drawn over them, in the upper
+// part of the screen, and a long reason is broken into lines that fit it.
 TEST_F(SaveNotices, TheNoticeIsAPanelWhoseLinesFitIt)
 {
     StartWithNotices();
@@ -158,6 +158,11 @@ TEST_F(SaveNotices, TheNoticeIsAPanelWhoseLinesFitIt)
             break;
         start = nl + 1;
     }
+    // Over the pages and everything else on screen.
+    engine::Canvas::ForceUpdateCanvases();
+    std::vector<engine::Canvas*> order = engine::Canvas::DrawOrder();
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.back(), tip->GetComponent<engine::Canvas>());
     engine::Vector2 at = ScreenCentre(tip);
     EXPECT_GT(at.y, 960.0f / 2) << "above the middle of the screen";
     EXPECT_LT(at.y, 960.0f);
