@@ -17,11 +17,12 @@ fi
 
 step() { echo; echo "=== $* ==="; }
 
-step "lint: engine core format and static checks"
+step "lint: format and static checks of every C++ file"
 scripts/lint.sh
 
-step "normal build"
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DMF_WERROR=ON -DMF_BENCH=ON >/dev/null
+step "normal build (every header also compiled on its own)"
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DMF_WERROR=ON -DMF_BENCH=ON \
+  -DMF_HEADER_CHECK=ON >/dev/null
 cmake --build build/test -j"$JOBS"
 step "normal tests"
 "${XVFB[@]}" ctest --test-dir build/test -j"$JOBS" --output-on-failure --timeout 600

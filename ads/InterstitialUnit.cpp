@@ -77,7 +77,7 @@ void InterstitialUnit::TryLoad()
     ad->LoadAd(engine::ads::AdRequest{});
 }
 
-void InterstitialUnit::Show(std::function<void(bool)> callback)
+void InterstitialUnit::Show(const std::function<void(bool)>& callback)
 {
     if (!cacheInterstitialAd) {
         if (callback)

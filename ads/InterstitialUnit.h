@@ -27,7 +27,7 @@ public:
     void TryLoad();
     // callback(true): shown and closed; false: none loaded (answered at
     // once) or the SDK failed to show it. May be empty.
-    void Show(std::function<void(bool)> callback);
+    void Show(const std::function<void(bool)>& callback);
 
     std::string id;
     std::shared_ptr<engine::ads::InterstitialAd> cacheInterstitialAd;

@@ -1,4 +1,5 @@
 #include "ads/MobileAdsMono.h"
+#include "ui/GameUiTypes.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -74,24 +75,24 @@ void MobileAdsMono::Update()
         bannerUnit->Update();
 }
 
-void MobileAdsMono::ShowReward(std::function<void(bool)> callback)
+void MobileAdsMono::ShowReward(const std::function<void(bool)>& callback)
 {
     if (!initFlag->load() || !rewardUnit) {
         if (callback)
             callback(false);
         return;
     }
-    rewardUnit->Show(std::move(callback));
+    rewardUnit->Show(callback);
 }
 
-void MobileAdsMono::ShowInterstitial(std::function<void(bool)> callback)
+void MobileAdsMono::ShowInterstitial(const std::function<void(bool)>& callback)
 {
     if (!initFlag->load() || !interstitialUnit) {
         if (callback)
             callback(false);
         return;
     }
-    interstitialUnit->Show(std::move(callback));
+    interstitialUnit->Show(callback);
 }
 
 std::string MobileAdsMono::GetRewardId() const
@@ -122,6 +123,10 @@ void MobileAdsMono::OnEnterPrepare(const std::any&)
 
 void RegisterAdsTypes()
 {
+    static bool done = false;
+    if (!engine::FirstRegistration(done))
+        return;
+    RegisterGameUiTypes();
     engine::ads::RegisterAdsEngineTypes();
     engine::RegisterType<MobileAdsMono>("MobileAdsMono")
         .Field("mobileAdsConfig", &MobileAdsMono::mobileAdsConfig)

@@ -47,8 +47,8 @@ public:
 
     // callback(true): a video was shown and closed. false at once before
     // initialisation or with none loaded, later when the SDK fails to show.
-    void ShowReward(std::function<void(bool)> callback);
-    void ShowInterstitial(std::function<void(bool)> callback);
+    void ShowReward(const std::function<void(bool)>& callback);
+    void ShowInterstitial(const std::function<void(bool)>& callback);
 
     std::string GetRewardId() const;
     std::string GetInterstitialId() const;

@@ -68,7 +68,7 @@ void RewardUnit::TryLoadReward()
     ad->LoadAd(engine::ads::AdRequest{});
 }
 
-void RewardUnit::Show(std::function<void(bool)> callback)
+void RewardUnit::Show(const std::function<void(bool)>& callback)
 {
     if (caches.empty()) {
         if (callback)

@@ -27,7 +27,7 @@ public:
     void TryLoadReward();
     // callback(true): shown and closed (also before its end); false: nothing
     // loaded or the SDK failed to show it. May be empty.
-    void Show(std::function<void(bool)> callback);
+    void Show(const std::function<void(bool)>& callback);
 
     std::string id;
     std::vector<std::shared_ptr<engine::ads::RewardedAd>> caches; // oldest first

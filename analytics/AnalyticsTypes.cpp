@@ -1,4 +1,5 @@
 #include "analytics/AnalyticsTypes.h"
+#include "engine/core/CoreTypes.h"
 
 #include "analytics/AFSender.h"
 #include "analytics/FBController.h"
@@ -6,6 +7,10 @@
 
 void RegisterAnalyticsTypes()
 {
+    static bool done = false;
+    if (!engine::FirstRegistration(done))
+        return;
+    engine::RegisterCoreTypes();
     engine::RegisterType<AFSender>("AFSender")
         .Field("devKey", &AFSender::devKey)
         .Field("appID", &AFSender::appID)

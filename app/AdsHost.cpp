@@ -505,6 +505,9 @@ void AttachAdsServices(engine::World& world)
 
 void RegisterAdsHostTypes()
 {
+    static bool done = false;
+    if (!engine::FirstRegistration(done))
+        return;
     RegisterAdsTypes();
     engine::RegisterType<AdOverlayView>("AdOverlayView");
     AdsDemo::Register();

@@ -172,19 +172,11 @@ void SetStartErrorPresenter(StartErrorPresenter presenter) { StartErrorPresenter
 
 void RegisterAllTypes()
 {
-    engine::RegisterEngineTypes();
-    engine::RegisterRenderTypes();
-    engine::RegisterUiTypes();
-    RegisterGameUiTypes();
-    engine::RegisterNavTypes();
-    RegisterBattleTypes();
-    RegisterAnalyticsTypes();
+    RegisterFlowTypes(); // the game and every layer below it
     DemoDirector::Register();
     DemoSoldier::Register();
     DemoPage::Register();
     RegisterAdsHostTypes();
-    RegisterTutorialTypes();
-    RegisterFlowTypes();
 }
 
 int RunHost(const HostOptions& o)

@@ -70,7 +70,7 @@ void ABManager::InstallProviders()
     });
     // Textures and UI sprites: the "ui" bundle, then the unit icons.
     auto sprite = [](const std::string& name) -> std::shared_ptr<const engine::Image> {
-        for (Bundle b : {ABManager::I().ABUI(), ABManager::I().ABUnitIcon()})
+        for (const Bundle& b : {ABManager::I().ABUI(), ABManager::I().ABUnitIcon()})
             if (b && b->Contains(name, engine::AssetKind::Sprite))
                 return b->LoadSprite(name);
         return nullptr;

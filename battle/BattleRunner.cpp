@@ -31,11 +31,7 @@ void RegisterOnce()
     if (done)
         return;
     done = true;
-    engine::RegisterEngineTypes();
-    engine::RegisterRenderTypes();
-    engine::RegisterUiTypes();
-    engine::RegisterNavTypes();
-    RegisterBattleTypes();
+    RegisterBattleTypes(); // and every layer below it
 }
 } // namespace
 

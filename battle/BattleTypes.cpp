@@ -1,4 +1,7 @@
 #include "battle/BattleTypes.h"
+#include "engine/core/Reflection.h"
+#include "engine/nav/NavTypes.h"
+#include "ui/GameUiTypes.h"
 
 #include "battle/AudioManager.h"
 #include "battle/CameraManager.h"
@@ -18,6 +21,11 @@
 
 void RegisterBattleTypes()
 {
+    static bool done = false;
+    if (!engine::FirstRegistration(done))
+        return;
+    RegisterGameUiTypes();
+    engine::RegisterNavTypes();
     engine::World::DefineLayer(selectLayer, "Select");
     UnitController::Register();
     UnitManager::Register();

@@ -1,22 +1,27 @@
 // BigDecimal text arithmetic against a GMP text round trip doing the same
 // work (parse both texts, the operation, print the result), on 30- and
 // 300-digit numbers; and the gold display text of a 2041-digit amount
-// against adding that amount. Every benchmark runs several repetitions; the
-// table at the end gives the median ratio with the lowest and highest
-// repetition's ratio, and the heap allocations of one operation (counted by
+// against adding that amount. Google Benchmark prints the time of each
+// operation; the table at the end compares ours with GMP in interleaved
+// pairs: chunks of each side's loop alternate (ours, GMP, ours, ...), each
+// timed in this thread's CPU time, so a load that comes and goes hits both
+// sides of a pair alike. It gives the median ratio of the pairs with the
+// lowest and highest, and the heap allocations of one operation (counted by
 // this program's operator new, after a warm-up call).
 //
 // Goals: at 30 digits Add and Multiply <= 0.5 of the GMP round trip, Divide
 // <= 1.0; at most one allocation (the result text) per operation at any
 // length.
 //
-//   bench_bigdecimal [--benchmark_repetitions=N] (default 7)
+//   bench_bigdecimal [--pairs=N] (default 15) [Google Benchmark flags]
 #include "economy/core/BigDecimal.h"
 
 #include "economy/core/MathTool.h"
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <ctime>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -110,14 +115,21 @@ long long AllocationsOf(Op op, size_t digits)
     return count;
 }
 
-void Gmp(benchmark::State& state, Op op)
-{
-    const Operands o = OperandsOf(size_t(state.range(0)));
+// One GMP text round trip of `op` on `o` (parse both, operate, print).
+struct GmpRoundTrip {
     mpz_t a, b, r, scale;
-    mpz_inits(a, b, r, scale, nullptr);
-    mpz_ui_pow_ui(scale, 10, 100);
-    std::vector<char> buf(o.left.size() * 2 + 200);
-    for (auto _ : state) {
+    std::vector<char> buf;
+    explicit GmpRoundTrip(size_t digits)
+        : buf(digits * 2 + 200)
+    {
+        mpz_inits(a, b, r, scale, nullptr);
+        mpz_ui_pow_ui(scale, 10, 100);
+    }
+    ~GmpRoundTrip() { mpz_clears(a, b, r, scale, nullptr); }
+    GmpRoundTrip(const GmpRoundTrip&) = delete;
+    GmpRoundTrip& operator=(const GmpRoundTrip&) = delete;
+    std::string Run(Op op, const Operands& o)
+    {
         mpz_set_str(a, o.left.c_str(), 10);
         mpz_set_str(b, o.right.c_str(), 10);
         switch (op) {
@@ -131,16 +143,23 @@ void Gmp(benchmark::State& state, Op op)
             mpz_mul(r, a, b);
             break;
         case Op::Divide:
-            // 100 fraction digits: scaled integer division.
-            mpz_mul(a, a, scale);
+            mpz_mul(a, a, scale); // 100 fraction digits: scaled integer division
             mpz_tdiv_q(r, a, b);
             break;
         }
         mpz_get_str(buf.data(), 10, r);
-        std::string text(buf.data());
+        return std::string(buf.data());
+    }
+};
+
+void Gmp(benchmark::State& state, Op op)
+{
+    const Operands o = OperandsOf(size_t(state.range(0)));
+    GmpRoundTrip gmp(o.left.size());
+    for (auto _ : state) {
+        std::string text = gmp.Run(op, o);
         benchmark::DoNotOptimize(text);
     }
-    mpz_clears(a, b, r, scale, nullptr);
 }
 
 const std::string& Gold2041()
@@ -167,39 +186,54 @@ void GoldAdd(benchmark::State& state)
     }
 }
 
-// Keeps the time per iteration of every repetition for the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                times[run.run_name.function_name + "/" + run.run_name.args].push_back(run.GetAdjustedRealTime());
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, std::vector<double>> times;
-};
-
 struct Ratio {
     double median = -1, low = -1, high = -1;
 };
 
-// Repetition i of one benchmark against repetition i of the other: the
-// median of those ratios and their range.
-Ratio RatioOf(const std::vector<double>& ours, const std::vector<double>& theirs)
+double ThreadCpuSeconds()
 {
-    std::vector<double> r;
-    for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i) {
-        r.push_back(ours[i] / theirs[i]);
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// CPU seconds of `iterations` calls of `run`.
+double TimeChunk(const std::function<void()>& run, long iterations)
+{
+    const double start = ThreadCpuSeconds();
+    for (long i = 0; i < iterations; ++i)
+        run();
+    return ThreadCpuSeconds() - start;
+}
+
+// Iterations that take about `seconds` of CPU time.
+long Calibrate(const std::function<void()>& run, double seconds)
+{
+    long n = 1;
+    while (n < (1L << 40)) {
+        const double t = TimeChunk(run, n);
+        if (t >= seconds / 4)
+            return std::max(1L, long(double(n) * seconds / t));
+        n *= 4;
     }
-    if (r.empty()) {
-        return {};
+    return n;
+}
+
+// `pairs` chunks of `ours` each followed by a chunk of `theirs` (about 20 ms
+// each): the median of ours / theirs per chunk pair and its range.
+Ratio PairedRatio(const std::function<void()>& ours, const std::function<void()>& theirs, int pairs)
+{
+    const long na = Calibrate(ours, 0.02), nb = Calibrate(theirs, 0.02);
+    std::vector<double> r;
+    for (int i = 0; i < pairs; ++i) {
+        const double a = TimeChunk(ours, na) / double(na);
+        const double b = TimeChunk(theirs, nb) / double(nb);
+        r.push_back(a / b);
     }
     std::sort(r.begin(), r.end());
     return { r[r.size() / 2], r.front(), r.back() };
 }
+
 
 } // namespace
 
@@ -216,40 +250,53 @@ BENCHMARK(GoldAdd);
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args(argv, argv + argc);
-    bool repetitionsGiven = false;
-    for (char* a : args) {
-        repetitionsGiven = repetitionsGiven || std::string(a).rfind("--benchmark_repetitions", 0) == 0;
-    }
-    static char defaultRepetitions[] = "--benchmark_repetitions=7";
-    if (!repetitionsGiven) {
-        args.push_back(defaultRepetitions);
+    int pairs = 15;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--pairs=", 0) == 0)
+            pairs = std::max(1, std::atoi(a.c_str() + 8));
+        else
+            args.push_back(argv[i]);
     }
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const std::string& ours, const std::string& theirs) {
-        const auto a = reporter.times.find(ours);
-        const auto b = reporter.times.find(theirs);
-        return a == reporter.times.end() || b == reporter.times.end() ? Ratio {} : RatioOf(a->second, b->second);
-    };
-    std::printf("\nTime ratios, ours / GMP text round trip: median [lowest .. highest repetition]; goal; "
-                "allocations per operation (goal <= 1)\n");
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nCPU time ratios, ours / GMP text round trip, %d interleaved pairs: median [lowest .. highest "
+                "pair]; goal; allocations per operation (goal <= 1)\n",
+        pairs);
     for (int op = 0; op < 4; ++op) {
-        for (const char* digits : { "30", "300" }) {
+        for (const size_t digits : { size_t(30), size_t(300) }) {
             const std::string name = kOpNames[op];
-            const std::string suffix = name + "/" + digits;
-            const bool thirty = std::string(digits) == "30";
-            const char* goal = !thirty ? "  - " : name == "Divide" ? "<= 1.0" : name == "Subtract" ? "  - " : "<= 0.5";
-            const Ratio r = ratio("Ours/" + suffix, "Gmp/" + suffix);
-            std::printf("  %-9s %3s digits: %5.2f [%4.2f .. %4.2f]  %-6s  allocations %lld\n", name.c_str(), digits,
-                r.median, r.low, r.high, goal, AllocationsOf(Op(op), size_t(std::atoi(digits))));
+            const char* goal = digits != 30 ? "  - " : name == "Divide" ? "<= 1.0" : name == "Subtract" ? "  - " : "<= 0.5";
+            const Operands o = OperandsOf(digits);
+            GmpRoundTrip gmp(digits);
+            const Ratio r = PairedRatio(
+                [&] {
+                    std::string x = RunOurs(Op(op), o);
+                    benchmark::DoNotOptimize(x);
+                },
+                [&] {
+                    std::string x = gmp.Run(Op(op), o);
+                    benchmark::DoNotOptimize(x);
+                },
+                pairs);
+            std::printf("  %-9s %3zu digits: %5.2f [%4.2f .. %4.2f]  %-6s  allocations %lld\n", name.c_str(), digits,
+                r.median, r.low, r.high, goal, AllocationsOf(Op(op), digits));
         }
     }
-    const Ratio gold = ratio("GoldText/", "GoldAdd/");
-    std::printf("  GetGameGoldText(2041 digits) vs one Add of it: %5.2f [%4.2f .. %4.2f]\n", gold.median, gold.low,
-        gold.high);
+    const BigDecimal gold(Gold2041());
+    const Ratio g = PairedRatio(
+        [&] {
+            std::string x = MathTool::GetGameGoldText(gold);
+            benchmark::DoNotOptimize(x);
+        },
+        [&] {
+            std::string x = BigDecimal::Add(Gold2041(), Gold2041());
+            benchmark::DoNotOptimize(x);
+        },
+        pairs);
+    std::printf("  GetGameGoldText(2041 digits) vs one Add of it: %5.2f [%4.2f .. %4.2f]\n", g.median, g.low, g.high);
     benchmark::Shutdown();
     return 0;
 }

@@ -277,7 +277,7 @@ int ChildBattle(const std::string& storage)
         }
         in.Mark();
         unitFrames += std::max(0L, AliveUnits());
-        return frame - tappedAt < 60 * 300;
+        return frame - tappedAt < 60LL * 300;
     };
     RunHost(o);
     std::printf("UNITFRAMES %lld\n", unitFrames);

@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
         for (auto& item : list.items) item.castShadow = item.castShadow && shadows;
         UiCanvas& bars = list.AddCanvas();
         for (int b = 0; b < 30; ++b) {
-            const Unit& u = units[std::size_t(b * 3)];
+            const Unit& u = units[std::size_t(b) * 3];
             Vector4 c = list.camera.projection * (list.camera.view * Vector4{u.node->GetPosition() + Vector3{0, 2.3f, 0}, 1});
             float sx = (c.x / c.w * 0.5f + 0.5f) * float(width), sy = (c.y / c.w * 0.5f + 0.5f) * float(height);
             float hp = 0.5f + 0.5f * std::sin(time + float(b));

@@ -33,12 +33,6 @@
 #include <string>
 #include <vector>
 
-// No longer thrown by Save (kept for callers that still name it).
-class SaveFileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 class PlayerData {
 public:
     // One unit of the saved army: an ArmsConfig id.

@@ -28,6 +28,7 @@
 #include "flow/InputExtend.h"
 #include "flow/bridge/GameEvent.h"
 #include "flow/bridge/StateMachineTool.h"
+#include "ui/BasePage.h"
 #include "ui/UITools.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 // controller's own node: "Main" (the level cycle), "Drag" (picking, moving and
 // dropping a unit) and "Create" (enabled and disabled only). The operations
 // without arguments are what those machines call; each step that ends a phase
-// answers with a named event (content/scene/Main/MACHINES.md lists them).
+// answers with a named event (content/scene/Game/MACHINES.md lists them).
 // Pages reach the controller through GameControllerApi (ui/ sits below).
 //
 // Call order: construction (becomes I() and the installed GameControllerApi),
@@ -147,7 +147,7 @@ public:
     void CreateFreeRemoteUnit() override;
     void CreateUnit(bool isAd, ArmType armType);
     void CreateUnitAndUpdateData(engine::Vector3 pos, int configId);
-    bool IsExistOperation() const { return selectedUnit.Get() != nullptr; }
+    bool IsExistOperation() const;
     void UpdatePlayerTeamData();
 
     // --- dragging (the Drag machine) ---

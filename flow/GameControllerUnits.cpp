@@ -101,6 +101,8 @@ void GameController::UpdatePlayerTeamData()
 // ---------------------------------------------------------------------------
 // Finding units by cell
 
+bool GameController::IsExistOperation() const { return selectedUnit.Get() != nullptr; }
+
 bool GameController::FindUnit(Vector3 pos, UnitController*& other)
 {
     other = nullptr;

@@ -44,7 +44,7 @@ void GuideMask::Close()
     targetArea.Reset();
 }
 
-void GuideMask::SetPosition(engine::Node*, std::function<void()>) {}
+void GuideMask::SetPosition(engine::Node*, const std::function<void()>&) {}
 
 engine::Rect GuideMask::GetRect(engine::RectTransform* rt)
 {

@@ -46,7 +46,7 @@ public:
     void Close();
     void SetText(const std::string& text);
     // Kept for the scene's use; does nothing.
-    void SetPosition(engine::Node* target, std::function<void()> action);
+    void SetPosition(engine::Node* target, const std::function<void()>& action);
 
     // `rt`'s local rectangle moved by its world position less half the
     // screen (whole pixels).

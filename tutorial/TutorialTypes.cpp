@@ -1,4 +1,6 @@
 #include "tutorial/TutorialTypes.h"
+#include "engine/core/Reflection.h"
+#include "battle/BattleTypes.h"
 
 #include "tutorial/GuideFinger.h"
 #include "tutorial/GuideMask.h"
@@ -6,6 +8,10 @@
 
 void RegisterTutorialTypes()
 {
+    static bool done = false;
+    if (!engine::FirstRegistration(done))
+        return;
+    RegisterBattleTypes();
     GuideFinger::Register();
     GuideTip::Register();
     GuideMask::Register();

@@ -1,4 +1,5 @@
 #include "ui/GameUiTypes.h"
+#include "engine/ui/UiTypes.h"
 
 #include "engine/core/Reflection.h"
 #include "ui/AtlasPage.h"
@@ -17,16 +18,20 @@
 
 void RegisterGameUiTypes()
 {
+    static bool done = false;
+    if (!engine::FirstRegistration(done))
+        return;
+    engine::RegisterUiTypes();
     engine::RegisterType<PageManager>("PageManager");
     engine::RegisterType<RewardCanvas>("RewardCanvas");
     engine::RegisterType<BasePage>("BasePage");
     engine::RegisterType<ItemList>("ItemList")
         .Field("content", &ItemList::content)
-        .Field("template", &ItemList::template_)
+        .Field("template", &ItemList::itemTemplate)
         .Method("RefreshAllItem", &ItemList::RefreshAllItem);
     engine::RegisterType<ToggleList>("ToggleList")
         .Field("slider", &ToggleList::slider)
-        .Field("template", &ToggleList::template_)
+        .Field("template", &ToggleList::itemTemplate)
         .Field("content", &ToggleList::content)
         .Field("speed", &ToggleList::speed)
         .Method("Refresh", &ToggleList::Refresh);

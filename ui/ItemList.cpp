@@ -8,7 +8,7 @@
 
 bool ItemList::Ready(const char* operation) const
 {
-    if (content && template_)
+    if (content && itemTemplate)
         return true;
     engine::LogError(std::string("ItemList.") + operation + " on '" + (GetNode() ? GetNode()->GetPath() : "?") +
                      "': content or template is not set");
@@ -20,8 +20,8 @@ void ItemList::SetContent(int count, RenderAction render)
     renderAction = std::move(render);
     if (!Ready("SetContent"))
         return;
-    template_->SetActive(false);
-    TryCreateItems(content.Get(), template_.Get(), itemList, count);
+    itemTemplate->SetActive(false);
+    TryCreateItems(content.Get(), itemTemplate.Get(), itemList, count);
     for (int i = 0; i < count; ++i) {
         engine::Node* item = itemList[size_t(i)];
         item->SetActive(true);
@@ -63,7 +63,7 @@ void ItemList::AddItem(int count)
     if (!Ready("AddItem"))
         return;
     for (int k = 0; k < count; ++k) {
-        engine::Node* item = engine::Instantiate(*template_.Get(), content.Get());
+        engine::Node* item = engine::Instantiate(*itemTemplate.Get(), content.Get());
         item->SetActive(true);
         itemList.push_back(item);
         if (renderAction)

@@ -7,18 +7,18 @@
 
 #include <algorithm>
 
-void ToggleList::SetContent(int count, RenderAction render, ChangeAction onChange, int selectIndex)
+void ToggleList::SetContent(int count, RenderAction render, const ChangeAction& onChange, int selectIndex)
 {
     renderAction = std::move(render);
     curSelectIndex = -1;
-    if (!template_ || !content) {
+    if (!itemTemplate || !content) {
         engine::LogError("ToggleList.SetContent on '" + (GetNode() ? GetNode()->GetPath() : std::string("?")) +
                          "': content or template is not set");
         return;
     }
-    template_->GetNode()->SetActive(false);
-    template_->SetIsOn(false);
-    TryCreateItems(content.Get(), template_.Get(), toggles, count);
+    itemTemplate->GetNode()->SetActive(false);
+    itemTemplate->SetIsOn(false);
+    TryCreateItems(content.Get(), itemTemplate.Get(), toggles, count);
     for (int i = 0; i < count; ++i) {
         engine::Toggle* t = toggles[size_t(i)];
         t->onValueChanged.RemoveAllListeners();

@@ -18,7 +18,7 @@ public:
     using ChangeAction = std::function<void(int index, bool isOn, engine::Node* toggle)>;
 
     engine::Ref<engine::RectTransform> slider; // may be empty
-    engine::Ref<engine::Toggle> template_;      // the "template" field; kept hidden
+    engine::Ref<engine::Toggle> itemTemplate;      // the "template" field; kept hidden
     engine::Ref<engine::Node> content;
     std::vector<engine::Toggle*> toggles;
     RenderAction renderAction;
@@ -27,7 +27,7 @@ public:
 
     // Builds `count` toggles and selects `selectIndex` (out of range: 0),
     // reporting it through onChange once. Fewer than 1: error, no selection.
-    void SetContent(int count, RenderAction render, ChangeAction onChange, int selectIndex = 0);
+    void SetContent(int count, RenderAction render, const ChangeAction& onChange, int selectIndex = 0);
     // Renders the selected toggle again.
     void Refresh();
     void Update() override;

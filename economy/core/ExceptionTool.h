@@ -1,12 +1,14 @@
 #pragma once
 // The game's one error-raising routine: missing assets, components and state
-// machines stop the asking operation with this exception.
-#include <stdexcept>
+// machines stop the asking operation with this exception (an engine::Error,
+// so the engine's containment reports it like any other).
+#include "engine/core/Error.h"
+
 #include <string>
 
-class GameException : public std::runtime_error {
+class GameException : public engine::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using engine::Error::Error;
 };
 
 class ExceptionTool {

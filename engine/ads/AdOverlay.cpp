@@ -1,6 +1,7 @@
 #include "engine/ads/AdOverlay.h"
 
 #include "engine/core/Reflection.h"
+#include "engine/render/RenderRegistration.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
@@ -95,6 +96,13 @@ bool AdOverlay::Tap(Vector2 screenPos, float width, float height) const
     return TapOverlay(Build(width, height), screenPos);
 }
 
-void RegisterAdsEngineTypes() { RegisterType<AdOverlay>("AdOverlay"); }
+void RegisterAdsEngineTypes()
+{
+    static bool done = false;
+    if (!FirstRegistration(done))
+        return;
+    RegisterRenderTypes();
+    RegisterType<AdOverlay>("AdOverlay");
+}
 
 } // namespace engine::ads

@@ -501,10 +501,19 @@ bool MobileAds::DeliverPending(int timeoutMs, int horizonMs)
 {
     Sdk& sdk = Sdk::Get();
     std::unique_lock lock(sdk.mutex);
+    // Workers wake on their own for new tasks and due times; only a task
+    // released here needs its worker woken. Waking every worker every frame
+    // cost two context switches per worker and frame for nothing.
+    const std::uint64_t before = sdk.releasedSeq;
     if (sdk.manualDelivery)
         sdk.releasedSeq = sdk.nextSeq - 1;
-    for (auto& w : sdk.workers)
-        w->wake.notify_all();
+    if (sdk.releasedSeq != before)
+        for (auto& w : sdk.workers)
+            for (auto& [key, run] : w->tasks)
+                if (key.second > before && key.second <= sdk.releasedSeq) {
+                    w->wake.notify_all();
+                    break;
+                }
     bool settled = WaitSettled(sdk, lock, timeoutMs, horizonMs);
     return settled;
 }
@@ -559,7 +568,7 @@ void AdObject::LoadAd(const AdRequest&)
     Sdk& sdk = Sdk::Get();
     std::lock_guard lock(sdk.mutex);
     auto ad = core;
-    auto fail = [&](AdError e) {
+    auto fail = [&](const AdError& e) {
         sdk.Schedule(ad->worker, 0, [ad, e] {
             if (Alive(*ad))
                 ad->failedToLoad.Invoke(e);
@@ -660,7 +669,7 @@ void FullScreenAd::Show()
     Sdk& sdk = Sdk::Get();
     std::lock_guard lock(sdk.mutex);
     auto ad = core;
-    auto fail = [&](AdError e) {
+    auto fail = [&](const AdError& e) {
         sdk.Schedule(ad->worker, 0, [ad, e] {
             if (Alive(*ad))
                 ad->failedToShow.Invoke(e);

@@ -60,13 +60,13 @@ void OfflineProductAnalytics::StartThinkingAnalytics()
     std::string text;
     std::error_code ec;
     if (std::filesystem::exists(idFile, ec) && ReadFile(idFile, text) && !text.empty()) {
-        distinctId_ = text;
+        currentDistinctId = text;
         return;
     }
-    distinctId_ = NewDistinctId();
+    currentDistinctId = NewDistinctId();
     madeNewId = true;
     std::string error;
-    if (!WriteFileAtomic(idFile, distinctId_, &error))
+    if (!WriteFileAtomic(idFile, currentDistinctId, &error))
         LogError("Product analytics: cannot keep the distinct id: " + error);
 }
 
@@ -110,7 +110,8 @@ void OfflineProductAnalytics::Track(const std::string& eventName, const nlohmann
 
 bool OfflineProductAnalytics::Record(const std::string& eventName, const nlohmann::ordered_json& properties)
 {
-    nlohmann::ordered_json record = {{"event", eventName}, {"distinctId", distinctId_}, {"properties", properties}};
+    nlohmann::ordered_json record = {
+        {"event", eventName}, {"distinctId", currentDistinctId}, {"properties", properties}};
     std::string line = record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     if (!AnalyticsMayWrite(line.size() + 1)) {
         ++dropped;

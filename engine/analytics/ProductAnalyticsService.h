@@ -71,8 +71,8 @@ public:
     void StartThinkingAnalytics() override;
     bool IsStarted() const override { return started; }
     void EnableAutoTrack(AutoTrackEvents events) override;
-    void Identify(const std::string& distinctId) override { distinctId_ = distinctId; }
-    std::string GetDistinctId() override { return distinctId_; }
+    void Identify(const std::string& distinctId) override { currentDistinctId = distinctId; }
+    std::string GetDistinctId() override { return currentDistinctId; }
     void Track(const std::string& eventName, const nlohmann::ordered_json& properties) override;
     void UserAdd(const nlohmann::ordered_json& properties) override;
 
@@ -99,7 +99,7 @@ private:
     bool failTrack = false;
     bool madeNewId = false;
     AutoTrackEvents autoTrack = AutoTrackEvents::None;
-    std::string distinctId_;
+    std::string currentDistinctId;
     std::deque<TrackedEvent> tracked;
     long long trackedCount = 0;
     int duplicates = 0;

@@ -445,7 +445,11 @@ struct Matrix4x4 {
             m[2] * v.x + m[6] * v.y + m[10] * v.z };
     }
     Vector3 GetPosition() const { return { m[12], m[13], m[14] }; }
-    Vector3 GetColumn3(int c) const { return { m[c * 4], m[c * 4 + 1], m[c * 4 + 2] }; }
+    Vector3 GetColumn3(int c) const
+    {
+        const std::size_t i = static_cast<std::size_t>(c) * 4;
+        return { m[i], m[i + 1], m[i + 2] };
+    }
 
     static Matrix4x4 Translate(Vector3 t)
     {

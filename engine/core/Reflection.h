@@ -13,7 +13,9 @@
 //   }
 //
 // Registration is explicit (one Register...Types() per library, called by the
-// host before loading data) so that static linking cannot drop it.
+// host before loading data) so that static linking cannot drop it. Each
+// library's Register...Types() first registers the libraries it links to and
+// runs once (FirstRegistration), so a caller names only its top layer.
 //
 // Field data in JSON: numbers, strings, bools as themselves; Vector2/3/4 and
 // Color as arrays; Quaternion as Euler degrees [x,y,z]; enums as integers;
@@ -25,6 +27,7 @@
 // Cloning copies exactly the registered fields, remapping references that
 // point inside the cloned subtree to their copies; other fields take the
 // values the type's default constructor gives (as in a fresh load).
+#include "engine/core/Error.h"
 #include "engine/core/Component.h"
 #include "engine/core/JsonParse.h"
 #include "engine/core/Math.h"
@@ -43,12 +46,6 @@
 #include <vector>
 
 namespace engine {
-
-// Thrown for bad data; the message names the file, node and thing.
-class DataError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Resolves references while a tree is loaded from data.
 struct LoadContext {
@@ -110,6 +107,18 @@ private:
 void BindTypeInfo(Component& c, const TypeInfo* info);
 const TypeInfo* FindTypeInfoFor(const Component& c);
 void RegisterTypeIndex(const std::type_info& ti, const TypeInfo* info);
+
+// True on the first call with `done` (then sets it): a library's
+// Register...Types() returns early when its layer is registered already.
+//   static bool done = false;
+//   if (!engine::FirstRegistration(done)) return;
+inline bool FirstRegistration(bool& done)
+{
+    if (done)
+        return false;
+    done = true;
+    return true;
+}
 
 // ---- field traits ---------------------------------------------------------
 
@@ -228,9 +237,8 @@ template <class T> struct FieldTraits<Ref<T>> {
             throw DataError("expected {\"ref\": \"path\"}");
         // Resolve once the whole tree exists: the target may come later.
         Ref<T>* slot = &out;
-        nlohmann::json copy = j;
         std::string file = ctx.file, nodePath = ctx.nodePath;
-        ctx.pending.push_back([slot, copy, &ctx, file, nodePath]() {
+        ctx.pending.push_back([slot, copy = j, &ctx, file, nodePath]() {
             Node* n = ResolveRefNode(copy, ctx);
             if constexpr (std::is_same_v<T, Node>) {
                 *slot = Ref<Node>(n);

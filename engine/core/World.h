@@ -3,30 +3,13 @@
 // reaches through free functions (Instantiate, Destroy, Find...). There is
 // one current world per process; the host (or a test fixture) creates it.
 //
-// Frame order (Step):
-//   1. time advances (fixed step or the host's measured dt)
-//   2. scene loads that finished are completed (their components woken)
-//   3. Start of every component enabled since the last frame
-//   4. Update of every active, enabled component (in the order they woke)
-//   5. routine phase: every running routine whose wait is over resumes
-//   6. LateUpdate
-//   7. end-of-frame destruction of everything Destroy()ed this frame
-//   8. the memory of everything torn down during the frame is freed
-// Input is fed by the host before Step; rendering reads the world after it.
-//
-// Every call into game code goes through GameCall::Run: what a callback
-// throws is logged with its node and component type and the frame goes on.
-//
-// Destruction (Destroy at the end of the frame, DestroyImmediate now) tears
-// the object down: the whole subtree is marked as being destroyed before the
-// first callback, so a second destroy of anything in it is a no-op; then
-// children first, each component gets OnDisable (if enabled), its routines
-// stop, OnDestroy (if it woke). The object leaves its parent or scene and its
-// Refs read empty. Its memory (and its routines' frames, destroyed first) is
-// freed when no engine call is on the stack any more (GameCall::Scope).
-// Anything created under a node during its teardown (a child, a component,
-// a root of a scene being unloaded, anything while the world itself goes) is
-// never woken and is torn down with it.
+// The frame order of Step (time, posted tasks, Start, Update, routines,
+// LateUpdate, end-of-frame destruction, freeing) and the two phases of
+// destruction are described once, in docs/ARCHITECTURE.md ("Frame loop" and
+// "Ownership"). Input is fed by the host before Step; rendering reads the
+// world after it. Every call into game code goes through GameCall::Run: what
+// a callback throws is logged with its node and component type and the frame
+// goes on.
 #include "engine/core/Component.h"
 #include "engine/core/Node.h"
 #include "engine/core/Routine.h"

@@ -1,4 +1,5 @@
 #include "engine/nav/NavMeshSurface.h"
+#include "engine/core/CoreTypes.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -39,6 +40,10 @@ std::string Where(const Node& node)
 
 void RegisterNavTypes()
 {
+    static bool done = false;
+    if (!FirstRegistration(done))
+        return;
+    RegisterCoreTypes();
     NavMeshSurface::Register();
     NavMeshAgent::Register();
 }

@@ -160,7 +160,7 @@ Vector4 BlendPoseValue(AnimProperty property, Vector4 a, Vector4 b, float t) {
 }
 
 bool ParseAnimationClip(std::string_view file, std::string_view text, AnimationClip& out, std::string& error) {
-    try {
+    return CatchAssetErrors(file, error, [&] {
         json j = ParseText(text);
         ExpectObject(j, "", {"length", "tracks"});
         AnimationClip clip;
@@ -210,14 +210,7 @@ bool ParseAnimationClip(std::string_view file, std::string_view text, AnimationC
         clip.length = OptFloat(j, "length", lastKey, "");
         if (!(clip.length > 0)) Fail("length", "must be above 0 (give \"length\" or keys after time 0)");
         out = std::move(clip);
-        return true;
-    } catch (const AssetError& e) {
-        error = std::string(file) + ": " + e.what();
-        return false;
-    } catch (const nlohmann::json::exception& e) {
-        error = std::string(file) + ": " + e.what();
-        return false;
-    }
+    });
 }
 
 std::string WriteAnimationClip(const AnimationClip& clip) {
@@ -249,7 +242,7 @@ int AnimatorController::FindState(std::string_view n) const {
 }
 
 bool ParseAnimatorController(std::string_view file, std::string_view text, AnimatorController& out, std::string& error) {
-    try {
+    return CatchAssetErrors(file, error, [&] {
         json j = ParseText(text);
         ExpectObject(j, "", {"defaultState", "states"});
         AnimatorController c;
@@ -275,14 +268,7 @@ bool ParseAnimatorController(std::string_view file, std::string_view text, Anima
         c.defaultState = OptString(j, "defaultState", c.states.front().name, "");
         if (c.FindState(c.defaultState) < 0) Fail("defaultState", "unknown state \"" + c.defaultState + "\"");
         out = std::move(c);
-        return true;
-    } catch (const AssetError& e) {
-        error = std::string(file) + ": " + e.what();
-        return false;
-    } catch (const nlohmann::json::exception& e) {
-        error = std::string(file) + ": " + e.what();
-        return false;
-    }
+    });
 }
 
 std::string WriteAnimatorController(const AnimatorController& c) {

@@ -1,16 +1,16 @@
 #include "engine/render/Engine.h"
 
+#include "engine/core/CoreTypes.h"
+#include "engine/core/Reflection.h"
 #include "engine/render/Animator.h"
-#include "engine/core/Camera.h"
-#include "engine/core/Physics.h"
-#include "engine/core/StateMachine.h"
 
 namespace engine {
 void RegisterEngineTypes()
 {
-    StateMachine::Register();
-    BoxCollider::Register();
-    Camera::Register();
+    static bool done = false;
+    if (!FirstRegistration(done))
+        return;
+    RegisterCoreTypes();
     Animator::Register();
 }
 } // namespace engine

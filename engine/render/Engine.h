@@ -1,5 +1,6 @@
 #pragma once
-// Registers the engine's own component types (call once before loading data).
+// Registers the engine core's types and the animator: what data needs before
+// any renderer (RegisterRenderTypes adds those). Runs once.
 namespace engine {
 void RegisterEngineTypes();
 }

@@ -69,7 +69,7 @@ Mesh ParseInlineMesh(const json& j, const std::string& f) {
 } // namespace
 
 bool ParseModel(std::string_view file, std::string_view text, ModelAsset& out, std::string& error) {
-    try {
+    return CatchAssetErrors(file, error, [&] {
         json j = ParseText(text);
         ExpectObject(j, "", {"controller", "materials", "joints", "parts"});
         ModelAsset m;
@@ -165,14 +165,7 @@ bool ParseModel(std::string_view file, std::string_view text, ModelAsset& out, s
             }
         }
         out = std::move(m);
-        return true;
-    } catch (const AssetError& e) {
-        error = std::string(file) + ": " + e.what();
-        return false;
-    } catch (const nlohmann::json::exception& e) {
-        error = std::string(file) + ": " + e.what();
-        return false;
-    }
+    });
 }
 
 std::string WriteModel(const ModelAsset& m) {

@@ -89,7 +89,7 @@ const char* ShaderKindName(ShaderKind kind) {
 
 bool ParseMaterial(std::string_view file, std::string_view text, Material& out, std::string& error) {
     using namespace renderjson;
-    try {
+    return CatchAssetErrors(file, error, [&] {
         nlohmann::json j = ParseText(text);
         ExpectObject(j, "", {"name", "shader", "color", "texture", "transparent", "doubleSided"});
         Material m;
@@ -105,14 +105,7 @@ bool ParseMaterial(std::string_view file, std::string_view text, Material& out, 
         m.transparent = OptBool(j, "transparent", false, "");
         m.doubleSided = OptBool(j, "doubleSided", false, "");
         out = std::move(m);
-        return true;
-    } catch (const AssetError& e) {
-        error = std::string(file) + ": " + e.what();
-        return false;
-    } catch (const nlohmann::json::exception& e) {
-        error = std::string(file) + ": " + e.what();
-        return false;
-    }
+    });
 }
 
 void UiCanvas::AddImage(const Image* image, Vector2 pos, Color color, float scale, int clipHandle) {

@@ -7,12 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Error.h"
 #include "engine/core/Math.h"
 
 namespace engine::renderjson {
 
-struct AssetError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+// A field of a render asset file is wrong; the message is "<field>: <problem>".
+struct AssetError : engine::Error {
+    using engine::Error::Error;
 };
 
 [[noreturn]] inline void Fail(const std::string& field, const std::string& problem) {
@@ -34,6 +36,22 @@ bool OptBool(const nlohmann::json& obj, const char* key, bool fallback, const st
 std::string OptString(const nlohmann::json& obj, const char* key, const std::string& fallback, const std::string& path);
 Vector3 OptVector3(const nlohmann::json& obj, const char* key, Vector3 fallback, const std::string& path);
 Color OptColor(const nlohmann::json& obj, const char* key, Color fallback, const std::string& path);
+
+// Runs `parse`, a reader that throws AssetError or JSON errors: true when it
+// returns, else false with `error` = "<file>: <what went wrong>". The one
+// catch of the public Parse* functions.
+template <class F> bool CatchAssetErrors(std::string_view file, std::string& error, F&& parse)
+{
+    try {
+        parse();
+        return true;
+    } catch (const AssetError& e) {
+        error = InFile(file, e.what());
+    } catch (const nlohmann::json::exception& e) {
+        error = InFile(file, e.what());
+    }
+    return false;
+}
 
 // Parses text; syntax errors become AssetError naming the position.
 nlohmann::json ParseText(std::string_view text);

@@ -1,4 +1,6 @@
 #include "engine/render/RenderRegistration.h"
+#include "engine/core/Reflection.h"
+#include "engine/render/Engine.h"
 
 #include "engine/render/ModelNodes.h"
 #include "engine/render/MeshRenderer.h"
@@ -10,6 +12,10 @@ namespace engine {
 
 void RegisterRenderTypes()
 {
+    static bool done = false;
+    if (!FirstRegistration(done))
+        return;
+    RegisterEngineTypes();
     MeshRenderer::Register();
     ModelRenderer::Register();
     ParticleSystem::Register();

@@ -64,7 +64,7 @@ bool SdlFontRasteriser::Render(const std::string& fontName, std::string_view tex
     for (int y = 0; y < rgba->h; ++y) {
         const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + std::size_t(y) * std::size_t(rgba->pitch);
         for (int x = 0; x < rgba->w; ++x, dst += 4) {
-            const std::uint8_t* p = row + x * 4;
+            const std::uint8_t* p = row + std::size_t(x) * 4;
             dst[0] = std::uint8_t(p[0] * tr / 255);
             dst[1] = std::uint8_t(p[1] * tg / 255);
             dst[2] = std::uint8_t(p[2] * tb / 255);

@@ -1,4 +1,5 @@
 #include "engine/ui/UiTypes.h"
+#include "engine/render/RenderRegistration.h"
 
 #include "engine/core/Reflection.h"
 #include "engine/ui/Canvas.h"
@@ -13,6 +14,10 @@ namespace engine {
 
 void RegisterUiTypes()
 {
+    static bool done = false;
+    if (!FirstRegistration(done))
+        return;
+    RegisterRenderTypes();
     RegisterType<RectTransform>("RectTransform")
         .Field("anchorMin", &RectTransform::anchorMin)
         .Field("anchorMax", &RectTransform::anchorMax)

@@ -64,7 +64,7 @@ std::string StorageFor(const char* name)
 }
 
 class AutoplayGame : public GameFixture {
-protected:
+public:
     // The host tests in this executable start from an unloaded save, as a fresh process does.
     ~AutoplayGame() override
     {

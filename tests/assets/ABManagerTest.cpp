@@ -325,7 +325,8 @@ TEST_F(ABManagerTest, GameAssetOfAMissingPathLogsEveryTimeAndCachesNothing)
 TEST(ABManagerBuiltDataTest, ShippedBundlesServeTheNamesTheGameAsksFor)
 {
     engine::SetLogToStderr(false);
-    std::string previous = engine::DataDir();
+    // A copy: SetDataDir below replaces what DataDir() refers to.
+    const std::string previous = engine::DataDir(); // NOLINT(performance-unnecessary-copy-initialization)
     engine::SetDataDir(MF_TEST_DATA_DIR);
     ABManager::ResetForTests();
     engine::ResetBuiltinResources();

@@ -31,7 +31,7 @@ TEST_F(BattleFixture, HitsOfOneFrameMakeOneNumberThatStaysAfterDeath)
     Frames(1);
     EXPECT_EQ(number->ShowCount(), 1);
     EXPECT_EQ(number->prevHP, foe->hp());
-    EXPECT_EQ(number->Text().rfind("$", 0), 0u);
+    EXPECT_EQ(number->Text().rfind('$', 0), 0u);
     std::string shown = number->Text();
     Frames(3); // no loss: the number stays
     EXPECT_EQ(number->Text(), shown);

@@ -110,12 +110,7 @@ protected:
 
     void SetUp() override
     {
-        engine::RegisterEngineTypes();
-        engine::RegisterRenderTypes();
-        engine::RegisterUiTypes();
-        RegisterGameUiTypes();
-        engine::RegisterNavTypes();
-        RegisterBattleTypes();
+        RegisterBattleTypes(); // and every layer below it
         engine::Display::width = 540;
         engine::Display::height = 960;
         engine::Input::Reset();

@@ -12,7 +12,7 @@ BattleResult RunBattle(const std::string& player, const std::string& enemy, cons
     s.playerFormation = player;
     s.enemyFormation = enemy;
     s.scene = scene;
-    s.maxFrames = 60 * 120;
+    s.maxFrames = 60LL * 120;
     s.settleSeconds = 0.5f;
     std::string error;
     EXPECT_TRUE(runner.Setup(s, error)) << error;

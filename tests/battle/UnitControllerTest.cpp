@@ -366,7 +366,8 @@ TEST_F(UnitOps, DamageFlashAppendsTheUnitsOwnMaterialForOneSecond)
     const engine::Material first = materials().at(0);
     auto shared = ABManager::I().DamageMat();
     ASSERT_TRUE(shared);
-    const engine::Material sharedBefore = *shared;
+    // A snapshot, compared with the shared material after the flash.
+    const engine::Material sharedBefore = *shared; // NOLINT(performance-unnecessary-copy-initialization)
     ASSERT_NE(foe->damageMat.get(), shared.get()); // the unit's own copy
     foe->damageMat->color.a = 0.25f;               // owned: changing it leaves the shared one alone
     foe->OnDamage(me);

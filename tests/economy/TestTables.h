@@ -29,7 +29,7 @@ inline void UseSourceTables()
 }
 
 // Tables from literal texts (missing names give none).
-inline void UseTables(std::map<std::string, std::string> tables)
+inline void UseTables(const std::map<std::string, std::string>& tables)
 {
     ConfigManager::SetTableLoader([tables](const std::string& name) -> std::optional<std::string> {
         auto it = tables.find(name);

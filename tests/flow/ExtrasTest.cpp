@@ -23,7 +23,7 @@ namespace {
 using gamefixture::Save;
 
 class Extras : public GameFixture {
-protected:
+public:
     ~Extras() override { DebugUI::enabledByHost = false; }
     PreparePage* PrepPage() { return GameFixture::Page<PreparePage>(); }
     std::vector<FlyDragonMono*> Dragons() { return world->FindObjectsOfType<FlyDragonMono>(); }

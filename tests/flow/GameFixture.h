@@ -66,16 +66,7 @@ inline void RegisterOnce()
     if (done)
         return;
     done = true;
-    engine::RegisterEngineTypes();
-    engine::RegisterRenderTypes();
-    engine::RegisterUiTypes();
-    RegisterGameUiTypes();
-    engine::RegisterNavTypes();
-    RegisterBattleTypes();
-    RegisterAnalyticsTypes();
-    RegisterAdsTypes();
-    RegisterTutorialTypes();
-    RegisterFlowTypes();
+    RegisterFlowTypes(); // the game and every layer below it
     BakedNavMeshes::Install(); // as the host: battle scenes load their baked meshes
     engine::UseSceneBundle();
 }
@@ -97,7 +88,7 @@ inline PlayerData::GameData Save(int level, const std::string& gold, const std::
 } // namespace gamefixture
 
 class GameFixture : public ::testing::Test {
-protected:
+public:
     static constexpr float Dt = 1.0f / 60.0f;
 
     GameFixture()
@@ -183,7 +174,7 @@ protected:
         enum Kind { Press, Move, Release } kind;
         engine::Vector2 at;
     };
-    void Frame(std::vector<PointerStep> steps = {})
+    void Frame(const std::vector<PointerStep>& steps = {})
     {
         engine::Input::BeginFrame();
         for (auto& s : steps) {

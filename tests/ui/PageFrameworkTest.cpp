@@ -203,7 +203,7 @@ TEST_F(PageFrameworkTest, ItemListReusesItsNodes)
         return n;
     };
     list->SetContent(5, render);
-    EXPECT_FALSE(list->template_->ActiveSelf());
+    EXPECT_FALSE(list->itemTemplate->ActiveSelf());
     EXPECT_EQ(content->ChildCount(), 6); // template + 5
     EXPECT_EQ(shown(), 5);
     std::vector<engine::Node*> first = list->itemList;

@@ -31,6 +31,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -304,7 +305,7 @@ int Check()
 
 } // namespace
 
-int main(int argc, char** argv)
+static int RunTool(int argc, char** argv)
 {
     if (argc < 3) {
         std::fprintf(stderr, "usage: mf_crash_driver run DIR ROUND | drain DIR | check DIR\n");
@@ -320,4 +321,14 @@ int main(int argc, char** argv)
         return Check();
     std::fprintf(stderr, "usage: mf_crash_driver run DIR ROUND | drain DIR | check DIR\n");
     return 2;
+}
+
+int main(int argc, char** argv)
+{
+    try {
+        return RunTool(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", "crashdriver", e.what());
+        return 1;
+    }
 }

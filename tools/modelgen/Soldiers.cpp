@@ -721,7 +721,7 @@ ModelAsset BuildDragon() {
         b.Part(w, PartShape::Cylinder, {0.1f, 1.35f, 0.1f}, {0.65f * s, 0, 0.05f}, dark, {0, 0, 90});
         b.Part(tip, PartShape::Cone, {0.08f, 1.0f, 0.08f}, {0.5f * s, 0, -0.2f}, dark, {0, 20 * s, -90 * s});
         // Membranes: flat fans drawn from both sides.
-        auto membrane = [&](const std::string& joint, std::vector<Vector2> outline) {
+        auto membrane = [&](const std::string& joint, const std::vector<Vector2>& outline) {
             ModelPart p;
             p.joint = b.m.FindJoint(joint);
             p.shape = PartShape::Mesh;
@@ -750,7 +750,7 @@ AnimatorSet BuildDragonAnimations() {
     AnimationClip fly;
     fly.name = "Dragon/Fly";
     fly.length = 0.9f;
-    auto rot = [&](const std::string& path, std::vector<std::pair<float, Vector3>> keys) {
+    auto rot = [&](const std::string& path, const std::vector<std::pair<float, Vector3>>& keys) {
         AnimationTrack t;
         t.path = path;
         t.property = AnimProperty::Rotation;

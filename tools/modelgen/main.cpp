@@ -5,6 +5,7 @@
 // writes <generated root>/model/... Files it did not write this run are
 // removed from that folder, so renamed units leave nothing stale behind.
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -112,7 +113,8 @@ void WriteModel(Output& out, const engine::ModelAsset& m) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int RunTool(int argc, char** argv)
+{
     fs::path config, generated;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string flag = argv[i];
@@ -152,4 +154,14 @@ int main(int argc, char** argv) {
     std::printf("modelgen: %zu models, %zu animator sets, %d files changed, %zu stale removed\n", specs.size() + 1,
                 weapons.size() + 2, out.changed, stale.size());
     return out.ok ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    try {
+        return RunTool(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", "modelgen", e.what());
+        return 1;
+    }
 }

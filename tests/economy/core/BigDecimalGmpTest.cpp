@@ -138,11 +138,11 @@ Z Truncated(const Number& n, size_t scale)
 class Generator {
 public:
     explicit Generator(uint64_t seed)
-        : rng_(seed)
+        : random(seed)
     {
     }
 
-    int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
     bool Chance(int percent) { return Uniform(1, 100) <= percent; }
 
     std::string DigitsOf(int count)
@@ -189,7 +189,7 @@ public:
     }
 
 private:
-    std::mt19937_64 rng_;
+    std::mt19937_64 random;
 };
 
 std::string Expected(const std::string& op, const Number& a, const Number& b, int scale)

@@ -82,7 +82,7 @@ struct ThrowCase {
 };
 
 class Containment : public ::testing::TestWithParam<ThrowCase> {
-protected:
+public:
     Containment()
     {
         RegisterEngineTypes();

@@ -170,7 +170,7 @@ struct ReentryCase {
 };
 
 class Reentrancy : public ::testing::TestWithParam<ReentryCase> {
-protected:
+public:
     Reentrancy()
     {
         RegisterEngineTypes();
