@@ -232,7 +232,7 @@ std::vector<std::string> ReadRecordedEventIds(const std::string& fileName, const
 {
     const std::string key = std::string("\"") + kEventIdKey + "\":\"";
     const std::string sectionKey = std::string("\"") + section + "\":{";
-    constexpr off_t kBlock = 64 * 1024;
+    constexpr off_t kBlock = off_t{64} * 1024;
     constexpr size_t kLongestLine = 1 << 20; // longer "lines" are no records of ours
     std::vector<std::string> newestFirst;
     if (limit == 0)

@@ -40,8 +40,8 @@ inline constexpr const char* kEventIdKey = "EventId";
 // those (the attribution service sees the oldest stored event again; the
 // product service the events since the store's tracked mark, at most a few
 // dozen).
-inline constexpr std::int64_t kDefaultLogLimitBytes = 256 * 1024;
-inline constexpr std::int64_t kMinLogLimitBytes = 4 * 1024;
+inline constexpr std::int64_t kDefaultLogLimitBytes = std::int64_t{256} * 1024;
+inline constexpr std::int64_t kMinLogLimitBytes = std::int64_t{4} * 1024;
 inline constexpr int kDefaultRememberIds = 256;
 inline constexpr int kMinRememberIds = 64;
 

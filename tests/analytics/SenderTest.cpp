@@ -218,7 +218,7 @@ TEST_F(Sender, SmallRecordsKeepEveryUndeliveredEventAndDeliverEachOnce)
     engine::AttributionSettings s;
     s.answerDelaySeconds = 0.3;
     s.refuseShare = 0.25;
-    s.logLimitBytes = 32 * 1024; // half of it holds more than rememberIds records
+    s.logLimitBytes = std::int64_t{32} * 1024; // half of it holds more than rememberIds records
     s.rememberIds = engine::kMinRememberIds;
     service->SetSettings(s);
     const int events = 200; // about twice the limit
@@ -251,7 +251,7 @@ TEST_F(Sender, SmallRecordsKeepEveryUndeliveredEventAndDeliverEachOnce)
 // warning); the save's room is kept. With room again, storing goes on.
 TEST_F(Sender, TheStoreGivesWayToTheSaveWhenRoomIsShort)
 {
-    std::uint64_t freeBytes = 100 * 1024;
+    std::uint64_t freeBytes = std::uint64_t{100} * 1024;
     engine::SetFreeSpaceProbe([&] { return std::optional<std::uint64_t>(freeBytes); });
     engine::LogCapture log;
     Record({"A"});

@@ -298,7 +298,7 @@ struct RecordCase {
 };
 
 // Half of it holds more than kMinRememberIds of the test's records.
-constexpr std::int64_t kRecordLimit = 32 * 1024;
+constexpr std::int64_t kRecordLimit = std::int64_t{32} * 1024;
 
 std::shared_ptr<void> MakeAttribution()
 {
@@ -414,7 +414,7 @@ TEST(ServiceRecords, GiveWayToTheSaveWithOneWarningAndResumeWhenThereIsRoom)
 {
     TempStorage storage;
     World world;
-    std::uint64_t freeBytes = 64 * 1024;
+    std::uint64_t freeBytes = std::uint64_t{64} * 1024;
     SetFreeSpaceProbe([&] { return std::optional<std::uint64_t>(freeBytes); });
     LogCapture log;
     OfflineProductAnalytics product;
