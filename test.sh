@@ -35,6 +35,23 @@ step "sanitizer tests"
 ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "${XVFB[@]}" ctest --test-dir build/asan -j"$JOBS" --output-on-failure --timeout 900
 
+step "one battle, both builds: the battle hash of a fixed battle code"
+# Battles are deterministic at a fixed step: the normal and the sanitizer
+# build must fight this code's battle frame for frame alike.
+REPLAY_CODE=AQEAAAAAAAAAAQAAAAEPAkkkAAAAAAAFFFAEEEEAjjjAAAAAAADp1Gvu
+battle_hash() {
+  "$1/app/mergefront" --headless --quiet --storage-dir "$1/replay-storage" --replay "$REPLAY_CODE" |
+    grep '^battle hash: '
+}
+normal_hash=$(battle_hash build/test)
+asan_hash=$(ASAN_OPTIONS=abort_on_error=1 battle_hash build/asan)
+echo "normal build:    $normal_hash"
+echo "sanitizer build: $asan_hash"
+if [ -z "$normal_hash" ] || [ "$normal_hash" != "$asan_hash" ]; then
+  echo "the two builds fought different battles from one battle code"
+  exit 1
+fi
+
 if [ -x scripts/tsan-ads.sh ]; then
   step "thread sanitizer: ad service"
   scripts/tsan-ads.sh

@@ -20,16 +20,23 @@ void ShowFailedVideoNotice()
 }
 } // namespace
 
-void AdsTools::ShowRewardedVideo(std::function<void()> action)
+void AdsTools::ShowRewardedVideo(std::function<void()> action) { ShowRewardedVideo(std::move(action), {}); }
+
+void AdsTools::ShowRewardedVideo(std::function<void()> action, std::function<void()> failed)
 {
     assert(action && "a rewarded placement needs its reward action");
+    auto answer = [action = std::move(action), failed = std::move(failed)](bool shown) {
+        OnRewardedAnswer(shown, action);
+        if (!shown && failed)
+            failed();
+    };
     MobileAdsMono* ads = MobileAdsMono::Instance();
     if (!ads) {
         engine::LogError("AdsTools: no MobileAdsMono in the scene; the rewarded video is unavailable");
-        OnRewardedAnswer(false, action);
+        answer(false);
         return;
     }
-    ads->ShowReward([action = std::move(action)](bool shown) { OnRewardedAnswer(shown, action); });
+    ads->ShowReward(std::move(answer));
 }
 
 void AdsTools::ShowInterstitial(std::function<void()> action)

@@ -134,7 +134,8 @@ StoreCache& Cache()
 bool IsDir(const std::string& rel)
 {
     std::error_code ec;
-    return fs::is_directory(IOTool::FullPath(rel), ec);
+    std::string full = IOTool::FullPath(rel);
+    return engine::NoLinkBelowStorage(full) && fs::is_directory(fs::symlink_status(full, ec));
 }
 
 bool Exists(const std::string& rel)
@@ -148,7 +149,7 @@ bool RemoveIfEmpty(const std::string& rel)
 {
     std::error_code ec;
     std::string full = IOTool::FullPath(rel);
-    if (!fs::is_directory(full, ec))
+    if (!engine::NoLinkBelowStorage(full) || !fs::is_directory(fs::symlink_status(full, ec)))
         return true;
     if (!fs::is_empty(full, ec) || ec)
         return false;
@@ -629,7 +630,10 @@ void AFTool::SetAsideAF(const std::string& path, const std::string& reason)
     std::string asideDir = std::string("/") + AF_SET_ASIDE_PATH;
     std::string to = IOTool::FullPath(asideDir + "/" + a.date + "_" + std::to_string(a.group) + "_" + a.file);
     std::error_code ec;
-    fs::create_directories(IOTool::FullPath(asideDir), ec);
+    if (!engine::NoLinkBelowStorage(from) || !engine::NoLinkBelowStorage(IOTool::FullPath(asideDir)))
+        ec = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    else
+        fs::create_directories(IOTool::FullPath(asideDir), ec);
     if (!ec)
         fs::rename(from, to, ec);
     if (ec) {

@@ -150,6 +150,8 @@ public:
         case ScriptStep::Close: {
             auto layout = engine::ads::BuildOverlay(MobileAds::Screen(), float(engine::Display::width),
                 float(engine::Display::height));
+            if (layout.fullScreen && !layout.canClose)
+                return; // a rewarded video not yet watched: wait for its close control
             if (layout.fullScreen)
                 Tap(Center(layout.closeButton));
             else
@@ -356,9 +358,15 @@ private:
         PlaceText(kind, {unit * 0.5f, h - unit * 2.5f, unit * 9, unit * 2},
             rewarded ? "Rewarded video" : "Interstitial", unit * 0.8f);
 
-        closeButton->color = fs.canClose ? Rgb(0.90f, 0.91f, 0.94f) : Rgb(0.45f, 0.46f, 0.50f);
-        Place(closeButton, layout.closeButton);
-        PlaceText(closeText, layout.closeButton, layout.closeLabel, layout.closeButton.height * 0.45f);
+        if (layout.canClose) {
+            closeButton->color = Rgb(0.90f, 0.91f, 0.94f);
+            Place(closeButton, layout.closeButton);
+            PlaceText(closeText, layout.closeButton, layout.closeLabel, layout.closeButton.height * 0.45f);
+        } else {
+            // A rewarded video before its end: no close control to tap.
+            Hide(closeButton);
+            Hide(closeText);
+        }
     }
 
     engine::Ref<engine::Node> canvasNode;

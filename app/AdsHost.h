@@ -37,7 +37,7 @@ struct AdsFlags {
     // --ads-script STEPS (hidden, tests and screenshots): scripted taps, one
     // step per frame, ';' separated: "wait:N" (N frames), "tap:NODE" (centre
     // of the active node NODE's rectangle), "tap:X,Y" (screen pixels, origin
-    // bottom-left), "close" (the overlay's close control).
+    // bottom-left), "close" (the overlay's close control, once it is offered).
     std::string script;
 };
 

@@ -1,6 +1,9 @@
 #include "app/BattleSandbox.h"
 
+#include "battle/BattleCode.h"
+#include "battle/BattleLog.h"
 #include "battle/BattleRunner.h"
+#include "economy/ConfigManager.h"
 #include "engine/core/LoadReport.h"
 
 #include <charconv>
@@ -73,6 +76,7 @@ bool BattleSandbox::Setup(const BattleSandboxOptions& o)
     setup.scene = options.scene;
     setup.fixedDt = options.fixedDt;
     setup.maxFrames = options.maxFrames;
+    setup.seed = options.seed;
     if (!runner->Setup(setup, error)) {
         std::fprintf(stderr, "battle sandbox: cannot start: %s\n", error.c_str());
         return false;
@@ -100,6 +104,12 @@ int BattleSandbox::Report() const
         r.playerUnits == 0 ? " (the player formation has no units)" : "");
     std::printf("frames: %lld\n", r.frames);
     std::printf("game seconds: %.2f (decided at %.2f)\n", r.gameSeconds, r.decidedAtSeconds);
+    std::string error;
+    if (auto code = Code(error))
+        std::printf("battle code: %s\n", code->c_str());
+    else
+        std::printf("battle code: none (%s)\n", error.c_str());
+    std::printf("battle hash: %s (%lld frames)\n", BattleLog::HashText(r.hash).c_str(), r.hashFrames);
     std::fflush(stdout);
     if (!engine::LoadReport::Entries().empty()) {
         // The outcome above was fought without these: not a clean result.
@@ -107,6 +117,32 @@ int BattleSandbox::Report() const
         return 3;
     }
     return r.decided ? 0 : 2;
+}
+
+std::optional<std::string> BattleSandbox::Code(std::string& error) const
+{
+    BattleCode code;
+    code.seed = options.seed;
+    code.level = options.level;
+    if (code.level <= 0) {
+        for (const LevelConfig& l : ConfigManager::GetLevelConfigs())
+            if (l.Scene == options.scene) {
+                code.level = l.Id;
+                break;
+            }
+        if (code.level <= 0) {
+            error = "the scene " + options.scene + " belongs to no level";
+            return std::nullopt;
+        }
+    }
+    std::string cells[2];
+    int units = 0;
+    if (!ParseFormation(options.playerFormation, cells[0], units, error) ||
+        !ParseFormation(options.enemyFormation, cells[1], units, error) ||
+        !BattleCode::ParseFormation(cells[0], code.player, error) ||
+        !BattleCode::ParseFormation(cells[1], code.enemy, error))
+        return std::nullopt;
+    return code.Encode(error);
 }
 
 int RunBattleSandbox(const BattleSandboxOptions& o, const BattleFrameCallback& onFrame)

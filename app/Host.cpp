@@ -11,7 +11,9 @@
 #include "assets/ABManager.h"
 #include "battle/AudioManager.h"
 #include "battle/BakedNavMeshes.h"
+#include "battle/BattleCode.h"
 #include "battle/BattleTypes.h"
+#include "economy/ConfigManager.h"
 #include "flow/FlowTypes.h"
 #include "engine/render/RenderRegistration.h"
 #include "engine/nav/NavTypes.h"
@@ -32,9 +34,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
+#include "engine/core/StorageLock.h"
+#include "engine/sdl/MessageBox.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
-#include "engine/sdl/MessageBox.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,21 +45,6 @@
 #include <memory>
 
 namespace {
-
-StartErrorPresenter& StartErrorPresenterRef()
-{
-    static StartErrorPresenter presenter;
-    return presenter;
-}
-
-void PresentStartError(const std::string& message)
-{
-    const std::string title = "Mergefront cannot start";
-    if (StartErrorPresenter& p = StartErrorPresenterRef())
-        p(title, message);
-    else
-        engine::ShowErrorMessageBox(title, message);
-}
 
 bool HasDisplay()
 {
@@ -72,20 +60,40 @@ void InstallSceneSource()
     engine::UseSceneBundle();
 }
 
-// The private storage must be a folder the game can write into: the save
-// file, the ad counters and the analytics store live there.
-bool StorageUsable(const std::string& dir, std::string& error)
+enum class StorageState { Usable, Busy, Unusable };
+
+// The private storage must be a folder the game can write into (the save
+// file, the ad counters and the analytics store live there) and that no
+// other copy of the game is using: `lock` holds it for the run. A busy
+// folder is left untouched.
+StorageState OpenStorage(const std::string& dir, engine::StorageLock& lock, std::string& error)
 {
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec)) {
         error = std::filesystem::exists(dir, ec) ? "it is not a folder" : "it cannot be created";
-        return false;
+        return StorageState::Unusable;
     }
-    std::string probe = dir + "/.mergefront-probe";
-    if (!engine::WriteFileAtomic(probe, "", &error))
-        return false;
-    std::filesystem::remove(probe, ec);
-    return true;
+    switch (lock.Acquire(dir, &error)) {
+    case engine::StorageLock::Result::HeldElsewhere:
+        return StorageState::Busy;
+    case engine::StorageLock::Result::Failed:
+        return StorageState::Unusable;
+    case engine::StorageLock::Result::Acquired:
+        break;
+    }
+    return engine::ProbeWritable(dir, &error) ? StorageState::Usable : StorageState::Unusable;
+}
+
+// A second copy on the same folder: said on stderr, and in a message box
+// when the game would have opened a window.
+int RefuseBusyStorage(const HostOptions& o, const std::string& dir)
+{
+    std::string text = "The game is already running on the storage folder '" + dir +
+        "'. Close the other copy first, or start this one with another --storage-dir.";
+    std::fprintf(stderr, "mergefront: %s\n", text.c_str());
+    if (!o.headless && HasDisplay())
+        engine::ShowErrorMessageBox("Mergefront is already running", text);
+    return 1;
 }
 
 // The bot's session: one line per battle; 0 when it reached its level, 3 when stuck.
@@ -168,8 +176,6 @@ int RunHeadless(const HostOptions& o, engine::World& world)
 
 } // namespace
 
-void SetStartErrorPresenter(StartErrorPresenter presenter) { StartErrorPresenterRef() = std::move(presenter); }
-
 void RegisterAllTypes()
 {
     RegisterFlowTypes(); // the game and every layer below it
@@ -184,14 +190,22 @@ int RunHost(const HostOptions& o)
     engine::SetDataDir(o.dataDir.empty() ? std::string(MF_DEFAULT_DATA_DIR) : o.dataDir);
     if (!o.storageDir.empty())
         engine::SetPersistentDataPath(o.storageDir);
-    if (std::string error; !StorageUsable(engine::PersistentDataPath(), error)) {
-        std::fprintf(stderr, "mergefront: the storage folder '%s' cannot be used: %s\n",
-            engine::PersistentDataPath().c_str(), error.c_str());
-        // A player who started the game in a window sees no terminal.
-        if (!o.headless && HasDisplay())
-            PresentStartError("The storage folder '" + engine::PersistentDataPath() +
-                "' cannot be used, so progress could not be kept: " + error);
-        return 1;
+    engine::StorageLock storageLock;
+    {
+        std::string error;
+        StorageState state = OpenStorage(engine::PersistentDataPath(), storageLock, error);
+        if (state == StorageState::Busy)
+            return RefuseBusyStorage(o, engine::PersistentDataPath());
+        if (state == StorageState::Unusable) {
+            std::fprintf(stderr, "mergefront: the storage folder '%s' cannot be used: %s\n",
+                engine::PersistentDataPath().c_str(), error.c_str());
+            // A player who started the game in a window sees no terminal.
+            if (!o.headless && HasDisplay())
+                engine::ShowErrorMessageBox("Mergefront cannot start",
+                    "The storage folder '" + engine::PersistentDataPath() +
+                        "' cannot be used, so progress could not be kept: " + error);
+            return 1;
+        }
     }
     engine::Random::InitState(o.seed);
 
@@ -238,12 +252,27 @@ int RunHost(const HostOptions& o)
     // A store that cannot write its file tells the player once, as a floating notice.
     SaveNotice::SetPresenter([](const std::string& text) { UGUITip::Tip(text); });
 
-    if (!o.battle.empty()) {
+    if (!o.battle.empty() || !o.replay.empty()) {
         BattleSandboxOptions b;
-        b.playerFormation = o.battle[0];
-        b.enemyFormation = o.battle[1];
-        if (o.sceneGiven)
-            b.scene = o.scene;
+        b.seed = o.seed;
+        if (!o.replay.empty()) {
+            std::string error;
+            std::optional<BattleCode> code = BattleCode::Decode(o.replay, error);
+            if (!code) {
+                std::fprintf(stderr, "mergefront: --replay: %s\n", error.c_str());
+                return 2;
+            }
+            b.playerFormation = code->FormationText(true);
+            b.enemyFormation = code->FormationText(false);
+            b.level = code->level;
+            b.scene = ConfigManager::GetLevelConfig(code->level).Scene;
+            b.seed = code->seed;
+        } else {
+            b.playerFormation = o.battle[0];
+            b.enemyFormation = o.battle[1];
+            if (o.sceneGiven)
+                b.scene = o.scene;
+        }
         b.headless = headless;
         b.fixedDt = o.fixedDt;
         if (o.frames >= 0)
@@ -265,8 +294,9 @@ int RunHost(const HostOptions& o)
             return 1;
         int afterEnd = 0;
         int code = battleWindow.Run(sandbox.World(), o, [&](float dt, float realDt) {
+            // A replay steps by the fixed step, so the window shows the code's battle exactly.
             if (!sandbox.IsOver())
-                sandbox.Step(o.fixedDtGiven ? o.fixedDt : dt, realDt);
+                sandbox.Step(o.fixedDtGiven || !o.replay.empty() ? o.fixedDt : dt, realDt);
             else
                 sandbox.World().Step(dt, realDt);
             return !sandbox.IsOver() || ++afterEnd < 90 || o.frames >= 0;

@@ -36,14 +36,19 @@ const char* HostUsage()
            "  --fixed-dt SECONDS    game seconds per frame (headless default 1/60)\n"
            "  --data-dir DIR        folder holding the bundle files\n"
            "  --storage-dir DIR     private storage (save file, logs, analytics store); must be a\n"
-           "                        writable folder\n"
+           "                        writable folder, used by one running game at a time\n"
            "  --seed N              seed of the shared random generator\n"
            "  --scene PATH          scene of the \"scene\" bundle to run (default Game/Main, the game;\n"
            "                        Demo/Main is the engine demo)\n"
            "  --screenshot FILE     after the last frame write a PNG of the window and exit\n"
            "  --battle P E          battle sandbox: player and enemy formations, exactly 15 cells each,\n"
            "                        '|' separated, a unit number per cell (0 = empty, spaces allowed);\n"
-           "                        so at most 15 units a side. Both armies need a unit.\n"
+           "                        so at most 15 units a side. Both armies need a unit. Prints the\n"
+           "                        battle's code and hash after the result lines\n"
+           "  --replay CODE         the battle of a battle code (from --battle, or a reward page's Share)\n"
+           "                        in its level's scene with its seed, at the fixed step also in a\n"
+           "                        window; with --headless only the result lines (winner, damage\n"
+           "                        shares, frames, code, hash)\n"
            "  --autoplay POLICY     a bot plays through pointer input: greedy (buy, merge, fight, plain\n"
            "                        claims), video (also every rewarded video) or tutorial (the guide\n"
            "                        first); one line per battle; exits 3 when it gets stuck\n"
@@ -97,6 +102,7 @@ std::optional<std::string> ParseHostOptions(int argc, char** argv, HostOptions& 
             const char* v = value();
             if (!v || !ParseNumber(v, o.seed))
                 return "--seed needs a whole number" + missing;
+            o.seedGiven = true;
         } else if (a == "--scene") {
             const char* v = value();
             if (!v || !*v)
@@ -129,6 +135,12 @@ std::optional<std::string> ParseHostOptions(int argc, char** argv, HostOptions& 
                 if (!BattleSandbox::ParseFormation(side ? enemy : player, cells[side], units, error))
                     return std::string("--battle: the ") + (side ? "enemy" : "player") + " " + error;
             o.battle = {cells[0], cells[1]};
+        } else if (a == "--replay") {
+            // A code starting with '-' is a value here: '-' is one of its characters.
+            if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0)
+                return std::string("--replay needs a battle code") +
+                    (i + 1 >= argc ? "" : std::string(", not '") + argv[i + 1] + "'");
+            o.replay = argv[++i];
         } else if (a.rfind("--ads-", 0) == 0) {
             // Checked by the ad host (ParseAdsFlags), which knows its flags.
             o.extra.push_back(a);
@@ -138,5 +150,9 @@ std::optional<std::string> ParseHostOptions(int argc, char** argv, HostOptions& 
             return "unknown option '" + a + "'";
         }
     }
+    if (!o.replay.empty() && !o.battle.empty())
+        return std::string("--replay and --battle each name a battle: give one of them");
+    if (!o.replay.empty() && (o.sceneGiven || o.seedGiven))
+        return std::string("--replay takes its scene and seed from the code: drop --scene and --seed");
     return std::nullopt;
 }

@@ -27,6 +27,8 @@ struct HostOptions {
     std::string autoplay;    // --autoplay POLICY: the bot plays (greedy, video, tutorial)
     int levels = 10;         // --levels N: the bot plays until level N + 1
     std::vector<std::string> battle; // --battle PLAYER ENEMY, each in plain 15-cell form
+    std::string replay;              // --replay CODE: the battle of a battle code (checked when the tables load)
+    bool seedGiven = false;
     std::vector<std::string> extra;  // flags the ad host reads (--ads-*, with their values)
     // Not a flag: benchmarks and harnesses watch and drive the game through
     // it. Called once a frame after that frame's input is in (window: the

@@ -1,4 +1,5 @@
 #include "battle/BattleRunner.h"
+#include "battle/BattleLog.h"
 #include "battle/BakedNavMeshes.h"
 
 #include "assets/ABManager.h"
@@ -15,6 +16,7 @@
 #include "engine/core/Display.h"
 #include "engine/render/Engine.h"
 #include "engine/core/Paths.h"
+#include "engine/core/Random.h"
 #include "engine/render/RenderRegistration.h"
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
@@ -163,6 +165,8 @@ bool BattleRunner::Prepare(const BattleSetup& s, std::string& error)
 
 void BattleRunner::StartBattle()
 {
+    if (setup.seed)
+        engine::Random::InitState(*setup.seed);
     UnitManager* players = PlayerTeam();
     UnitManager* enemies = EnemyTeam();
     for (UnitController* u : players->UnitControllers())
@@ -172,6 +176,10 @@ void BattleRunner::StartBattle()
     // As the game controller does when the battle starts: to the battle view.
     if (CameraManager* cam = CameraManager::I())
         cam->Play();
+    // Made after the battle scene, so it samples after the agents moved.
+    engine::Node* node = world->CreateNode("BattleLog");
+    log = node->AddComponent<BattleLog>();
+    log->Begin(players, enemies);
 }
 
 bool BattleRunner::Setup(const BattleSetup& s, std::string& error)
@@ -241,6 +249,10 @@ BattleResult BattleRunner::Result() const
         r.playerDamageShare = PlayerTeam()->GetDamageProportion();
         r.enemyUnits = static_cast<int>(EnemyTeam()->UnitControllers().size());
         r.playerUnits = static_cast<int>(PlayerTeam()->UnitControllers().size());
+    }
+    if (log) {
+        r.hash = log->Hash();
+        r.hashFrames = log->Frames();
     }
     return r;
 }

@@ -24,11 +24,13 @@
 //   }
 // or, when the loop steps runner.World() itself, call EndFrame(dt) after
 // each World::Step(dt).
+#include "battle/BattleLog.h"
 #include "engine/core/World.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,9 @@ struct BattleSetup {
     long long maxFrames = 60LL * 300;
     int columns = 0;
     float settleSeconds = 2.0f;
+    // When set, the shared random generator is seeded with it as the fight
+    // starts (as the game does), so a battle's seed fixes its randomness.
+    std::optional<uint64_t> seed;
     // Called once the sandbox main scene is loaded, before the battle scene
     // (benchmarks add probes here).
     std::function<void(engine::World&)> onMainSceneLoaded;
@@ -57,6 +62,8 @@ struct BattleResult {
     long long frames = 0;
     double gameSeconds = 0;
     double decidedAtSeconds = 0;
+    uint64_t hash = 0;          // BattleLog of the fight (see battle/BattleLog.h)
+    long long hashFrames = 0;   // frames it covers
 };
 
 class BattleRunner {
@@ -74,8 +81,8 @@ public:
     bool Setup(const BattleSetup& setup, std::string& error);
     // Places the armies without starting the fight (tests drive units by hand).
     bool Prepare(const BattleSetup& setup, std::string& error);
-    // Tells every unit to fight (player units first) and runs the camera
-    // rig's move to the battle view.
+    // Tells every unit to fight (player units first), runs the camera rig's
+    // move to the battle view and starts the battle's log.
     void StartBattle();
     // One frame of setup.fixedDt; false once the run is over.
     bool Step();
@@ -93,6 +100,8 @@ public:
     engine::World& World() { return *world; }
     UnitManager* PlayerTeam() const;
     UnitManager* EnemyTeam() const;
+    // The log of the fight started by StartBattle (null before).
+    BattleLog* Log() const { return log.Get(); }
 
     static std::vector<int32_t> ParseFormation(const std::string& text, std::string& error);
 
@@ -101,6 +110,7 @@ private:
     bool PlaceArmy(bool player, const std::vector<int32_t>& ids, std::string& error);
 
     std::unique_ptr<engine::World> world;
+    engine::Ref<BattleLog> log;
     BattleSetup setup;
     BattleResult result;
     long long frames = 0;

@@ -4,6 +4,7 @@
 #include "ui/GameUiTypes.h"
 
 #include "battle/AudioManager.h"
+#include "battle/BattleLog.h"
 #include "battle/CameraManager.h"
 #include "battle/ConfettiManager.h"
 #include "battle/FlyDragonManager.h"
@@ -28,6 +29,7 @@ void RegisterBattleTypes()
     engine::RegisterNavTypes();
     engine::World::DefineLayer(selectLayer, "Select");
     UnitController::Register();
+    BattleLog::Register();
     UnitManager::Register();
     SkillManager::Register();
     SkillMono::Register();

@@ -26,6 +26,7 @@ void FlyDragonManager::OnDestroy()
 
 void FlyDragonManager::OnEnterPrepare(const std::any&)
 {
+    EndDragon();
     isPrepare = true;
     isCreate = true;
     if (!PlayerData::IsExistFlyDragonReward()) {
@@ -39,6 +40,17 @@ void FlyDragonManager::OnEnterPrepare(const std::any&)
 void FlyDragonManager::OnExitPrepare(const std::any&)
 {
     isPrepare = false;
+    EndDragon();
+}
+
+void FlyDragonManager::EndDragon()
+{
+    // The dragon belongs to its prepare phase: neither its wait nor the dragon
+    // itself may reach a battle or the next phase (and pay a second time there).
+    StopAllCoroutines();
+    if (engine::Node* d = dragon.Get(); d && !d->IsDestroying())
+        engine::Destroy(d);
+    dragon = nullptr;
 }
 
 engine::Routine FlyDragonManager::CreateFlyDragon()
@@ -49,8 +61,12 @@ engine::Routine FlyDragonManager::CreateFlyDragon()
         engine::LogError("FlyDragonManager on '" + GetNode()->GetPath() + "': no dragon template (field 'target')");
         co_return;
     }
+    if (PlayerData::IsReceiveFlyDragon())
+        co_return; // taken meanwhile (at most one bonus per level)
     // A root keeps the template's local position and rotation as its own.
-    engine::Instantiate(*templ, nullptr)->SetActive(true);
+    engine::Node* made = engine::Instantiate(*templ, nullptr);
+    made->SetActive(true);
+    dragon = made;
 }
 
 void FlyDragonManager::Register()

@@ -4,9 +4,9 @@
 // data once whether the dragon bonus is on offer (no guide, not yet taken on
 // this level, gold below both unit prices); if so it waits delayTime seconds
 // and then copies `target` as a new root of the active scene with the
-// template's own position and rotation. The wait is not cancelled when the
-// phase ends: a battle started early gets the dragon during the battle.
-// One dragon per qualifying phase.
+// template's own position and rotation. The end of the phase ends both the
+// wait and a dragon still flying: a dragon never outlives its phase. One
+// dragon per qualifying phase; none once the level's bonus is taken.
 //
 // Bus callbacks are added in Awake (before the first phase can begin) and
 // removed in OnDestroy; the waiting routine ends with this component.
@@ -38,6 +38,8 @@ public:
     static void Register();
 
 private:
+    void EndDragon();
+    engine::Ref<engine::Node> dragon; // the dragon of this phase, while it flies
     int enterToken = 0;
     int exitToken = 0;
     bool registered = false;

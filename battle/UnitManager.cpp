@@ -4,6 +4,8 @@
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 
+#include <cassert>
+
 namespace {
 bool Walk(const engine::Node& node, const std::function<bool(UnitController*)>& visit)
 {
@@ -23,20 +25,36 @@ bool Walk(const engine::Node& node, const std::function<bool(UnitController*)>& 
 }
 } // namespace
 
-bool UnitManager::ForEachUnit(const std::function<bool(UnitController*)>& visit) const
+const std::vector<UnitController*>& UnitManager::Units() const
 {
-    return !GetNode()->ActiveInHierarchy() || Walk(*GetNode(), visit);
+    const std::uint64_t now = engine::TreeRevision();
+    if (unitsRevision != now) {
+        units.clear();
+        if (GetNode()->ActiveInHierarchy())
+            Walk(*GetNode(), [this](UnitController* u) {
+                units.push_back(u);
+                return true;
+            });
+        unitsRevision = now;
+    }
+    return units;
 }
 
-std::vector<UnitController*> UnitManager::UnitControllers() const
+bool UnitManager::ForEachUnit(const std::function<bool(UnitController*)>& visit) const
 {
-    std::vector<UnitController*> out;
-    ForEachUnit([&out](UnitController* u) {
-        out.push_back(u);
-        return true;
-    });
-    return out;
+    // Visits only read: one that changed a tree would leave the kept list
+    // behind what a walk sees.
+    [[maybe_unused]] const std::uint64_t revision = engine::TreeRevision();
+    const std::vector<UnitController*>& list = Units();
+    for (UnitController* u : list) {
+        if (!visit(u))
+            return false;
+        assert(engine::TreeRevision() == revision && "a team visit changed a node tree");
+    }
+    return true;
 }
+
+std::vector<UnitController*> UnitManager::UnitControllers() const { return Units(); }
 
 bool UnitManager::IsAllDead() const
 {

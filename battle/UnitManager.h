@@ -1,12 +1,14 @@
 #pragma once
-// One side's team: the units living under this component's node. Keeps no
-// list: every question looks at the units there now, in hierarchy order
-// (depth first, children in sibling order), active nodes only. Dead units
-// stay (hp 0) until Clear and take part in every query.
+// One side's team: the units living under this component's node. Every
+// question looks at the units there now, in hierarchy order (depth first,
+// children in sibling order), active nodes only. Dead units stay (hp 0)
+// until Clear and take part in every query. The walk's result is kept until
+// any node tree changes (engine::TreeRevision), so the 600 target searches
+// of a big battle's first frame walk the tree once, not 600 times.
 #include "engine/core/Component.h"
 
+#include <cstdint>
 #include <functional>
-
 #include <vector>
 
 class UnitController;
@@ -18,7 +20,7 @@ public:
     std::vector<UnitController*> UnitControllers() const;
     // Calls `visit` for each unit in team order until it returns false
     // (the same walk as UnitControllers, without the array). Returns false
-    // when stopped early.
+    // when stopped early. `visit` only reads: it must not change node trees.
     bool ForEachUnit(const std::function<bool(UnitController*)>& visit) const;
     bool IsAllDead() const;
     // 1 - (sum of hp) / (sum of configured Hp), 32-bit sums, single precision;
@@ -29,4 +31,9 @@ public:
     void HideBlood();
 
     static void Register();
+
+private:
+    const std::vector<UnitController*>& Units() const;
+    mutable std::vector<UnitController*> units; // the last walk's result
+    mutable std::uint64_t unitsRevision = UINT64_MAX; // TreeRevision of that walk
 };

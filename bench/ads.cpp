@@ -97,6 +97,8 @@ void NotificationToCallback(benchmark::State& state)
             PacedFrame(s, next);
         bool answered = false;
         s.ads->ShowReward([&](bool) { answered = true; });
+        // Watched to its end: only then does the video offer its close control.
+        MobileAds::Tick(MobileAds::Screen().fullScreen.Remaining());
         state.ResumeTiming();
         MobileAds::PressClose(); // the SDK says "closed" on its thread now
         int frames = 0;

@@ -52,6 +52,15 @@ bool IsNumberText(const std::string& text)
 
 bool IsBelowZero(const BigDecimal& v) { return BigDecimal::CompareTo(v.value, "0") < 0; }
 
+// Whole gold at or above a price that is not negative: a fraction counts as one more gold.
+BigDecimal CeilWhole(const BigDecimal& price)
+{
+    BigDecimal whole = price.GetIntPart();
+    if (BigDecimal::CompareTo(whole.value, price.value) < 0)
+        whole = BigDecimal(BigDecimal::Add(whole.value, "1"));
+    return whole;
+}
+
 // A short form of a value for messages.
 std::string SaveExcerpt(const nlohmann::json& v) { return engine::JsonExcerpt(v, 40); }
 
@@ -275,7 +284,8 @@ bool KeepDamagedSave(PlayerState& s, const std::string& path)
             "); it is not written over until the copy succeeds");
         return false;
     }
-    engine::LogError("Save file '" + path + "' was damaged; a copy is kept as '" + target + "'");
+    engine::LogError("Save file '" + path + "' was damaged; " + (s.asideByMove ? "it is moved unread to '" : "a copy is kept as '") +
+        target + "'");
     copies = BrokenCopies(path);
     for (size_t i = 0; i + PlayerData::BrokenKeepCount < copies.size(); ++i)
         fs::remove(copies[i], ec);
@@ -361,15 +371,18 @@ void PlayerData::EnsureLoaded()
     s.loaded = true;
     std::string path = SaveFilePath();
     std::optional<GameData> record;
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-        std::string text;
-        bool readable = engine::ReadFile(path, text);
+    // Only a regular file within the size limit is read (never a link, a
+    // FIFO or a device); anything else is moved aside unread.
+    std::string text;
+    std::string readError;
+    engine::ReadStatus status = engine::ReadFileChecked(path, text, &readError);
+    if (status != engine::ReadStatus::Missing) {
+        bool readable = status == engine::ReadStatus::Ok;
         std::vector<std::string> problems;
         bool damaged = false;
         try {
             if (!readable)
-                throw std::runtime_error("cannot read '" + path + "'");
+                throw std::runtime_error(readError);
             record = FromJson(text, &problems);
         } catch (const std::exception& e) {
             engine::LogError(std::string("解析玩家数据错误,重置玩家数据：'") + path + "': " + e.what());
@@ -393,7 +406,22 @@ void PlayerData::EnsureLoaded()
         record->lastLoginTime = Now();
     }
     s.data = std::move(*record);
+    TakeFutureLoginAsNow();
     InitConfig();
+}
+
+// A last-login time ahead of the clock (a start with the clock set ahead)
+// would hold the offline reward back until the clock catches up: it is
+// taken as now, so no reward is paid for it and none is lost after it.
+void PlayerData::TakeFutureLoginAsNow()
+{
+    PlayerState& s = PlayerStateRef();
+    int64_t now = Now();
+    if (s.data.lastLoginTime > now) {
+        engine::LogWarning("Save file: last login time " + std::to_string(s.data.lastLoginTime) +
+            " is later than now (" + std::to_string(now) + "); now is used");
+        s.data.lastLoginTime = now;
+    }
 }
 
 bool PlayerData::IsGuide() { return guideProvider && guideProvider(); }
@@ -432,11 +460,41 @@ void PlayerData::InitConfig()
     s.levelSumHp = BigDecimal(sum);
 }
 
+namespace {
+int deferredSaveDepth = 0;
+bool deferredSaveDue = false;
+} // namespace
+
+PlayerData::DeferredSave::DeferredSave() { ++deferredSaveDepth; }
+
+PlayerData::DeferredSave::~DeferredSave()
+{
+    if (--deferredSaveDepth > 0 || !deferredSaveDue)
+        return;
+    deferredSaveDue = false;
+    // Save reports its own failures; nothing may leave a destructor.
+    try {
+        Save();
+    } catch (const std::exception& e) {
+        engine::LogError(std::string("PlayerData: the deferred save failed: ") + e.what());
+    }
+}
+
 void PlayerData::Save()
 {
+    if (deferredSaveDepth > 0) {
+        deferredSaveDue = true;
+        return;
+    }
     EnsureLoaded();
     if (IsGuide())
         return;
+    Write();
+}
+
+void PlayerData::Write()
+{
+    EnsureLoaded();
     PlayerState& s = PlayerStateRef();
     std::string path = SaveFilePath();
     if (s.asidePending) {
@@ -516,8 +574,17 @@ BigDecimal PlayerData::Price(int32_t count, int32_t freeCount)
         return BigDecimal("2");
     if (count < freeCount)
         return BigDecimal("0");
+    // A player without a single unit gets the next one free: nobody is left
+    // with neither an army nor a way to buy one (no gold, no video).
+    bool anyUnit = false;
+    for (const auto& cell : PlayerStateRef().data.units)
+        anyUnit = anyUnit || cell.has_value();
+    if (!anyUnit)
+        return BigDecimal("0");
     int64_t base = 160 + 128 * (int64_t(count) - int64_t(freeCount));
-    return BigDecimal::Multiply(std::to_string(base), PlayerStateRef().levelConfig.CostFactor);
+    // Gold is whole: the price is rounded up to whole gold here, once, so the
+    // button, the comparison with the gold and the charge use one number.
+    return CeilWhole(BigDecimal::Multiply(std::to_string(base), PlayerStateRef().levelConfig.CostFactor));
 }
 
 BigDecimal PlayerData::remotePrice()
@@ -618,7 +685,13 @@ BigDecimal PlayerData::OnCompleteBattle(const BigDecimal& damageProportion, cons
         engine::LogError("Battle reward multiple '" + multiple.value + "' is not a whole number: " + e.what());
     }
     Analytics().SummaryReward(levelBefore, isWin, multipleInt, before, gold().value);
-    Save();
+    // A won guided level is over: what it earned is written even though the
+    // guide flag holds until the next set-up, or a restart would begin the
+    // tutorial again with nothing.
+    if (isWin)
+        Write();
+    else
+        Save();
     return reward;
 }
 
@@ -662,6 +735,7 @@ bool PlayerData::IsExistOfflineReward()
     EnsureLoaded();
     if (IsGuide())
         return false;
+    TakeFutureLoginAsNow();
     int64_t elapsed = 0;
     if (__builtin_sub_overflow(Now(), PlayerStateRef().data.lastLoginTime, &elapsed))
         return false;
@@ -689,6 +763,11 @@ bool PlayerData::IsExistFlyDragonReward()
 
 void PlayerData::ReceiveFlyDragonReward()
 {
+    EnsureLoaded();
+    if (PlayerStateRef().data.isReceiveFlyDragon) {
+        engine::Log("ReceiveFlyDragonReward: the bonus was already taken on this level; nothing paid");
+        return;
+    }
     SetGold(BigDecimal::Add(gold().value, FlyDragonReward().value));
     PlayerStateRef().data.isReceiveFlyDragon = true;
     Save();

@@ -4,7 +4,9 @@
 // cells), kept class-wide. Loads "/PlayerData.json" from the private storage
 // on first use (or starts a new game), derives prices and rewards as
 // BigDecimal, and saves after every change that matters. Nothing is saved
-// while a tutorial guide runs. Main thread only.
+// while a tutorial guide runs, except the claim that wins a guided level: it
+// ends that level's guide, so what the player holds then is kept. Main
+// thread only.
 //
 // Save writes atomically (temporary file, flush, rename): a failed or
 // interrupted write leaves the previous save intact. A failed write never
@@ -92,6 +94,9 @@ public:
     static void SetIsReceiveFlyDragon(bool value);
     static bool IsReceiveGiveUnit();
     static void SetIsReceiveGiveUnit(bool value);
+    // Prices of the next unit of a kind, in whole gold: (160 + 128 x purchases
+    // beyond the level's free ones) x CostFactor rounded up; 0 while free
+    // purchases are left or the army is empty; 2 during a guide.
     static BigDecimal remotePrice();
     static BigDecimal meleePrice();
     static BigDecimal levelReward();
@@ -116,7 +121,7 @@ public:
     static bool IsExistOfflineReward();
     static void ReceiveOfflineReward(int32_t factor);
     static bool IsExistFlyDragonReward();
-    static void ReceiveFlyDragonReward();
+    static void ReceiveFlyDragonReward(); // pays nothing once the bonus was taken on this level
     static void ReceiveGiveUnit();
     static bool IsUnlockNewUnit(const ArmsConfig& config);
     static bool IsUnitLimit();
@@ -125,6 +130,19 @@ public:
     static void ChangeLevel_Debug(int32_t value);
     static void ClearGold_Debug();
     static void ClearUnit_Debug();
+
+    // Within the outermost live DeferredSave, Save() only notes that a write
+    // is due; the scope's end writes once. An operation that changes several
+    // things (a purchase: gold, count and army; a gift: units and its mark)
+    // so reaches the disk whole or not at all, never half (a kill between two
+    // writes would lose the gold or hand the gift out twice).
+    class DeferredSave {
+    public:
+        DeferredSave();
+        ~DeferredSave();
+        DeferredSave(const DeferredSave&) = delete;
+        DeferredSave& operator=(const DeferredSave&) = delete;
+    };
 
     // --- save file form ---
     static std::string ToJson(const GameData& data);
@@ -144,7 +162,10 @@ public:
 private:
     static void EnsureLoaded();
     static bool IsGuide();
+    // Writes the record whatever the guide flag says (Save skips while a guide runs).
+    static void Write();
     static int64_t Now();
+    static void TakeFutureLoginAsNow();
     static BigDecimal Price(int32_t count, int32_t freeCount);
     static void BuyUnit(int32_t unitType);
 };

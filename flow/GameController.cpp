@@ -24,10 +24,12 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
+#include "flow/BattleReplay.h"
 #include "flow/EventSystemTool.h"
 #include "flow/InputExtend.h"
 #include "flow/bridge/GameEvent.h"
 #include "flow/bridge/StateMachineTool.h"
+#include "tutorial/LevelGuide.h"
 #include "ui/BasePage.h"
 #include "ui/UITools.h"
 
@@ -103,6 +105,9 @@ void GameController::Awake()
             c->RefreshBattleReward();
     };
     BattleHooks::dragRaiseHeight = [] { return GameController::I() ? GameController::I()->dragRaiseHeight : 1.0f; };
+    // A new session: no battle to replay yet.
+    BattleReplay::Reset();
+    BattleReplay::InstallHooks();
 
     // 1. The scene bundle: opened and checked once; the scenes themselves are
     // read through the host's scene source.
@@ -225,14 +230,24 @@ void GameController::CreateUnitIn(UnitManager* team, UnitCamp camp, Vector3 pos,
 void GameController::Init()
 {
     const int level = PlayerData::level();
-    if (guides.count(level)) {
+    // A guided level played again after its guide ran out of steps (lost
+    // once more) plays like any other level: with the Drag machine off and
+    // nothing left to guide, the grid could not be used at all.
+    auto guide = guides.find(level);
+    if (guide != guides.end() && guide->second && !guide->second->guideDatas.empty()) {
         FSMDrag()->SetEnabled(false);
         guideFlag = true;
         isReceiveOfflineReward = true; // no offline popup in a guided level
         InitGame();
         ExecuteGuide(level);
     } else {
+        const bool leavesGuide = guideFlag;
         guideFlag = false;
+        // What the guided levels left (level, gold, army, purchases) is on
+        // disk before the first unguided phase; the winning claim wrote it
+        // already, this covers any change made after it.
+        if (leavesGuide)
+            PlayerData::Save();
         FSMDrag()->SetEnabled(true);
         InitGame();
     }
@@ -299,6 +314,7 @@ void GameController::InitGame()
 
 void GameController::ReceiveGiveUnit()
 {
+    PlayerData::DeferredSave once; // the units and the gift's mark in one write
     const LevelConfig& levelConfig = PlayerData::levelConfig();
     const ArmsConfig* config = ConfigManager::GetArmsConfig(levelConfig.FreeWarrior);
     if (config) {
@@ -329,17 +345,23 @@ void GameController::StartBattle()
         engine::Log("当前有拖拽单位");
         return;
     }
+    if (PlayerTeam()->UnitControllers().empty()) {
+        engine::Log("StartBattle: no unit on the player grid; the battle does not start");
+        return;
+    }
     if (CameraManager* cam = CameraManager::I())
         cam->Play();
     GameEvent::CallEvent(GameEventCode::OnExitPrepare);
     AFRecorder::I().StartBattle(PlayerData::level(), PlayerData::GetFormationString(), "0",
         PlayerData::levelConfig().Formation, "0");
-    GameEvent::CallEvent(GameEventCode::OnEnterBattle);
+    // OnEnterBattle is not raised: nothing listens to it, and the bus would
+    // log every battle start as an unknown event.
     FSMDrag()->SetEnabled(false);
     DestroyPreparePage();
     CreateBattlePageObject();
     UnitManager* players = PlayerTeam();
     UnitManager* enemies = EnemyTeam();
+    BattleReplay::BeginLive(players, enemies, PlayerGrid(), EnemyGrid(), PlayerData::level());
     for (UnitController* u : players->UnitControllers())
         u->Battle(enemies);
     for (UnitController* u : enemies->UnitControllers())
@@ -493,6 +515,10 @@ void GameController::OnReceiveFlyDragonReward() { RefreshPreparePage(); }
 void GameController::GetFlyDragonReward() { OpenFlyDragonPage(); }
 
 void GameController::ShowRewardedVideo(std::function<void()> action) { AdsTools::ShowRewardedVideo(std::move(action)); }
+void GameController::ShowRewardedVideoElse(std::function<void()> action, const std::function<void()>& failed)
+{
+    AdsTools::ShowRewardedVideo(std::move(action), failed);
+}
 void GameController::ShowInterstitial(std::function<void()> action) { AdsTools::ShowInterstitial(std::move(action)); }
 
 void GameController::ShowDragArrow()
@@ -560,6 +586,7 @@ void GameController::ClearUnit_Debug()
             grid->SetBlock(pos, false);
         }
     }
+    RefreshPreparePage(); // prices and the battle button follow the army
 }
 
 // ---------------------------------------------------------------------------

@@ -117,6 +117,7 @@ public:
     void OnExitPrepare(const std::any& arg);
     float GetDamageProportion() const override { return damageShare; }
     void ShowRewardedVideo(std::function<void()> action) override;
+    void ShowRewardedVideoElse(std::function<void()> action, const std::function<void()>& failed) override;
     void ShowInterstitial(std::function<void()> action) override;
 
     // --- guide hooks (by method name) ---
@@ -147,6 +148,10 @@ public:
     void CreateFreeRemoteUnit() override;
     void CreateUnit(bool isAd, ArmType armType);
     void CreateUnitAndUpdateData(engine::Vector3 pos, int configId);
+    // A watched free-batch video pays: up to `count` units of `configId` in the
+    // kind's free cells as they are now; outside the prepare phase they go
+    // into the saved army only (they stand at the next set-up).
+    void GiveFreeBatch(ArmType armType, int configId, int count);
     bool IsExistOperation() const;
     void UpdatePlayerTeamData();
 

@@ -8,6 +8,8 @@
 #include "battle/Sides.h"
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
+#include "economy/ConfigManager.h"
+#include "engine/core/InputState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "flow/InputExtend.h"
@@ -46,6 +48,17 @@ engine::Routine GameController::GuideDragUnit(const GuideData& step)
                          std::to_string(item.dragUnitIndex));
         co_return;
     }
+    // A drop on the goal merges with the unit standing there without asking
+    // whether the two can merge: on a board the script was not written for
+    // (a restart after an unguided repeat was saved) two units would become
+    // one of another grade or kind. Such a step is skipped instead.
+    UnitController* partner = nullptr;
+    if (FindUnit(item.dragGridIndex, partner) && partner != start
+        && (partner->config.Id != start->config.Id || !ConfigManager::GetArmsConfig(start->config.Id + 1))) {
+        engine::LogError("Guide " + item.Describe() + " skipped: unit " + std::to_string(start->config.Id)
+            + " cannot merge with unit " + std::to_string(partner->config.Id));
+        co_return;
+    }
     engine::Ref<UnitController> target(start);
     const Vector3 origin = start->GetNode()->GetPosition();
     bool dragging = false;
@@ -79,8 +92,9 @@ engine::Routine GameController::GuideDragUnit(const GuideData& step)
             if (RayToSelect(hit))
                 OnDragTarget(unit, hit);
         }
-        // 3. Release.
-        if (InputExtend::GetMouseButtonUp(0) && dragging) {
+        // 3. Release: anywhere, over a widget too, ends the drag (a release
+        // the user interface swallowed would leave the unit on the pointer).
+        if (dragging && engine::Input::GetMouseButtonUp(0)) {
             if (engine::Node* area = SelectArea())
                 area->SetActive(false);
             const Vector3 at = unit->GetNode()->GetPosition();

@@ -53,20 +53,57 @@ void GameController::CreateUnit(bool isAd, ArmType armType)
     const int configId = grade + (armType == ArmType::MeleeArm ? 1000 : 2000);
     if (isAd) {
         Ref<GameController> self(this);
-        AdsTools::ShowRewardedVideo([self, positions, count, configId] {
+        AdsTools::ShowRewardedVideo([self, armType, count, configId] {
             if (!self)
                 return;
-            for (int k = 0; k < count; ++k)
-                self->CreateUnitAndUpdateData(positions[static_cast<size_t>(k)], configId);
+            self->GiveFreeBatch(armType, configId, count);
             AFRecorder::I().BuyUnitByReward(PlayerData::level(), configId);
         });
         return;
     }
+    PlayerData::DeferredSave once; // the charge and the new unit in one write
     if (armType == ArmType::MeleeArm)
         PlayerData::OnBuyMeleeUnit();
     else
         PlayerData::OnBuyRemoteUnit();
     CreateUnitAndUpdateData(positions[0], configId);
+}
+
+void GameController::GiveFreeBatch(ArmType armType, int configId, int count)
+{
+    // The cells are looked up when the video has paid, not at the tap: the
+    // army may have changed meanwhile. A cell must be free on the grid and in
+    // the saved army: a lifted unit's cell is free on the grid only, and stays
+    // its own.
+    GridManager* grid = PlayerGrid();
+    const std::vector<std::optional<PlayerData::BattleUnit>> saved = PlayerData::units();
+    std::vector<Vector3> cells;
+    for (const Vector3& p : grid->GetEmptyPositions(armType)) {
+        const int i = grid->GetIdx(p);
+        const bool savedTaken = i >= 0 && i < static_cast<int>(saved.size()) && saved[static_cast<size_t>(i)];
+        if (!savedTaken && static_cast<int>(cells.size()) < count)
+            cells.push_back(p);
+    }
+    if (cells.empty())
+        engine::Log("当前没有空余位置");
+    PlayerData::DeferredSave once; // the whole batch in one write
+    if (preparePage) {
+        for (const Vector3& p : cells)
+            CreateUnitAndUpdateData(p, configId);
+        return;
+    }
+    // The video answered after the prepare phase ended: the units on the grid
+    // are fighting (or gone), so the batch goes straight into the saved army
+    // and stands at the next set-up.
+    std::map<int32_t, PlayerData::BattleUnit> army;
+    for (size_t i = 0; i < saved.size(); ++i)
+        if (saved[i])
+            army[static_cast<int32_t>(i)] = *saved[i];
+    for (const Vector3& p : cells) {
+        army[grid->GetIdx(p)] = PlayerData::BattleUnit{configId};
+        grid->SetBlock(p, true);
+    }
+    PlayerData::OnChangeUnits(army);
 }
 
 void GameController::CreateUnitAndUpdateData(Vector3 pos, int configId)
@@ -84,6 +121,12 @@ void GameController::CreateUnitAndUpdateData(Vector3 pos, int configId)
 
 void GameController::UpdatePlayerTeamData()
 {
+    // The units on the grid are the army only in the prepare phase; in a
+    // battle they move and fall, after it they are gone.
+    if (!preparePage) {
+        engine::LogError("UpdatePlayerTeamData outside the prepare phase: the saved army is kept as it is");
+        return;
+    }
     std::map<int32_t, PlayerData::BattleUnit> units;
     GridManager* grid = PlayerGrid();
     for (UnitController* u : PlayerTeam()->UnitControllers()) {

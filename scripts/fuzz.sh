@@ -39,6 +39,7 @@ TARGETS=(
   "adcounters 1024 fuzz/seeds/adcounters"
   "prefs 1024 fuzz/seeds/prefs"
   "analytics 2048 fuzz/seeds/analytics"
+  "battlecode 128 fuzz/seeds/battlecode"
 )
 
 run_one() {

@@ -11,6 +11,7 @@
 #include "tutorial/GuideFinger.h"
 #include "tutorial/GuideTip.h"
 #include "ui/GameControllerApi.h"
+#include "ui/UnitUnlockPage.h"
 
 #include <functional>
 
@@ -35,6 +36,17 @@ void ShowGuideTip(const GuideData& item)
         tip->Tip(item.tipName);
     else
         engine::LogError("Guide " + item.Describe() + ": no tip panel to show '" + item.tipName + "'");
+}
+
+bool UnlockPopupOpen()
+{
+    engine::World* world = engine::World::Current();
+    if (!world)
+        return false;
+    for (UnitUnlockPage* page : world->FindObjectsOfType<UnitUnlockPage>())
+        if (!page->IsDestroying() && !page->GetNode()->IsDestroying() && page->GetNode()->ActiveInHierarchy())
+            return true;
+    return false;
 }
 
 bool IsGoingAway(const engine::Component& c)
@@ -227,5 +239,9 @@ engine::Routine LevelGuide::executeDragUnit(GuideData item)
     if (GameControllerApi* controller = GameControllerApi::I())
         co_await controller->GuideDragUnit(item);
     HideGuideOverlay();
+    // A merge may open the new-grade popup: the rest of the guide (its tip,
+    // the finger, the cloned battle button) waits until the player closed it.
+    if (UnlockPopupOpen())
+        co_await engine::WaitWhile { &UnlockPopupOpen };
     StepDone(item);
 }

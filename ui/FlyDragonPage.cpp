@@ -24,8 +24,10 @@ void FlyDragonPage::OnClickBtnReward1()
         if (!PageParts::Alive(self) || self->done)
             return;
         self->done = true;
-        PlayerData::ReceiveFlyDragonReward();
         engine::Destroy(self->GetNode());
+        if (PlayerData::IsReceiveFlyDragon())
+            return; // one bonus per level
+        PlayerData::ReceiveFlyDragonReward();
         RewardCanvas::I()->OpenPage<PopupPage>(PopupPage::PageArg(PlayerData::FlyDragonReward(), [] {
             if (GameControllerApi* c = PageParts::Controller("FlyDragonPage popup"))
                 c->OnReceiveFlyDragonReward();

@@ -16,6 +16,7 @@
 #include "engine/core/Routine.h"
 
 #include <functional>
+#include <utility>
 
 struct GuideData; // tutorial/GuideData.h (the guides sit above the pages)
 
@@ -55,6 +56,12 @@ public:
     // AdsTools::ShowRewardedVideo / ShowInterstitial.
     virtual void ShowRewardedVideo(std::function<void()> action) = 0;
     virtual void ShowInterstitial(std::function<void()> action) = 0;
+    // The same rewarded video, with `failed` run when it was not watched
+    // (after the failed-video notice). The default never reports a failure.
+    virtual void ShowRewardedVideoElse(std::function<void()> action, const std::function<void()>& /*failed*/)
+    {
+        ShowRewardedVideo(std::move(action));
+    }
 
     // The flying dragon was tapped: open its reward popup on the reward layer.
     virtual void GetFlyDragonReward() = 0;

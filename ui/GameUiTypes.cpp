@@ -12,6 +12,7 @@
 #include "ui/Loading.h"
 #include "ui/PageManager.h"
 #include "ui/RewardCanvas.h"
+#include "ui/ReplayControls.h"
 #include "ui/TipPage.h"
 #include "ui/ToggleList.h"
 #include "ui/UGUITip.h"
@@ -45,4 +46,5 @@ void RegisterGameUiTypes()
     AtlasPage::Register();
     SettingPage::Register();
     DebugUI::Register();
+    ReplayControls::Register();
 }

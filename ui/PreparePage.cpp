@@ -103,6 +103,14 @@ void PreparePage::Refresh()
         else
             UITools::SetButtonValid(b);
     }
+    // No battle without an army (the next unit is free then, see PlayerData).
+    bool anyUnit = false;
+    for (const auto& cell : PlayerData::units())
+        anyUnit = anyUnit || cell.has_value();
+    if (anyUnit)
+        UITools::SetButtonValid(btnBattle);
+    else
+        UITools::SetButtonInvalid(btnBattle);
 
     UITools::SetImage(icon1, ABManager::I().GetUnitIcon(config.SmallIcon));
     UITools::SetImage(icon2, ABManager::I().GetUnitIcon(ConfigManager::GetLevelConfig(config.Id + 10).SmallIcon));
@@ -115,13 +123,27 @@ void PreparePage::OnRenderProgress(int index, engine::Node* node)
     PrepareChild(node, "complete")->SetActive(!current);
 }
 
+namespace {
+// While a guide runs only the control it points at takes input: a page
+// opened over the guide would hide the step the player has to finish.
+bool GuideRuns()
+{
+    GameControllerApi* api = GameControllerApi::I();
+    return api && api->IsGuide();
+}
+} // namespace
+
 void PreparePage::OnClickSet()
 {
+    if (GuideRuns())
+        return;
     ABManager::I().SettingPagePrefab()->Create();
 }
 
 void PreparePage::OnClickAtlas()
 {
+    if (GuideRuns())
+        return;
     PageManager::I()->OpenPage<AtlasPage>();
 }
 

@@ -32,6 +32,14 @@ void RewardPage::SetReward(bool isWin, const BigDecimal& value)
     UITools::SetGoldText(txtBtnReward.Get(), reward);
 }
 
+// The plain collect button starts hidden: the page is drawn once before its
+// first frame runs Start.
+void RewardPage::Awake()
+{
+    if (rewardBtn)
+        rewardBtn->GetNode()->SetActive(false);
+}
+
 void RewardPage::Start()
 {
     if (multiples.empty())
@@ -65,6 +73,14 @@ void RewardPage::Update()
         return;
     engine::Node* a = arrow.Get();
     a->SetLocalRotation(a->GetLocalRotation() * engine::Quaternion::Euler({0, 0, speed * engine::Time::deltaTime}));
+    ShowPointedMultiple();
+}
+
+void RewardPage::ShowPointedMultiple()
+{
+    if (!arrow || multiples.empty())
+        return;
+    engine::Node* a = arrow.Get();
     float angle = std::fmod(a->GetEulerAngles().z, 360.0f);
     if (angle < 0)
         angle += 360.0f;
@@ -80,20 +96,33 @@ void RewardPage::Update()
 void RewardPage::ClickRewardBtn0()
 {
     GameControllerApi* api = PageParts::Controller("RewardPage.ClickRewardBtn0");
-    if (!api)
+    if (!api || paid || claiming)
         return;
+    // The multiple and the amount on the button are fixed at the tap: the
+    // pointer stops here and the video's answer pays this multiple.
+    ShowPointedMultiple();
+    isStop = true;
+    claiming = true;
+    const float multiple = lastMultiple;
     engine::Ref<RewardPage> self(this);
-    api->ShowRewardedVideo([self] {
-        if (!PageParts::Alive(self) || self->paid)
-            return;
-        GameControllerApi* c = PageParts::Controller("RewardPage.ClickRewardBtn0");
-        if (!c)
-            return;
-        self->isStop = true;
-        self->paid = true;
-        BigDecimal pay = PlayerData::OnCompleteBattle(BigDecimal(c->GetDamageProportion()), BigDecimal(self->lastMultiple));
-        self->OnReceiveReward(pay);
-    });
+    api->ShowRewardedVideoElse(
+        [self, multiple] {
+            if (!PageParts::Alive(self) || self->paid)
+                return;
+            GameControllerApi* c = PageParts::Controller("RewardPage.ClickRewardBtn0");
+            if (!c)
+                return;
+            self->paid = true;
+            BigDecimal pay = PlayerData::OnCompleteBattle(BigDecimal(c->GetDamageProportion()), BigDecimal(multiple));
+            self->OnReceiveReward(pay);
+        },
+        [self] {
+            // Not watched: nothing paid, the pointer turns again for another try.
+            if (!PageParts::Alive(self) || self->paid)
+                return;
+            self->claiming = false;
+            self->isStop = false;
+        });
 }
 
 void RewardPage::ClickRewardBtn1()

@@ -11,7 +11,9 @@
 // Not a BasePage: the controller calls Create() on the template
 // (ABManager::I().RewardPagePrefab()) and then SetReward before the page's
 // first frame. The clone is RewardPage::I(). Only the first claim that
-// reaches its payment pays; later answers are dropped.
+// reaches its payment pays; later answers are dropped. A multiplier tap fixes
+// the pointed multiple and stops the pointer until its video answers (a video
+// not watched lets it turn again); taps meanwhile ask for no second video.
 #include "economy/core/BigDecimal.h"
 #include "engine/core/Node.h"
 #include "engine/core/Object.h"
@@ -53,10 +55,14 @@ public:
     // just below 360.
     static int SectorOf(float angle, float range, int count);
 
+    void Awake() override;
     void Start() override;
     void Update() override;
 
 private:
     engine::Routine ShowRewardButtonLater();
+    // Reads the pointer's sector and shows its multiple (lastMultiple, txtBtnReward).
+    void ShowPointedMultiple();
     bool paid = false;
+    bool claiming = false; // a multiplier video is under way
 };

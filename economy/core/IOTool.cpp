@@ -1,6 +1,9 @@
 #include "economy/core/IOTool.h"
 
+#include "engine/core/Paths.h"
+
 #include <algorithm>
+#include <stdexcept>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -27,9 +30,13 @@ std::vector<std::string> Entries(const std::string& path, bool directories)
     };
     std::vector<Entry> entries;
     std::string full = IOTool::FullPath(path);
+    if (!engine::NoLinkBelowStorage(full))
+        throw std::runtime_error("'" + full + "' is reached through a link; not listed");
+    // Links are neither folders nor files of the store.
     for (const auto& e : fs::directory_iterator(full)) {
-        bool isDir = e.is_directory();
-        if (isDir != directories || (!isDir && !e.is_regular_file()))
+        fs::file_status st = e.symlink_status();
+        bool isDir = fs::is_directory(st);
+        if (isDir != directories || (!isDir && !fs::is_regular_file(st)))
             continue;
         entries.push_back({BirthTimeNs(e.path().string(), nullptr), e.path().filename().string()});
     }
@@ -61,6 +68,8 @@ void IOTool::SaveText(const std::string& path, const std::string& text)
 void IOTool::CreateDirectoryNotExist(const std::string& path)
 {
     std::string full = FullPath(path);
+    if (!engine::NoLinkBelowStorage(full))
+        throw std::runtime_error("'" + full + "' is reached through a link; not created");
     if (!fs::exists(full))
         fs::create_directories(full);
 }
@@ -68,7 +77,13 @@ void IOTool::CreateDirectoryNotExist(const std::string& path)
 std::vector<std::string> IOTool::AllDirectories(const std::string& path) { return Entries(path, true); }
 std::vector<std::string> IOTool::AllFiles(const std::string& path) { return Entries(path, false); }
 
-void IOTool::Delete(const std::string& path) { fs::remove(FullPath(path)); }
+void IOTool::Delete(const std::string& path)
+{
+    std::string full = FullPath(path);
+    if (!engine::NoLinkBelowStorage(fs::path(full).parent_path().string()))
+        throw std::runtime_error("'" + full + "' is reached through a link; not deleted");
+    fs::remove(full);
+}
 
 IOFileInfo IOTool::FileInfo(const std::string& path)
 {
@@ -76,7 +91,7 @@ IOFileInfo IOTool::FileInfo(const std::string& path)
     info.fullName = FullPath(path);
     info.name = fs::path(info.fullName).filename().string();
     std::error_code ec;
-    info.exists = fs::is_regular_file(info.fullName, ec);
+    info.exists = engine::NoLinkBelowStorage(info.fullName) && fs::is_regular_file(fs::symlink_status(info.fullName, ec));
     if (info.exists) {
         info.length = fs::file_size(info.fullName, ec);
         info.creationTimeNs = BirthTimeNs(info.fullName, &info.lastWriteTimeNs);

@@ -3,6 +3,8 @@
 #include "engine/core/Paths.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <stdexcept>
 
@@ -39,9 +41,11 @@ void LogHelper::HandleLog(const std::string& message, const std::string& stackTr
     else
         return;
     std::string entry = "Message:\n" + message + "\nStackTrace:\n" + stackTrace;
-    FILE* f = std::fopen(path.c_str(), "ab");
-    if (!f)
-        throw std::runtime_error("cannot open log file '" + path + "'");
-    std::fwrite(entry.data(), 1, entry.size(), f);
-    std::fclose(f);
+    // Never through a link planted at the log's name.
+    std::string error;
+    int fd = engine::OpenFileChecked(path, O_WRONLY | O_CREAT | O_APPEND, 0644, &error);
+    if (fd < 0)
+        throw std::runtime_error("cannot open log file: " + error);
+    [[maybe_unused]] ssize_t n = ::write(fd, entry.data(), entry.size());
+    ::close(fd);
 }

@@ -22,7 +22,9 @@ AdOverlayLayout BuildOverlay(const ScreenState& state, float width, float height
     if (fs.showing) {
         out.fullScreen = true;
         out.panel = {0, 0, width, height};
-        out.closeButton = {width - unit * 4.5f, height - unit * 2.5f, unit * 4, unit * 2};
+        out.canClose = fs.canClose;
+        if (fs.canClose)
+            out.closeButton = {width - unit * 4.5f, height - unit * 2.5f, unit * 4, unit * 2};
         out.headlinePos = {unit, height * 0.6f};
         out.countdownPos = {unit, height * 0.6f - unit * 2};
         out.headline = fs.testAd ? "Test ad" : "Mergefront house ad";
@@ -60,16 +62,18 @@ void DrawOverlay(const AdOverlayLayout& layout, UiCanvas& canvas)
         panel.rect = layout.panel;
         panel.color = layout.rewardEarned ? Color(0.08f, 0.22f, 0.12f, 1) : Color(0.06f, 0.06f, 0.10f, 1);
         canvas.quads.push_back(panel);
-        UiQuad close;
-        close.rect = layout.closeButton;
-        close.color = Color(0.85f, 0.85f, 0.85f, 1);
-        canvas.quads.push_back(close);
+        if (layout.canClose) {
+            UiQuad close;
+            close.rect = layout.closeButton;
+            close.color = Color(0.85f, 0.85f, 0.85f, 1);
+            canvas.quads.push_back(close);
+        }
     }
 }
 
 bool TapOverlay(const AdOverlayLayout& layout, Vector2 screenPos)
 {
-    if (!layout.fullScreen || !layout.closeButton.Contains(screenPos))
+    if (!layout.fullScreen || !layout.canClose || !layout.closeButton.Contains(screenPos))
         return false;
     return MobileAds::PressClose();
 }

@@ -21,7 +21,8 @@ namespace engine::ads {
 struct AdOverlayLayout {
     bool fullScreen = false;
     Rect panel;                 // whole screen
-    Rect closeButton;           // top-right corner
+    Rect closeButton;           // top-right corner; empty while there is no close control
+    bool canClose = false;      // the close control is shown (a rewarded video: once earned)
     Vector2 headlinePos;        // bottom-left of the headline text
     Vector2 countdownPos;       // bottom-left of the countdown text
     std::string headline;       // "Mergefront house ad" / "Test ad"

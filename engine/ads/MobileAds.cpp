@@ -435,6 +435,7 @@ void MobileAds::Tick(float seconds)
     s.elapsed = s.length;
     if (s.format == AdFormat::Rewarded && !s.rewardEarned) {
         s.rewardEarned = true;
+        s.canClose = true;
         auto ad = sdk.presentation.ad;
         sdk.Schedule(ad->worker, 0, [ad] {
             if (Alive(*ad))
@@ -696,6 +697,9 @@ void FullScreenAd::Show()
     s.adUnitId = ad->adUnitId;
     s.testAd = ad->testAd;
     s.length = ad->format == AdFormat::Rewarded ? sdk.settings.rewardedSeconds : sdk.settings.interstitialSeconds;
+    // As on a phone: a rewarded video offers its close control only once the
+    // reward is earned, so a closed video has always been watched.
+    s.canClose = ad->format != AdFormat::Rewarded || s.length <= 0;
     sdk.presentation.ad = ad;
     AdValue value{PaidValue(sdk.settings, *ad)};
     sdk.Schedule(ad->worker, 0, [ad, value] {

@@ -17,8 +17,10 @@
 //
 // Full-screen ads are presented as house-ad state the host draws (Screen()):
 // one at a time, with a countdown that Tick advances (AdOverlay does it once
-// per frame); the close control (PressClose) ends it. With autoClose the ad
-// closes itself when its countdown ends (headless runs).
+// per frame); the close control (PressClose) ends it. A rewarded video has no
+// close control until its countdown has ended and the reward is earned, so it
+// cannot be closed unwatched. With autoClose the ad closes itself when its
+// countdown ends (headless runs).
 //
 // Ownership: the game owns its ad objects (shared_ptr); the SDK keeps the
 // state a pending notification needs alive on its own, so destroying or
@@ -60,7 +62,7 @@ struct FullScreenState {
     float length = 0;        // seconds
     float elapsed = 0;       // seconds shown so far
     bool rewardEarned = false; // rewarded only: watched to the end
-    bool canClose = true;      // the close control is live
+    bool canClose = true;      // the close control is shown and live (rewarded: once earned)
     float Remaining() const { return elapsed >= length ? 0.0f : length - elapsed; }
 };
 
@@ -106,7 +108,8 @@ public:
     static bool IsFullScreenShowing();
     // Advances the countdown of the full-screen ad by `seconds` of real time.
     static void Tick(float seconds);
-    // The close control: closes the full-screen ad. False when none shows.
+    // The close control: closes the full-screen ad. False when none shows or
+    // its close control is not offered yet (a rewarded video before its end).
     static bool PressClose();
 
     // Load requests sent since the last Shutdown.

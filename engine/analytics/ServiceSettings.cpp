@@ -110,9 +110,10 @@ bool AppendPrivateLine(const std::string& fileName, const std::string& line, std
             *error = std::string(what) + " '" + full + "': " + std::strerror(errno);
         return false;
     };
-    int fd = ::open(full.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Never through a link, never a FIFO or device: the line stays in the folder.
+    int fd = OpenFileChecked(full, O_RDWR | O_CREAT | O_APPEND, 0644, error);
     if (fd < 0)
-        return fail("cannot open");
+        return false;
     std::string bytes;
     bytes.reserve(line.size() + 2);
     off_t size = ::lseek(fd, 0, SEEK_END);
@@ -151,15 +152,15 @@ std::string EventIdOfLine(const std::string& line, const std::string& sectionKey
     return line.substr(at, end - at);
 }
 
-// Opens a regular file of private storage for reading without following a
-// link or waiting on a pipe; -1 otherwise.
+// Opens a regular file of private storage for reading (never through a
+// link, never waiting on a pipe) and tells its size; -1 otherwise.
 int OpenRegularForReading(const std::string& full, off_t& size)
 {
-    int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    int fd = OpenFileChecked(full, O_RDONLY, 0);
     if (fd < 0)
         return -1;
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return -1;
     }

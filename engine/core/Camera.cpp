@@ -47,13 +47,18 @@ Camera* Camera::main()
     return Cameras().empty() ? nullptr : Cameras().front();
 }
 
-// The camera looks along its node's +z (forward); view space looks down -z.
+// The world is left-handed (+x right, +y up, +z forward) and the camera looks
+// along its node's +z; view space is right-handed and looks down -z. So the
+// view is the inverse of the camera's transform followed by a flip of z, a
+// reflection: the camera's +x stays screen-right. (A half turn about y in its
+// place would look the same way but draw the world mirrored along x.) The
+// reflection reverses triangle winding; the renderer takes that from the
+// sign of the view's determinant.
 Matrix4x4 Camera::ViewMatrix() const
 {
     Node* n = GetNode();
-    Quaternion r = n->GetRotation() * Quaternion::AngleAxis(180, Vector3::Up());
-    Matrix4x4 world = Matrix4x4::TRS(n->GetPosition(), r, Vector3::One());
-    return world.Inverse();
+    Matrix4x4 world = Matrix4x4::TRS(n->GetPosition(), n->GetRotation(), Vector3::One());
+    return Matrix4x4::Scale({ 1, 1, -1 }) * world.Inverse();
 }
 
 Matrix4x4 Camera::ProjectionMatrix() const

@@ -1,6 +1,9 @@
 #pragma once
 // Value math types shared by the whole engine and the game.
-// Conventions: right-handed, y up, camera looks down -z in view space.
+// Conventions: world space is left-handed as the scene data means it (+x
+// right, +y up, +z away from a camera at rest); view space is GL's
+// right-handed one, the camera looking down -z (Camera::ViewMatrix flips z).
+// Matrix4x4::LookAt builds a plain right-handed view without that flip.
 // Matrices are column-major (m[column * 4 + row]), act on column vectors
 // (p' = M * p) and upload to GL without transposing. Angles given to the
 // Euler helpers are degrees; rotation order is Z, then X, then Y

@@ -17,11 +17,18 @@ Node::Node(std::string name)
 }
 Node::~Node() = default;
 
+namespace {
+std::uint64_t treeRevision = 0;
+}
+std::uint64_t TreeRevision() { return treeRevision; }
+void detail::TouchTree() { ++treeRevision; }
+
 void Node::SetActive(bool value)
 {
     if (activeSelf == value)
         return;
     activeSelf = value;
+    detail::TouchTree();
     if (inWorld && World::Current())
         World::Current()->RefreshActive(*this, parent ? parent->activeInHierarchy : true);
 }
@@ -42,6 +49,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays)
         LogError("node '" + GetPath() + "' is being destroyed and cannot move");
         return;
     }
+    detail::TouchTree();
     std::optional<GameCall::Scope> scope; // detached trees (being built or cloned) call no game code
     if (inWorld || (newParent && newParent->inWorld) || !newParent)
         scope.emplace();
@@ -105,6 +113,7 @@ void Node::SetSiblingIndex(int index)
     auto* list = parent ? &parent->children : (scene ? &scene->roots : nullptr);
     if (!list)
         return;
+    detail::TouchTree();
     int cur = GetSiblingIndex();
     auto self = (*list)[static_cast<size_t>(cur)];
     list->erase(list->begin() + cur);
@@ -181,6 +190,7 @@ Component* Node::AddComponentObject(std::shared_ptr<Component> component)
     if (!raw->typeInfo)
         raw->typeInfo = FindTypeInfoFor(*raw);
     components.push_back(std::move(component));
+    detail::TouchTree();
     World* w = World::Current();
     if (!inWorld || !w)
         return raw;

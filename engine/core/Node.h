@@ -11,6 +11,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,15 @@
 namespace engine {
 
 class Scene;
+
+// Counts every change that can alter what a walk over node trees sees:
+// children added, removed or reordered, a node's activity changed, a node or a
+// component added or destroyed (any tree of the process, main thread only).
+// Code that walks a subtree often keeps its result until this moves on.
+std::uint64_t TreeRevision();
+namespace detail {
+void TouchTree(); // the engine's tree operations call it
+}
 
 class Node : public Object {
 public:

@@ -121,6 +121,7 @@ Node* World::CreateNode(const std::string& name, Node* parent)
         raw->scene = parent->scene;
         raw->inWorld = parent->inWorld;
         parent->children.push_back(node);
+        detail::TouchTree();
         raw->worldDirty = true;
         if (parent->tearingDown)
             AdoptIntoDying(*raw);
@@ -162,6 +163,7 @@ void World::AttachRoots(Scene* scene, const std::vector<std::shared_ptr<Node>>& 
         n->SetSceneRecursive(scene);
         scene->roots.push_back(n);
     }
+    detail::TouchTree();
     for (auto& n : nodes)
         JoinWorld(*n);
     // Every root is in place and active before the first Awake.
@@ -262,6 +264,7 @@ Node* World::Instantiate(const Node& source, Node* parent)
     if (parent) {
         raw->parent = parent;
         parent->children.push_back(copy);
+        detail::TouchTree();
         raw->SetSceneRecursive(parent->scene);
         raw->MarkTransformDirty();
         if (parent->tearingDown) {
@@ -283,6 +286,7 @@ void World::CollectActivity(Node& node, bool parentActive, std::vector<Node*>& c
     bool now = parentActive && node.activeSelf && !node.destroyed;
     if (now != node.activeInHierarchy) {
         node.activeInHierarchy = now;
+        detail::TouchTree();
         if (node.inWorld)
             changed.push_back(&node);
     }
@@ -405,6 +409,7 @@ void World::TearDownComponent(Component& c)
         GameCall::Run(p, "OnDestroy", [p] { p->OnDestroy(); });
     StopRoutinesOf(&c); // OnDestroy may not start routines that outlive it
     c.destroyed = true;
+    detail::TouchTree();
     LeaveUpdateLists(c);
 }
 
@@ -438,6 +443,7 @@ void World::TearDown(Node& node)
     }
     node.destroyed = true;
     node.activeInHierarchy = false;
+    detail::TouchTree();
 }
 
 void World::DestroyNow(Object& object)
@@ -452,12 +458,14 @@ void World::DestroyNow(Object& object)
         else if (node->scene)
             std::erase(node->scene->roots, self);
         node->parent = nullptr;
+        detail::TouchTree();
     } else if (auto* comp = dynamic_cast<Component*>(&object)) {
         comp->tearingDown = true;
         TearDownComponent(*comp);
         if (Node* n = comp->node) {
             auto self = std::static_pointer_cast<Component>(keep);
             std::erase(n->components, self);
+            detail::TouchTree();
         }
     }
     graveyard.push_back(std::move(keep));
@@ -652,6 +660,21 @@ void World::CompactUpdateList()
     updateHoles = 0;
 }
 
+// Destroy()ed, itself or through its node or an ancestor, and waiting for the
+// end of the frame. Only objects in the destroy queue are marked: with it
+// empty no ancestor needs a look.
+bool World::Leaving(const Component& c) const
+{
+    if (c.destroying)
+        return true;
+    if (destroyQueue.empty())
+        return false;
+    for (Node* n = c.node; n; n = n->parent)
+        if (n->destroying)
+            return true;
+    return false;
+}
+
 void World::Step(float dt, float realDt)
 {
     if (realDt < 0)
@@ -672,10 +695,12 @@ void World::Step(float dt, float realDt)
     DeliverQueuedLogs();
     RunPostedTasks();
 
-    // Start: everything enabled since the last frame, in enable order.
+    // Start: everything enabled since the last frame, in enable order. A
+    // component whose node (or an ancestor) was Destroy()ed before its first
+    // frame never starts, as its routines never step.
     for (size_t i = 0; i < pendingStart.size(); ++i) {
         Component* c = pendingStart[i].Get();
-        if (c && !c->started && c->IsActiveAndEnabled() && !c->IsDestroying()) {
+        if (c && !c->started && c->IsActiveAndEnabled() && !c->IsDestroying() && !Leaving(*c)) {
             c->started = true;
             GameCall::Contain(c, "Start", [c] { c->Start(); });
         }
@@ -713,13 +738,7 @@ void World::Step(float dt, float realDt)
         }
         // Destroy() takes effect at the end of the frame, but a routine of a
         // node on its way out does not step again.
-        // Only objects in the destroy queue are marked: with it empty no
-        // ancestor needs a look.
-        bool leaving = owner->destroying;
-        if (!destroyQueue.empty())
-            for (Node* n = owner->node; n && !leaving; n = n->parent)
-                leaving = n->destroying;
-        if (leaving)
+        if (Leaving(*owner))
             continue;
         bool done = false;
         bool ok = GameCall::Contain(owner, "routine",

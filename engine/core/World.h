@@ -121,6 +121,7 @@ private:
     void ReapRoutines();
     void LeaveUpdateLists(Component& c);
     void CompactUpdateList();
+    bool Leaving(const Component& c) const;
     void RunPostedTasks();
     std::mutex postedMutex;
     std::vector<std::function<void()>> posted;

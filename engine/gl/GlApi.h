@@ -20,6 +20,7 @@ namespace engine::gl {
     X(PFNGLDEPTHFUNCPROC, DepthFunc)                                \
     X(PFNGLDEPTHMASKPROC, DepthMask)                                \
     X(PFNGLCULLFACEPROC, CullFace)                                  \
+    X(PFNGLFRONTFACEPROC, FrontFace)                                \
     X(PFNGLSTENCILFUNCPROC, StencilFunc)                            \
     X(PFNGLSTENCILOPPROC, StencilOp)                                \
     X(PFNGLSTENCILMASKPROC, StencilMask)                            \

@@ -509,6 +509,14 @@ void GlRenderer::Render(const DrawList& list, int width, int height) {
     api.Enable(GL_DEPTH_TEST);
     api.DepthFunc(GL_LEQUAL);
     api.CullFace(GL_BACK);
+    // Mesh front faces are counter-clockwise seen from outside through a
+    // rotation-only view. The camera's view also flips z (the left-handed
+    // world into GL's right-handed view space, Camera::ViewMatrix); that
+    // reflection has a negative determinant and makes front faces clockwise.
+    const float* v = list.camera.view.m;
+    const float det = v[0] * (v[5] * v[10] - v[9] * v[6]) - v[4] * (v[1] * v[10] - v[9] * v[2])
+        + v[8] * (v[1] * v[6] - v[5] * v[2]);
+    api.FrontFace(det < 0 ? GL_CW : GL_CCW);
     api.Enable(GL_CULL_FACE);
     api.ActiveTexture(GL_TEXTURE0);
 

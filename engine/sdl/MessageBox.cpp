@@ -3,10 +3,26 @@
 #include <SDL.h>
 
 namespace engine {
-
-bool ShowErrorMessageBox(const std::string& title, const std::string& message)
+namespace {
+std::function<void(const std::string&, const std::string&)>& Presenter()
 {
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) == 0;
+    static std::function<void(const std::string&, const std::string&)> presenter;
+    return presenter;
+}
+} // namespace
+
+bool ShowErrorMessageBox(const std::string& title, const std::string& text)
+{
+    if (Presenter()) {
+        Presenter()(title, text);
+        return true;
+    }
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
+}
+
+void SetMessageBoxPresenterForTests(std::function<void(const std::string& title, const std::string& text)> presenter)
+{
+    Presenter() = std::move(presenter);
 }
 
 } // namespace engine

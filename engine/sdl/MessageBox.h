@@ -1,13 +1,18 @@
 #pragma once
-// A blocking error box (SDL's simple message box) for a failure a windowed
-// player must see before the game has a window of its own, such as a start
-// that cannot go on. Main thread only; needs no open window or SDL_Init.
+// A modal message for the player when the game cannot start in its window
+// (SDL's simple message box; it needs no window of the game's own and
+// returns when the player dismisses it). Tests install a presenter instead,
+// since the box waits for a click. Main thread.
+#include <functional>
 #include <string>
 
 namespace engine {
 
-// Returns false when no box could be shown (no display server, no
-// toolkit); the caller reports the failure elsewhere as well.
-bool ShowErrorMessageBox(const std::string& title, const std::string& message);
+// Shows `text` under `title` as an error box. False when no box could be
+// shown (no display); the caller has printed the text already.
+bool ShowErrorMessageBox(const std::string& title, const std::string& text);
+
+// Replaces the box (null restores it).
+void SetMessageBoxPresenterForTests(std::function<void(const std::string& title, const std::string& text)> presenter);
 
 } // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/sdl/Window.h"
 
+#include "engine/core/Clipboard.h"
+
 #include <SDL.h>
 
 namespace engine {
@@ -46,11 +48,20 @@ bool SdlWindow::Open(const WindowConfig& config, std::string& error) {
     SetSwapInterval(config.vsync);
     UpdateDrawableSize(nullptr);
     lastSwapTicks = SDL_GetPerformanceCounter();
+    // The game's clipboard is the system's while the window is open.
+    Clipboard::SetBackend([](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; },
+        [] {
+            char* text = SDL_GetClipboardText();
+            std::string out = text ? text : "";
+            SDL_free(text);
+            return out;
+        });
     return true;
 }
 
 void SdlWindow::Close() {
     if (!window) return;
+    Clipboard::SetBackend({}, {});
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     context = nullptr;

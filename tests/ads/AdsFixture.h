@@ -118,6 +118,14 @@ struct AdsFixture : ::testing::Test {
         std::filesystem::remove_all(dir);
     }
 
+    // The player watches the ad on screen to its end and presses its close
+    // control (a rewarded video offers it only once the reward is earned).
+    static bool WatchAndClose()
+    {
+        engine::ads::MobileAds::Tick(engine::ads::MobileAds::Screen().fullScreen.Remaining());
+        return engine::ads::MobileAds::PressClose();
+    }
+
     // Creates the service; `configure` runs before its Start.
     template <class F>
     void CreateService(F configure)

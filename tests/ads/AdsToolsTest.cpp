@@ -22,7 +22,7 @@ struct AdsToolsTest : AdsFixture {
         bool ran = false;
         AdsTools::ShowRewardedVideo([&] { ran = true; });
         if (MobileAds::IsFullScreenShowing())
-            MobileAds::PressClose();
+            WatchAndClose();
         Frames(3);
         return ran;
     }
@@ -60,7 +60,7 @@ TEST_F(AdsToolsTest, RewardActionRunsFirstThenCountThenReports)
         countInAction = AdsData::sumRewardCount();
         seenInAction = AdEvents();
     });
-    MobileAds::PressClose();
+    WatchAndClose();
     Frames(3);
     EXPECT_EQ(countInAction, 0);
     EXPECT_TRUE(seenInAction.empty());
@@ -189,7 +189,7 @@ TEST_F(AdsToolsTest, SeveralPlacementsInFlightEachGetTheirAnswer)
     bool plain = false;
     AdsTools::ShowRewardedVideo([&] { ++rewards; });
     AdsTools::ShowInterstitial([&] { plain = true; }); // another ad is on screen: fails to show
-    MobileAds::PressClose();
+    WatchAndClose();
     Frames(4);
     EXPECT_EQ(rewards, 1);
     EXPECT_TRUE(plain);

@@ -203,7 +203,7 @@ TEST_F(MobileAdsMonoTest, InterstitialWaitsItsRefreshTimeAfterStartAndAfterEachS
     EXPECT_GE(wait, 38);
 }
 
-TEST_F(MobileAdsMonoTest, VideoClosedBeforeItsEndStillAnswersTrue)
+TEST_F(MobileAdsMonoTest, AVideoCannotBeClosedBeforeItsEndAndClosedAfterItAnswersTrue)
 {
     StartService();
     LoadTwoVideos();
@@ -214,6 +214,11 @@ TEST_F(MobileAdsMonoTest, VideoClosedBeforeItsEndStillAnswersTrue)
     ASSERT_TRUE(screen.showing);
     EXPECT_FALSE(screen.rewardEarned);
     EXPECT_LT(screen.elapsed, screen.length);
+    EXPECT_FALSE(MobileAds::PressClose()) << "no close control before the reward is earned";
+    Frames(4);
+    EXPECT_FALSE(answer.value.has_value());
+    ASSERT_TRUE(MobileAds::IsFullScreenShowing());
+    FramesUntil([&] { return MobileAds::Screen().fullScreen.rewardEarned; });
     ASSERT_TRUE(MobileAds::PressClose());
     EXPECT_FALSE(answer.value.has_value()) << "answers come through the queue";
     FramesUntil([&] { return answer.value.has_value(); });
@@ -228,10 +233,10 @@ TEST_F(MobileAdsMonoTest, TwoVideosBackToBackThenAThirdAnswersFalse)
     MobileAds::SetLoadLatency(60000, 60000); // replacements stay under way
     Answer a, b, c;
     ads->ShowReward(a.Callback());
-    MobileAds::PressClose();
+    WatchAndClose();
     FramesUntil([&] { return a.value.has_value(); });
     ads->ShowReward(b.Callback());
-    MobileAds::PressClose();
+    WatchAndClose();
     FramesUntil([&] { return b.value.has_value(); });
     EXPECT_TRUE(ads->rewardUnit->isLoading);
     ads->ShowReward(c.Callback());

@@ -3,6 +3,7 @@
 #include "tests/analytics/AnalyticsFixture.h"
 
 #include <fstream>
+#include <functional>
 #include <set>
 
 namespace {
@@ -151,6 +152,68 @@ TEST_F(Store, AKillBetweenStoringAndProductAnalyticsIsMadeGoodAtTheNextStart)
         ++lines;
     EXPECT_EQ(lines, 4) << "each event once in the product log";
 }
+
+// Product analytics misses events in one run: the next start passes on every
+// one it has not taken, however the run went on. Each case plays run 1 (and
+// run 2 where the hand-over at start-up fails), then a clean start checks.
+class UntrackedEvents;
+struct UntrackedCase {
+    const char* name;
+    std::function<void(UntrackedEvents&)> runs; // ends with a run whose misses must be made good
+    std::vector<std::string> passedOnAtTheNextStart;
+};
+
+void PrintTo(const UntrackedCase& c, std::ostream* os) { *os << c.name; }
+
+class UntrackedEvents : public Store, public ::testing::WithParamInterface<UntrackedCase> {
+public:
+    using Store::product;
+    void NewRun(bool failing)
+    {
+        product = std::make_shared<engine::OfflineProductAnalytics>();
+        product->StartThinkingAnalytics();
+        product->SetFailTrack(failing);
+        engine::ProductAnalyticsService::SetCurrent(product);
+        AFTool::ForgetCache();
+    }
+};
+
+TEST_P(UntrackedEvents, AreHandedOverAtTheNextStart)
+{
+    GetParam().runs(*this);
+    NewRun(false);
+    AFTool::FindAF(); // the first use of the store in a run hands over what was missed
+    std::vector<std::string> names;
+    for (auto& e : product->Tracked())
+        names.push_back(e.eventName);
+    EXPECT_EQ(names, GetParam().passedOnAtTheNextStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, UntrackedEvents,
+    ::testing::Values(
+        // Run 1 misses B; run 2's hand-over at start-up fails too: run 3 gets it.
+        UntrackedCase{"HandOverFailedAtStartUp",
+            [](UntrackedEvents& t) {
+                AFTool::SaveAF("A", {});
+                t.product->SetFailTrack(true);
+                AFTool::SaveAF("B", {});
+                t.NewRun(true);
+                AFTool::FindAF();
+            },
+            {"B"}},
+        // One refused event, then more successes than the mark's interval: the
+        // mark never passes the refused one.
+        UntrackedCase{"OneRefusedThenMoreThanAMarkOfSuccesses",
+            [](UntrackedEvents& t) {
+                AFTool::SaveAF("A", {});
+                t.product->SetFailTrack(true);
+                AFTool::SaveAF("Refused", {});
+                t.product->SetFailTrack(false);
+                for (int i = 0; i < AFTool::AF_TRACKED_MARK_EVERY + 3; ++i)
+                    AFTool::SaveAF("Later", {});
+            },
+            {"Refused"}}), // the service drops the ones it has taken before
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Store, DeletingTheLastEventRemovesItsGroupAndDateButKeepsTheRoot)
 {

@@ -11,6 +11,7 @@
 #include "engine/ads/MobileAds.h"
 #include "flow/bridge/GameEvent.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -198,7 +199,7 @@ TEST_F(AdsDemoRun, RewardedVideoPlaysClosesByItselfAndAnswersTrue)
     Start({"--ads-script", "wait:10;tap:RewardedButton"});
     FramesUntil([&] { return MobileAds::IsFullScreenShowing(); }, 20);
     EXPECT_TRUE(Shown("Panel"));
-    EXPECT_TRUE(Shown("Close"));
+    EXPECT_FALSE(Shown("Close")) << "no close control before the reward is earned";
     EXPECT_FALSE(demo->lastRewardAnswer.has_value());
 
     int waited = FramesUntil([&] { return demo->lastRewardAnswer.has_value(); }, 30);
@@ -216,8 +217,13 @@ TEST_F(AdsDemoRun, CloseControlEndsTheVideoAndTheAdTakesTouchesMeantForTheGame)
     // No auto-close: only the tap on the close control can end the video.
     Start({"--ads-auto-close", "0", "--ads-script", "wait:10;tap:RewardedButton;wait:2;tap:InterstitialButton;close"});
     FramesUntil([&] { return MobileAds::IsFullScreenShowing(); }, 20);
-    FramesUntil([&] { return demo->lastRewardAnswer.has_value(); }, 10);
-    EXPECT_TRUE(demo->lastRewardAnswer.value_or(false)); // closed before its end still counts
+    // The script's close waits for the close control, offered once the video has played.
+    Frame();
+    EXPECT_FALSE(Shown("Close"));
+    EXPECT_TRUE(MobileAds::IsFullScreenShowing());
+    int waited = FramesUntil([&] { return demo->lastRewardAnswer.has_value(); }, 20);
+    EXPECT_GE(waited, 3); // the 0.5 s video played out first
+    EXPECT_TRUE(demo->lastRewardAnswer.value_or(false));
     EXPECT_EQ(AdsData::sumRewardCount(), 1);
     EXPECT_FALSE(demo->lastInterstitialAnswer.has_value()) << "the tap under the ad reached the game";
     EXPECT_EQ(demo->Result().find("Interstitial"), std::string::npos) << demo->Result();
@@ -279,7 +285,7 @@ TEST_F(AdsHostTest, AFailedCounterWriteShowsOneNoticeAndTheRunGoesOn)
     o.sceneGiven = true;
     o.dataDir = MF_TEST_DATA_DIR;
     o.storageDir = Storage(QuickSdk);
-    std::filesystem::create_directories(o.storageDir + "/AdsData.json.tmp/blocked");
+    engine::ScopedWriteFault full(ENOSPC, "/AdsData.json");
     o.extra = {"--ads-latency-ms", "0", "--ads-script", "wait:10;tap:RewardedButton"};
     SaveNotice::ResetForTests();
     engine::LogCapture log;

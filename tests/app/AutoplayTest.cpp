@@ -186,6 +186,51 @@ TEST_F(AutoplayGame, AFreshSaveThroughTheTutorialEndsOnLevelFivesPreparePageWith
     EXPECT_EQ(bot.Lines().back().level, 4);
 }
 
+TEST_F(AutoplayGame, TheGreedyBotBuysWhenItsGoldEqualsThePrice)
+{
+    // Level 3, one recruit, the melee price a whole 968 ((160 + 128 * 5) * 1.21)
+    // and exactly that much gold; ranged units cost more.
+    PlayerData::GameData save = Save(3, "0", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001});
+    save.meleeCount = 7;
+    save.remoteCount = 20;
+    WriteSave(save);
+    PlayerData::Unload();
+    save.gold = PlayerData::meleePrice().ToString();
+    PlayerData::Unload();
+    WriteSave(save);
+    Start();
+    ASSERT_EQ(PlayerData::gold(), PlayerData::meleePrice());
+    ASSERT_LT(PlayerData::meleePrice(), PlayerData::remotePrice());
+    Autoplay bot({AutoplayPolicy::Greedy, 3});
+    Watch(bot);
+    ASSERT_TRUE(UntilGestures(bot, 1));
+    Frames(3);
+    EXPECT_EQ(PlayerData::meleeCount(), 8);
+    EXPECT_EQ(PlayerData::gold(), BigDecimal("0"));
+    EXPECT_EQ(Army()[11], 1001);
+}
+
+TEST(AutoplayHost, TheTutorialRunEndsWithASaveThatTheNextProcessContinues)
+{
+    std::string dir = StorageFor("tutorial");
+    std::string out;
+    ASSERT_EQ(RunGame("--headless --quiet --autoplay tutorial --levels 2 --seed 3 --ads-latency-ms 0 --storage-dir " +
+                          dir, out), 0) << out;
+    ASSERT_EQ(BotLines(out, "mergefront: autoplay ended on level 3").size(), 1u) << out;
+    std::ifstream in(dir + "/PlayerData.json");
+    ASSERT_TRUE(in) << "the tutorial's end was not saved";
+    nlohmann::json saved = nlohmann::json::parse(in);
+    EXPECT_EQ(saved["level"].get<int>(), 3);
+    EXPECT_NE(saved["gold"].get<std::string>(), "0");
+    // A second process on the same storage goes on from level 3.
+    ASSERT_EQ(RunGame("--headless --quiet --autoplay greedy --levels 3 --seed 3 --ads-latency-ms 0 --storage-dir " +
+                          dir, out), 0) << out;
+    std::vector<std::string> lines = BotLines(out, "autoplay: level");
+    ASSERT_FALSE(lines.empty()) << out;
+    EXPECT_EQ(lines.front().rfind("autoplay: level 3 ", 0), 0u) << lines.front();
+    std::filesystem::remove_all(dir);
+}
+
 TEST(AutoplayHost, WithoutAnyAdFillTheVideoBotTakesThePlainClaimsAndStillProgresses)
 {
     std::string dir = StorageFor("nofill");

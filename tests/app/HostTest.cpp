@@ -2,6 +2,7 @@
 #include "app/Host.h"
 #include "app/HostOptions.h"
 #include "engine/core/Log.h"
+#include "engine/sdl/MessageBox.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -110,6 +111,11 @@ TEST(HostOptionsTest, ParsesFlagsAndRejectsBadOnes)
         {{"--battle", "1 5|" + fourteen, kFifteen}, "cell 1 "},
         {{"--battle", "99999999999|" + fourteen, kFifteen}, "cell 1 "},
         {{"--ads-fill-rate", "0.5", "--headless"}, ""},
+        {{"--replay", "-AQ"}, ""},
+        {{"--replay"}, "--replay needs a battle code"},
+        {{"--replay", "--headless"}, "--replay needs a battle code, not '--headless'"},
+        {{"--replay", "AQ", "--battle", kFifteen, kFifteen}, "give one of them"},
+        {{"--replay", "AQ", "--scene", "Game/Main"}, "drop --scene and --seed"},
     };
     for (const auto& c : cases) {
         std::vector<char*> argv{const_cast<char*>("mf")};
@@ -160,13 +166,13 @@ TEST(Host, AStorageFolderThatCannotBeUsedStopsWithAnErrorAndAWindowedStartShowsI
         std::ofstream(file) << "x";
         o.storageDir = file;
         std::vector<std::string> boxes;
-        SetStartErrorPresenter([&](const std::string& title, const std::string& message) {
+        engine::SetMessageBoxPresenterForTests([&](const std::string& title, const std::string& message) {
             boxes.push_back(title + " | " + message);
         });
         testing::internal::CaptureStderr();
         EXPECT_EQ(RunHost(o), 1);
         std::string err = testing::internal::GetCapturedStderr();
-        SetStartErrorPresenter(nullptr);
+        engine::SetMessageBoxPresenterForTests(nullptr);
         EXPECT_NE(err.find("storage folder '" + file + "' cannot be used"), std::string::npos) << err;
         if (c.boxShown) {
             ASSERT_EQ(boxes.size(), 1u);
@@ -213,6 +219,48 @@ TEST(Host, BattleSandboxEmptyArmiesAndZeroFrames)
         EXPECT_NE(err.find(c.err), std::string::npos) << err;
         std::filesystem::remove_all(o.storageDir);
     }
+}
+
+// The sandbox's battle prints its code; --replay of that code fights the
+// same battle (same result lines, same hash); a damaged code is refused.
+TEST(Host, ReplayOfABattleCodeIsTheSameBattle)
+{
+    auto run = [](HostOptions o, std::string& out, std::string& err) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        int code = RunHost(o);
+        out = testing::internal::GetCapturedStdout();
+        err = testing::internal::GetCapturedStderr();
+        std::filesystem::remove_all(o.storageDir);
+        return code;
+    };
+    auto line = [](const std::string& out, const std::string& key) {
+        size_t at = out.find(key);
+        return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    };
+    HostOptions battle = HeadlessOptions(-1);
+    battle.battle = {kFifteen, "1004|1004|1004|1004|0|2003|2003|2003|0|0|0|0|0|0|0"};
+    battle.seed = 77;
+    std::string out, err;
+    ASSERT_EQ(run(battle, out, err), 0) << err;
+    const std::string codeLine = line(out, "battle code: ");
+    ASSERT_FALSE(codeLine.empty()) << out;
+    const std::string code = codeLine.substr(std::string("battle code: ").size());
+    ASSERT_EQ(code.find("none"), std::string::npos) << codeLine;
+
+    HostOptions replay = HeadlessOptions(-1);
+    replay.replay = code;
+    std::string replayOut;
+    ASSERT_EQ(run(replay, replayOut, err), 0) << err;
+    for (const char* key : {"winner: ", "enemy damage share: ", "player damage share: ", "frames: ", "battle code: ",
+             "battle hash: "})
+        EXPECT_EQ(line(replayOut, key), line(out, key)) << key;
+
+    HostOptions damaged = HeadlessOptions(-1);
+    damaged.replay = code.substr(0, code.size() - 3);
+    EXPECT_EQ(run(damaged, out, err), 2);
+    EXPECT_NE(err.find("--replay: the battle code is truncated"), std::string::npos) << err;
+    EXPECT_EQ(out.find("winner:"), std::string::npos) << out;
 }
 
 } // namespace

@@ -302,22 +302,34 @@ TEST_F(FlyDragonTest, NoDragonWhenTheGoldAffordsAUnitOrTheBonusWasTaken)
     EXPECT_EQ(Dragons().size(), 1u);
 }
 
-TEST_F(FlyDragonTest, BattleStartedThreeSecondsInStillGetsTheDragonAtTenSeconds)
+TEST_F(FlyDragonTest, TheDragonAndItsWaitEndWithThePreparePhase)
 {
+    // A battle started three seconds in: the wait ends with the phase, no
+    // dragon over the battle or the next phase.
     GameEvent::CallEvent(GameEventCode::OnEnterPrepare);
     EXPECT_EQ(Lines("创建飞龙"), 1);
     RunUntil(3);
     GameEvent::CallEvent(GameEventCode::OnExitPrepare);
     EXPECT_FALSE(manager->isPrepare);
-    // Gold that would now afford a unit changes nothing: the test was made at the start.
-    PlayerData::SetGold(BigDecimal("1000000"));
-    RunUntil(9.95f);
+    RunUntil(12);
     EXPECT_TRUE(Dragons().empty());
-    RunUntil(10.05f);
+
+    // Within the phase the test made at its start holds: gold that now
+    // affords a unit still gets the dragon at ten seconds.
+    GameEvent::CallEvent(GameEventCode::OnEnterPrepare);
+    const float phase = now;
+    PlayerData::SetGold(BigDecimal("1000000"));
+    RunUntil(phase + 9.95f);
+    EXPECT_TRUE(Dragons().empty());
+    RunUntil(phase + 10.05f);
     ASSERT_EQ(Dragons().size(), 1u);
     float flown = Dragons()[0]->GetNode()->GetPosition().x - templ->GetPosition().x;
     EXPECT_GE(flown, 0.0f);
     EXPECT_LT(flown, 0.5f) << "made just now, at the template's place";
+    // The phase ends while it flies: it goes with it.
+    GameEvent::CallEvent(GameEventCode::OnExitPrepare);
+    RunUntil(now + 0.05f);
+    EXPECT_TRUE(Dragons().empty());
 }
 
 TEST_F(FlyDragonTest, PressOnTheDragonOpensItsPopupAndAWatchedVideoPaysOnce)
@@ -326,9 +338,14 @@ TEST_F(FlyDragonTest, PressOnTheDragonOpensItsPopupAndAWatchedVideoPaysOnce)
     RunUntil(10.05f);
     ASSERT_EQ(Dragons().size(), 1u);
     FlyDragonMono* dragon = Dragons()[0];
-    // Fly until it is in the middle of the screen.
-    while (ScreenOf(dragon->GetNode()->GetPosition()).x > 270 && now < 30)
+    // Fly until it is well inside the screen, whichever way it crosses it.
+    auto inside = [&] {
+        const float x = ScreenOf(dragon->GetNode()->GetPosition()).x;
+        return x > 100 && x < 440;
+    };
+    while (!inside() && now < 30)
         Frame();
+    ASSERT_TRUE(inside());
     Vector2 at = ScreenOf(dragon->GetNode()->GetPosition());
     ASSERT_GT(at.y, 0.0f);
     ASSERT_LT(at.y, 960.0f);
@@ -367,8 +384,14 @@ TEST_F(FlyDragonTest, PressOverThePagesBelongsToThePages)
     RunUntil(10.05f);
     ASSERT_EQ(Dragons().size(), 1u);
     FlyDragonMono* dragon = Dragons()[0];
-    while (ScreenOf(dragon->GetNode()->GetPosition()).x > 270 && now < 30)
+    // Well inside the screen, whichever way it crosses it.
+    auto inside = [&] {
+        const float x = ScreenOf(dragon->GetNode()->GetPosition()).x;
+        return x > 100 && x < 440;
+    };
+    while (!inside() && now < 30)
         Frame();
+    ASSERT_TRUE(inside());
     // A full-screen shade over the field (as a popup brings) takes the press.
     engine::Node* shade = world->CreateNode("shade", PageManager::I()->GetNode());
     auto* rt = shade->AddComponent<engine::RectTransform>();

@@ -4,13 +4,18 @@
 #include "economy/core/SaveNotice.h"
 #include "economy/core/TimeTool.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -271,14 +276,13 @@ TEST_F(PlayerDataTest, CopiesOfDamagedSavesAreMadeOnceAndTheNewestFiveKept)
 TEST_F(PlayerDataTest, NoSaveBeforeTheDamagedOneIsKept)
 {
     WriteSave("{\"level\":\"3\"");
-    // The copy's temporary file cannot be made.
-    std::string blocked = SavePath() + ".broken-20330518T033320Z.tmp";
-    std::filesystem::create_directories(blocked + "/x");
+    // The copy cannot be written.
+    auto full = std::make_unique<engine::ScopedWriteFault>(ENOSPC, ".broken-");
     engine::LogCapture log;
     PlayerData::ReceiveGiveUnit();
     EXPECT_EQ(ReadSave(), "{\"level\":\"3\"") << "not written over before a copy exists";
     EXPECT_TRUE(log.Contains("cannot be copied"));
-    std::filesystem::remove_all(blocked);
+    full.reset();
     PlayerData::OnChangeUnits({});
     EXPECT_NE(ReadSave().find("\"isReceiveGiveUnit\":true"), std::string::npos);
     std::string copy;
@@ -310,7 +314,7 @@ TEST_F(PlayerDataTest, FailedWriteCompletesTheOperationNoticesOnceAndRetriesAtTh
     PlayerData::SetGold(BigDecimal("1000"));
     PlayerData::Save();
     std::string good = ReadSave();
-    std::filesystem::create_directories(SavePath() + ".tmp/blocker"); // the temporary file cannot be created
+    auto full = std::make_unique<engine::ScopedWriteFault>(ENOSPC, PlayerData::SavePath);
     engine::LogCapture log;
     UseLevel("1", 0, 0);
     EXPECT_NO_THROW(PlayerData::OnBuyMeleeUnit());
@@ -322,11 +326,11 @@ TEST_F(PlayerDataTest, FailedWriteCompletesTheOperationNoticesOnceAndRetriesAtTh
     EXPECT_EQ(recorder.events.size(), 2u);
     EXPECT_EQ(ReadSave(), good);
     EXPECT_EQ(log.Count("Save file '" + SavePath() + "' cannot be written"), 2);
-    EXPECT_TRUE(log.Contains("Is a directory"));
+    EXPECT_TRUE(log.Contains("No space left on device"));
     ASSERT_EQ(notices.size(), 1u) << "one notice for a run of failures";
-    EXPECT_EQ(notices[0], "Progress could not be saved: Is a directory");
+    EXPECT_EQ(notices[0], "Progress could not be saved: No space left on device");
 
-    std::filesystem::remove_all(SavePath() + ".tmp");
+    full.reset();
     PlayerData::ReceiveGiveUnit();
     PlayerData::Unload();
     EXPECT_EQ(PlayerData::meleeCount(), 1) << "the next change saves everything";
@@ -335,7 +339,7 @@ TEST_F(PlayerDataTest, FailedWriteCompletesTheOperationNoticesOnceAndRetriesAtTh
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[1], "Progress saved") << "the player is told it works again";
     // After a success a new failure is noticed again.
-    std::filesystem::create_directories(SavePath() + ".tmp/blocker");
+    full = std::make_unique<engine::ScopedWriteFault>(EROFS, PlayerData::SavePath);
     PlayerData::ReceiveGiveUnit();
     EXPECT_EQ(notices.size(), 3u);
 }
@@ -446,8 +450,16 @@ TEST_F(PlayerDataTest, TutorialPricesCountsAndNoSaves)
     EXPECT_EQ(PlayerData::remoteCount(), 0);
     EXPECT_EQ(PlayerData::meleeCount(), 0);
     EXPECT_FALSE(PlayerData::IsExistFlyDragonReward());
+    PlayerData::OnCompleteBattle(BigDecimal("0.5"), BigDecimal("1"));
+    EXPECT_FALSE(std::filesystem::exists(SavePath())) << "a lost guided battle saves nothing";
+    // The claim that wins a guided level ends its guide: everything held then is kept.
     PlayerData::OnCompleteBattle(BigDecimal("1"), BigDecimal("1"));
-    EXPECT_FALSE(std::filesystem::exists(SavePath()));
+    ASSERT_TRUE(std::filesystem::exists(SavePath()));
+    auto saved = PlayerData::FromJson(ReadSave());
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->level, PlayerData::level());
+    EXPECT_EQ(saved->gold, PlayerData::gold().value);
+    EXPECT_EQ(saved->remoteCount, 0);
 }
 
 TEST_F(PlayerDataTest, GoldGuard)
@@ -548,6 +560,82 @@ TEST_F(PlayerDataTest, OfflineDragonAndGift)
     PlayerData::Unload();
     EXPECT_TRUE(PlayerData::IsReceiveGiveUnit());
     EXPECT_EQ(PlayerData::gold().value, "1500");
+}
+
+TEST_F(PlayerDataTest, ASaveThatIsNoSmallRegularFileIsMovedAsideUnreadAndTheGameGoesOn)
+{
+    namespace fs = std::filesystem;
+    const fs::path outside = fs::path(dir).parent_path() / ("mf-outside-" + std::to_string(::getpid()));
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    std::ofstream(outside / "target") << ExampleSave;
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        const char* reason;
+    } cases[] = {
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(SavePath().c_str(), 0644), 0); }, "not a regular file"},
+        {"folder", [&] { fs::create_directories(SavePath() + "/inner"); }, "Is a directory"},
+        {"link to a save outside", [&] { fs::create_symlink(outside / "target", SavePath()); }, "it is a link"},
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", SavePath()); }, "it is a link"},
+        {"over the size limit", [&] {
+             std::ofstream big(SavePath(), std::ios::binary);
+             big << "{\"level\":7";
+             big.seekp(static_cast<std::streamoff>(engine::kStorageFileLimit) + 100);
+             big.put('}');
+         }, "larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerData::Unload();
+        for (const auto& e : fs::directory_iterator(dir))
+            fs::remove_all(e.path());
+        c.plant();
+        const fs::file_status planted = fs::symlink_status(SavePath());
+        const auto plantedSize = fs::is_regular_file(planted) ? fs::file_size(SavePath()) : 0;
+        engine::LogCapture log;
+        EXPECT_EQ(PlayerData::level(), 1) << "a fresh start";
+        EXPECT_TRUE(log.Contains(c.reason));
+        // The odd thing is kept as it was, under the damaged-save name, never copied.
+        std::vector<fs::path> aside;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().rfind("PlayerData.json.broken-", 0) == 0)
+                aside.push_back(e.path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(fs::symlink_status(aside[0]).type(), planted.type());
+        if (plantedSize) {
+            EXPECT_EQ(fs::file_size(aside[0]), plantedSize);
+        }
+        PlayerData::ReceiveGiveUnit();
+        PlayerData::Unload();
+        EXPECT_TRUE(PlayerData::IsReceiveGiveUnit()) << "saving works again";
+        std::string outsideText;
+        EXPECT_TRUE(engine::ReadFile((outside / "target").string(), outsideText));
+        EXPECT_EQ(outsideText, ExampleSave);
+    }
+    fs::remove_all(outside);
+}
+
+TEST_F(PlayerDataTest, ALastLoginLaterThanNowIsTakenAsNow)
+{
+    // A start with the clock ten years ahead stored its time; the clock is right again.
+    const int64_t ahead = now + int64_t{10} * 365 * 86400;
+    PlayerData::GameData future = PlayerData::GetInitData();
+    future.lastLoginTime = ahead;
+    WriteSave(PlayerData::ToJson(future));
+    engine::LogCapture log;
+    EXPECT_FALSE(PlayerData::IsExistOfflineReward()) << "no reward for the clock fault";
+    EXPECT_EQ(PlayerData::gameData().lastLoginTime, now);
+    EXPECT_TRUE(log.Contains("later than now"));
+    now += 3600;
+    EXPECT_TRUE(PlayerData::IsExistOfflineReward()) << "an hour later, not ten years";
+    // The clock set back within a run is taken the same way.
+    PlayerData::ReceiveOfflineReward(1);
+    now -= 86400;
+    EXPECT_FALSE(PlayerData::IsExistOfflineReward());
+    EXPECT_EQ(PlayerData::gameData().lastLoginTime, now);
+    now += 3600;
+    EXPECT_TRUE(PlayerData::IsExistOfflineReward());
 }
 
 TEST_F(PlayerDataTest, ArmyAndUnlocks)

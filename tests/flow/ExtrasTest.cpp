@@ -132,7 +132,11 @@ TEST_F(Extras, DebugPanelOnlyWithTheHostFlagAndEachButtonWorks)
     TapNode(debug->btnChangeLevel->GetNode());
     EXPECT_EQ(PlayerData::level(), 3);
 
-    // The battle hides the panel.
+    // No battle without an army; with a unit again, the battle hides the panel.
+    TapNode(PrepPage()->GetChild("btnBattle"));
+    EXPECT_EQ(MainState(), "Prepare");
+    debug->inputUnit->SetText("1001");
+    TapNode(debug->btnCreateUnit->GetNode());
     TapNode(PrepPage()->GetChild("btnBattle"));
     Frames(3);
     EXPECT_FALSE(debug->panel->ActiveInHierarchy());

@@ -74,6 +74,7 @@ TEST_F(Loop, AWonBattleAdvancesTheLevelAfterThePlainClaim)
     const BigDecimal goldBefore = PlayerData::gold();
     TapBattle();
     EXPECT_EQ(MainState(), "Battle");
+    EXPECT_FALSE(log.Contains("不存在该事件")) << "the battle start raises no event nobody listens to";
     EXPECT_FALSE(Controller()->lightBlocks->ActiveInHierarchy());
     EXPECT_EQ(badges->ShownCount(), 0);
     EXPECT_EQ(PrepPage(), nullptr);

@@ -40,6 +40,9 @@ TEST_F(Prepare, AFreshSaveOpensLevelOne)
     ASSERT_EQ(Enemies()->UnitControllers().size(), 1u);
     EXPECT_EQ(Enemies()->UnitControllers()[0]->config.Id, 1002);
     EXPECT_EQ(Army(), Cells({{2, 1001}}));
+    // The player's camera sees the cells in the order the data means: +x to the right.
+    EXPECT_LT(CellOnScreen(1).x, CellOnScreen(2).x);
+    EXPECT_LT(CellOnScreen(10).x, CellOnScreen(14).x);
     EXPECT_EQ(log.Count("error"), 0);
 }
 
@@ -138,6 +141,7 @@ struct DragCase {
     int from, to;             // cells; to = -1: off the grid, toward the enemy
     std::vector<int> expect;  // army after the drop (also the save)
     bool unlockPopup;
+    std::vector<int> afterMeleePurchase = {}; // army after one melee purchase (empty: none bought)
 };
 
 class Dragging : public Prepare, public ::testing::WithParamInterface<DragCase> {};
@@ -149,8 +153,10 @@ TEST_P(Dragging, DropSettles)
     Start();
     ASSERT_EQ(Army(), c.cells);
     engine::Vector2 from = CellOnScreen(c.from);
-    engine::Vector2 to = c.to >= 0 ? CellOnScreen(c.to)
-                                   : ScreenOf(Grid()->GetPos(c.from) + engine::Vector3{0, 0, 6});
+    // to = -1: off the grid toward the enemy; -2: beyond the grid's right (+x) edge.
+    engine::Vector2 to = c.to >= 0   ? CellOnScreen(c.to)
+                         : c.to == -1 ? ScreenOf(Grid()->GetPos(c.from) + engine::Vector3{0, 0, 6})
+                                      : ScreenOf(Grid()->GetPos(14) + engine::Vector3{4, 0, 0});
     Drag(from, to);
     EXPECT_EQ(Army(), c.expect);
     EXPECT_EQ(SavedArmy(), c.expect);
@@ -160,6 +166,12 @@ TEST_P(Dragging, DropSettles)
     // Every unit stands on a cell centre, one per cell.
     for (UnitController* u : Players()->UnitControllers())
         EXPECT_EQ(u->GetNode()->GetPosition(), Grid()->GetPos(Grid()->GetIdx(u->GetNode()->GetPosition())));
+    if (!c.afterMeleePurchase.empty()) {
+        // The cells the drop left taken are taken for the next purchase too.
+        TapNode(PrepPage()->btnMelee);
+        EXPECT_EQ(Army(), c.afterMeleePurchase);
+        EXPECT_EQ(SavedArmy(), c.afterMeleePurchase);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Prepare, Dragging,
@@ -169,6 +181,10 @@ INSTANTIATE_TEST_SUITE_P(Prepare, Dragging,
         DragCase{"OntoAnEqualUnitMerges", Cells({{12, 1002}, {11, 1002}}), 12, 11, Cells({{11, 1003}}), true},
         DragCase{"OntoAHigherGradeGoesBack", Cells({{12, 1002}, {11, 1003}}), 12, 11,
             Cells({{12, 1002}, {11, 1003}}), false},
+        // Sent back, it keeps its cell: the next purchase takes another one.
+        DragCase{"SentBackKeepsItsCell", Cells({{12, 1002}, {11, 1003}}), 12, 11, Cells({{12, 1002}, {11, 1003}}),
+            false, Cells({{12, 1002}, {11, 1003}, {13, 1001}})},
+        DragCase{"BeyondTheRightEdgeLandsOnTheEdgeCell", Cells({{12, 1001}}), 12, -2, Cells({{14, 1001}}), false},
         DragCase{"OntoTheOtherKindGoesBack", Cells({{2, 2001}, {12, 1001}}), 2, 12, Cells({{2, 2001}, {12, 1001}}),
             false},
         // Off the selection surface the unit follows no further: it drops in

@@ -77,10 +77,12 @@ TEST_F(GuideScreenshots, EveryGuideStep)
     Frames(30);
     Shot("7-level2-merge-arrow");
     Drag(CellOnScreen(11), CellOnScreen(12));
+    Frames(30);
+    Shot("8-level2-new-unit");
     if (UnitUnlockPage* unlock = Page<UnitUnlockPage>())
         TapNode(unlock->GetNode()->Find("content/btnClose"));
     Frames(30);
-    Shot("8-level2-battle-button");
+    Shot("9-level2-battle-button");
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 
 #include "battle/FlyDragonMono.h"
 #include "engine/ads/MobileAds.h"
+#include "ui/AtlasPage.h"
 #include "ui/DebugUI.h"
+#include "ui/SettingPage.h"
 
 #include <fstream>
 #include <sstream>
@@ -76,8 +78,11 @@ TEST_F(GuidedLevelsTest, NewPlayerIsLedThroughLevelsOneAndTwo)
     EXPECT_EQ(ShownTip(), "StartBattle");
     TapNode(Clone("btnBattle"));
     EXPECT_GE(PlayOutBattleAndClaim(), 1.0f) << "recruit in front, archer behind: the level is won";
-    EXPECT_FALSE(std::filesystem::exists(dir + PlayerData::SavePath) && SavedArmy()[12] != 0)
-        << "a guided level saves nothing";
+    // The won claim ends level 1's guide: what the player holds is on disk.
+    ASSERT_TRUE(std::filesystem::exists(dir + PlayerData::SavePath)) << "the won guided level was not saved";
+    EXPECT_EQ(SavedData()["level"].get<int>(), 2);
+    EXPECT_EQ(SavedData()["gold"].get<std::string>(), PlayerData::gold().ToString());
+    EXPECT_EQ(SavedArmy(), moved);
 
     // ---- level 2: buy a melee unit, then merge it onto the one in cell 12.
     ASSERT_EQ(PlayerData::level(), 2);
@@ -96,9 +101,10 @@ TEST_F(GuidedLevelsTest, NewPlayerIsLedThroughLevelsOneAndTwo)
     // Dropped in cell 13, 1.6 units away: merged into the next grade in cell 12.
     Drag(CellOnScreen(11), CellOnScreen(13));
     EXPECT_EQ(Army(), (std::vector<int>{0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1002, 0, 0}));
-    EXPECT_FALSE(Shown(Arrow("MergeArrow")));
+    // The first 1002 is announced; the guide goes on once that popup is closed.
     if (UnitUnlockPage* unlock = Page<UnitUnlockPage>())
         TapNode(unlock->GetNode()->Find("content/btnClose"));
+    EXPECT_FALSE(Shown(Arrow("MergeArrow")));
     ASSERT_NE(Clone("btnBattle"), nullptr);
     EXPECT_EQ(ShownTip(), "StartBattle");
     TapNode(Clone("btnBattle"));
@@ -106,6 +112,10 @@ TEST_F(GuidedLevelsTest, NewPlayerIsLedThroughLevelsOneAndTwo)
 
     // ---- level 3: no guide; the Drag machine moves units.
     ASSERT_EQ(PlayerData::level(), 3);
+    // The end of the tutorial is on disk before anything is done on level 3.
+    EXPECT_EQ(SavedData()["level"].get<int>(), 3);
+    EXPECT_EQ(SavedData()["gold"].get<std::string>(), PlayerData::gold().ToString());
+    EXPECT_EQ(SavedArmy(), Army());
     EXPECT_FALSE(Controller()->isGuide());
     EXPECT_TRUE(Controller()->FSMDrag()->IsEnabled());
     EXPECT_TRUE(Prepare()->btnBattle->ActiveSelf());
@@ -115,6 +125,134 @@ TEST_F(GuidedLevelsTest, NewPlayerIsLedThroughLevelsOneAndTwo)
     Drag(CellOnScreen(12), CellOnScreen(7));
     EXPECT_EQ(Army(), (std::vector<int>{0, 2001, 0, 0, 0, 0, 0, 1002, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(SavedArmy(), Army()) << "unguided levels save again";
+
+    // A second start continues on level 3 with what the player had.
+    const std::vector<int> army = Army();
+    const BigDecimal gold = PlayerData::gold();
+    Start();
+    EXPECT_EQ(PlayerData::level(), 3);
+    EXPECT_EQ(PlayerData::gold(), gold);
+    EXPECT_EQ(Army(), army);
+    EXPECT_FALSE(Controller()->isGuide());
+    EXPECT_EQ(Clone("btnMelee"), nullptr);
+}
+
+TEST_F(GuidedLevelsTest, ARepeatedGuidedLevelWithNoStepsLeftPlaysLikeAnyOther)
+{
+    // Level 2 with an empty grid: the bought recruit takes cell 12, the merge
+    // has no unit to start from, and the lone recruit loses to two.
+    WriteSave(gamefixture::Save(2, "100"));
+    Start();
+    ASSERT_TRUE(FramesUntil([&] { return Clone("btnMelee") != nullptr; }, 60));
+    TapNode(Clone("btnMelee"));
+    ASSERT_NE(Clone("btnBattle"), nullptr);
+    TapNode(Clone("btnBattle"));
+    ASSERT_LT(PlayOutBattleAndClaim(), 1.0f);
+
+    // Level 2 again, its guide spent: the grid and the buttons work as on any level.
+    ASSERT_EQ(PlayerData::level(), 2);
+    EXPECT_FALSE(Controller()->isGuide());
+    EXPECT_TRUE(Controller()->FSMDrag()->IsEnabled());
+    EXPECT_TRUE(Prepare()->btnBattle->ActiveSelf());
+    EXPECT_TRUE(Prepare()->btnMelee->ActiveSelf());
+    Drag(CellOnScreen(12), CellOnScreen(7));
+    EXPECT_EQ(Army(), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 1001, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(SavedArmy(), Army());
+}
+
+TEST_F(GuidedLevelsTest, AGuidedDragReleasedOverAWidgetPutsTheUnitBack)
+{
+    Start();
+    ASSERT_TRUE(FramesUntil([&] { return Clone("btnBattle") != nullptr; }, 60));
+    TapNode(Clone("btnBattle"));
+    PlayOutBattleAndClaim();
+    ASSERT_TRUE(FramesUntil([&] { return Clone("btnRemote") != nullptr; }, 60));
+    TapNode(Clone("btnRemote"));
+    ASSERT_EQ(ShownTip(), "DragTowardsHere");
+
+    // Picked in cell 2, carried over the settings button and released there.
+    UnitController* recruit = nullptr;
+    ASSERT_TRUE(Controller()->FindUnit(2, recruit));
+    const engine::Vector2 from = CellOnScreen(2);
+    const engine::Vector2 button = ScreenCentre(Prepare()->btnSet);
+    Frame({{PointerStep::Move, from}, {PointerStep::Press, from}});
+    Frames(2);
+    ASSERT_GT(recruit->model->GetPosition().y, 0.9f) << "not lifted";
+    for (int i = 1; i <= 8; ++i)
+        Frame({{PointerStep::Move, from + (button - from) * (static_cast<float>(i) / 8.0f)}});
+    Frame({{PointerStep::Release, button}});
+    Frames(3);
+    // The pointer moves on without a button held: the unit must not follow it.
+    for (int i = 1; i <= 6; ++i)
+        Frame({{PointerStep::Move, button + (CellOnScreen(7) - button) * (static_cast<float>(i) / 6.0f)}});
+    Frames(3);
+    EXPECT_EQ(recruit->GetNode()->GetPosition(), Grid()->GetPos(2)) << "back in its cell";
+    EXPECT_LT(recruit->model->GetPosition().y, 0.1f) << "set down";
+    EXPECT_FALSE(Controller()->selectArea && Controller()->selectArea->ActiveInHierarchy());
+    // The step still waits for its drag, which still works.
+    Drag(CellOnScreen(2), CellOnScreen(12));
+    EXPECT_EQ(Army(), (std::vector<int>{0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001, 0, 0}));
+}
+
+TEST_F(GuidedLevelsTest, WhileAGuideRunsOnlyItsControlTakesInput)
+{
+    Start();
+    ASSERT_TRUE(FramesUntil([&] { return Clone("btnBattle") != nullptr; }, 60));
+    // The handbook and the settings stay shut over the guide.
+    TapNode(Prepare()->btnAtlas);
+    TapNode(Prepare()->btnSet);
+    Frames(3);
+    EXPECT_EQ(Page<AtlasPage>(), nullptr);
+    EXPECT_EQ(Page<SettingPage>(), nullptr);
+    ExpectFirstPhaseOfLevelOne();
+
+    // The same in the drag step, where no shade covers the page.
+    TapNode(Clone("btnBattle"));
+    PlayOutBattleAndClaim();
+    ASSERT_TRUE(FramesUntil([&] { return Clone("btnRemote") != nullptr; }, 60));
+    TapNode(Clone("btnRemote"));
+    ASSERT_EQ(ShownTip(), "DragTowardsHere");
+    TapNode(Prepare()->btnAtlas);
+    Frames(3);
+    EXPECT_EQ(Page<AtlasPage>(), nullptr);
+    TapNode(Prepare()->btnSet);
+    Frames(3);
+    EXPECT_EQ(Page<SettingPage>(), nullptr);
+    EXPECT_EQ(ShownTip(), "DragTowardsHere");
+    EXPECT_TRUE(Shown(Arrow("DragArrow")));
+}
+
+TEST_F(GuidedLevelsTest, TheNewUnitPopupOfTheGuidedMergeComesBeforeTheRestOfTheGuide)
+{
+    // Level 2 as level 1 leaves it: the archer in cell 1, the recruit in cell 12.
+    WriteSave(gamefixture::Save(2, "100", {0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001}));
+    Start();
+    ASSERT_TRUE(FramesUntil([&] { return Clone("btnMelee") != nullptr; }, 60));
+    TapNode(Clone("btnMelee"));
+    Drag(CellOnScreen(11), CellOnScreen(13));
+    ASSERT_EQ(Army(), (std::vector<int>{0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1002, 0, 0}));
+    // The first 1002 is announced alone: no tip, no finger, no battle button yet.
+    UnitUnlockPage* unlock = Page<UnitUnlockPage>();
+    ASSERT_NE(unlock, nullptr);
+    Frames(30);
+    EXPECT_EQ(ShownTip(), "");
+    EXPECT_FALSE(FingerShown());
+    EXPECT_EQ(Clone("btnBattle"), nullptr);
+    EXPECT_FALSE(Prepare()->btnBattle->ActiveSelf());
+    TapNode(unlock->GetNode()->Find("content/btnClose"));
+    ASSERT_EQ(Page<UnitUnlockPage>(), nullptr);
+    // Then the guide goes on.
+    ASSERT_TRUE(FramesUntil([&] { return Clone("btnBattle") != nullptr; }, 30));
+    EXPECT_EQ(ShownTip(), "StartBattle");
+    ExpectFingerAtLowerRightOf(Clone("btnBattle"));
+
+    // Closed after the guided merge and opened again: level 2 begins its
+    // guide afresh on the board it was written for, with the same gold.
+    Start();
+    ASSERT_EQ(PlayerData::level(), 2);
+    ASSERT_TRUE(FramesUntil([&] { return Clone("btnMelee") != nullptr; }, 60));
+    EXPECT_EQ(Army(), (std::vector<int>{0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001, 0, 0}));
+    EXPECT_EQ(PlayerData::gold(), BigDecimal("100"));
 }
 
 TEST_F(GuidedLevelsTest, RestartInTheMiddleOfLevelOneBeginsItsGuideAgain)
@@ -167,6 +305,23 @@ TEST_F(GuidedLevelsTest, AGuidedLevelSavesNothingAndOffersNoExtras)
     TapNode(Clone("btnRemote"));
     EXPECT_EQ(Army()[1], 2001);
     EXPECT_EQ(saveText(), before);
+}
+
+TEST_F(GuidedLevelsTest, AGuidedMergeOfUnequalUnitsIsSkipped)
+{
+    // Level 2 saved after an unguided repeat: a 1002 in cell 12. The bought
+    // recruit (cell 11) must not merge into it and take a grade with it.
+    WriteSave(gamefixture::Save(2, "100", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1002}));
+    Start();
+    ASSERT_TRUE(FramesUntil([&] { return Clone("btnMelee") != nullptr; }, 60));
+    TapNode(Clone("btnMelee"));
+    const std::vector<int> board{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001, 1002, 0, 0};
+    ASSERT_EQ(Army(), board);
+    Drag(CellOnScreen(11), CellOnScreen(13));
+    EXPECT_EQ(Army(), board);
+    EXPECT_TRUE(log.Contains("Guide step MergeUnit cell 11 onto cell 12 skipped: unit 1001 cannot merge with unit 1002"));
+    ASSERT_NE(Clone("btnBattle"), nullptr);
+    EXPECT_EQ(ShownTip(), "StartBattle");
 }
 
 TEST_F(GuidedLevelsTest, ADragStepWithoutItsUnitIsSkipped)

@@ -122,8 +122,9 @@ TEST_F(BattleRewardPageTest, PlainCollectAppearsAfterTheDelayAndPaysAfterTheInte
     const BigDecimal base = PlayerData::GetCurReward(BigDecimal("0.3"));
     RewardPage* page = OpenReward(false, base);
     engine::Ref<engine::Node> node(page->GetNode());
-    Frame(0.1f);
     engine::Node* plain = page->rewardBtn->GetNode();
+    EXPECT_FALSE(plain->ActiveSelf()) << "drawn before its first frame: the plain button must not show";
+    Frame(0.1f);
     EXPECT_FALSE(plain->ActiveSelf());
     Frames(1.8f);
     EXPECT_FALSE(plain->ActiveSelf());
@@ -161,9 +162,12 @@ TEST_F(BattleRewardPageTest, MultiplierPaysThePointedMultipleOnlyAfterAWatchedVi
     Point(page, 45.0f * float(three));
     Frame();
 
-    // A video that fails never answers: nothing is paid and the pointer keeps turning.
+    // The tap stops the pointer; a video that fails pays nothing and lets it turn again.
     Tap(page->doubleRewardBtn->GetNode());
-    controller.videos.clear();
+    EXPECT_TRUE(page->isStop);
+    Tap(page->doubleRewardBtn->GetNode());
+    EXPECT_EQ(controller.videos.size(), 1u) << "no second video while one is under way";
+    controller.FailVideo();
     EXPECT_EQ(PlayerData::gold(), BigDecimal(1000));
     EXPECT_FALSE(page->isStop);
     EXPECT_EQ(Popup(), nullptr);

@@ -39,6 +39,7 @@ namespace pagetest {
 struct FakeController : GameControllerApi {
     std::vector<std::string> calls;
     std::vector<std::function<void()>> videos;
+    std::vector<std::function<void()>> videoFailures; // beside `videos`, may be empty
     std::vector<std::function<void()>> interstitials;
     float damageProportion = 1;
 
@@ -52,10 +53,12 @@ struct FakeController : GameControllerApi {
     void OnReceiveOfflineReward() override { calls.push_back("OnReceiveOfflineReward"); }
     void OnReceiveFlyDragonReward() override { calls.push_back("OnReceiveFlyDragonReward"); }
     void ReceiveGiveUnit() override { calls.push_back("ReceiveGiveUnit"); }
-    void ShowRewardedVideo(std::function<void()> action) override
+    void ShowRewardedVideo(std::function<void()> action) override { ShowRewardedVideoElse(std::move(action), {}); }
+    void ShowRewardedVideoElse(std::function<void()> action, const std::function<void()>& failed) override
     {
         calls.push_back("ShowRewardedVideo");
         videos.push_back(std::move(action));
+        videoFailures.push_back(failed);
     }
     void ShowInterstitial(std::function<void()> action) override
     {
@@ -76,7 +79,18 @@ struct FakeController : GameControllerApi {
         ASSERT_FALSE(videos.empty()) << "no video was asked for";
         auto action = videos.front();
         videos.erase(videos.begin());
+        videoFailures.erase(videoFailures.begin());
         action();
+    }
+    // Answers the oldest waiting video as not watched.
+    void FailVideo()
+    {
+        ASSERT_FALSE(videos.empty()) << "no video was asked for";
+        auto failed = videoFailures.front();
+        videos.erase(videos.begin());
+        videoFailures.erase(videoFailures.begin());
+        if (failed)
+            failed();
     }
     void EndInterstitial()
     {

@@ -68,12 +68,14 @@ TEST(GameWindow, AClickThroughTheXPointerBuysAUnit)
     auto dir = std::filesystem::temp_directory_path() / ("mf-gamewindow-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    // Level 3 (no guide) with gold for one melee unit; login just now (no offline popup).
+    // Level 3 (no guide) with gold for one melee unit and one ranged unit on
+    // the grid; login just now (no offline popup).
     PlayerData::GameData save = PlayerData::GetInitData();
     save.level = 3;
     save.gold = "100000";
     save.meleeCount = 5; // past the level's free purchases: the unit costs gold
     save.units.assign(PlayerData::MaxCount, std::nullopt);
+    save.units[2] = PlayerData::BattleUnit{2001}; // an army: its next unit is not the free first one
     save.lastLoginTime = static_cast<int64_t>(std::time(nullptr));
     std::ofstream(dir / "PlayerData.json") << PlayerData::ToJson(save);
 

@@ -11,7 +11,9 @@
 
 #include "engine/core/Reflection.h"
 
+#include <cerrno>
 #include <chrono>
+#include <memory>
 #include <cmath>
 #include <limits>
 #include <filesystem>
@@ -94,15 +96,15 @@ TEST_F(TempStorage, FailedSettingsWriteIsNoticedOnceAndRetried)
 {
     std::vector<std::string> notices;
     SaveNotice::SetPresenter([&](const std::string& text) { notices.push_back(text); });
-    std::filesystem::create_directories(dir + "/prefs.json.tmp/x");
+    auto full = std::make_unique<engine::ScopedWriteFault>(ENOSPC, "/prefs.json");
     engine::LogCapture log;
     GameSetting::Volume() = 0.25f;
     GameSetting::Save();
     GameSetting::Save();
     EXPECT_EQ(log.Count("cannot save preferences '" + dir + "/prefs.json'"), 2);
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0], "Progress could not be saved: Is a directory");
-    std::filesystem::remove_all(dir + "/prefs.json.tmp");
+    EXPECT_EQ(notices[0], "Progress could not be saved: No space left on device");
+    full.reset();
     GameSetting::Save();
     GameSetting::Reload();
     EXPECT_FLOAT_EQ(GameSetting::Volume(), 0.25f);

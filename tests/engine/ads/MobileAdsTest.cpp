@@ -181,7 +181,7 @@ TEST_F(MobileAdsTest, RewardedWatchedToTheEndEarnsThenCloses)
     EXPECT_FALSE(rec.onMainThread);
 }
 
-TEST_F(MobileAdsTest, ClosedEarlyGivesNoReward)
+TEST_F(MobileAdsTest, ARewardedVideoOffersNoCloseControlBeforeItsEnd)
 {
     Init();
     RewardedAd ad(RealId);
@@ -190,8 +190,18 @@ TEST_F(MobileAdsTest, ClosedEarlyGivesNoReward)
     Settle();
     ad.Show();
     MobileAds::Tick(3);
-    MobileAds::PressClose();
-    EXPECT_EQ(Settle(), (Events{"paid:25000", "closed"}));
+    EXPECT_FALSE(MobileAds::Screen().fullScreen.canClose);
+    AdOverlayLayout l = BuildOverlay(MobileAds::Screen(), 720, 1280);
+    EXPECT_FALSE(l.canClose);
+    EXPECT_FALSE(TapOverlay(l, {700, 1270})) << "the corner where the control would be";
+    EXPECT_FALSE(MobileAds::PressClose());
+    EXPECT_TRUE(MobileAds::IsFullScreenShowing());
+    EXPECT_EQ(Settle(), (Events{"paid:25000"})) << "neither closed nor rewarded";
+    MobileAds::Tick(12);
+    l = BuildOverlay(MobileAds::Screen(), 720, 1280);
+    ASSERT_TRUE(l.canClose);
+    EXPECT_TRUE(TapOverlay(l, {l.closeButton.x + 1, l.closeButton.y + 1}));
+    EXPECT_EQ(Settle(), (Events{"reward", "closed"}));
 }
 
 TEST_F(MobileAdsTest, AutoCloseEndsAdsAfterTheirLength)
@@ -227,6 +237,7 @@ TEST_F(MobileAdsTest, ShowFailures)
     rec.Watch(second);
     second.Show();
     EXPECT_EQ(Settle(), Events{"failedToShow:8"}) << "one full-screen ad at a time";
+    MobileAds::Tick(15);
     MobileAds::PressClose();
     Settle();
 

@@ -3,6 +3,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -100,6 +101,39 @@ TEST(Routine, WaitUntilPollsOncePerFrame)
     world.Step(0.1f);
     EXPECT_TRUE(done);
     EXPECT_EQ(polls, 3);
+}
+
+TEST(Routine, WaitsWhileTheGameIsPausedFollowTheirOwnClock)
+{
+    // Time scale 0 (the game paused under an ad): game-time waits hold,
+    // real-time waits end on the frames' real time.
+    struct Case {
+        const char* name;
+        std::function<Routine(bool&)> wait;
+        bool endsWhilePaused;
+    } cases[] = {
+        {"WaitForSeconds", [](bool& done) -> Routine { co_await WaitForSeconds{0.5f}; done = true; }, false},
+        {"WaitForSecondsRealtime",
+            [](bool& done) -> Routine { co_await WaitForSecondsRealtime{0.5f}; done = true; }, true},
+    };
+    for (const Case& c : cases) {
+        World world;
+        auto* host = world.CreateNode("H")->AddComponent<Host>();
+        bool done = false;
+        host->StartCoroutine(c.wait(done));
+        const float scale = Time::timeScale;
+        Time::timeScale = 0;
+        for (int i = 0; i < 4; ++i)
+            world.Step(0.1f); // 0.4 s real: not yet
+        EXPECT_FALSE(done) << c.name;
+        for (int i = 0; i < 6; ++i)
+            world.Step(0.1f); // 1.0 s real, 0 s game time
+        Time::timeScale = scale;
+        EXPECT_EQ(done, c.endsWhilePaused) << c.name;
+        for (int i = 0; i < 6; ++i)
+            world.Step(0.1f); // the game runs again: game-time waits end too
+        EXPECT_TRUE(done) << c.name;
+    }
 }
 
 // ---- stopping, timing and ownership -------------------------------------------

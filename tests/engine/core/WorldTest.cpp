@@ -6,6 +6,7 @@
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -362,6 +363,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, Structure,
                 EXPECT_FALSE(SpawnOnDisable::added);
                 w.Step(0.1f);
                 EXPECT_TRUE(gTrace->empty()) << gTrace->front();
+            }},
+        StructureCase{"ComponentWhoseNodeIsDestroyedBeforeItsFirstFrameNeverStarts",
+            [](World& w) {
+                // Destroy() takes effect at the end of the frame; the start
+                // step before it must treat the node, and its children, as gone.
+                Node* own = w.CreateNode("Own");
+                own->AddComponent<Probe>()->label = "own";
+                Node* parent = w.CreateNode("Parent");
+                w.CreateNode("Child", parent)->AddComponent<Probe>()->label = "child";
+                gTrace->clear();
+                w.Destroy(own);
+                w.Destroy(parent);
+                w.Step(0.1f);
+                for (const std::string& t : *gTrace) {
+                    EXPECT_NE(t, "own.Start");
+                    EXPECT_NE(t, "child.Start");
+                    EXPECT_NE(t, "child.Update");
+                }
+                EXPECT_NE(std::find(gTrace->begin(), gTrace->end(), "child.OnDestroy"), gTrace->end())
+                    << "it woke, so it is told it goes";
             }},
         StructureCase{"ComponentAddedDuringTeardownIsNeverWoken",
             [](World& w) {

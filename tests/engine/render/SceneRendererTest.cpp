@@ -1,4 +1,5 @@
 #include "engine/core/Camera.h"
+#include "engine/core/Display.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SceneRenderer.h"
@@ -59,6 +60,39 @@ TEST_F(SceneRendererTest, CollectsActiveEnabledRenderersInSceneAndSiblingOrder)
     SceneRenderer::Build(world, list);
     EXPECT_EQ(Drawn(list), (std::vector<std::string>{"A", "A2", "A1", "UnderHidden", "C", "B"}))
         << "the list is rebuilt each frame";
+}
+
+TEST_F(SceneRendererTest, TheCameraDrawsTheLeftHandedWorldUnmirrored)
+{
+    // +x right, +y up, +z away from the camera: from a camera behind the
+    // scene, a point at larger x is drawn further right, and the screen ray
+    // through a drawn point finds it again. Tried at rest and turned.
+    const int width = Display::width, height = Display::height;
+    Display::width = 540;
+    Display::height = 960;
+    Node* cn = world.CreateNode("Main Camera");
+    cn->SetTag("MainCamera");
+    auto* cam = cn->AddComponent<Camera>();
+    for (Vector3 euler : {Vector3{0, 0, 0}, Vector3{50, 0, 0}, Vector3{30, 25, 0}}) {
+        cn->SetPosition({0, 12, -9});
+        cn->SetEulerAngles(euler);
+        const Vector3 ahead = cn->GetPosition() + cn->Forward() * 20;
+        const Vector3 centre = cam->WorldToScreenPoint(ahead);
+        const Vector3 right = cam->WorldToScreenPoint(ahead + cn->Right() * 2);
+        const Vector3 up = cam->WorldToScreenPoint(ahead + cn->Up() * 2);
+        EXPECT_GT(right.x, centre.x + 10) << "mirrored along x at " << euler.x << "," << euler.y;
+        EXPECT_GT(up.y, centre.y + 10);
+        EXPECT_NEAR(centre.z, 20, 1e-3f);
+        Ray ray = cam->ScreenPointToRay(right);
+        const Vector3 target = ahead + cn->Right() * 2;
+        EXPECT_LT((ray.GetPoint((target - ray.origin).Length()) - target).Length(), 1e-2f);
+    }
+    DrawList list;
+    SceneRenderer::Build(world, list);
+    EXPECT_EQ(list.camera.view, cam->ViewMatrix());
+    EXPECT_GT(Dot(list.camera.Right(), cn->Right()), 0.99f) << "billboards read left to right";
+    Display::width = width;
+    Display::height = height;
 }
 
 TEST_F(SceneRendererTest, CameraMatricesMatchTheMainCamera)

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include "engine/core/Clipboard.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/SdlText.h"
 #include "engine/sdl/Window.h"
@@ -174,6 +177,25 @@ TEST(SdlWindow, LeavingFullScreenLaysOutForTheWindowAgain) {
         EXPECT_EQ(h, config.height);
     }
     window.Close();
+}
+
+// The game's clipboard is the system's while a window is open (a battle
+// code copied on the reward page), and memory only once it is closed.
+TEST(SdlWindow, ClipboardIsTheSystemsWhileTheWindowIsOpen) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under xvfb-run -a)";
+    SdlWindow window;
+    WindowConfig config;
+    config.hidden = true;
+    std::string error;
+    ASSERT_TRUE(window.Open(config, error)) << error;
+    ASSERT_TRUE(Clipboard::SetText("AQEAAAAA-_code"));
+    char* system = SDL_GetClipboardText();
+    EXPECT_STREQ(system, "AQEAAAAA-_code");
+    SDL_free(system);
+    EXPECT_EQ(Clipboard::GetText(), "AQEAAAAA-_code");
+    window.Close();
+    Clipboard::SetText("kept");
+    EXPECT_EQ(Clipboard::GetText(), "kept");
 }
 
 } // namespace

@@ -1,0 +1,51 @@
+#pragma once
+// ReplayControls: the reward page's "Replay" and "Share" controls, a
+// component beside RewardPage on the page's root (layout in the page
+// template). Both are shown once the plain collect button is, while a battle
+// code is known and no claim has been made:
+//   Replay plays the battle just fought again (ReplayHooks::replay); the
+//          page is hidden meanwhile and comes back as it was.
+//   Share  copies the battle's code to the clipboard (engine::Clipboard) and
+//          shows it in `codePanel`/`codeText`.
+// Neither pays, saves or records anything.
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/ui/Selectable.h"
+
+#include <functional>
+#include <string>
+
+namespace engine {
+class Node;
+}
+
+// Installed by the game controller's library (ui sits below it); empty
+// hooks hide the controls.
+struct ReplayHooks {
+    // The code of the battle just fought; empty when there is none.
+    static inline std::function<std::string()> lastCode;
+    // Plays that battle again with `page` hidden, showing it again at the
+    // end; false when it cannot start.
+    static inline std::function<bool(engine::Node* page)> replay;
+};
+
+class ReplayControls : public engine::Component {
+public:
+    engine::Ref<engine::Button> replayBtn;
+    engine::Ref<engine::Button> shareBtn;
+    engine::Ref<engine::Node> codePanel; // shown by Share
+    engine::Ref<engine::Node> codeText; // text label: the code, in two lines
+
+    void ClickReplay();
+    void ClickShare();
+    // The code as shown: split after its first half.
+    static std::string ShownCode(const std::string& code);
+
+    void Start() override;
+    void Update() override;
+    static void Register();
+
+private:
+    bool claimed = false;
+    bool watchingClaims = false;
+};
