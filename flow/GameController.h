@@ -194,6 +194,9 @@ private:
     void FinishingStep();
     void CreateUnitIn(UnitManager* team, UnitCamp camp, engine::Vector3 pos, const ArmsConfig& config);
     bool RayToSelect(engine::RaycastHit& hit) const;
+    // The player unit whose body (an upright cylinder of bodyRadius from the
+    // ground to its UIHeight) the pointer's ray meets first; null if none.
+    UnitController* UnitUnderPointer() const;
     void RefreshPreparePage();
     UnitManager* PlayerTeam() const;
     UnitManager* EnemyTeam() const;

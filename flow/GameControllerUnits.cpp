@@ -19,6 +19,7 @@
 #include "flow/InputExtend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 using engine::Ref;
@@ -206,13 +207,67 @@ bool GameController::RayToSelect(engine::RaycastHit& hit) const
         engine::Physics::GetMask({"Select"}));
 }
 
+namespace {
+// Distance along `ray` to an upright cylinder (axis through `base`, from
+// its height 0 to `height`), entering through the side or the top; < 0 if
+// the ray misses it.
+float RayToBody(const engine::Ray& ray, Vector3 base, float radius, float height)
+{
+    float best = -1;
+    auto consider = [&](float t) {
+        if (t > 0 && (best < 0 || t < best))
+            best = t;
+    };
+    const Vector3 o = ray.origin - base, d = ray.direction;
+    const float a = d.x * d.x + d.z * d.z, b = 2 * (o.x * d.x + o.z * d.z), c = o.x * o.x + o.z * o.z - radius * radius;
+    if (a > 1e-8f && b * b - 4 * a * c >= 0) {
+        const float root = std::sqrt(b * b - 4 * a * c);
+        for (float t : {(-b - root) / (2 * a), (-b + root) / (2 * a)}) {
+            const float y = o.y + t * d.y;
+            if (y >= 0 && y <= height)
+                consider(t);
+        }
+    }
+    if (std::fabs(d.y) > 1e-8f) {
+        const float t = (height - o.y) / d.y;
+        const float x = o.x + t * d.x, z = o.z + t * d.z;
+        if (x * x + z * z <= radius * radius)
+            consider(t);
+    }
+    return best;
+}
+
+// A soldier's body is about this wide around its position.
+constexpr float bodyRadius = 0.42f;
+} // namespace
+
+UnitController* GameController::UnitUnderPointer() const
+{
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam)
+        return nullptr;
+    const engine::Ray ray = cam->ScreenPointToRay(engine::Input::mousePosition());
+    UnitController* nearest = nullptr;
+    float nearestDistance = 0;
+    for (UnitController* u : PlayerTeam()->UnitControllers()) {
+        float t = RayToBody(ray, u->GetNode()->GetPosition(), bodyRadius, std::max(1.0f, u->UIHeight()));
+        if (t > 0 && (!nearest || t < nearestDistance)) {
+            nearest = u;
+            nearestDistance = t;
+        }
+    }
+    return nearest;
+}
+
 void GameController::FindSelectedUnit()
 {
     std::string eventName = "FindingSelectedUnit";
     if (InputExtend::GetMouseButtonDown(0)) {
         engine::RaycastHit hit;
-        UnitController* found = nullptr;
-        if (RayToSelect(hit) && FindUnit(hit.point, found)) {
+        UnitController* found = UnitUnderPointer();
+        // A press on a soldier's body picks it up; else the cell under the
+        // pointer on the selection surface decides.
+        if (found || (RayToSelect(hit) && FindUnit(hit.point, found))) {
             selectedUnit = found;
             AFRecorder::I().DragUnit(PlayerData::level(), found->config.Type, found->config.Id);
             orginalPos = found->GetNode()->GetPosition();
@@ -345,6 +400,14 @@ void GameController::MergetUnit(UnitController* dragUnit, UnitController* target
     if (PlayerData::IsUnlockNewUnit(*config))
         OpenUnitUnlockPage(*config);
     CreateUnitIn(PlayerTeam(), UnitCamp::Player, p, *config);
+    // The merged unit is the newest one standing on the target's cell.
+    const std::vector<UnitController*> team = PlayerTeam()->UnitControllers();
+    for (auto it = team.rbegin(); it != team.rend(); ++it)
+        if (*it != dragUnit && *it != targetUnit && (*it)->config.Id == config->Id &&
+            (*it)->GetNode()->GetPosition() == p) {
+            (*it)->MergePop();
+            break;
+        }
     PlayerGrid()->SetBlock(p, true);
     dragUnit->Remove();
     targetUnit->Remove();

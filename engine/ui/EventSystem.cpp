@@ -1,10 +1,13 @@
 #include "engine/ui/EventSystem.h"
 
+#include "engine/core/Time.h"
+
 #include "engine/core/InputState.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/KeyShortcut.h"
 
 #include <algorithm>
 
@@ -87,6 +90,8 @@ void EventSystem::SetSelectedGameObject(Node* n)
         ExecuteEvents::Execute<ISelectHandler>(n, [](ISelectHandler& h) { h.OnSelect(); });
 }
 
+bool EventSystem::PressStartedOverUiThisFrame() const { return pressOverUiFrame >= 0 && pressOverUiFrame == Time::frameCount; }
+
 void EventSystem::Process()
 {
     GameCall::Scope scope; // handlers may destroy what the pointer is over
@@ -114,6 +119,7 @@ void EventSystem::Process()
         e.eligibleForClick = true;
         e.dragging = false;
         e.rawPointerPress = Ref<Node>(over);
+        pressOverUiFrame = over ? Time::frameCount : -1;
 
         Node* selectTarget = ExecuteEvents::GetEventHandler<ISelectHandler>(over);
         if (selectTarget != selected.Get())
@@ -175,6 +181,9 @@ void EventSystem::Process()
 
     if (Node* sel = selected.Get())
         ExecuteEvents::Execute<IUpdateSelectedHandler>(sel, [](IUpdateSelectedHandler& h) { h.OnUpdateSelected(); });
+    // One event system answers the keys, also when several scenes bring one.
+    if (current() == this)
+        KeyShortcut::ProcessKeys();
 }
 
 } // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/KeyShortcut.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 
@@ -69,11 +70,15 @@ void RegisterUiTypes()
 
     RegisterType<Selectable>("Selectable")
         .Field("interactable", &Selectable::interactable)
+        .Field("pressedScale", &Selectable::pressedScale)
         .Field("targetGraphic", &Selectable::targetGraphic)
         .Field("transition", &Selectable::transition)
         .Field("normalColor", &Selectable::normalColor)
         .Field("pressedColor", &Selectable::pressedColor)
         .Field("disabledColor", &Selectable::disabledColor);
+    RegisterType<KeyShortcut>("KeyShortcut")
+        .Field("cancel", &KeyShortcut::cancel)
+        .Field("submit", &KeyShortcut::submit);
     RegisterType<Button>("Button").Inherit("Selectable").Field("onClick", &Button::onClickCalls).Method("Press", &Button::Press);
     RegisterType<Toggle>("Toggle")
         .Inherit("Selectable")
