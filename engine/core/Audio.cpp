@@ -30,9 +30,10 @@ bool SilentAudioBackend::PlayOneShot(const AudioClip& clip, float volume, std::s
         error = "audio clip \"" + clip.name + "\" has no data";
         return false;
     }
-    if (played.size() >= 2 * playedKept)
-        played.erase(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(played.size() - playedKept));
+    if (played.size() >= kRecordLimit)
+        played.pop_front();
     played.push_back({ clip.name, std::clamp(volume, 0.0f, 1.0f), master });
+    ++playedCount;
     return true;
 }
 
