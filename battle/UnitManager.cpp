@@ -54,7 +54,10 @@ bool UnitManager::ForEachUnit(const std::function<bool(UnitController*)>& visit)
     return true;
 }
 
-std::vector<UnitController*> UnitManager::UnitControllers() const { return Units(); }
+std::vector<UnitController*> UnitManager::UnitControllers() const
+{
+    return Units();
+}
 
 bool UnitManager::IsAllDead() const
 {
