@@ -226,7 +226,7 @@ TEST(Host, BattleSandboxEmptyArmiesAndZeroFrames)
 // same battle (same result lines, same hash); a damaged code is refused.
 TEST(Host, ReplayOfABattleCodeIsTheSameBattle)
 {
-    auto run = [](HostOptions o, std::string& out, std::string& err) {
+    auto run = [](const HostOptions& o, std::string& out, std::string& err) {
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         int code = RunHost(o);

@@ -153,7 +153,7 @@ TEST(PeakLimiter, KeepsAVolleyUnderTheCeilingAndLeavesQuietSoundAlone)
     const int quietFrom = frames - rate / 10;
     for (int f = quietFrom; f < frames; ++f)
         mix[std::size_t(f) * 2] = mix[std::size_t(f) * 2 + 1] = 0.2f * std::sin(float(f) * 0.05f);
-    std::vector<float> quiet(mix.begin() + quietFrom * 2, mix.end());
+    std::vector<float> quiet(mix.begin() + std::ptrdiff_t(quietFrom) * 2, mix.end());
     float gain = 1;
     // In device-sized blocks, the state carried across them.
     for (int f = 0; f < frames; f += 1024)
