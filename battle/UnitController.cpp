@@ -525,7 +525,7 @@ void UnitController::StepPop()
     // Up to about 1.3 in the first third, then an eased settle to 1.
     float t = 1.0f - std::max(0.0f, popLeft) / popSeconds;
     float s = 1.0f + 0.45f * std::sin(3.14159265f * t) * (1.0f - t);
-    m->SetLocalScale({s, s, s});
+    m->SetLocalScale({ s, s, s });
 }
 
 void UnitController::FadeFlash()

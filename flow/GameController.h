@@ -56,19 +56,19 @@ public:
 
     // --- fields (declared order) ---
     std::map<int, std::shared_ptr<LevelGuide>> guides; // the tutorial of each guided level
-    engine::Ref<engine::Node> DragArrow;                // scene: arrow of the level-1 guide
-    engine::Ref<engine::Node> MergeArrow;               // scene: arrow of the level-2 guide
-    engine::Ref<BasePage> preparePage;                  // the page of the last set-up
-    bool isReceiveOfflineReward = false;                // offered (or suppressed) in this run
-    engine::Ref<engine::Node> lightBlocks;              // the battle scene's lit cell markers
-    engine::Ref<engine::Node> MergeFX;                  // scene: effect cloned where two units merge
-    float dragRaiseHeight = 1;                          // world units a dragged unit is lifted by
-    engine::Scene* curScene = nullptr;                  // the loaded battle scene
-    bool isLoadNewScene = false;                        // the next set-up announces a new scene
-    engine::Ref<UnitController> selectedUnit;           // the unit being dragged
-    engine::Ref<UnitController> collidedUnit;           // the other unit in the drop cell
-    engine::Vector3 orginalPos{};                       // where the dragged unit was picked
-    engine::Ref<engine::Node> selectArea;               // the marker under the dragged unit's cell
+    engine::Ref<engine::Node> DragArrow; // scene: arrow of the level-1 guide
+    engine::Ref<engine::Node> MergeArrow; // scene: arrow of the level-2 guide
+    engine::Ref<BasePage> preparePage; // the page of the last set-up
+    bool isReceiveOfflineReward = false; // offered (or suppressed) in this run
+    engine::Ref<engine::Node> lightBlocks; // the battle scene's lit cell markers
+    engine::Ref<engine::Node> MergeFX; // scene: effect cloned where two units merge
+    float dragRaiseHeight = 1; // world units a dragged unit is lifted by
+    engine::Scene* curScene = nullptr; // the loaded battle scene
+    bool isLoadNewScene = false; // the next set-up announces a new scene
+    engine::Ref<UnitController> selectedUnit; // the unit being dragged
+    engine::Ref<UnitController> collidedUnit; // the other unit in the drop cell
+    engine::Vector3 orginalPos {}; // where the dragged unit was picked
+    engine::Ref<engine::Node> selectArea; // the marker under the dragged unit's cell
 
     bool isGuide() const { return guideFlag; }
     bool IsGuide() const override { return guideFlag; }

@@ -2,8 +2,6 @@
 // the guided drag. Levels 1 and 2 are guided; Init runs the level's guide
 // once per prepare phase, and while it runs the Drag machine is off and
 // GuideDragUnit below moves the unit instead.
-#include "flow/GameController.h"
-
 #include "battle/GridManager.h"
 #include "battle/Sides.h"
 #include "battle/UnitController.h"
@@ -12,6 +10,7 @@
 #include "engine/core/InputState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "flow/GameController.h"
 #include "flow/InputExtend.h"
 #include "tutorial/GuideData.h"
 #include "tutorial/LevelGuide.h"
@@ -31,7 +30,10 @@ void GameController::ExecuteGuide(int level)
         it->second->Execute();
 }
 
-int GameController::StartGuideRoutine(engine::Routine routine) { return StartCoroutine(std::move(routine)); }
+int GameController::StartGuideRoutine(engine::Routine routine)
+{
+    return StartCoroutine(std::move(routine));
+}
 
 // One guided drag (DragUnit: accepted only when dropped in the goal cell) or
 // merge (MergeUnit: accepted when dropped within sqrt(10) world units of the
@@ -44,8 +46,8 @@ engine::Routine GameController::GuideDragUnit(const GuideData& step)
     const bool merge = item.Type == GuideData::GuideType::MergeUnit;
     UnitController* start = PlayerManager::I() ? PlayerManager::I()->GetUnitController(item.dragUnitIndex) : nullptr;
     if (!start || !PlayerGrid()) {
-        engine::LogError("Guide " + item.Describe() + " skipped: no player unit in cell " +
-                         std::to_string(item.dragUnitIndex));
+        engine::LogError(
+            "Guide " + item.Describe() + " skipped: no player unit in cell " + std::to_string(item.dragUnitIndex));
         co_return;
     }
     // A drop on the goal merges with the unit standing there without asking
@@ -87,7 +89,7 @@ engine::Routine GameController::GuideDragUnit(const GuideData& step)
             const engine::Vector2Int c = grid->GetIdxs(unit->GetNode()->GetPosition());
             const Vector3 p = grid->GetPos(c.x, c.y);
             if (engine::Node* area = SelectArea())
-                area->SetPosition(Vector3{p.x, 0.2f, p.z});
+                area->SetPosition(Vector3 { p.x, 0.2f, p.z });
             engine::RaycastHit hit;
             if (RayToSelect(hit))
                 OnDragTarget(unit, hit);
@@ -144,6 +146,6 @@ engine::Routine GameController::GuideDragUnit(const GuideData& step)
                 dragging = false;
             }
         }
-        co_await engine::NextFrame{};
+        co_await engine::NextFrame {};
     }
 }

@@ -1,6 +1,4 @@
 // GameController: buying, dragging and merging units in the prepare phase.
-#include "flow/GameController.h"
-
 #include "ads/AdsTools.h"
 #include "analytics/AFRecorder.h"
 #include "assets/ABManager.h"
@@ -16,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
+#include "flow/GameController.h"
 #include "flow/InputExtend.h"
 
 #include <algorithm>
@@ -28,10 +27,22 @@ using engine::Vector3;
 // ---------------------------------------------------------------------------
 // Buying
 
-void GameController::CreateMeleeUnit() { CreateUnit(false, ArmType::MeleeArm); }
-void GameController::CreateRemoteUnit() { CreateUnit(false, ArmType::RemoteArm); }
-void GameController::CreateFreeMeleeUnit() { CreateUnit(true, ArmType::MeleeArm); }
-void GameController::CreateFreeRemoteUnit() { CreateUnit(true, ArmType::RemoteArm); }
+void GameController::CreateMeleeUnit()
+{
+    CreateUnit(false, ArmType::MeleeArm);
+}
+void GameController::CreateRemoteUnit()
+{
+    CreateUnit(false, ArmType::RemoteArm);
+}
+void GameController::CreateFreeMeleeUnit()
+{
+    CreateUnit(true, ArmType::MeleeArm);
+}
+void GameController::CreateFreeRemoteUnit()
+{
+    CreateUnit(true, ArmType::RemoteArm);
+}
 
 void GameController::CreateUnit(bool isAd, ArmType armType)
 {
@@ -101,7 +112,7 @@ void GameController::GiveFreeBatch(ArmType armType, int configId, int count)
         if (saved[i])
             army[static_cast<int32_t>(i)] = *saved[i];
     for (const Vector3& p : cells) {
-        army[grid->GetIdx(p)] = PlayerData::BattleUnit{configId};
+        army[grid->GetIdx(p)] = PlayerData::BattleUnit { configId };
         grid->SetBlock(p, true);
     }
     PlayerData::OnChangeUnits(army);
@@ -145,7 +156,10 @@ void GameController::UpdatePlayerTeamData()
 // ---------------------------------------------------------------------------
 // Finding units by cell
 
-bool GameController::IsExistOperation() const { return selectedUnit.Get() != nullptr; }
+bool GameController::IsExistOperation() const
+{
+    return selectedUnit.Get() != nullptr;
+}
 
 bool GameController::FindUnit(Vector3 pos, UnitController*& other)
 {
@@ -162,7 +176,10 @@ bool GameController::FindUnit(Vector3 pos, UnitController*& other)
     return other != nullptr;
 }
 
-bool GameController::FindUnit(int index, UnitController*& other) { return FindUnit(PlayerGrid()->GetPos(index), other); }
+bool GameController::FindUnit(int index, UnitController*& other)
+{
+    return FindUnit(PlayerGrid()->GetPos(index), other);
+}
 
 bool GameController::FindUnit(UnitController* unit, UnitController*& other)
 {
@@ -203,8 +220,8 @@ bool GameController::RayToSelect(engine::RaycastHit& hit) const
     if (!cam)
         return false;
     engine::Ray ray = cam->ScreenPointToRay(engine::Input::mousePosition());
-    return engine::Physics::Raycast(ray, hit, std::numeric_limits<float>::infinity(),
-        engine::Physics::GetMask({"Select"}));
+    return engine::Physics::Raycast(
+        ray, hit, std::numeric_limits<float>::infinity(), engine::Physics::GetMask({ "Select" }));
 }
 
 namespace {
@@ -222,7 +239,7 @@ float RayToBody(const engine::Ray& ray, Vector3 base, float radius, float height
     const float a = d.x * d.x + d.z * d.z, b = 2 * (o.x * d.x + o.z * d.z), c = o.x * o.x + o.z * o.z - radius * radius;
     if (a > 1e-8f && b * b - 4 * a * c >= 0) {
         const float root = std::sqrt(b * b - 4 * a * c);
-        for (float t : {(-b - root) / (2 * a), (-b + root) / (2 * a)}) {
+        for (float t : { (-b - root) / (2 * a), (-b + root) / (2 * a) }) {
             const float y = o.y + t * d.y;
             if (y >= 0 && y <= height)
                 consider(t);
@@ -308,7 +325,7 @@ void GameController::MoveSelectedUnit()
 
 void GameController::OnDragTarget(UnitController* unit, const engine::RaycastHit& hit)
 {
-    unit->GetNode()->SetPosition(Vector3{hit.point.x, 0, hit.point.z});
+    unit->GetNode()->SetPosition(Vector3 { hit.point.x, 0, hit.point.z });
 }
 
 void GameController::SetSelectAreaPos()
@@ -318,7 +335,7 @@ void GameController::SetSelectAreaPos()
         engine::Vector2Int c = grid->GetIdxs(selectedUnit->GetNode()->GetPosition());
         Vector3 p = grid->GetPos(c.x, c.y);
         if (engine::Node* area = SelectArea())
-            area->SetPosition(Vector3{p.x, 0.2f, p.z});
+            area->SetPosition(Vector3 { p.x, 0.2f, p.z });
     }
     FSMDrag()->SendEvent("SetSelectAreaPos");
 }
@@ -403,8 +420,8 @@ void GameController::MergetUnit(UnitController* dragUnit, UnitController* target
     // The merged unit is the newest one standing on the target's cell.
     const std::vector<UnitController*> team = PlayerTeam()->UnitControllers();
     for (auto it = team.rbegin(); it != team.rend(); ++it)
-        if (*it != dragUnit && *it != targetUnit && (*it)->config.Id == config->Id &&
-            (*it)->GetNode()->GetPosition() == p) {
+        if (*it != dragUnit && *it != targetUnit && (*it)->config.Id == config->Id
+            && (*it)->GetNode()->GetPosition() == p) {
             (*it)->MergePop();
             break;
         }

@@ -59,7 +59,8 @@ void DebugUI::Awake()
     DebugListen(btnChangeLevel.Get(), [this] { ChangeLevel(); });
     DebugListen(btnCreateUnit.Get(), [this] { CreateUnit(); });
     DebugListen(btnClearUnit.Get(), [this] { ClearUnit(); });
-    enterToken = GameEvent::RegistEvent(GameEventCode::OnEnterPrepare, [this](const std::any& a) { OnEnterPrepare(a); });
+    enterToken
+        = GameEvent::RegistEvent(GameEventCode::OnEnterPrepare, [this](const std::any& a) { OnEnterPrepare(a); });
     exitToken = GameEvent::RegistEvent(GameEventCode::OnExitPrepare, [this](const std::any& a) { OnExitPrepare(a); });
     registered = true;
 }

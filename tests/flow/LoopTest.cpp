@@ -2,13 +2,12 @@
 // reward page with its two claims, the next level (or the same one again),
 // the gift, the scene change.
 #include "GameFixture.h"
-
 #include "battle/AudioManager.h"
 #include "battle/ConfettiManager.h"
-#include "flow/GradeBadges.h"
-#include "engine/render/ParticleSystem.h"
-#include "ui/AnimationPage.h"
 #include "economy/core/MathTool.h"
+#include "engine/render/ParticleSystem.h"
+#include "flow/GradeBadges.h"
+#include "ui/AnimationPage.h"
 #include "ui/GiveUnitPage.h"
 #include "ui/OfflinePage.h"
 #include "ui/PopupPage.h"
@@ -63,7 +62,7 @@ protected:
 TEST_F(Loop, AWonBattleAdvancesTheLevelAfterThePlainClaim)
 {
     // A strong front row against level 3's two 1003: a real fight.
-    WriteSave(Save(3, "0", Row(1008, {10, 11, 12, 13, 14})));
+    WriteSave(Save(3, "0", Row(1008, { 10, 11, 12, 13, 14 })));
     Start();
     Frames(60 * 11); // the ad service loads its first interstitial after ten seconds
     // Preparing: the cells are lit and every unit wears its grade.
@@ -81,9 +80,9 @@ TEST_F(Loop, AWonBattleAdvancesTheLevelAfterThePlainClaim)
     EXPECT_EQ(PrepPage(), nullptr);
     EXPECT_FALSE(Controller()->FSMDrag()->IsEnabled());
     // Dragging is off: a press on a unit picks nothing.
-    Frame({{PointerStep::Move, CellOnScreen(12)}, {PointerStep::Press, CellOnScreen(12)}});
+    Frame({ { PointerStep::Move, CellOnScreen(12) }, { PointerStep::Press, CellOnScreen(12) } });
     Frames(3);
-    Frame({{PointerStep::Release, CellOnScreen(12)}});
+    Frame({ { PointerStep::Release, CellOnScreen(12) } });
     EXPECT_FALSE(Controller()->IsExistOperation());
 
     ASSERT_TRUE(FramesUntil([&] { return RewardOpen(); }, 60 * 90)) << "the battle never ended";
@@ -118,7 +117,7 @@ TEST_F(Loop, AWonBattleAdvancesTheLevelAfterThePlainClaim)
     EXPECT_EQ(PlayerData::gold(), goldBefore + reward);
     // Level 4's formation and the whole saved army stand again.
     EXPECT_EQ(Enemies()->UnitControllers().size(), ConfigManager::GetLevelConfig(4).GetUnitConfigs().size());
-    EXPECT_EQ(Army(), Row(1008, {10, 11, 12, 13, 14}));
+    EXPECT_EQ(Army(), Row(1008, { 10, 11, 12, 13, 14 }));
     EXPECT_TRUE(Controller()->FSMDrag()->IsEnabled());
 }
 
@@ -127,7 +126,7 @@ TEST_F(Loop, AWonBattleAdvancesTheLevelAfterThePlainClaim)
 // again on the next level, each below full level under the volume setting.
 TEST_F(Loop, MusicFollowsPrepareAndBattle)
 {
-    WriteSave(Save(3, "0", Row(1008, {10, 11, 12, 13, 14})));
+    WriteSave(Save(3, "0", Row(1008, { 10, 11, 12, 13, 14 })));
     Start();
     Frames(60 * 11); // the ad service loads its first interstitial after ten seconds
     engine::SilentAudioBackend& audio = AudioManager::Silent();
@@ -143,12 +142,12 @@ TEST_F(Loop, MusicFollowsPrepareAndBattle)
     ASSERT_TRUE(FramesUntil([&] { return BackInPrepare(); }, 60 * 30));
     EXPECT_EQ(audio.MusicName(), "BGM_Prepare");
     std::vector<std::string> changes(audio.MusicChanges().begin() + std::ptrdiff_t(before), audio.MusicChanges().end());
-    EXPECT_EQ(changes, (std::vector<std::string>{"BGM_Battle", "BGM_Prepare"}));
+    EXPECT_EQ(changes, (std::vector<std::string> { "BGM_Battle", "BGM_Prepare" }));
 }
 
 TEST_F(Loop, ALostBattleRepeatsTheLevelWithTheWholeArmy)
 {
-    WriteSave(Save(3, "0", Row(1001, {12})));
+    WriteSave(Save(3, "0", Row(1001, { 12 })));
     Start();
     TapBattle();
     ASSERT_TRUE(FramesUntil([&] { return RewardOpen(); }, 60 * 90));
@@ -158,13 +157,13 @@ TEST_F(Loop, ALostBattleRepeatsTheLevelWithTheWholeArmy)
     ASSERT_TRUE(FramesUntil([&] { return BackInPrepare(); }, 600));
     EXPECT_EQ(PlayerData::level(), 3);
     EXPECT_EQ(Enemies()->UnitControllers().size(), ConfigManager::GetLevelConfig(3).GetUnitConfigs().size());
-    EXPECT_EQ(Army(), Row(1001, {12})); // the unit that died is back
+    EXPECT_EQ(Army(), Row(1001, { 12 })); // the unit that died is back
     EXPECT_EQ(SavedArmy(), Army());
 }
 
 TEST_F(Loop, TheMultiplierPaysThePointedMultiple)
 {
-    WriteSave(Save(3, "0", Row(1001, {12})));
+    WriteSave(Save(3, "0", Row(1001, { 12 })));
     Start();
     TapBattle();
     Frames(2);
@@ -185,7 +184,7 @@ TEST_F(Loop, TheMultiplierPaysThePointedMultiple)
 
 TEST_F(Loop, BothArmiesWipedOutInOneFrameIsAVictory)
 {
-    WriteSave(Save(3, "0", Row(1001, {12})));
+    WriteSave(Save(3, "0", Row(1001, { 12 })));
     Start();
     TapBattle();
     Frames(2);
@@ -206,7 +205,7 @@ TEST_F(Loop, BothArmiesWipedOutInOneFrameIsAVictory)
 
 TEST_F(Loop, TheOfflineRewardIsOfferedOncePerRun)
 {
-    WriteSave(Save(3, "0", Row(1001, {12})), /*offline=*/true);
+    WriteSave(Save(3, "0", Row(1001, { 12 })), /*offline=*/true);
     Start();
     OfflinePage* offline = Page<OfflinePage>();
     ASSERT_NE(offline, nullptr);
@@ -249,7 +248,7 @@ TEST_F(Loop, AGiftWithFewerFreeCellsThanUnits)
 
 TEST_F(Loop, TheNextSceneLoadsAndIsAnnouncedOnce)
 {
-    WriteSave(Save(50, "0", Row(1001, {12})));
+    WriteSave(Save(50, "0", Row(1001, { 12 })));
     Start();
     ASSERT_NE(Controller()->curScene, nullptr);
     EXPECT_EQ(Controller()->curScene->GetName(), "BattleScene1");
