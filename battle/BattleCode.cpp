@@ -4,7 +4,6 @@
 #include "economy/ConfigManager.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
