@@ -1,8 +1,9 @@
 #include "battle/BattleCode.h"
 
+#include "battle/BattleRunner.h"
 #include "economy/ConfigManager.h"
 
-#include <charconv>
+#include <algorithm>
 
 namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -246,28 +247,17 @@ std::string BattleCode::FormationText(bool playerSide) const
 bool BattleCode::ParseFormation(const std::string& text, std::array<int32_t, kCells>& cells, std::string& error)
 {
     cells.fill(0);
-    size_t start = 0;
-    int index = 0;
-    while (true) {
-        const size_t bar = text.find('|', start);
-        const std::string cell = text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-        int32_t id = 0;
-        auto [ptr, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), id);
-        if (cell.empty() || ec != std::errc() || ptr != cell.data() + cell.size() || id < 0) {
-            error
-                = "formation \"" + text + "\": cell " + std::to_string(index) + " (\"" + cell + "\") is not a unit id";
-            return false;
-        }
-        if (index < kCells)
-            cells[static_cast<size_t>(index)] = id;
-        ++index;
-        if (bar == std::string::npos)
-            break;
-        start = bar + 1;
-    }
-    if (index != kCells) {
-        error = "formation \"" + text + "\" has " + std::to_string(index) + " cells, not " + std::to_string(kCells);
+    std::string problem;
+    const std::vector<int32_t> ids = BattleRunner::ParseFormation(text, problem);
+    if (!problem.empty()) {
+        error = problem;
         return false;
     }
+    if (ids.size() != cells.size()) {
+        error
+            = "formation \"" + text + "\" has " + std::to_string(ids.size()) + " cells, not " + std::to_string(kCells);
+        return false;
+    }
+    std::copy(ids.begin(), ids.end(), cells.begin());
     return true;
 }
