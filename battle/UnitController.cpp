@@ -278,18 +278,20 @@ void UnitController::FindTarget()
     UnitController* best = nullptr;
     float bestDistance = 0;
     const engine::Vector3 me = GetNode()->GetPosition();
-    if (UnitManager* team = targets.Get())
-        team->ForEachUnit([&](UnitController* u) {
-            anyUnit = true;
-            if (u->hp() <= 0)
-                return true;
-            float d = engine::Distance(u->GetNode()->GetPosition(), me);
+    if (UnitManager* team = targets.Get()) {
+        // The team's kept places: no tree walk or matrix per candidate.
+        const std::vector<UnitManager::UnitPlace>& places = team->Places();
+        anyUnit = !places.empty();
+        for (const UnitManager::UnitPlace& place : places) {
+            if (place.unit->hp() <= 0)
+                continue;
+            float d = engine::Distance(place.position, me);
             if (!best || d < bestDistance) {
-                best = u;
+                best = place.unit;
                 bestDistance = d;
             }
-            return true;
-        });
+        }
+    }
     if (!anyUnit) {
         SendActive("NotFoundTarget"); // the old target stays
         return;

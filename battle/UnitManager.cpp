@@ -40,6 +40,22 @@ const std::vector<UnitController*>& UnitManager::Units() const
     return units;
 }
 
+const std::vector<UnitManager::UnitPlace>& UnitManager::Places() const
+{
+    const std::uint64_t tree = engine::TreeRevision();
+    const std::uint64_t transforms = engine::TransformRevision();
+    if (placesTree != tree || placesTransforms != transforms) {
+        const std::vector<UnitController*>& list = Units();
+        places.clear();
+        places.reserve(list.size());
+        for (UnitController* u : list)
+            places.push_back({ u, u->GetNode()->GetPosition() });
+        placesTree = tree;
+        placesTransforms = transforms;
+    }
+    return places;
+}
+
 bool UnitManager::ForEachUnit(const std::function<bool(UnitController*)>& visit) const
 {
     // Visits only read: one that changed a tree would leave the kept list

@@ -6,6 +6,7 @@
 // any node tree changes (engine::TreeRevision), so the 600 target searches
 // of a big battle's first frame walk the tree once, not 600 times.
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,16 @@ public:
     // (the same walk as UnitControllers, without the array). Returns false
     // when stopped early. `visit` only reads: it must not change node trees.
     bool ForEachUnit(const std::function<bool(UnitController*)>& visit) const;
+    // One team unit and its world position, as GetNode()->GetPosition() gives it.
+    struct UnitPlace {
+        UnitController* unit;
+        engine::Vector3 position;
+    };
+    // The units in team order with their world positions, kept in one array
+    // until a node tree or any transform changes (engine::TransformRevision):
+    // the first frame of a big battle has 600 target searches over the same
+    // places. Valid until the next change of a tree or a transform.
+    const std::vector<UnitPlace>& Places() const;
     bool IsAllDead() const;
     // 1 - (sum of hp) / (sum of configured Hp), 32-bit sums, single precision;
     // 1 for a team without units (nothing of it is left standing).
@@ -36,4 +47,7 @@ private:
     const std::vector<UnitController*>& Units() const;
     mutable std::vector<UnitController*> units; // the last walk's result
     mutable std::uint64_t unitsRevision = UINT64_MAX; // TreeRevision of that walk
+    mutable std::vector<UnitPlace> places; // the units with their positions
+    mutable std::uint64_t placesTree = UINT64_MAX; // TreeRevision of `places`
+    mutable std::uint64_t placesTransforms = UINT64_MAX; // TransformRevision of `places`
 };

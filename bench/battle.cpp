@@ -1,4 +1,5 @@
-// Headless battles at a fixed step of 1/60 s, each run to its end: 15 v 15
+// Headless battles at a fixed step of 1/60 s, each run to its end (after one
+// cold battle of the first size, reported apart): 15 v 15
 // (the game's grids), 75 v 75 and 300 v 300 (extra rows behind each grid, in
 // the arena scene). Several whole battles per size; every figure is the
 // median over those battles, with the lowest and highest in brackets.
@@ -14,12 +15,17 @@
 //                percentile of each step against the median of the second
 //                around it (jitter), and p99 / median of the first 1,800
 //                frames (the window the benchmark used to cover);
+//   hitch        in each whole second of the battle (60 frames), its largest
+//                step / its median step, in the thread's CPU time; the worst second, and the first
+//                second alone (the start: every unit's first target search);
 //   crowd        time inside dtCrowd::update itself (NavWorld::CrowdSeconds)
 //                and the rest of the step ("ours") divided by it.
 // Then the goals: ours / crowd at 15 v 15 <= 1.0, unit frame 300 / 15
-// <= 1.15, tick p99 / median at 300 v 300 <= 1.6, set-up <= 10 / 60 ms.
+// <= 1.15, tick p99 / median at 300 v 300 <= 1.6, largest step of a second
+// / its median <= 3 (first second included), set-up <= 10 / 60 ms.
 //
-//   bench_battle [--battles=N] [--sizes=15,75,300]
+//   bench_battle [--battles=N] [--sizes=15,75,300] [--frames=N]
+// --frames stops each battle after N frames (for profiling the start).
 // The machine may be busy: wall times move from run to run; compare medians.
 #include "battle/BattleRunner.h"
 #include "battle/UnitController.h"
@@ -37,6 +43,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -45,6 +52,15 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double>(b - a).count();
+}
+
+// CPU time of the calling thread, in seconds: a step's own cost, without the
+// time the busy machine's other processes took from it.
+double ThreadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 std::string Army(int count)
@@ -85,12 +101,27 @@ struct BattleFigures {
     double unitFrameUs = 0;
     double tickMedianMs = 0, tickP99Ms = 0, tickMaxMs = 0, firstTickMs = 0;
     double spikeP99 = 0, headP99OverMedian = 0;
+    double worstSecondHitch = 0, firstSecondHitch = 0;
     double crowdMsPerFrame = 0, oursOverCrowd = 0;
     long long frames = 0;
     std::string winner;
+    unsigned long long hash = 0; // the battle log's hash: same hash, same battle
 };
 
-bool RunBattle(int perSide, BattleFigures& out)
+// Largest step / median step of each whole second (60 frames) of `ticks`.
+std::vector<double> SecondHitches(const std::vector<double>& ticks)
+{
+    constexpr size_t second = 60;
+    std::vector<double> hitches;
+    for (size_t lo = 0; lo + second <= ticks.size(); lo += second) {
+        std::vector<double> s(ticks.begin() + long(lo), ticks.begin() + long(lo + second));
+        const double median = Quantile(s, 0.5);
+        hitches.push_back(median > 0 ? Quantile(s, 1.0) / median : 0);
+    }
+    return hitches;
+}
+
+bool RunBattle(int perSide, long long frameCap, BattleFigures& out)
 {
     BattleSetup setup;
     setup.playerFormation = Army(perSide);
@@ -112,18 +143,21 @@ bool RunBattle(int perSide, BattleFigures& out)
     out.bakeMs = nav ? nav->Mesh().BakeSeconds() * 1000.0 : 0.0;
     const double crowdAtStart = nav ? nav->CrowdSeconds() : 0.0;
 
-    std::vector<double> ticks;
+    std::vector<double> ticks, cpuTicks;
     ticks.reserve(20000);
+    cpuTicks.reserve(20000);
     double stepSeconds = 0;
     double aliveFrames = 0;
     UnitManager* players = runner.PlayerTeam();
     UnitManager* enemies = runner.EnemyTeam();
     bool running = true;
-    while (running) {
+    while (running && (frameCap <= 0 || static_cast<long long>(ticks.size()) < frameCap)) {
         // Units alive going into the frame: the ones the frame works on.
         aliveFrames += Alive(players) + Alive(enemies);
         const auto t0 = Clock::now();
+        const double c0 = ThreadCpuSeconds();
         running = runner.Step();
+        cpuTicks.push_back((ThreadCpuSeconds() - c0) * 1000.0);
         const double t = Seconds(t0, Clock::now());
         stepSeconds += t;
         ticks.push_back(t * 1000.0);
@@ -147,9 +181,13 @@ bool RunBattle(int perSide, BattleFigures& out)
     std::vector<double> head(ticks.begin(), ticks.begin() + long(std::min<size_t>(ticks.size(), 1800)));
     out.headP99OverMedian = Quantile(head, 0.99) / Quantile(head, 0.5);
     out.firstTickMs = ticks.empty() ? 0 : ticks.front();
+    const std::vector<double> hitches = SecondHitches(cpuTicks);
+    out.firstSecondHitch = hitches.empty() ? 0 : hitches.front();
+    out.worstSecondHitch = hitches.empty() ? 0 : *std::max_element(hitches.begin(), hitches.end());
     out.crowdMsPerFrame = crowd * 1000.0 / static_cast<double>(std::max<long long>(1, out.frames));
     out.oursOverCrowd = crowd > 0 ? (stepSeconds - crowd) / crowd : 0;
     out.winner = runner.Result().winner;
+    out.hash = runner.Result().hash;
     return true;
 }
 
@@ -176,10 +214,13 @@ void Print(const char* what, Spread s, const char* unit)
 int main(int argc, char** argv)
 {
     int battles = 5;
+    long long frameCap = 0;
     std::vector<int> sizes { 15, 75, 300 };
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--battles=", 10) == 0)
             battles = std::max(1, std::atoi(argv[i] + 10));
+        else if (std::strncmp(argv[i], "--frames=", 9) == 0)
+            frameCap = std::atoll(argv[i] + 9);
         else if (std::strncmp(argv[i], "--sizes=", 8) == 0) {
             sizes.clear();
             for (const char* p = argv[i] + 8; *p;) {
@@ -190,7 +231,7 @@ int main(int argc, char** argv)
                     ++p;
             }
         } else {
-            std::fprintf(stderr, "usage: bench_battle [--battles=N] [--sizes=15,75,300]\n");
+            std::fprintf(stderr, "usage: bench_battle [--battles=N] [--sizes=15,75,300] [--frames=N]\n");
             return 2;
         }
     }
@@ -201,11 +242,22 @@ int main(int argc, char** argv)
     engine::SetLogToStderr(false);
 
     std::map<int, std::vector<BattleFigures>> all;
+    // The process's first battle pays for loading the bundles, the models and
+    // the first allocations: it is timed apart and left out of the medians,
+    // so every size's battles below run warm whichever size comes first.
+    if (!sizes.empty()) {
+        BattleFigures cold;
+        if (!RunBattle(sizes.front(), frameCap, cold))
+            return 1;
+        std::printf("cold first battle (%d v %d, left out below): set-up %.3f ms, alive unit frame %.3f us, "
+                    "first tick %.3f ms\n",
+            sizes.front(), sizes.front(), cold.setupMs, cold.unitFrameUs, cold.firstTickMs);
+    }
     for (int perSide : sizes) {
         std::vector<BattleFigures>& runs = all[perSide];
         for (int b = 0; b < battles; ++b) {
             BattleFigures f;
-            if (!RunBattle(perSide, f))
+            if (!RunBattle(perSide, frameCap, f))
                 return 1;
             runs.push_back(f);
         }
@@ -213,8 +265,9 @@ int main(int argc, char** argv)
         for (const BattleFigures& r : runs)
             frames.push_back(r.frames);
         std::sort(frames.begin(), frames.end());
-        std::printf("%d v %d: %d whole battles, %lld frames (median), winner %s\n", perSide, perSide, battles,
-            frames[frames.size() / 2], runs.front().winner.empty() ? "none" : runs.front().winner.c_str());
+        std::printf("%d v %d: %d whole battles, %lld frames (median), winner %s, hash %016llx\n", perSide, perSide,
+            battles, frames[frames.size() / 2], runs.front().winner.empty() ? "none" : runs.front().winner.c_str(),
+            runs.front().hash);
         Print("set-up", SpreadOf(runs, &BattleFigures::setupMs), "ms");
         Print("  of it mesh bake", SpreadOf(runs, &BattleFigures::bakeMs), "ms");
         Print("alive unit frame", SpreadOf(runs, &BattleFigures::unitFrameUs), "us");
@@ -223,6 +276,8 @@ int main(int argc, char** argv)
         Print("tick max", SpreadOf(runs, &BattleFigures::tickMaxMs), "ms");
         Print("  first tick", SpreadOf(runs, &BattleFigures::firstTickMs), "ms");
         Print("tick p99 / local median", SpreadOf(runs, &BattleFigures::spikeP99), "");
+        Print("second's max / its median", SpreadOf(runs, &BattleFigures::worstSecondHitch), "");
+        Print("  of the first second", SpreadOf(runs, &BattleFigures::firstSecondHitch), "");
         Print("first 1800: p99 / median", SpreadOf(runs, &BattleFigures::headP99OverMedian), "");
         Print("dtCrowd::update per frame", SpreadOf(runs, &BattleFigures::crowdMsPerFrame), "ms");
         Print("ours / dtCrowd::update", SpreadOf(runs, &BattleFigures::oursOverCrowd), "");
@@ -252,6 +307,8 @@ int main(int argc, char** argv)
             ratio[ratio.size() / 2], ratio.front(), ratio.back());
         std::printf("    of the first 1800 frames            %6.2f\n", median(300, &BattleFigures::headP99OverMedian));
         std::printf("    against the median of its second    %6.2f\n", median(300, &BattleFigures::spikeP99));
+        std::printf("  300 v 300 a second's max / its median %6.2f  [<= 3]  (first second %.2f)\n",
+            median(300, &BattleFigures::worstSecondHitch), median(300, &BattleFigures::firstSecondHitch));
         std::printf("  300 v 300 set-up                      %6.1f ms [<= 60]\n", median(300, &BattleFigures::setupMs));
     }
     return 0;

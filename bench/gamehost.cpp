@@ -18,7 +18,8 @@
 //           the game's frames from the battle tap to the deciding step, the
 //           sandbox's from its first step on, the watcher's work left out.
 //  rss      (with --game=PATH: a mergefront that has --autoplay) VmRSS of the
-//           windowed game after each of ten levels played by the bot.
+//           game after each of twenty levels played by the bot, headless and
+//           (with a display) windowed, and the growth from level 2 to 20.
 // Prints medians of the runs with their spread (min..max). Frame times on a
 // shared machine are noisy: compare medians of several runs.
 #include "app/BattleSandbox.h"
@@ -628,11 +629,14 @@ long ProcessRssKb(pid_t pid)
     return -1;
 }
 
-// The windowed game played by its bot; VmRSS read at each line the bot
-// prints after a battle.
-void FigureRss(int runs, const std::string& game)
+// The game played by its bot; VmRSS read at each line the bot prints after
+// a battle.
+void FigureRss(int runs, const std::string& game, bool headless)
 {
-    std::vector<std::vector<double>> perLevel(10);
+    constexpr int levels = 20;
+    std::vector<std::vector<double>> perLevel(levels);
+    std::vector<double> growth;
+    std::printf("rss: %s, %d levels\n", headless ? "headless" : "windowed", levels);
     for (int i = 0; i < runs; ++i) {
         std::string dir = FreshStorage("rss");
         int pipefd[2];
@@ -642,7 +646,12 @@ void FigureRss(int runs, const std::string& game)
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
         posix_spawn_file_actions_addclose(&fa, pipefd[0]);
-        std::vector<std::string> args = { game, "--autoplay", "greedy", "--levels", "10", "--storage-dir", dir };
+        std::vector<std::string> args = { game, "--autoplay", "greedy", "--levels", std::to_string(levels + 1),
+            "--seed", "1", "--ads-latency-ms", "0", "--storage-dir", dir };
+        if (headless) {
+            args.push_back("--headless");
+            args.push_back("--quiet");
+        }
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
@@ -657,6 +666,7 @@ void FigureRss(int runs, const std::string& game)
         }
         FILE* out = fdopen(pipefd[0], "r");
         char line[4096];
+        double level2 = -1, level20 = -1;
         // One line per battle: "autoplay: level N attempt A won|lost ...";
         // the sample of a level is taken at the line of its won battle.
         while (std::fgets(line, sizeof line, out)) {
@@ -664,12 +674,24 @@ void FigureRss(int runs, const std::string& game)
             char result[16] = {};
             if (std::sscanf(line, "autoplay: level %d attempt %d %15s", &level, &attempt, result) != 3)
                 continue;
+            // One level more than sampled: the last sample is not taken while
+            // the game is tearing down.
             long kb = ProcessRssKb(pid);
+            if (kb < 0)
+                continue;
             std::printf("  run %d: %.1f MB after %s", i + 1, static_cast<double>(kb) / 1024.0, line + 10);
             std::fflush(stdout);
-            if (std::strcmp(result, "won") == 0 && level >= 1 && level <= static_cast<int>(perLevel.size()))
-                perLevel[static_cast<size_t>(level - 1)].push_back(static_cast<double>(kb) / 1024.0);
+            if (std::strcmp(result, "won") == 0 && level >= 1 && level <= static_cast<int>(perLevel.size())) {
+                const double mb = static_cast<double>(kb) / 1024.0;
+                perLevel[static_cast<size_t>(level - 1)].push_back(mb);
+                if (level == 2)
+                    level2 = mb;
+                if (level == levels)
+                    level20 = mb;
+            }
         }
+        if (level2 >= 0 && level20 >= 0)
+            growth.push_back(level20 - level2);
         std::fclose(out);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -678,8 +700,9 @@ void FigureRss(int runs, const std::string& game)
     for (size_t l = 0; l < perLevel.size(); ++l)
         if (!perLevel[l].empty()) {
             std::string name = "VmRSS after level " + std::to_string(l + 1) + " won";
-            Spread(name.c_str(), perLevel[l], "MB", 150);
+            Spread(name.c_str(), perLevel[l], "MB", 130);
         }
+    Spread("VmRSS growth from level 2 to 20", growth, "MB", headless ? 0.5 : 2);
 }
 
 } // namespace
@@ -739,10 +762,13 @@ int main(int argc, char** argv)
     if (figure == "rss" || (figure == "all" && !game.empty())) {
         if (game.empty())
             std::fprintf(stderr, "bench_gamehost: --figure=rss needs --game=PATH (a mergefront with --autoplay)\n");
-        else if (!window)
-            std::fprintf(stderr, "bench_gamehost: the rss figure needs a display (xvfb-run -a)\n");
-        else
-            FigureRss(runs, game);
+        else {
+            FigureRss(runs, game, true);
+            if (window)
+                FigureRss(runs, game, false);
+            else
+                std::fprintf(stderr, "bench_gamehost: the windowed rss figure needs a display (xvfb-run -a)\n");
+        }
     }
     return 0;
 }

@@ -19,10 +19,15 @@ Node::~Node() = default;
 
 namespace {
 std::uint64_t treeRevision = 0;
+std::uint64_t transformRevision = 0;
 }
 std::uint64_t TreeRevision()
 {
     return treeRevision;
+}
+std::uint64_t TransformRevision()
+{
+    return transformRevision;
 }
 void detail::TouchTree()
 {
@@ -247,16 +252,19 @@ void Node::MarkTransformDirty()
 void Node::SetLocalPosition(Vector3 p)
 {
     localPosition = p;
+    ++transformRevision;
     MarkTransformDirty();
 }
 void Node::SetLocalRotation(Quaternion q)
 {
     localRotation = Normalize(q);
+    ++transformRevision;
     MarkTransformDirty();
 }
 void Node::SetLocalScale(Vector3 s)
 {
     localScale = s;
+    ++transformRevision;
     MarkTransformDirty();
 }
 
@@ -266,13 +274,21 @@ const Matrix4x4& Node::LocalToWorld() const
         Matrix4x4 local = Matrix4x4::TRS(localPosition, localRotation, localScale);
         worldMatrix = parent ? parent->LocalToWorld() * local : local;
         worldDirty = false;
+        inverseDirty = true;
     }
     return worldMatrix;
 }
 
 Matrix4x4 Node::WorldToLocal() const
 {
-    return LocalToWorld().Inverse();
+    // Kept: placing a child in world space (SetPosition) asks its parent for
+    // this every time, and most parents stand still.
+    const Matrix4x4& world = LocalToWorld();
+    if (inverseDirty) {
+        inverseMatrix = world.Inverse();
+        inverseDirty = false;
+    }
+    return inverseMatrix;
 }
 
 Vector3 Node::GetPosition() const

@@ -26,6 +26,11 @@ class Scene;
 // component added or destroyed (any tree of the process, main thread only).
 // Code that walks a subtree often keeps its result until this moves on.
 std::uint64_t TreeRevision();
+// Counts every change of a node's local position, rotation or scale (any
+// node of the process, main thread only). World positions can only change
+// when this or TreeRevision moves on, so a cache of world positions keyed by
+// both stays true.
+std::uint64_t TransformRevision();
 namespace detail {
 void TouchTree(); // the engine's tree operations call it
 }
@@ -145,7 +150,9 @@ private:
     Quaternion localRotation {};
     Vector3 localScale = Vector3::One();
     mutable Matrix4x4 worldMatrix;
+    mutable Matrix4x4 inverseMatrix; // worldMatrix inverted, made on demand
     mutable bool worldDirty = true;
+    mutable bool inverseDirty = true; // worldMatrix was remade since inverseMatrix
 };
 
 // ---- template implementations ----------------------------------------------

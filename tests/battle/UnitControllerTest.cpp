@@ -81,6 +81,34 @@ TEST_F(UnitOps, FindTargetChoosesTheNearestLivingEnemyEarlierInTeamOrderOnTies)
     }
 }
 
+TEST_F(UnitOps, FindTargetSeesMovesAndDeathsBetweenSearchesOfOneFrame)
+{
+    // Searches keep the team's places between calls: each must still see the
+    // units where they stand now, moved by hand or with their team's node.
+    Prepare("0|0|1001", "1001|1001");
+    UnitController* me = Player(0);
+    me->targets = runner.EnemyTeam();
+    Place(me, 11, 2);
+    Place(Enemy(0), 1, 2);
+    Place(Enemy(1), 3, 2);
+    me->FindTarget();
+    EXPECT_EQ(me->target.Get(), Enemy(1));
+    Place(Enemy(0), 10, 2);
+    me->FindTarget();
+    EXPECT_EQ(me->target.Get(), Enemy(0));
+    Enemy(0)->SetHp(0);
+    me->FindTarget();
+    EXPECT_EQ(me->target.Get(), Enemy(1));
+    Enemy(0)->SetHp(Enemy(0)->config.Hp);
+    Place(Enemy(0), 1, 2);
+    me->FindTarget();
+    EXPECT_EQ(me->target.Get(), Enemy(1));
+    engine::Node* team = runner.EnemyTeam()->GetNode();
+    team->SetPosition(team->GetPosition() + engine::Vector3 { 10, 0, 0 }); // the enemies now at 11 and 13
+    me->FindTarget();
+    EXPECT_EQ(me->target.Get(), Enemy(0));
+}
+
 TEST_F(UnitOps, FindTargetOnAnEmptyTeamKeepsTheOldTarget)
 {
     Prepare("0|0|1001", "1001");

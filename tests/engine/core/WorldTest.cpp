@@ -132,6 +132,53 @@ TEST_F(WorldFixture, RefIsEmptyAfterDestroyAndImmediateDestroyIsNow)
     EXPECT_FALSE(mref);
 }
 
+TEST_F(WorldFixture, TransformRevisionMovesOnEveryLocalTransformChange)
+{
+    // Caches of world positions rest on it: a change that left it still would
+    // leave them stale, even for a node that is dirty already.
+    Node* parent = world.CreateNode("P");
+    Node* child = world.CreateNode("C", parent);
+    std::uint64_t seen = TransformRevision();
+    auto moved = [&seen] {
+        const std::uint64_t now = TransformRevision();
+        const bool changed = now != seen;
+        seen = now;
+        return changed;
+    };
+    child->SetLocalPosition({ 1, 0, 0 });
+    EXPECT_TRUE(moved());
+    child->SetLocalPosition({ 2, 0, 0 }); // dirty already: no world matrix made between
+    EXPECT_TRUE(moved());
+    parent->SetLocalRotation(Quaternion::Euler({ 0, 90, 0 }));
+    EXPECT_TRUE(moved());
+    parent->SetLocalScale({ 2, 2, 2 });
+    EXPECT_TRUE(moved());
+    child->SetPosition({ 0, 0, 5 });
+    EXPECT_TRUE(moved());
+    (void)child->GetPosition(); // reading changes nothing
+    EXPECT_FALSE(moved());
+}
+
+TEST_F(WorldFixture, WorldPlacementFollowsAParentThatMovedAfterAnEarlierPlacement)
+{
+    // The parent's inverse is kept between placements: it must follow the
+    // parent's own moves and those of the parent's parent.
+    Node* root = world.CreateNode("R");
+    Node* parent = world.CreateNode("P", root);
+    Node* child = world.CreateNode("C", parent);
+    child->SetPosition({ 1, 2, 3 });
+    parent->SetLocalPosition({ 5, 0, 0 });
+    child->SetPosition({ 1, 2, 3 });
+    EXPECT_NEAR(child->GetLocalPosition().x, -4.0f, 1e-5f);
+    root->SetLocalRotation(Quaternion::Euler({ 0, 90, 0 }));
+    child->SetPosition({ 1, 2, 3 });
+    const Vector3 p = child->GetPosition();
+    EXPECT_NEAR(p.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(p.y, 2.0f, 1e-4f);
+    EXPECT_NEAR(p.z, 3.0f, 1e-4f);
+    EXPECT_NEAR(parent->InverseTransformPoint(parent->GetPosition()).x, 0.0f, 1e-4f);
+}
+
 TEST_F(WorldFixture, InactiveNodeWakesOnFirstActivation)
 {
     Node* n = world.CreateNode("A");
