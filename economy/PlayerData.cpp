@@ -1,5 +1,6 @@
 #include "economy/PlayerData.h"
 
+#include "economy/ArmType.h"
 #include "economy/ConfigManager.h"
 #include "economy/core/SaveNotice.h"
 #include "economy/core/TimeTool.h"
@@ -7,13 +8,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -50,7 +50,10 @@ bool IsNumberText(const std::string& text)
     return BigDecimal::parse_number(text, sign, lint, ldot, lfrac, lscale) >= 0;
 }
 
-bool IsBelowZero(const BigDecimal& v) { return BigDecimal::CompareTo(v.value, "0") < 0; }
+bool IsBelowZero(const BigDecimal& v)
+{
+    return BigDecimal::CompareTo(v.value, "0") < 0;
+}
 
 // Whole gold at or above a price that is not negative: a fraction counts as one more gold.
 BigDecimal CeilWhole(const BigDecimal& price)
@@ -62,13 +65,20 @@ BigDecimal CeilWhole(const BigDecimal& price)
 }
 
 // A short form of a value for messages.
-std::string SaveExcerpt(const nlohmann::json& v) { return engine::JsonExcerpt(v, 40); }
+std::string SaveExcerpt(const nlohmann::json& v)
+{
+    return engine::JsonExcerpt(v, 40);
+}
 
 // Reads one field after another; each field that is not taken as it is adds
 // a line to `problems`.
 class SaveFieldReader {
 public:
-    SaveFieldReader(const nlohmann::json& object, std::vector<std::string>& problems) : obj(object), out(problems) {}
+    SaveFieldReader(const nlohmann::json& object, std::vector<std::string>& problems)
+        : obj(object)
+        , out(problems)
+    {
+    }
 
     void Problem(const std::string& key, const std::string& what, const std::string& used)
     {
@@ -90,7 +100,8 @@ public:
         }
         long double v = 0;
         if (!WholeNumber(*it, v)) {
-            Problem(key, "holds " + SaveExcerpt(*it) + ", expected a whole number", std::to_string(fallback) + " is used");
+            Problem(
+                key, "holds " + SaveExcerpt(*it) + ", expected a whole number", std::to_string(fallback) + " is used");
             value = fallback;
         } else if (v < lo || v > hi) {
             Problem(key, "holds " + SaveExcerpt(*it) + ", out of range", std::to_string(fallback) + " is used");
@@ -138,12 +149,14 @@ public:
         }
         std::string whole = gold.getIntPart();
         if (!it->is_string() || whole != text)
-            Problem("gold", "holds " + SaveExcerpt(*it) + ", expected the text of a whole number", "\"" + whole + "\" is used");
+            Problem("gold", "holds " + SaveExcerpt(*it) + ", expected the text of a whole number",
+                "\"" + whole + "\" is used");
         value = whole;
     }
 
     // The army: MaxCount cells, null or {"id": a known unit number}.
-    void Units(std::vector<std::optional<PlayerData::BattleUnit>>& cells, const std::vector<std::optional<PlayerData::BattleUnit>>& starting)
+    void Units(std::vector<std::optional<PlayerData::BattleUnit>>& cells,
+        const std::vector<std::optional<PlayerData::BattleUnit>>& starting)
     {
         auto it = obj.find("units");
         if (it == obj.end() || it->is_null() || !it->is_array()) {
@@ -154,7 +167,8 @@ public:
         }
         const size_t count = it->size();
         if (count != static_cast<size_t>(PlayerData::MaxCount))
-            Problem("units", "holds " + std::to_string(count) + " cells, expected " + std::to_string(PlayerData::MaxCount),
+            Problem("units",
+                "holds " + std::to_string(count) + " cells, expected " + std::to_string(PlayerData::MaxCount),
                 count > static_cast<size_t>(PlayerData::MaxCount) ? "the first 15 are kept" : "empty cells are added");
         bool checkIds = !ConfigManager::GetArmsConfigs().empty();
         cells.assign(static_cast<size_t>(PlayerData::MaxCount), std::nullopt);
@@ -164,23 +178,26 @@ public:
             if (cell.is_null())
                 continue;
             if (!cell.is_object()) {
-                Problem(key, "holds " + SaveExcerpt(cell) + ", expected null or {\"id\": unit number}", "the cell is emptied");
+                Problem(key, "holds " + SaveExcerpt(cell) + ", expected null or {\"id\": unit number}",
+                    "the cell is emptied");
                 continue;
             }
             auto id = cell.find("id");
             long double v = 0;
             if (id == cell.end() || !WholeNumber(*id, v) || v < 1 || v > std::numeric_limits<int32_t>::max()) {
-                Problem(key + ".id", id == cell.end() ? "is missing" : "holds " + SaveExcerpt(*id) + ", expected a unit number",
+                Problem(key + ".id",
+                    id == cell.end() ? "is missing" : "holds " + SaveExcerpt(*id) + ", expected a unit number",
                     "the cell is emptied");
                 continue;
             }
             int32_t unit = static_cast<int32_t>(v);
             const ArmsConfig* config = checkIds ? ConfigManager::GetArmsConfig(unit) : nullptr;
             if (checkIds && (!config || (config->Type != 1 && config->Type != 2))) {
-                Problem(key + ".id", "holds " + std::to_string(unit) + ", which is no unit of arms.json", "the cell is emptied");
+                Problem(key + ".id", "holds " + std::to_string(unit) + ", which is no unit of arms.json",
+                    "the cell is emptied");
                 continue;
             }
-            cells[i] = PlayerData::BattleUnit{unit};
+            cells[i] = PlayerData::BattleUnit { unit };
         }
     }
 
@@ -192,8 +209,10 @@ public:
             return;
         const ArmsConfig* config = ConfigManager::GetArmsConfig(value);
         if (!config || config->Type != type) {
-            Problem(key, "holds " + std::to_string(value) + ", which is no " + (type == 2 ? "ranged" : "melee") +
-                " unit of arms.json", std::to_string(fallback) + " is used");
+            Problem(key,
+                "holds " + std::to_string(value) + ", which is no " + (type == 2 ? "ranged" : "melee")
+                    + " unit of arms.json",
+                std::to_string(fallback) + " is used");
             value = fallback;
         }
     }
@@ -227,7 +246,7 @@ private:
 std::string BrokenStamp()
 {
     std::time_t t = static_cast<std::time_t>(TimeTools::GetCurTimeStamp());
-    std::tm tm{};
+    std::tm tm {};
     gmtime_r(&t, &tm);
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
@@ -280,12 +299,12 @@ bool KeepDamagedSave(PlayerState& s, const std::string& path)
         kept = engine::WriteFileAtomic(target, s.asideText, &error);
     }
     if (!kept) {
-        engine::LogError("Save file '" + path + "' was damaged and cannot be copied to '" + target + "' (" + error +
-            "); it is not written over until the copy succeeds");
+        engine::LogError("Save file '" + path + "' was damaged and cannot be copied to '" + target + "' (" + error
+            + "); it is not written over until the copy succeeds");
         return false;
     }
-    engine::LogError("Save file '" + path + "' was damaged; " + (s.asideByMove ? "it is moved unread to '" : "a copy is kept as '") +
-        target + "'");
+    engine::LogError("Save file '" + path + "' was damaged; "
+        + (s.asideByMove ? "it is moved unread to '" : "a copy is kept as '") + target + "'");
     copies = BrokenCopies(path);
     for (size_t i = 0; i + PlayerData::BrokenKeepCount < copies.size(); ++i)
         fs::remove(copies[i], ec);
@@ -350,18 +369,24 @@ std::optional<PlayerData::GameData> PlayerData::FromJson(const std::string& text
     return d;
 }
 
-std::string PlayerData::SaveFilePath() { return engine::PersistentDataPath() + SavePath; }
+std::string PlayerData::SaveFilePath()
+{
+    return engine::PersistentDataPath() + SavePath;
+}
 
 // ---------------------------------------------------------------- lifecycle
 
 void PlayerData::Unload()
 {
     PlayerAnalytics* analytics = PlayerStateRef().analytics;
-    PlayerStateRef() = PlayerState{};
+    PlayerStateRef() = PlayerState {};
     PlayerStateRef().analytics = analytics;
 }
 
-void PlayerData::SetAnalytics(PlayerAnalytics* analytics) { PlayerStateRef().analytics = analytics; }
+void PlayerData::SetAnalytics(PlayerAnalytics* analytics)
+{
+    PlayerStateRef().analytics = analytics;
+}
 
 void PlayerData::EnsureLoaded()
 {
@@ -418,15 +443,21 @@ void PlayerData::TakeFutureLoginAsNow()
     PlayerState& s = PlayerStateRef();
     int64_t now = Now();
     if (s.data.lastLoginTime > now) {
-        engine::LogWarning("Save file: last login time " + std::to_string(s.data.lastLoginTime) +
-            " is later than now (" + std::to_string(now) + "); now is used");
+        engine::LogWarning("Save file: last login time " + std::to_string(s.data.lastLoginTime) + " is later than now ("
+            + std::to_string(now) + "); now is used");
         s.data.lastLoginTime = now;
     }
 }
 
-bool PlayerData::IsGuide() { return guideProvider && guideProvider(); }
+bool PlayerData::IsGuide()
+{
+    return guideProvider && guideProvider();
+}
 
-int64_t PlayerData::Now() { return TimeTools::GetCurTimeStamp(); }
+int64_t PlayerData::Now()
+{
+    return TimeTools::GetCurTimeStamp();
+}
 
 PlayerData::GameData PlayerData::GetInitData()
 {
@@ -437,7 +468,7 @@ PlayerData::GameData PlayerData::GetInitData()
     d.meleeMaxId = 1001;
     d.lastLoginTime = Now();
     d.units.assign(MaxCount, std::nullopt);
-    d.units[2] = BattleUnit{1001};
+    d.units[2] = BattleUnit { 1001 };
     return d;
 }
 
@@ -451,8 +482,8 @@ void PlayerData::InitConfig()
     for (const LevelConfig::UnitConfig& entry : s.levelConfig.GetUnitConfigs()) {
         const ArmsConfig* arms = ConfigManager::GetArmsConfig(entry.Id);
         if (!arms) {
-            engine::LogError("Level " + std::to_string(s.levelConfig.Id) + ": enemy unit id " +
-                std::to_string(entry.Id) + " has no record in arms.json; it counts no hit points");
+            engine::LogError("Level " + std::to_string(s.levelConfig.Id) + ": enemy unit id " + std::to_string(entry.Id)
+                + " has no record in arms.json; it counts no hit points");
             continue;
         }
         sum = BigDecimal::Add(sum, std::to_string(arms->Hp));
@@ -465,7 +496,10 @@ int deferredSaveDepth = 0;
 bool deferredSaveDue = false;
 } // namespace
 
-PlayerData::DeferredSave::DeferredSave() { ++deferredSaveDepth; }
+PlayerData::DeferredSave::DeferredSave()
+{
+    ++deferredSaveDepth;
+}
 
 PlayerData::DeferredSave::~DeferredSave()
 {
@@ -549,16 +583,16 @@ void PlayerData::SetLevel(int32_t value)
     PlayerStateRef().data.isReceiveGiveUnit = false;
 }
 
-#define MF_PLAYER_MEMBER(Type, Getter, Setter, member)                                                        \
-    Type PlayerData::Getter()                                                                                  \
-    {                                                                                                          \
-        EnsureLoaded();                                                                                        \
-        return PlayerStateRef().data.member;                                                                            \
-    }                                                                                                          \
-    void PlayerData::Setter(Type value)                                                                        \
-    {                                                                                                          \
-        EnsureLoaded();                                                                                        \
-        PlayerStateRef().data.member = value;                                                                           \
+#define MF_PLAYER_MEMBER(Type, Getter, Setter, member)                                                                 \
+    Type PlayerData::Getter()                                                                                          \
+    {                                                                                                                  \
+        EnsureLoaded();                                                                                                \
+        return PlayerStateRef().data.member;                                                                           \
+    }                                                                                                                  \
+    void PlayerData::Setter(Type value)                                                                                \
+    {                                                                                                                  \
+        EnsureLoaded();                                                                                                \
+        PlayerStateRef().data.member = value;                                                                          \
     }
 MF_PLAYER_MEMBER(int32_t, remoteCount, SetRemoteCount, remoteCount)
 MF_PLAYER_MEMBER(int32_t, meleeCount, SetMeleeCount, meleeCount)
@@ -698,7 +732,7 @@ BigDecimal PlayerData::OnCompleteBattle(const BigDecimal& damageProportion, cons
 void PlayerData::BuyUnit(int32_t unitType)
 {
     EnsureLoaded();
-    bool remote = unitType == 2;
+    bool remote = unitType == static_cast<int32_t>(ArmType::RemoteArm);
     std::string before = gold().value;
     BigDecimal price = remote ? remotePrice() : meleePrice();
     if (gold() < price) {
@@ -716,8 +750,14 @@ void PlayerData::BuyUnit(int32_t unitType)
     Save();
 }
 
-void PlayerData::OnBuyRemoteUnit() { BuyUnit(2); }
-void PlayerData::OnBuyMeleeUnit() { BuyUnit(1); }
+void PlayerData::OnBuyRemoteUnit()
+{
+    BuyUnit(static_cast<int32_t>(ArmType::RemoteArm));
+}
+void PlayerData::OnBuyMeleeUnit()
+{
+    BuyUnit(static_cast<int32_t>(ArmType::MeleeArm));
+}
 
 void PlayerData::OnChangeUnits(const std::map<int32_t, BattleUnit>& unitDict)
 {
@@ -824,9 +864,15 @@ void PlayerData::AddGold_Debug(const BigDecimal& value)
     SetGold(BigDecimal::Add(gold().value, value.value));
 }
 
-void PlayerData::ChangeLevel_Debug(int32_t value) { SetLevel(value); }
+void PlayerData::ChangeLevel_Debug(int32_t value)
+{
+    SetLevel(value);
+}
 
-void PlayerData::ClearGold_Debug() { SetGold(BigDecimal("0")); }
+void PlayerData::ClearGold_Debug()
+{
+    SetGold(BigDecimal("0"));
+}
 
 void PlayerData::ClearUnit_Debug()
 {

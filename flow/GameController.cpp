@@ -82,8 +82,14 @@ engine::StateMachine* GameController::FSMDrag()
     return fsmDrag.Get();
 }
 
-void GameController::SendMain(const std::string& eventName) { StateMachineTool::SendEventAsyn(FSMMain(), eventName); }
-void GameController::SendDrag(const std::string& eventName) { StateMachineTool::SendEventAsyn(FSMDrag(), eventName); }
+void GameController::SendMain(const std::string& eventName)
+{
+    StateMachineTool::SendEventAsyn(FSMMain(), eventName);
+}
+void GameController::SendDrag(const std::string& eventName)
+{
+    StateMachineTool::SendEventAsyn(FSMDrag(), eventName);
+}
 
 // ---------------------------------------------------------------------------
 // Wake-up and first activation
@@ -167,7 +173,7 @@ void GameController::loadScene()
 engine::Routine GameController::WaitSceneLoad(std::shared_ptr<engine::AsyncSceneLoad> load)
 {
     while (!load->IsDone())
-        co_await engine::NextFrame{};
+        co_await engine::NextFrame {};
     if (!load->scene) {
         engine::LogError("battle scene: " + load->error);
         co_return;
@@ -217,10 +223,22 @@ void GameController::OnExitPrepare(const std::any&)
 // ---------------------------------------------------------------------------
 // Level set-up
 
-UnitManager* GameController::PlayerTeam() const { return PlayerManager::I() ? PlayerManager::I()->GetUnitManager() : nullptr; }
-UnitManager* GameController::EnemyTeam() const { return EnemyManager::I() ? EnemyManager::I()->GetUnitManager() : nullptr; }
-GridManager* GameController::PlayerGrid() const { return PlayerManager::I() ? PlayerManager::I()->Grid() : nullptr; }
-GridManager* GameController::EnemyGrid() const { return EnemyManager::I() ? EnemyManager::I()->Grid() : nullptr; }
+UnitManager* GameController::PlayerTeam() const
+{
+    return PlayerManager::I() ? PlayerManager::I()->GetUnitManager() : nullptr;
+}
+UnitManager* GameController::EnemyTeam() const
+{
+    return EnemyManager::I() ? EnemyManager::I()->GetUnitManager() : nullptr;
+}
+GridManager* GameController::PlayerGrid() const
+{
+    return PlayerManager::I() ? PlayerManager::I()->Grid() : nullptr;
+}
+GridManager* GameController::EnemyGrid() const
+{
+    return EnemyManager::I() ? EnemyManager::I()->Grid() : nullptr;
+}
 
 void GameController::CreateUnitIn(UnitManager* team, UnitCamp camp, Vector3 pos, const ArmsConfig& config)
 {
@@ -264,8 +282,8 @@ void GameController::InitGame()
     for (const LevelConfig::UnitConfig& u : levelConfig.GetUnitConfigs()) {
         const ArmsConfig* config = ConfigManager::GetArmsConfig(u.Id);
         if (!config) {
-            engine::LogError("level " + std::to_string(levelConfig.Id) + ": no unit " + std::to_string(u.Id) +
-                             " in arms.json");
+            engine::LogError(
+                "level " + std::to_string(levelConfig.Id) + ": no unit " + std::to_string(u.Id) + " in arms.json");
             continue;
         }
         CreateUnitIn(enemies, UnitCamp::Enemy, enemyGrid->GetPos(u.Index), *config);
@@ -280,8 +298,8 @@ void GameController::InitGame()
             continue;
         const ArmsConfig* config = ConfigManager::GetArmsConfig(units[static_cast<size_t>(i)]->id);
         if (!config) {
-            engine::LogError("save file: cell " + std::to_string(i) + ": no unit " +
-                             std::to_string(units[static_cast<size_t>(i)]->id) + " in arms.json");
+            engine::LogError("save file: cell " + std::to_string(i) + ": no unit "
+                + std::to_string(units[static_cast<size_t>(i)]->id) + " in arms.json");
             continue;
         }
         Vector3 pos = grid->GetPos(i);
@@ -300,40 +318,22 @@ void GameController::InitGame()
         isLoadNewScene = false;
         OpenSceneUnlockPage();
     }
-    AFRecorder::I().EnterPrepare(PlayerData::level(), PlayerData::GetFormationString(), "0", levelConfig.Formation, "0");
+    AFRecorder::I().EnterPrepare(
+        PlayerData::level(), PlayerData::GetFormationString(), "0", levelConfig.Formation, "0");
     if (!PlayerData::IsReceiveGiveUnit() && levelConfig.FreeUnitCount > 0) {
-        engine::Log("赠送id:" + std::to_string(levelConfig.FreeWarrior) +
-                    " 赠送数量:" + std::to_string(levelConfig.FreeUnitCount));
+        engine::Log("赠送id:" + std::to_string(levelConfig.FreeWarrior)
+            + " 赠送数量:" + std::to_string(levelConfig.FreeUnitCount));
         if (const ArmsConfig* gift = ConfigManager::GetArmsConfig(levelConfig.FreeWarrior))
             OpenGiveUnitPage(*gift);
         else
-            engine::LogError("level " + std::to_string(levelConfig.Id) + ": FreeWarrior " +
-                             std::to_string(levelConfig.FreeWarrior) + " is not in arms.json");
+            engine::LogError("level " + std::to_string(levelConfig.Id) + ": FreeWarrior "
+                + std::to_string(levelConfig.FreeWarrior) + " is not in arms.json");
     }
 }
 
 void GameController::ReceiveGiveUnit()
 {
-    PlayerData::DeferredSave once; // the units and the gift's mark in one write
-    const LevelConfig& levelConfig = PlayerData::levelConfig();
-    const ArmsConfig* config = ConfigManager::GetArmsConfig(levelConfig.FreeWarrior);
-    if (config) {
-        std::vector<Vector3> positions = PlayerGrid()->GetEmptyPositions(static_cast<ArmType>(config->Type));
-        const int free = static_cast<int>(positions.size());
-        const int n = std::min(levelConfig.FreeUnitCount, free);
-        engine::Log("获取到:" + std::to_string(n));
-        engine::Log("FreeUnitCount:" + std::to_string(levelConfig.FreeUnitCount));
-        engine::Log("空余位置:" + std::to_string(free));
-        const int id = config->Id;
-        for (int k = 0; k < n; ++k)
-            CreateUnitAndUpdateData(positions[static_cast<size_t>(k)], id);
-        if (free == 0)
-            engine::Log("没有位置放置赠送单位");
-    } else {
-        engine::LogError("level " + std::to_string(levelConfig.Id) + ": FreeWarrior " +
-                         std::to_string(levelConfig.FreeWarrior) + " is not in arms.json");
-    }
-    PlayerData::ReceiveGiveUnit();
+    shop.ReceiveGiveUnit();
 }
 
 // ---------------------------------------------------------------------------
@@ -352,8 +352,8 @@ void GameController::StartBattle()
     if (CameraManager* cam = CameraManager::I())
         cam->Play();
     GameEvent::CallEvent(GameEventCode::OnExitPrepare);
-    AFRecorder::I().StartBattle(PlayerData::level(), PlayerData::GetFormationString(), "0",
-        PlayerData::levelConfig().Formation, "0");
+    AFRecorder::I().StartBattle(
+        PlayerData::level(), PlayerData::GetFormationString(), "0", PlayerData::levelConfig().Formation, "0");
     // OnEnterBattle is not raised: nothing listens to it, and the bus would
     // log every battle start as an unknown event.
     FSMDrag()->SetEnabled(false);
@@ -375,14 +375,14 @@ engine::Routine GameController::CheckIsFinsh()
         if (EnemyTeam()->IsAllDead()) {
             if (ConfettiManager* c = ConfettiManager::Instance())
                 c->Play();
-            co_await engine::WaitForSeconds{2.0f};
+            co_await engine::WaitForSeconds { 2.0f };
             co_return;
         }
         if (PlayerTeam()->IsAllDead()) {
-            co_await engine::WaitForSeconds{2.0f};
+            co_await engine::WaitForSeconds { 2.0f };
             co_return;
         }
-        co_await engine::NextFrame{};
+        co_await engine::NextFrame {};
     }
 }
 
@@ -413,7 +413,10 @@ void GameController::SettlementStep()
     CreateRewardPageFor(damageShare);
 }
 
-void GameController::OnReceiveLevelReward() { FSMMain()->SendEvent("ReceiveReward"); }
+void GameController::OnReceiveLevelReward()
+{
+    FSMMain()->SendEvent("ReceiveReward");
+}
 
 void GameController::ChangeLevel()
 {
@@ -467,8 +470,14 @@ void GameController::FinishingStep()
     SendMain("Finish");
 }
 
-void GameController::CreateBattlePage() { CreateBattlePageObject(); }
-void GameController::CloseBattlePage() { DestroyBattlePage(); }
+void GameController::CreateBattlePage()
+{
+    CreateBattlePageObject();
+}
+void GameController::CloseBattlePage()
+{
+    DestroyBattlePage();
+}
 
 void GameController::CreateRewardPage()
 {
@@ -476,9 +485,18 @@ void GameController::CreateRewardPage()
     SendMain("CreateRewardPage");
 }
 
-void GameController::SaveData() { SendMain("Reset"); }
-void GameController::CreateEnemyUnit() { FSMMain()->SendEvent("CreatedEnemyUnit"); }
-void GameController::CreatePreparePage() { FSMMain()->SendEvent("CreatedPreparePage"); }
+void GameController::SaveData()
+{
+    SendMain("Reset");
+}
+void GameController::CreateEnemyUnit()
+{
+    FSMMain()->SendEvent("CreatedEnemyUnit");
+}
+void GameController::CreatePreparePage()
+{
+    FSMMain()->SendEvent("CreatedPreparePage");
+}
 
 void GameController::EnablePrepareFSM()
 {
@@ -505,21 +523,39 @@ void GameController::CheckBattleBtn()
     SendMain(EventSystemTool::IsClicked("BattleBtn", "click") ? "BattleBtnClicked" : "BattleBtnNotClicked");
 }
 
-void GameController::OnStartBattle() { SendMain("BattleBtnClicked"); }
+void GameController::OnStartBattle()
+{
+    SendMain("BattleBtnClicked");
+}
 
 // ---------------------------------------------------------------------------
 // Popups, guides, debug
 
-void GameController::OnReceiveOfflineReward() { RefreshPreparePage(); }
-void GameController::OnReceiveFlyDragonReward() { RefreshPreparePage(); }
-void GameController::GetFlyDragonReward() { OpenFlyDragonPage(); }
+void GameController::OnReceiveOfflineReward()
+{
+    RefreshPreparePage();
+}
+void GameController::OnReceiveFlyDragonReward()
+{
+    RefreshPreparePage();
+}
+void GameController::GetFlyDragonReward()
+{
+    OpenFlyDragonPage();
+}
 
-void GameController::ShowRewardedVideo(std::function<void()> action) { AdsTools::ShowRewardedVideo(std::move(action)); }
+void GameController::ShowRewardedVideo(std::function<void()> action)
+{
+    AdsTools::ShowRewardedVideo(std::move(action));
+}
 void GameController::ShowRewardedVideoElse(std::function<void()> action, const std::function<void()>& failed)
 {
     AdsTools::ShowRewardedVideo(std::move(action), failed);
 }
-void GameController::ShowInterstitial(std::function<void()> action) { AdsTools::ShowInterstitial(std::move(action)); }
+void GameController::ShowInterstitial(std::function<void()> action)
+{
+    AdsTools::ShowInterstitial(std::move(action));
+}
 
 void GameController::ShowDragArrow()
 {
@@ -562,9 +598,7 @@ void GameController::ChangeLevel_Debug(int value)
 
 void GameController::CreateUnit_Debug(const ArmsConfig& config)
 {
-    Vector3 pos;
-    if (PlayerGrid()->GetEmptyPosition(pos, static_cast<ArmType>(config.Type)))
-        CreateUnitAndUpdateData(pos, config.Id);
+    shop.CreateUnit_Debug(config);
 }
 
 void GameController::ClearUnit_Debug()
@@ -575,10 +609,9 @@ void GameController::ClearUnit_Debug()
     auto units = PlayerData::units();
     for (int i = 0; i < PlayerData::MaxCount; ++i) {
         Vector3 pos = grid->GetPos(i);
-        const ArmsConfig* config =
-            i < static_cast<int>(units.size()) && units[static_cast<size_t>(i)]
-                ? ConfigManager::GetArmsConfig(units[static_cast<size_t>(i)]->id)
-                : nullptr;
+        const ArmsConfig* config = i < static_cast<int>(units.size()) && units[static_cast<size_t>(i)]
+            ? ConfigManager::GetArmsConfig(units[static_cast<size_t>(i)]->id)
+            : nullptr;
         if (config) {
             CreateUnitIn(PlayerTeam(), UnitCamp::Player, pos, *config);
             grid->SetBlock(pos, true);
@@ -601,29 +634,53 @@ void GameController::Register()
         .Field("MergeFX", &G::MergeFX)
         .Field("dragRaiseHeight", &G::dragRaiseHeight);
     const std::pair<const char*, void (G::*)()> methods[] = {
-        {"Init", &G::Init}, {"CheckBattle", &G::CheckBattle}, {"SettlementReward", &G::SettlementReward},
-        {"ChangeLevel", &G::ChangeLevel}, {"Battle", &G::Battle}, {"Finish", &G::Finish},
-        {"CreateBattlePage", &G::CreateBattlePage}, {"CloseBattlePage", &G::CloseBattlePage},
-        {"CreateRewardPage", &G::CreateRewardPage}, {"SaveData", &G::SaveData},
-        {"CreateEnemyUnit", &G::CreateEnemyUnit}, {"CreatePreparePage", &G::CreatePreparePage},
-        {"EnablePrepareFSM", &G::EnablePrepareFSM}, {"DisablePrepareFSM", &G::DisablePrepareFSM},
-        {"RemovePreparePage", &G::RemovePreparePage}, {"CheckBattleBtn", &G::CheckBattleBtn},
-        {"OnStartBattle", &G::OnStartBattle}, {"StartBattle", &G::StartBattle},
-        {"OnReceiveLevelReward", &G::OnReceiveLevelReward}, {"OnReceiveOfflineReward", &G::OnReceiveOfflineReward},
-        {"GetFlyDragonReward", &G::GetFlyDragonReward}, {"OnReceiveFlyDragonReward", &G::OnReceiveFlyDragonReward},
-        {"ReceiveGiveUnit", &G::ReceiveGiveUnit}, {"RefreshBattleReward", &G::RefreshBattleReward},
-        {"ShowDragArrow", &G::ShowDragArrow}, {"HideDragArrow", &G::HideDragArrow},
-        {"ShowMergeArrow", &G::ShowMergeArrow}, {"HideMergeArrow", &G::HideMergeArrow},
-        {"ClearGold_Debug", &G::ClearGold_Debug}, {"ClearUnit_Debug", &G::ClearUnit_Debug},
-        {"CreateMeleeUnit", &G::CreateMeleeUnit}, {"CreateRemoteUnit", &G::CreateRemoteUnit},
-        {"CreateFreeMeleeUnit", &G::CreateFreeMeleeUnit}, {"CreateFreeRemoteUnit", &G::CreateFreeRemoteUnit},
-        {"UpdatePlayerTeamData", &G::UpdatePlayerTeamData}, {"FindSelectedUnit", &G::FindSelectedUnit},
-        {"RaiseSelectedUnit", &G::RaiseSelectedUnit}, {"ShowSelectArea", &G::ShowSelectArea},
-        {"MoveSelectedUnit", &G::MoveSelectedUnit}, {"SetSelectAreaPos", &G::SetSelectAreaPos},
-        {"HideSelectArea", &G::HideSelectArea}, {"CheckPutArea", &G::CheckPutArea},
-        {"CheckCollidedUnit", &G::CheckCollidedUnit}, {"CheckUnitLevel", &G::CheckUnitLevel},
-        {"PutSelectedUnit", &G::PutSelectedUnit}, {"BackSelectedUnit", &G::BackSelectedUnit},
-        {"UpgradeUnit", &G::UpgradeUnit},
+        { "Init", &G::Init },
+        { "CheckBattle", &G::CheckBattle },
+        { "SettlementReward", &G::SettlementReward },
+        { "ChangeLevel", &G::ChangeLevel },
+        { "Battle", &G::Battle },
+        { "Finish", &G::Finish },
+        { "CreateBattlePage", &G::CreateBattlePage },
+        { "CloseBattlePage", &G::CloseBattlePage },
+        { "CreateRewardPage", &G::CreateRewardPage },
+        { "SaveData", &G::SaveData },
+        { "CreateEnemyUnit", &G::CreateEnemyUnit },
+        { "CreatePreparePage", &G::CreatePreparePage },
+        { "EnablePrepareFSM", &G::EnablePrepareFSM },
+        { "DisablePrepareFSM", &G::DisablePrepareFSM },
+        { "RemovePreparePage", &G::RemovePreparePage },
+        { "CheckBattleBtn", &G::CheckBattleBtn },
+        { "OnStartBattle", &G::OnStartBattle },
+        { "StartBattle", &G::StartBattle },
+        { "OnReceiveLevelReward", &G::OnReceiveLevelReward },
+        { "OnReceiveOfflineReward", &G::OnReceiveOfflineReward },
+        { "GetFlyDragonReward", &G::GetFlyDragonReward },
+        { "OnReceiveFlyDragonReward", &G::OnReceiveFlyDragonReward },
+        { "ReceiveGiveUnit", &G::ReceiveGiveUnit },
+        { "RefreshBattleReward", &G::RefreshBattleReward },
+        { "ShowDragArrow", &G::ShowDragArrow },
+        { "HideDragArrow", &G::HideDragArrow },
+        { "ShowMergeArrow", &G::ShowMergeArrow },
+        { "HideMergeArrow", &G::HideMergeArrow },
+        { "ClearGold_Debug", &G::ClearGold_Debug },
+        { "ClearUnit_Debug", &G::ClearUnit_Debug },
+        { "CreateMeleeUnit", &G::CreateMeleeUnit },
+        { "CreateRemoteUnit", &G::CreateRemoteUnit },
+        { "CreateFreeMeleeUnit", &G::CreateFreeMeleeUnit },
+        { "CreateFreeRemoteUnit", &G::CreateFreeRemoteUnit },
+        { "UpdatePlayerTeamData", &G::UpdatePlayerTeamData },
+        { "FindSelectedUnit", &G::FindSelectedUnit },
+        { "RaiseSelectedUnit", &G::RaiseSelectedUnit },
+        { "ShowSelectArea", &G::ShowSelectArea },
+        { "MoveSelectedUnit", &G::MoveSelectedUnit },
+        { "SetSelectAreaPos", &G::SetSelectAreaPos },
+        { "HideSelectArea", &G::HideSelectArea },
+        { "CheckPutArea", &G::CheckPutArea },
+        { "CheckCollidedUnit", &G::CheckCollidedUnit },
+        { "CheckUnitLevel", &G::CheckUnitLevel },
+        { "PutSelectedUnit", &G::PutSelectedUnit },
+        { "BackSelectedUnit", &G::BackSelectedUnit },
+        { "UpgradeUnit", &G::UpgradeUnit },
     };
     for (const auto& [name, fn] : methods)
         t.Method(name, fn);

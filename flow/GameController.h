@@ -22,9 +22,10 @@
 #include "economy/core/BigDecimal.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "engine/core/Physics.h"
 #include "engine/core/Routine.h"
 #include "engine/core/StateMachine.h"
+#include "flow/PrepareDrag.h"
+#include "flow/UnitShop.h"
 #include "flow/bridge/MonoSingleton.h"
 #include "ui/GameControllerApi.h"
 
@@ -56,19 +57,17 @@ public:
 
     // --- fields (declared order) ---
     std::map<int, std::shared_ptr<LevelGuide>> guides; // the tutorial of each guided level
-    engine::Ref<engine::Node> DragArrow;                // scene: arrow of the level-1 guide
-    engine::Ref<engine::Node> MergeArrow;               // scene: arrow of the level-2 guide
-    engine::Ref<BasePage> preparePage;                  // the page of the last set-up
-    bool isReceiveOfflineReward = false;                // offered (or suppressed) in this run
-    engine::Ref<engine::Node> lightBlocks;              // the battle scene's lit cell markers
-    engine::Ref<engine::Node> MergeFX;                  // scene: effect cloned where two units merge
-    float dragRaiseHeight = 1;                          // world units a dragged unit is lifted by
-    engine::Scene* curScene = nullptr;                  // the loaded battle scene
-    bool isLoadNewScene = false;                        // the next set-up announces a new scene
-    engine::Ref<UnitController> selectedUnit;           // the unit being dragged
-    engine::Ref<UnitController> collidedUnit;           // the other unit in the drop cell
-    engine::Vector3 orginalPos{};                       // where the dragged unit was picked
-    engine::Ref<engine::Node> selectArea;               // the marker under the dragged unit's cell
+    engine::Ref<engine::Node> DragArrow; // scene: arrow of the level-1 guide
+    engine::Ref<engine::Node> MergeArrow; // scene: arrow of the level-2 guide
+    engine::Ref<BasePage> preparePage; // the page of the last set-up
+    bool isReceiveOfflineReward = false; // offered (or suppressed) in this run
+    engine::Ref<engine::Node> lightBlocks; // the battle scene's lit cell markers
+    engine::Ref<engine::Node> MergeFX; // scene: effect cloned where two units merge
+    float dragRaiseHeight = 1; // world units a dragged unit is lifted by
+    engine::Scene* curScene = nullptr; // the loaded battle scene
+    bool isLoadNewScene = false; // the next set-up announces a new scene
+    PrepareDrag drag { *this }; // the prepare-phase drag and its marker
+    UnitShop shop { *this }; // buying, free batches, gifts, debug units
 
     bool isGuide() const { return guideFlag; }
     bool IsGuide() const override { return guideFlag; }
@@ -148,9 +147,6 @@ public:
     void CreateFreeRemoteUnit() override;
     void CreateUnit(bool isAd, ArmType armType);
     void CreateUnitAndUpdateData(engine::Vector3 pos, int configId);
-    // A watched free-batch video pays: up to `count` units of `configId` in the
-    // kind's free cells as they are now; outside the prepare phase they go
-    // into the saved army only (they stand at the next set-up).
     void GiveFreeBatch(ArmType armType, int configId, int count);
     bool IsExistOperation() const;
     void UpdatePlayerTeamData();
@@ -169,13 +165,8 @@ public:
     void BackSelectedUnit();
     void UpgradeUnit();
 
-    // --- drag helpers (also used by the guides) ---
-    void OnDragTarget(UnitController* unit, const engine::RaycastHit& hit);
-    void MergetUnit(UnitController* dragUnit, UnitController* targetUnit);
-    bool FindUnit(engine::Vector3 pos, UnitController*& other);
+    // The player unit in grid cell `index` (true when there is one).
     bool FindUnit(int index, UnitController*& other);
-    bool FindUnit(UnitController* unit, UnitController*& other);
-    engine::Node* SelectArea();
 
     // Vertical-sync divisor and target frame rate for a display of
     // `refreshRate` Hz: divisor = rate div 60, target = rate div divisor
@@ -185,6 +176,9 @@ public:
     static void Register();
 
 private:
+    friend class PrepareDrag;
+    friend class UnitShop;
+
     void InitGame();
     void loadScene();
     void unLoadScene();
@@ -193,7 +187,6 @@ private:
     void SettlementStep();
     void FinishingStep();
     void CreateUnitIn(UnitManager* team, UnitCamp camp, engine::Vector3 pos, const ArmsConfig& config);
-    bool RayToSelect(engine::RaycastHit& hit) const;
     void RefreshPreparePage();
     UnitManager* PlayerTeam() const;
     UnitManager* EnemyTeam() const;

@@ -1,10 +1,9 @@
 // GameController: opening, refreshing and closing the pages of the loop.
-#include "flow/GameController.h"
-
 #include "assets/ABManager.h"
 #include "economy/PlayerData.h"
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
+#include "flow/GameController.h"
 #include "ui/AnimationPage.h"
 #include "ui/BattlePage.h"
 #include "ui/FlyDragonPage.h"
@@ -27,7 +26,10 @@ PageManager& Pages()
 }
 } // namespace
 
-BasePage* GameController::OpenPreparePage() { return Pages().OpenPage<PreparePage>(); }
+BasePage* GameController::OpenPreparePage()
+{
+    return Pages().OpenPage<PreparePage>();
+}
 
 void GameController::RefreshPreparePage()
 {
@@ -44,7 +46,10 @@ void GameController::DestroyPreparePage()
     preparePage = nullptr;
 }
 
-void GameController::CreateBattlePageObject() { ABManager::I().BattlePagePrefab()->Create(); }
+void GameController::CreateBattlePageObject()
+{
+    ABManager::I().BattlePagePrefab()->Create();
+}
 
 void GameController::DestroyBattlePage()
 {
@@ -69,10 +74,22 @@ void GameController::CreateRewardPageFor(float share)
     page->SetReward(share >= 1, PlayerData::GetCurReward(BigDecimal(share)));
 }
 
-void GameController::OpenOfflinePage() { Pages().OpenPage<OfflinePage>(); }
-void GameController::OpenSceneUnlockPage() { Pages().OpenPage<SceneUnlockPage>(); }
-void GameController::OpenGiveUnitPage(const ArmsConfig& config) { Pages().OpenPage<GiveUnitPage>(config); }
-void GameController::OpenUnitUnlockPage(const ArmsConfig& config) { Pages().OpenPage<UnitUnlockPage>(config); }
+void GameController::OpenOfflinePage()
+{
+    Pages().OpenPage<OfflinePage>();
+}
+void GameController::OpenSceneUnlockPage()
+{
+    Pages().OpenPage<SceneUnlockPage>();
+}
+void GameController::OpenGiveUnitPage(const ArmsConfig& config)
+{
+    Pages().OpenPage<GiveUnitPage>(config);
+}
+void GameController::OpenUnitUnlockPage(const ArmsConfig& config)
+{
+    Pages().OpenPage<UnitUnlockPage>(config);
+}
 
 void GameController::OpenFlyDragonPage()
 {

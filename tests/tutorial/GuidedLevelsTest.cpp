@@ -2,7 +2,6 @@
 // played with scripted taps and drags through the engine's input, then
 // level 3 without a guide.
 #include "GuidedGame.h"
-
 #include "battle/FlyDragonMono.h"
 #include "engine/ads/MobileAds.h"
 #include "ui/AtlasPage.h"
@@ -46,7 +45,7 @@ TEST_F(GuidedLevelsTest, NewPlayerIsLedThroughLevelsOneAndTwo)
     const BigDecimal price = PlayerData::remotePrice();
     TapNode(Clone("btnRemote"));
     EXPECT_EQ(PlayerData::gold(), goldBefore - price);
-    EXPECT_EQ(Army(), (std::vector<int>{0, 2001, 1001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Army(), (std::vector<int> { 0, 2001, 1001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
     // Then everything is hidden, the drag arrow shows and the tip explains the drag.
     EXPECT_FALSE(Prepare()->mask->ActiveSelf());
     ExpectAllBuyButtonsHidden();
@@ -64,7 +63,7 @@ TEST_F(GuidedLevelsTest, NewPlayerIsLedThroughLevelsOneAndTwo)
     EXPECT_EQ(Players()->UnitControllers()[0]->GetNode()->GetPosition(), Grid()->GetPos(2));
     EXPECT_TRUE(Shown(Arrow("DragArrow")));
     Drag(CellOnScreen(2), CellOnScreen(12));
-    const std::vector<int> moved{0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001, 0, 0};
+    const std::vector<int> moved { 0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001, 0, 0 };
     EXPECT_EQ(Army(), moved);
     std::vector<int> recorded(PlayerData::MaxCount, 0);
     auto units = PlayerData::units();
@@ -92,15 +91,15 @@ TEST_F(GuidedLevelsTest, NewPlayerIsLedThroughLevelsOneAndTwo)
     TapNode(Prepare()->btnBattle);
     EXPECT_EQ(Page<BattlePage>(), nullptr) << "the shade holds the battle button back";
     TapNode(Clone("btnMelee"));
-    EXPECT_EQ(Army(), (std::vector<int>{0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001, 1001, 0, 0}));
+    EXPECT_EQ(Army(), (std::vector<int> { 0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001, 1001, 0, 0 }));
     EXPECT_TRUE(Shown(Arrow("MergeArrow")));
     EXPECT_EQ(ShownTip(), "DragToMerge");
     // Dropped in cell 14, 3.2 units from the partner (beyond sqrt(10)): back to cell 11.
     Drag(CellOnScreen(11), CellOnScreen(14));
-    EXPECT_EQ(Army(), (std::vector<int>{0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001, 1001, 0, 0}));
+    EXPECT_EQ(Army(), (std::vector<int> { 0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001, 1001, 0, 0 }));
     // Dropped in cell 13, 1.6 units away: merged into the next grade in cell 12.
     Drag(CellOnScreen(11), CellOnScreen(13));
-    EXPECT_EQ(Army(), (std::vector<int>{0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1002, 0, 0}));
+    EXPECT_EQ(Army(), (std::vector<int> { 0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1002, 0, 0 }));
     // The first 1002 is announced; the guide goes on once that popup is closed.
     if (UnitUnlockPage* unlock = Page<UnitUnlockPage>())
         TapNode(unlock->GetNode()->Find("content/btnClose"));
@@ -123,7 +122,7 @@ TEST_F(GuidedLevelsTest, NewPlayerIsLedThroughLevelsOneAndTwo)
     EXPECT_FALSE(FingerShown());
     EXPECT_EQ(ShownTip(), "");
     Drag(CellOnScreen(12), CellOnScreen(7));
-    EXPECT_EQ(Army(), (std::vector<int>{0, 2001, 0, 0, 0, 0, 0, 1002, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Army(), (std::vector<int> { 0, 2001, 0, 0, 0, 0, 0, 1002, 0, 0, 0, 0, 0, 0, 0 }));
     EXPECT_EQ(SavedArmy(), Army()) << "unguided levels save again";
 
     // A second start continues on level 3 with what the player had.
@@ -156,7 +155,7 @@ TEST_F(GuidedLevelsTest, ARepeatedGuidedLevelWithNoStepsLeftPlaysLikeAnyOther)
     EXPECT_TRUE(Prepare()->btnBattle->ActiveSelf());
     EXPECT_TRUE(Prepare()->btnMelee->ActiveSelf());
     Drag(CellOnScreen(12), CellOnScreen(7));
-    EXPECT_EQ(Army(), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 1001, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Army(), (std::vector<int> { 0, 0, 0, 0, 0, 0, 0, 1001, 0, 0, 0, 0, 0, 0, 0 }));
     EXPECT_EQ(SavedArmy(), Army());
 }
 
@@ -175,23 +174,23 @@ TEST_F(GuidedLevelsTest, AGuidedDragReleasedOverAWidgetPutsTheUnitBack)
     ASSERT_TRUE(Controller()->FindUnit(2, recruit));
     const engine::Vector2 from = CellOnScreen(2);
     const engine::Vector2 button = ScreenCentre(Prepare()->btnSet);
-    Frame({{PointerStep::Move, from}, {PointerStep::Press, from}});
+    Frame({ { PointerStep::Move, from }, { PointerStep::Press, from } });
     Frames(2);
     ASSERT_GT(recruit->model->GetPosition().y, 0.9f) << "not lifted";
     for (int i = 1; i <= 8; ++i)
-        Frame({{PointerStep::Move, from + (button - from) * (static_cast<float>(i) / 8.0f)}});
-    Frame({{PointerStep::Release, button}});
+        Frame({ { PointerStep::Move, from + (button - from) * (static_cast<float>(i) / 8.0f) } });
+    Frame({ { PointerStep::Release, button } });
     Frames(3);
     // The pointer moves on without a button held: the unit must not follow it.
     for (int i = 1; i <= 6; ++i)
-        Frame({{PointerStep::Move, button + (CellOnScreen(7) - button) * (static_cast<float>(i) / 6.0f)}});
+        Frame({ { PointerStep::Move, button + (CellOnScreen(7) - button) * (static_cast<float>(i) / 6.0f) } });
     Frames(3);
     EXPECT_EQ(recruit->GetNode()->GetPosition(), Grid()->GetPos(2)) << "back in its cell";
     EXPECT_LT(recruit->model->GetPosition().y, 0.1f) << "set down";
-    EXPECT_FALSE(Controller()->selectArea && Controller()->selectArea->ActiveInHierarchy());
+    EXPECT_FALSE(Controller()->drag.selectArea && Controller()->drag.selectArea->ActiveInHierarchy());
     // The step still waits for its drag, which still works.
     Drag(CellOnScreen(2), CellOnScreen(12));
-    EXPECT_EQ(Army(), (std::vector<int>{0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001, 0, 0}));
+    EXPECT_EQ(Army(), (std::vector<int> { 0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001, 0, 0 }));
 }
 
 TEST_F(GuidedLevelsTest, WhileAGuideRunsOnlyItsControlTakesInput)
@@ -225,12 +224,12 @@ TEST_F(GuidedLevelsTest, WhileAGuideRunsOnlyItsControlTakesInput)
 TEST_F(GuidedLevelsTest, TheNewUnitPopupOfTheGuidedMergeComesBeforeTheRestOfTheGuide)
 {
     // Level 2 as level 1 leaves it: the archer in cell 1, the recruit in cell 12.
-    WriteSave(gamefixture::Save(2, "100", {0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001}));
+    WriteSave(gamefixture::Save(2, "100", { 0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001 }));
     Start();
     ASSERT_TRUE(FramesUntil([&] { return Clone("btnMelee") != nullptr; }, 60));
     TapNode(Clone("btnMelee"));
     Drag(CellOnScreen(11), CellOnScreen(13));
-    ASSERT_EQ(Army(), (std::vector<int>{0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1002, 0, 0}));
+    ASSERT_EQ(Army(), (std::vector<int> { 0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1002, 0, 0 }));
     // The first 1002 is announced alone: no tip, no finger, no battle button yet.
     UnitUnlockPage* unlock = Page<UnitUnlockPage>();
     ASSERT_NE(unlock, nullptr);
@@ -251,7 +250,7 @@ TEST_F(GuidedLevelsTest, TheNewUnitPopupOfTheGuidedMergeComesBeforeTheRestOfTheG
     Start();
     ASSERT_EQ(PlayerData::level(), 2);
     ASSERT_TRUE(FramesUntil([&] { return Clone("btnMelee") != nullptr; }, 60));
-    EXPECT_EQ(Army(), (std::vector<int>{0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001, 0, 0}));
+    EXPECT_EQ(Army(), (std::vector<int> { 0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001, 0, 0 }));
     EXPECT_EQ(PlayerData::gold(), BigDecimal("100"));
 }
 
@@ -276,7 +275,7 @@ TEST_F(GuidedLevelsTest, AGuidedLevelSavesNothingAndOffersNoExtras)
 {
     // A returning player still on level 1, away long enough for the offline
     // reward, in a build with the debug panel.
-    WriteSave(gamefixture::Save(1, "0", {0, 0, 1001}), true);
+    WriteSave(gamefixture::Save(1, "0", { 0, 0, 1001 }), true);
     auto saveText = [&] {
         std::ifstream in(dir + PlayerData::SavePath);
         std::stringstream ss;
@@ -311,15 +310,16 @@ TEST_F(GuidedLevelsTest, AGuidedMergeOfUnequalUnitsIsSkipped)
 {
     // Level 2 saved after an unguided repeat: a 1002 in cell 12. The bought
     // recruit (cell 11) must not merge into it and take a grade with it.
-    WriteSave(gamefixture::Save(2, "100", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1002}));
+    WriteSave(gamefixture::Save(2, "100", { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1002 }));
     Start();
     ASSERT_TRUE(FramesUntil([&] { return Clone("btnMelee") != nullptr; }, 60));
     TapNode(Clone("btnMelee"));
-    const std::vector<int> board{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001, 1002, 0, 0};
+    const std::vector<int> board { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001, 1002, 0, 0 };
     ASSERT_EQ(Army(), board);
     Drag(CellOnScreen(11), CellOnScreen(13));
     EXPECT_EQ(Army(), board);
-    EXPECT_TRUE(log.Contains("Guide step MergeUnit cell 11 onto cell 12 skipped: unit 1001 cannot merge with unit 1002"));
+    EXPECT_TRUE(
+        log.Contains("Guide step MergeUnit cell 11 onto cell 12 skipped: unit 1001 cannot merge with unit 1002"));
     ASSERT_NE(Clone("btnBattle"), nullptr);
     EXPECT_EQ(ShownTip(), "StartBattle");
 }
@@ -328,11 +328,11 @@ TEST_F(GuidedLevelsTest, ADragStepWithoutItsUnitIsSkipped)
 {
     // Level 2 on a board the script was not written for: the bought melee
     // unit takes cell 12, and cell 11, where the merge starts, stays empty.
-    WriteSave(gamefixture::Save(2, "100", {0, 0, 1001}));
+    WriteSave(gamefixture::Save(2, "100", { 0, 0, 1001 }));
     Start();
     ASSERT_TRUE(FramesUntil([&] { return Clone("btnMelee") != nullptr; }, 60));
     TapNode(Clone("btnMelee"));
-    EXPECT_EQ(Army(), (std::vector<int>{0, 0, 1001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001, 0, 0}));
+    EXPECT_EQ(Army(), (std::vector<int> { 0, 0, 1001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001, 0, 0 }));
     EXPECT_TRUE(log.Contains("Guide step MergeUnit cell 11 onto cell 12 skipped: no player unit in cell 11"));
     // The level goes on with the rest of its script.
     EXPECT_FALSE(Shown(Arrow("MergeArrow")));
