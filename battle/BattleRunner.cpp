@@ -1,8 +1,8 @@
 #include "battle/BattleRunner.h"
-#include "battle/BattleLog.h"
-#include "battle/BakedNavMeshes.h"
 
 #include "assets/ABManager.h"
+#include "battle/BakedNavMeshes.h"
+#include "battle/BattleLog.h"
 #include "battle/BattleTypes.h"
 #include "battle/CameraManager.h"
 #include "battle/ConfettiManager.h"
@@ -14,13 +14,13 @@
 #include "economy/core/ExceptionTool.h"
 #include "engine/assets/Bundle.h"
 #include "engine/core/Display.h"
-#include "engine/render/Engine.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
-#include "engine/render/RenderRegistration.h"
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "engine/nav/NavTypes.h"
+#include "engine/render/Engine.h"
+#include "engine/render/RenderRegistration.h"
 #include "engine/ui/UiTypes.h"
 
 #include <cmath>
@@ -51,8 +51,8 @@ std::vector<int32_t> BattleRunner::ParseFormation(const std::string& text, std::
     while (std::getline(in, cell, '|')) {
         int32_t id = 0;
         if (!config_detail::ParseInt32(cell, id) || id < 0) {
-            error = "formation \"" + text + "\": cell " + std::to_string(ids.size()) + " (\"" + cell +
-                    "\") is not a unit id";
+            error = "formation \"" + text + "\": cell " + std::to_string(ids.size()) + " (\"" + cell
+                + "\") is not a unit id";
             return {};
         }
         ids.push_back(id);
@@ -91,8 +91,8 @@ bool BattleRunner::PlaceArmy(bool player, const std::vector<int32_t>& ids, std::
                                : (EnemyManager::I() ? EnemyManager::I()->Grid() : nullptr);
     UnitManager* team = player ? PlayerTeam() : EnemyTeam();
     if (!grid || !team) {
-        error = std::string("scene '") + mainScene + "': the " + (player ? "player" : "enemy") +
-                " side has no grid or team";
+        error = std::string("scene '") + mainScene + "': the " + (player ? "player" : "enemy")
+            + " side has no grid or team";
         return false;
     }
     const int cells = static_cast<int>(ids.size());
@@ -104,7 +104,7 @@ bool BattleRunner::PlaceArmy(bool player, const std::vector<int32_t>& ids, std::
         float front = player ? o.z + grid->size.y * grid->counts.y * 0.5f : o.z - grid->size.y * grid->counts.y * 0.5f;
         o.z = player ? front - grid->size.y * rows * 0.5f : front + grid->size.y * rows * 0.5f;
         grid->GetNode()->SetPosition(o);
-        grid->counts = {cols, rows};
+        grid->counts = { cols, rows };
     }
     UnitController* templ = nullptr;
     try {
@@ -119,8 +119,8 @@ bool BattleRunner::PlaceArmy(bool player, const std::vector<int32_t>& ids, std::
             continue;
         const ArmsConfig* config = ConfigManager::GetArmsConfig(id);
         if (!config) {
-            error = std::string(player ? "player" : "enemy") + " formation: cell " + std::to_string(i) +
-                    ": no unit " + std::to_string(id) + " in arms.json";
+            error = std::string(player ? "player" : "enemy") + " formation: cell " + std::to_string(i) + ": no unit "
+                + std::to_string(id) + " in arms.json";
             return false;
         }
         engine::Vector3 pos = grid->GetPos(i);
@@ -169,10 +169,7 @@ void BattleRunner::StartBattle()
         engine::Random::InitState(*setup.seed);
     UnitManager* players = PlayerTeam();
     UnitManager* enemies = EnemyTeam();
-    for (UnitController* u : players->UnitControllers())
-        u->Battle(enemies);
-    for (UnitController* u : enemies->UnitControllers())
-        u->Battle(players);
+    SetTeamsFighting(players, enemies);
     // As the game controller does when the battle starts: to the battle view.
     if (CameraManager* cam = CameraManager::I())
         cam->Play();
@@ -195,10 +192,19 @@ bool BattleRunner::Setup(const BattleSetup& s, std::string& error)
     return true;
 }
 
-UnitManager* BattleRunner::PlayerTeam() const { return PlayerManager::I() ? PlayerManager::I()->GetUnitManager() : nullptr; }
-UnitManager* BattleRunner::EnemyTeam() const { return EnemyManager::I() ? EnemyManager::I()->GetUnitManager() : nullptr; }
+UnitManager* BattleRunner::PlayerTeam() const
+{
+    return PlayerManager::I() ? PlayerManager::I()->GetUnitManager() : nullptr;
+}
+UnitManager* BattleRunner::EnemyTeam() const
+{
+    return EnemyManager::I() ? EnemyManager::I()->GetUnitManager() : nullptr;
+}
 
-bool BattleRunner::Step() { return Step(setup.fixedDt); }
+bool BattleRunner::Step()
+{
+    return Step(setup.fixedDt);
+}
 
 bool BattleRunner::Step(float dt, float realDt)
 {
@@ -228,16 +234,15 @@ bool BattleRunner::EndFrame(float dt)
         if (result.decided)
             result.decidedAtSeconds = result.gameSeconds;
     }
-    if ((result.decided && result.gameSeconds - result.decidedAtSeconds >= setup.settleSeconds - 1e-6) ||
-        frames >= setup.maxFrames)
+    if ((result.decided && result.gameSeconds - result.decidedAtSeconds >= setup.settleSeconds - 1e-6)
+        || frames >= setup.maxFrames)
         over = true;
     return !over;
 }
 
 BattleResult BattleRunner::Run()
 {
-    while (Step()) {
-    }
+    while (Step()) { }
     return Result();
 }
 

@@ -54,7 +54,10 @@ bool UnitManager::ForEachUnit(const std::function<bool(UnitController*)>& visit)
     return true;
 }
 
-std::vector<UnitController*> UnitManager::UnitControllers() const { return Units(); }
+std::vector<UnitController*> UnitManager::UnitControllers() const
+{
+    return Units();
+}
 
 bool UnitManager::IsAllDead() const
 {
@@ -96,4 +99,12 @@ void UnitManager::Register()
     engine::RegisterType<UnitManager>("UnitManager")
         .Method("Clear", &UnitManager::Clear)
         .Method("HideBlood", &UnitManager::HideBlood);
+}
+
+void SetTeamsFighting(UnitManager* players, UnitManager* enemies)
+{
+    for (UnitController* u : players->UnitControllers())
+        u->Battle(enemies);
+    for (UnitController* u : enemies->UnitControllers())
+        u->Battle(players);
 }

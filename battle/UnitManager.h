@@ -37,3 +37,8 @@ private:
     mutable std::vector<UnitController*> units; // the last walk's result
     mutable std::uint64_t unitsRevision = UINT64_MAX; // TreeRevision of that walk
 };
+
+// Sets both teams fighting: every unit of `players` takes `enemies` as its
+// foes, then every unit of `enemies` takes `players`, in team order (the
+// order decides the battle's random draws, so it must not change).
+void SetTeamsFighting(UnitManager* players, UnitManager* enemies);

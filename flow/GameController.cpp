@@ -126,7 +126,7 @@ void GameController::Awake()
     FSMMain()->SetEnabled(true);
     FSMDrag()->SetEnabled(true);
     // 4. The battle scene of the current level (first use of the player data).
-    loadScene();
+    scenes.Load(PlayerData::levelConfig().Scene);
     // 5. Guides.
     RegistLevelGuide();
 }
@@ -162,62 +162,14 @@ void GameController::OnDestroy()
 // ---------------------------------------------------------------------------
 // Battle scenes
 
-void GameController::loadScene()
-{
-    const std::string name = PlayerData::levelConfig().Scene;
-    loadingSceneName = name;
-    auto load = engine::LoadSceneAsync(engine::TheWorld(), sceneFolder + name);
-    StartCoroutine(WaitSceneLoad(load));
-}
-
-engine::Routine GameController::WaitSceneLoad(std::shared_ptr<engine::AsyncSceneLoad> load)
-{
-    while (!load->IsDone())
-        co_await engine::NextFrame {};
-    if (!load->scene) {
-        engine::LogError("battle scene: " + load->error);
-        co_return;
-    }
-    engine::World& world = engine::TheWorld();
-    curScene = world.GetSceneByName(PlayerData::levelConfig().Scene);
-    if (!curScene)
-        curScene = load->scene;
-    for (engine::Node* n : world.FindNodesWithTag("UnitBlocks"))
-        if (n->GetName().find("Light") != std::string::npos)
-            lightBlocks = n;
-    if (lightBlocks)
-        lightBlocks->SetActive(true);
-}
-
-void GameController::unLoadScene()
-{
-    engine::Scene* scene = curScene;
-    curScene = nullptr;
-    lightBlocks = nullptr;
-    if (!scene)
-        return;
-    // Unloaded at the start of the next frame, outside the machine step
-    // that asked for it.
-    engine::World* world = &engine::TheWorld();
-    world->Post([world, scene] {
-        for (auto& s : world->Scenes())
-            if (s.get() == scene) {
-                world->UnloadScene(scene);
-                return;
-            }
-    });
-}
-
 void GameController::OnEnterPrepare(const std::any&)
 {
-    if (lightBlocks)
-        lightBlocks->SetActive(true);
+    scenes.ShowLitCells(true);
 }
 
 void GameController::OnExitPrepare(const std::any&)
 {
-    if (lightBlocks)
-        lightBlocks->SetActive(false);
+    scenes.ShowLitCells(false);
 }
 
 // ---------------------------------------------------------------------------
@@ -362,10 +314,7 @@ void GameController::StartBattle()
     UnitManager* players = PlayerTeam();
     UnitManager* enemies = EnemyTeam();
     BattleReplay::BeginLive(players, enemies, PlayerGrid(), EnemyGrid(), PlayerData::level());
-    for (UnitController* u : players->UnitControllers())
-        u->Battle(enemies);
-    for (UnitController* u : enemies->UnitControllers())
-        u->Battle(players);
+    SetTeamsFighting(players, enemies);
     SendMain("StartBattle");
 }
 
@@ -420,13 +369,11 @@ void GameController::OnReceiveLevelReward()
 
 void GameController::ChangeLevel()
 {
-    if (!curScene || curScene->GetName() != PlayerData::levelConfig().Scene) {
-        // A load still running for the same scene is as good as loaded.
-        if (curScene || loadingSceneName != PlayerData::levelConfig().Scene) {
-            isLoadNewScene = true;
-            unLoadScene();
-            loadScene();
-        }
+    const std::string next = PlayerData::levelConfig().Scene;
+    if (scenes.NeedsLoad(next)) {
+        isLoadNewScene = true;
+        scenes.Unload();
+        scenes.Load(next);
     }
     FSMMain()->SendEvent("Reset");
     OpenAnimationPage({}, "State1");
@@ -441,12 +388,7 @@ void GameController::RefreshBattleReward()
 
 void GameController::Battle()
 {
-    UnitManager* players = PlayerTeam();
-    UnitManager* enemies = EnemyTeam();
-    for (UnitController* u : players->UnitControllers())
-        u->Battle(enemies);
-    for (UnitController* u : enemies->UnitControllers())
-        u->Battle(players);
+    SetTeamsFighting(PlayerTeam(), EnemyTeam());
     StateMachineTool::SendEventAsyn(FSMMain(), "Battle", CheckIsFinsh());
 }
 

@@ -24,6 +24,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/core/StateMachine.h"
+#include "flow/BattleSceneLoader.h"
 #include "flow/PrepareDrag.h"
 #include "flow/UnitShop.h"
 #include "flow/bridge/MonoSingleton.h"
@@ -38,8 +39,6 @@
 
 namespace engine {
 class Node;
-class Scene;
-struct AsyncSceneLoad;
 }
 class BasePage;
 class LevelGuide;
@@ -49,8 +48,6 @@ class GridManager;
 
 class GameController : public MonoSingleton<GameController>, public GameControllerApi {
 public:
-    static constexpr const char* sceneFolder = "Customs/Scenes/BattleScene/";
-
     GameController();
     ~GameController() override;
     static GameController* I() { return MonoSingleton<GameController>::I(); }
@@ -61,11 +58,10 @@ public:
     engine::Ref<engine::Node> MergeArrow; // scene: arrow of the level-2 guide
     engine::Ref<BasePage> preparePage; // the page of the last set-up
     bool isReceiveOfflineReward = false; // offered (or suppressed) in this run
-    engine::Ref<engine::Node> lightBlocks; // the battle scene's lit cell markers
     engine::Ref<engine::Node> MergeFX; // scene: effect cloned where two units merge
     float dragRaiseHeight = 1; // world units a dragged unit is lifted by
-    engine::Scene* curScene = nullptr; // the loaded battle scene
     bool isLoadNewScene = false; // the next set-up announces a new scene
+    BattleSceneLoader scenes { *this }; // the level's battle scene and its lit cells
     PrepareDrag drag { *this }; // the prepare-phase drag and its marker
     UnitShop shop { *this }; // buying, free batches, gifts, debug units
 
@@ -180,9 +176,6 @@ private:
     friend class UnitShop;
 
     void InitGame();
-    void loadScene();
-    void unLoadScene();
-    engine::Routine WaitSceneLoad(std::shared_ptr<engine::AsyncSceneLoad> load);
     engine::Routine CheckIsFinsh();
     void SettlementStep();
     void FinishingStep();
@@ -211,7 +204,6 @@ private:
 
     bool guideFlag = false;
     float damageShare = 0;
-    std::string loadingSceneName; // the scene asked for by the last load
     std::vector<engine::StateMachine*> fsms;
     bool fsmsFound = false;
     engine::Ref<engine::StateMachine> fsmMain, fsmCreate, fsmDrag;

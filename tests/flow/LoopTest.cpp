@@ -2,12 +2,11 @@
 // reward page with its two claims, the next level (or the same one again),
 // the gift, the scene change.
 #include "GameFixture.h"
-
 #include "battle/ConfettiManager.h"
-#include "flow/GradeBadges.h"
-#include "engine/render/ParticleSystem.h"
-#include "ui/AnimationPage.h"
 #include "economy/core/MathTool.h"
+#include "engine/render/ParticleSystem.h"
+#include "flow/GradeBadges.h"
+#include "ui/AnimationPage.h"
 #include "ui/GiveUnitPage.h"
 #include "ui/OfflinePage.h"
 #include "ui/PopupPage.h"
@@ -62,12 +61,12 @@ protected:
 TEST_F(Loop, AWonBattleAdvancesTheLevelAfterThePlainClaim)
 {
     // A strong front row against level 3's two 1003: a real fight.
-    WriteSave(Save(3, "0", Row(1008, {10, 11, 12, 13, 14})));
+    WriteSave(Save(3, "0", Row(1008, { 10, 11, 12, 13, 14 })));
     Start();
     Frames(60 * 11); // the ad service loads its first interstitial after ten seconds
     // Preparing: the cells are lit and every unit wears its grade.
-    ASSERT_NE(Controller()->lightBlocks.Get(), nullptr);
-    EXPECT_TRUE(Controller()->lightBlocks->ActiveInHierarchy());
+    ASSERT_NE(Controller()->scenes.lightBlocks.Get(), nullptr);
+    EXPECT_TRUE(Controller()->scenes.lightBlocks->ActiveInHierarchy());
     GradeBadges* badges = world->FindObjectOfType<GradeBadges>();
     ASSERT_NE(badges, nullptr);
     EXPECT_EQ(badges->ShownCount(), 5);
@@ -75,14 +74,14 @@ TEST_F(Loop, AWonBattleAdvancesTheLevelAfterThePlainClaim)
     TapBattle();
     EXPECT_EQ(MainState(), "Battle");
     EXPECT_FALSE(log.Contains("不存在该事件")) << "the battle start raises no event nobody listens to";
-    EXPECT_FALSE(Controller()->lightBlocks->ActiveInHierarchy());
+    EXPECT_FALSE(Controller()->scenes.lightBlocks->ActiveInHierarchy());
     EXPECT_EQ(badges->ShownCount(), 0);
     EXPECT_EQ(PrepPage(), nullptr);
     EXPECT_FALSE(Controller()->FSMDrag()->IsEnabled());
     // Dragging is off: a press on a unit picks nothing.
-    Frame({{PointerStep::Move, CellOnScreen(12)}, {PointerStep::Press, CellOnScreen(12)}});
+    Frame({ { PointerStep::Move, CellOnScreen(12) }, { PointerStep::Press, CellOnScreen(12) } });
     Frames(3);
-    Frame({{PointerStep::Release, CellOnScreen(12)}});
+    Frame({ { PointerStep::Release, CellOnScreen(12) } });
     EXPECT_FALSE(Controller()->IsExistOperation());
 
     ASSERT_TRUE(FramesUntil([&] { return RewardOpen(); }, 60 * 90)) << "the battle never ended";
@@ -117,13 +116,13 @@ TEST_F(Loop, AWonBattleAdvancesTheLevelAfterThePlainClaim)
     EXPECT_EQ(PlayerData::gold(), goldBefore + reward);
     // Level 4's formation and the whole saved army stand again.
     EXPECT_EQ(Enemies()->UnitControllers().size(), 3u);
-    EXPECT_EQ(Army(), Row(1008, {10, 11, 12, 13, 14}));
+    EXPECT_EQ(Army(), Row(1008, { 10, 11, 12, 13, 14 }));
     EXPECT_TRUE(Controller()->FSMDrag()->IsEnabled());
 }
 
 TEST_F(Loop, ALostBattleRepeatsTheLevelWithTheWholeArmy)
 {
-    WriteSave(Save(3, "0", Row(1001, {12})));
+    WriteSave(Save(3, "0", Row(1001, { 12 })));
     Start();
     TapBattle();
     ASSERT_TRUE(FramesUntil([&] { return RewardOpen(); }, 60 * 90));
@@ -133,13 +132,13 @@ TEST_F(Loop, ALostBattleRepeatsTheLevelWithTheWholeArmy)
     ASSERT_TRUE(FramesUntil([&] { return BackInPrepare(); }, 600));
     EXPECT_EQ(PlayerData::level(), 3);
     EXPECT_EQ(Enemies()->UnitControllers().size(), 2u);
-    EXPECT_EQ(Army(), Row(1001, {12})); // the unit that died is back
+    EXPECT_EQ(Army(), Row(1001, { 12 })); // the unit that died is back
     EXPECT_EQ(SavedArmy(), Army());
 }
 
 TEST_F(Loop, TheMultiplierPaysThePointedMultiple)
 {
-    WriteSave(Save(3, "0", Row(1001, {12})));
+    WriteSave(Save(3, "0", Row(1001, { 12 })));
     Start();
     TapBattle();
     Frames(2);
@@ -160,7 +159,7 @@ TEST_F(Loop, TheMultiplierPaysThePointedMultiple)
 
 TEST_F(Loop, BothArmiesWipedOutInOneFrameIsAVictory)
 {
-    WriteSave(Save(3, "0", Row(1001, {12})));
+    WriteSave(Save(3, "0", Row(1001, { 12 })));
     Start();
     TapBattle();
     Frames(2);
@@ -181,7 +180,7 @@ TEST_F(Loop, BothArmiesWipedOutInOneFrameIsAVictory)
 
 TEST_F(Loop, TheOfflineRewardIsOfferedOncePerRun)
 {
-    WriteSave(Save(3, "0", Row(1001, {12})), /*offline=*/true);
+    WriteSave(Save(3, "0", Row(1001, { 12 })), /*offline=*/true);
     Start();
     OfflinePage* offline = Page<OfflinePage>();
     ASSERT_NE(offline, nullptr);
@@ -221,10 +220,10 @@ TEST_F(Loop, AGiftWithFewerFreeCellsThanUnits)
 
 TEST_F(Loop, TheNextSceneLoadsAndIsAnnouncedOnce)
 {
-    WriteSave(Save(50, "0", Row(1001, {12})));
+    WriteSave(Save(50, "0", Row(1001, { 12 })));
     Start();
-    ASSERT_NE(Controller()->curScene, nullptr);
-    EXPECT_EQ(Controller()->curScene->GetName(), "BattleScene1");
+    ASSERT_NE(Controller()->scenes.Scene(), nullptr);
+    EXPECT_EQ(Controller()->scenes.Scene()->GetName(), "BattleScene1");
     EXPECT_EQ(Page<SceneUnlockPage>(), nullptr);
     for (int round = 0; round < 2; ++round) {
         TapBattle();
@@ -234,8 +233,8 @@ TEST_F(Loop, TheNextSceneLoadsAndIsAnnouncedOnce)
         ASSERT_TRUE(FramesUntil([&] { return BackInPrepare(); }, 600));
         Frames(3);
         EXPECT_EQ(PlayerData::level(), 51 + round);
-        ASSERT_NE(Controller()->curScene, nullptr);
-        EXPECT_EQ(Controller()->curScene->GetName(), "BattleScene2");
+        ASSERT_NE(Controller()->scenes.Scene(), nullptr);
+        EXPECT_EQ(Controller()->scenes.Scene()->GetName(), "BattleScene2");
         EXPECT_EQ(world->GetSceneByName("BattleScene1"), nullptr);
         SceneUnlockPage* notice = Page<SceneUnlockPage>();
         EXPECT_EQ(notice != nullptr, round == 0) << "round " << round;
