@@ -2,13 +2,17 @@
 # Sets up, builds and runs the whole test suite: a normal build with
 # warnings as errors (benchmarks compiled too), an address + undefined
 # behaviour sanitizer build, a thread sanitizer build of the ad tests, and
-# 20 seconds of each libFuzzer target (clang build in build/fuzz).
+# 20 seconds of each libFuzzer target (clang build in build/fuzz); as root,
+# the Debian package round trip (scripts/deb-check.sh).
 # Window tests run under Xvfb when there is no display.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
 JOBS=$(nproc)
 export GTEST_BRIEF=1
+# The games the tests start keep their run logs in the build tree: the
+# user's own logs (the last five runs) stay as they are.
+export XDG_STATE_HOME="$PWD/build/test-state"
 
 XVFB=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
@@ -65,6 +69,15 @@ scripts/crash-campaign.sh 30 build/test
 
 step "bot: levels 1-30, greedy (fails when the bot gets stuck)"
 scripts/balance-lab.sh -n 30 -p greedy -b build/test -o build/test/balance-short
+
+step "Debian package: build, dpkg -i, start, dpkg -r"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "skipped: scripts/deb-check.sh needs root (dpkg -i / dpkg -r); run it as root to check the package"
+elif dpkg-query -W -f='${Status}' mergefront 2>/dev/null | grep -q "install ok installed"; then
+  echo "skipped: a mergefront package is installed on this machine; scripts/deb-check.sh would remove it"
+else
+  scripts/deb-check.sh build/test
+fi
 
 step "headless smoke run"
 build/test/app/mergefront --headless --frames 300 --storage-dir build/test/smoke-storage --quiet

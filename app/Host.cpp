@@ -1,43 +1,45 @@
 #include "app/Host.h"
 
+#include "analytics/AFSender.h"
+#include "analytics/AnalyticsTypes.h"
+#include "analytics/FBController.h"
 #include "app/AdsHost.h"
 #include "app/Autoplay.h"
 #include "app/BattleSandbox.h"
 #include "app/DemoDirector.h"
+#include "app/RunLog.h"
 #include "app/WindowLoop.h"
-#include "analytics/AFSender.h"
-#include "analytics/AnalyticsTypes.h"
-#include "analytics/FBController.h"
 #include "assets/ABManager.h"
 #include "battle/AudioManager.h"
 #include "battle/BakedNavMeshes.h"
 #include "battle/BattleCode.h"
 #include "battle/BattleTypes.h"
 #include "economy/ConfigManager.h"
-#include "flow/FlowTypes.h"
-#include "engine/render/RenderRegistration.h"
-#include "engine/nav/NavTypes.h"
-#include "engine/ui/UiTypes.h"
 #include "economy/PlayerData.h"
 #include "economy/core/SaveNotice.h"
+#include "engine/assets/Bundle.h"
+#include "engine/assets/SceneBundle.h"
+#include "engine/core/Display.h"
+#include "engine/core/GameCall.h"
+#include "engine/core/InputState.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Random.h"
+#include "engine/core/StorageLock.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
+#include "engine/nav/NavTypes.h"
+#include "engine/render/Engine.h"
+#include "engine/render/RenderRegistration.h"
+#include "engine/sdl/MessageBox.h"
+#include "engine/ui/UiTypes.h"
+#include "flow/FlowTypes.h"
 #include "tutorial/TutorialTypes.h"
 #include "ui/DebugUI.h"
 #include "ui/GameUiTypes.h"
 #include "ui/UGUITip.h"
 #include "ui/UITools.h"
-#include "engine/assets/Bundle.h"
-#include "engine/assets/SceneBundle.h"
-#include "engine/core/Display.h"
-#include "engine/core/GameCall.h"
-#include "engine/render/Engine.h"
-#include "engine/core/InputState.h"
-#include "engine/core/Log.h"
-#include "engine/core/Paths.h"
-#include "engine/core/Random.h"
-#include "engine/core/StorageLock.h"
-#include "engine/sdl/MessageBox.h"
-#include "engine/core/Template.h"
-#include "engine/core/World.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -187,9 +189,12 @@ void RegisterAllTypes()
 
 int RunHost(const HostOptions& o)
 {
-    engine::SetDataDir(o.dataDir.empty() ? std::string(MF_DEFAULT_DATA_DIR) : o.dataDir);
+    engine::SetDataDir(o.dataDir.empty() ? DefaultDataDir() : o.dataDir);
     if (!o.storageDir.empty())
         engine::SetPersistentDataPath(o.storageDir);
+    // The preference store is read from this run's storage folder (a harness
+    // may run several sessions on different folders in one process).
+    engine::PrefsReload();
     engine::StorageLock storageLock;
     {
         std::string error;
@@ -204,7 +209,19 @@ int RunHost(const HostOptions& o)
     }
     engine::Random::InitState(o.seed);
 
-    // The session's trace goes to stdout; warnings and errors to stderr.
+    // Declared before the log guard: the callback writing to it goes first.
+    RunLog runLog;
+    if (o.runLog) {
+        std::string error;
+        if (runLog.Open(RunLog::DefaultFolder(), error))
+            runLog.Write(std::string(HostVersion()) + ", data " + engine::DataDir() + ", storage "
+                + engine::PersistentDataPath());
+        else
+            std::fprintf(stderr, "warning: no log file: %s\n", error.c_str());
+    }
+
+    // The session's trace goes to stdout (and the run log); warnings and
+    // errors to stderr.
     engine::SetLogToStderr(false);
     bool quiet = o.quiet;
     struct LogGuard {
@@ -215,15 +232,19 @@ int RunHost(const HostOptions& o)
             engine::SetLogToStderr(true);
         }
     } logGuard{0};
-    logGuard.handle = engine::AddLogCallback([quiet](const std::string& m, const std::string&, engine::LogType t) {
-        if (t == engine::LogType::Log) {
-            if (!quiet)
-                std::printf("%s\n", m.c_str());
-        } else {
-            std::fprintf(stderr, "%s: %s\n", t == engine::LogType::Warning ? "warning" : "error", m.c_str());
-        }
-        std::fflush(stdout);
-    });
+    logGuard.handle
+        = engine::AddLogCallback([quiet, &runLog](const std::string& m, const std::string&, engine::LogType t) {
+              if (t == engine::LogType::Log) {
+                  if (!quiet)
+                      std::printf("%s\n", m.c_str());
+                  runLog.Write(m);
+              } else {
+                  const char* kind = t == engine::LogType::Warning ? "warning" : "error";
+                  std::fprintf(stderr, "%s: %s\n", kind, m.c_str());
+                  runLog.Write(std::string(kind) + ": " + m);
+              }
+              std::fflush(stdout);
+          });
 
     bool headless = o.headless;
     if (!headless && !HasDisplay()) {
@@ -330,6 +351,7 @@ int RunHost(const HostOptions& o)
     world.Step(0); // completes the load (a frame of no time)
     if (!load->scene) {
         std::fprintf(stderr, "mergefront: cannot start: %s\n", load->error.c_str());
+        runLog.Write("mergefront: cannot start: " + load->error);
         return 1;
     }
     world.SetActiveScene(load->scene);
@@ -347,6 +369,7 @@ int RunHost(const HostOptions& o)
     if (int failed = engine::GameCall::FailureCount() - failuresBeforeStart; failed > 0) {
         std::fprintf(stderr, "mergefront: cannot start: %d failure(s) while the game woke up (see the log above)\n",
             failed);
+        runLog.Write("mergefront: cannot start: " + std::to_string(failed) + " failure(s) while the game woke up");
         return 1;
     }
     if (window && !o.autoplay.empty()) {

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 template <class T>
@@ -23,6 +24,25 @@ bool IsFlagShaped(const char* text)
     return text[0] == '-' && (text[1] == '-' || std::isalpha(static_cast<unsigned char>(text[1])));
 }
 } // namespace
+
+const char* HostVersion()
+{
+    return "mergefront " MF_VERSION;
+}
+
+std::string DefaultDataDir()
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        // <prefix>/bin/mergefront -> <prefix>/share/mergefront
+        fs::path installed = exe.parent_path().parent_path() / MF_INSTALL_DATA_SUBDIR;
+        if (fs::is_regular_file(installed / "ui", ec))
+            return installed.string();
+    }
+    return MF_DEFAULT_DATA_DIR;
+}
 
 const char* HostUsageLine() { return "usage: mergefront [options]   (mergefront --help lists them)\n"; }
 
@@ -55,7 +75,17 @@ const char* HostUsage()
            "  --levels N            with --autoplay: stop on reaching level N + 1 (default 10)\n"
            "  --quiet               print only warnings and errors\n"
            "  --debug               show the debug panel in the prepare phase (gold, levels, units)\n"
-           "  --help                this text\n";
+           "  --version             print the version and exit\n"
+           "  --help                this text\n"
+           "keys in the window:\n"
+           "  Esc                   close the popup or page on top (as its close button); nothing\n"
+           "                        on the prepare page\n"
+           "  Space, Enter          press the page's main button (BATTLE, OK, COLLECT) when it can be\n"
+           "                        pressed\n"
+           "  F11                   full screen on or off (kept for the next run, with the window's\n"
+           "                        size and position)\n"
+           "the log of each run is also written to $XDG_STATE_HOME/mergefront/ (default\n"
+           "~/.local/state/mergefront/); the last five runs are kept\n";
 }
 
 std::optional<std::string> ParseHostOptions(int argc, char** argv, HostOptions& o)
@@ -75,6 +105,8 @@ std::optional<std::string> ParseHostOptions(int argc, char** argv, HostOptions& 
             o.headless = true;
         else if (a == "--help" || a == "-h")
             o.help = true;
+        else if (a == "--version")
+            o.version = true;
         else if (a == "--quiet")
             o.quiet = true;
         else if (a == "--debug")

@@ -13,10 +13,11 @@ class World;
 struct HostOptions {
     bool headless = false;
     bool help = false;
+    bool version = false; // --version: print the version and exit
     long long frames = -1;   // -1: until the window closes (headless: 600); 0: no frame at all
     float fixedDt = 1.0f / 60.0f;
     bool fixedDtGiven = false;
-    std::string dataDir;     // bundles; default: the build's data folder
+    std::string dataDir; // bundles; default: DefaultDataDir()
     std::string storageDir;  // private storage; default under XDG_DATA_HOME
     std::uint64_t seed = 1;
     std::string scene = "Game/Main"; // the game; the demo is "Demo/Main"
@@ -30,6 +31,9 @@ struct HostOptions {
     std::string replay;              // --replay CODE: the battle of a battle code (checked when the tables load)
     bool seedGiven = false;
     std::vector<std::string> extra;  // flags the ad host reads (--ads-*, with their values)
+    // Not a flag: the executable keeps a copy of its log in the state folder
+    // (RunLog); harnesses that run the host in their own process do not.
+    bool runLog = false;
     // Not a flag: benchmarks and harnesses watch and drive the game through
     // it. Called once a frame after that frame's input is in (window: the
     // pumped events; headless: after the frame start) and before the step;
@@ -41,5 +45,11 @@ struct HostOptions {
 // value, or a value that is itself flag-shaped ("--x", "-x").
 std::optional<std::string> ParseHostOptions(int argc, char** argv, HostOptions& out);
 const char* HostUsage();
+// "mergefront <version>".
+const char* HostVersion();
+// The bundles' folder when --data-dir is not given: share/mergefront of the
+// prefix the executable is installed in when that holds the bundles, else
+// the build's data folder (a development run from the build tree).
+std::string DefaultDataDir();
 // The one usage line printed after a flag error.
 const char* HostUsageLine();

@@ -1,14 +1,15 @@
 #include "app/WindowLoop.h"
 
+#include "app/WindowPrefs.h"
 #include "battle/AudioManager.h"
 #include "engine/assets/Bundle.h"
 #include "engine/core/Display.h"
 #include "engine/core/InputState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
-#include "engine/render/SceneRenderer.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlRenderer.h"
+#include "engine/render/SceneRenderer.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/SdlText.h"
 #include "engine/sdl/Window.h"
@@ -17,7 +18,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <thread>
 
 struct WindowLoop::State {
     engine::SdlWindow window;
@@ -26,7 +29,26 @@ struct WindowLoop::State {
     engine::SdlAudioBackend audio;
     engine::DrawList drawList;
     int collector = 0;
+    WindowPlacement placement;
 };
+
+Letterbox Letterbox::Fit(int w, int h)
+{
+    Letterbox box;
+    if (w <= 0 || h <= 0)
+        return box;
+    // Width : height = 9 : 16; whichever side is short decides.
+    if (static_cast<long long>(w) * 16 > static_cast<long long>(h) * 9) {
+        box.height = h;
+        box.width = std::max(1, static_cast<int>(std::lround(h * 9.0 / 16.0)));
+    } else {
+        box.width = w;
+        box.height = std::max(1, static_cast<int>(std::lround(w * 16.0 / 9.0)));
+    }
+    box.x = (w - box.width) / 2;
+    box.y = (h - box.height) / 2;
+    return box;
+}
 
 WindowLoop::WindowLoop() : state(new State) {}
 
@@ -73,9 +95,12 @@ void InstallFont(engine::SdlFontRasteriser& fonts)
         engine::LogError("no bold UI font in bundle 'ui': " + error);
 }
 
-void FeedPointer(const engine::PointerInput& p, int height)
+// Window pixels (top-left origin) -> the picture's screen points.
+void FeedPointer(const engine::PointerInput& p, int drawableHeight, const Letterbox& box)
 {
-    engine::Vector2 pos = p.BottomLeftPosition(height);
+    engine::Vector2 pos = p.BottomLeftPosition(drawableHeight);
+    pos.x -= float(box.x);
+    pos.y -= float(box.y);
     engine::Input::Move(pos);
     if (p.pressed && p.released) {
         // Both within one frame: a tap when the pointer ends up, else up-then-down.
@@ -99,6 +124,8 @@ bool WindowLoop::Open(const HostOptions& options, std::string& error)
     engine::WindowConfig config;
     config.hidden = false;
     (void)options;
+    state->placement = WindowPlacement::Load();
+    state->placement.ApplyTo(config);
     if (!state->window.Open(config, error))
         return false;
     if (!state->renderer.Init(&engine::SdlWindow::GetProcAddress, error)) {
@@ -111,11 +138,30 @@ bool WindowLoop::Open(const HostOptions& options, std::string& error)
     state->collector = engine::SceneRenderer::AddCollector(
         [](engine::World&, engine::DrawList& list) { engine::UiCollector::Collect(list); });
     engine::Display::refreshRate = state->window.RefreshRate();
-    engine::Display::width = state->window.DrawableWidth();
-    engine::Display::height = state->window.DrawableHeight();
-    std::printf("mergefront: window %dx%d on %s\n", engine::Display::width, engine::Display::height,
+    Letterbox box = Letterbox::Fit(state->window.DrawableWidth(), state->window.DrawableHeight());
+    engine::Display::width = box.width;
+    engine::Display::height = box.height;
+    std::printf("mergefront: window %dx%d on %s\n", state->window.DrawableWidth(), state->window.DrawableHeight(),
         state->renderer.DeviceName().c_str());
     return true;
+}
+
+void WindowLoop::TrackPlacement()
+{
+    engine::SdlWindow& w = state->window;
+    state->placement.fullscreen = w.IsFullscreen();
+    if (w.IsFullscreen() || w.IsMinimized())
+        return;
+    int width = 0, height = 0, x = 0, y = 0;
+    w.GetSize(width, height);
+    w.GetPosition(x, y);
+    if (width < WindowPlacement::MinSize || height < WindowPlacement::MinSize)
+        return;
+    state->placement.width = std::min(width, WindowPlacement::MaxSize);
+    state->placement.height = std::min(height, WindowPlacement::MaxSize);
+    state->placement.positioned = true;
+    state->placement.x = x;
+    state->placement.y = y;
 }
 
 void WindowLoop::OpenAudio()
@@ -149,9 +195,22 @@ int WindowLoop::Run(engine::World& world, const HostOptions& o, const StepFuncti
         state->window.PumpEvents(in);
         if (in.quitRequested)
             break;
-        engine::Display::width = state->window.DrawableWidth();
-        engine::Display::height = state->window.DrawableHeight();
-        FeedPointer(in.pointer, engine::Display::height);
+        if (in.minimized) {
+            // Nothing runs while nobody can see the game; the clock starts
+            // afresh on restore so the gap is no frame time.
+            if (state->audio.IsOpen())
+                state->audio.SetMuted(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            last = Clock::now();
+            continue;
+        }
+        if (state->audio.IsMuted())
+            state->audio.SetMuted(false);
+        TrackPlacement();
+        Letterbox box = Letterbox::Fit(state->window.DrawableWidth(), state->window.DrawableHeight());
+        engine::Display::width = box.width;
+        engine::Display::height = box.height;
+        FeedPointer(in.pointer, state->window.DrawableHeight(), box);
         if (!in.text.empty())
             engine::Input::TypeText(in.text);
         for (engine::KeyCode k : in.keysPressed) {
@@ -161,6 +220,8 @@ int WindowLoop::Run(engine::World& world, const HostOptions& o, const StepFuncti
                 engine::Input::PressKey(engine::Input::KeyReturn);
             else if (k == engine::KeyCode::Escape)
                 engine::Input::PressKey(engine::Input::KeyEscape);
+            else if (k == engine::KeyCode::Space)
+                engine::Input::PressKey(engine::Input::KeySpace);
         }
 
         // Pacing as the game asked: vsync divisor, else a target rate.
@@ -178,7 +239,8 @@ int WindowLoop::Run(engine::World& world, const HostOptions& o, const StepFuncti
         bool goOn = step(dt, realDt);
 
         engine::SceneRenderer::Build(world, state->drawList);
-        state->renderer.Render(state->drawList, engine::Display::width, engine::Display::height);
+        state->renderer.RenderInto(state->drawList, box.x, box.y, box.width, box.height, state->window.DrawableWidth(),
+            state->window.DrawableHeight());
         ++frame;
         bool last_frame = (o.frames >= 0 && frame >= o.frames) || !goOn;
         if (last_frame && !o.screenshot.empty()) {
@@ -198,6 +260,8 @@ int WindowLoop::Run(engine::World& world, const HostOptions& o, const StepFuncti
         if (!goOn)
             break;
     }
+    TrackPlacement();
+    state->placement.Save();
     std::printf("mergefront: window session ended after %lld frames\n", frame);
     return 0;
 }

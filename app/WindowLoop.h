@@ -10,6 +10,14 @@ namespace engine {
 class World;
 }
 
+// The portrait picture inside a drawable area: the largest 9:16 rectangle,
+// centred, in pixels with a bottom-left origin (x, y); the rest is the
+// letterbox's black bars. The layout is scaled, never stretched.
+struct Letterbox {
+    int x = 0, y = 0, width = 0, height = 0;
+    static Letterbox Fit(int drawableWidth, int drawableHeight);
+};
+
 // Opens the window. False (with `error`) when no window or GL context can be
 // made; the host then runs headless.
 class WindowLoop {
@@ -22,7 +30,11 @@ public:
     bool Open(const HostOptions& options, std::string& error);
     // Runs frames until the window closes or `frames` have run (-1: no limit).
     // Writes the screenshot after the last frame when asked; opens the audio
-    // device once the first frame is shown. Returns the exit code.
+    // device once the first frame is shown. While the window is minimised no
+    // frame runs (game time, routines and the ads' countdowns stand still)
+    // and the sound is muted; frames go on when it is restored. The window's
+    // placement is saved to the preference store at the end. Returns the
+    // exit code.
     int Run(engine::World& world, const HostOptions& options);
     // The same with the frame's step supplied (dt, realDt); the step returns
     // false to end the run after this frame is drawn.
@@ -33,6 +45,9 @@ private:
     // Opens the audio device and hands it to the game's audio manager
     // (once; after the first frame is shown).
     void OpenAudio();
+    // Remembers the windowed size and position (not while full screen or
+    // minimised) and the full-screen state, for the preference store.
+    void TrackPlacement();
     struct State;
     State* state;
 };

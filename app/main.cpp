@@ -17,10 +17,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mergefront: %s\n%s", error->c_str(), HostUsageLine());
         return 2;
     }
+    if (options.version) {
+        std::printf("%s\n", HostVersion());
+        return 0;
+    }
     if (options.help) {
         std::fputs(HostUsage(), stdout);
         std::fputs(AdsHostUsage(), stdout);
         return 0;
     }
+    options.runLog = true;
     return RunHost(options);
 }

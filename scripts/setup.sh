@@ -10,6 +10,7 @@ PACKAGES=(
   nlohmann-json3-dev librecast-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev libstb-dev
   fonts-dejavu-core xvfb xauth xdotool
+  desktop-file-utils appstream
   clang libclang-rt-14-dev clang-format clang-tidy
 )
 

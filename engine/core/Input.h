@@ -21,7 +21,7 @@ struct PointerInput {
     Vector2 BottomLeftPosition(int height) const { return { position.x, float(height) - position.y }; }
 };
 
-enum class KeyCode { Unknown, Escape, Enter, Backspace, Back, F1, F2, F3, F11 };
+enum class KeyCode { Unknown, Escape, Enter, Space, Backspace, Back, F1, F2, F3, F11 };
 
 struct FrameInput {
     PointerInput pointer;
@@ -33,6 +33,8 @@ struct FrameInput {
     // Drawable size in pixels; `resized` when it changed this frame.
     int width = 0, height = 0;
     bool resized = false;
+    // The window is minimised (iconified or unmapped) at the end of the pump.
+    bool minimized = false;
 
     bool KeyPressed(KeyCode k) const
     {

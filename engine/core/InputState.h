@@ -35,7 +35,7 @@ public:
     static const std::string& TypedText();
     static void PressKey(int key); // engine key codes below
     static bool GetKeyDown(int key);
-    enum Key { KeyBackspace = 8, KeyReturn = 13, KeyEscape = 27, KeyDelete = 127 };
+    enum Key { KeyBackspace = 8, KeyReturn = 13, KeyEscape = 27, KeySpace = 32, KeyDelete = 127 };
 };
 
 // A scripted pointer for tests and bots: a queue of steps applied one per

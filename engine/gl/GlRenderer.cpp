@@ -404,7 +404,7 @@ void GlRenderer::DrawQuadBatches(const std::vector<QuadBatch>& list, int first, 
         if (ui && q.clipped) {
             api.Enable(GL_SCISSOR_TEST);
             // UI pixels share GL's bottom-left origin.
-            api.Scissor(GLint(std::floor(q.clip.x)), GLint(std::floor(q.clip.y)), GLsizei(std::max(0.0f, std::ceil(q.clip.width))),
+            api.Scissor(originX + GLint(std::floor(q.clip.x)), originY + GLint(std::floor(q.clip.y)), GLsizei(std::max(0.0f, std::ceil(q.clip.width))),
                         GLsizei(std::max(0.0f, std::ceil(q.clip.height))));
         } else {
             api.Disable(GL_SCISSOR_TEST);
@@ -417,13 +417,18 @@ void GlRenderer::DrawQuadBatches(const std::vector<QuadBatch>& list, int first, 
     api.Disable(GL_SCISSOR_TEST);
 }
 
-void GlRenderer::Render(const DrawList& list, int width, int height) {
+void GlRenderer::Render(const DrawList& list, int width, int height) { RenderInto(list, 0, 0, width, height, width, height); }
+
+void GlRenderer::RenderInto(const DrawList& list, int x, int y, int width, int height, int framebufferWidth,
+                            int framebufferHeight) {
+    originX = x;
+    originY = y;
     if (!ready || width <= 0 || height <= 0) return;
     auto t0 = std::chrono::steady_clock::now();
     ++frame;
     stats = RenderStats{};
-    lastWidth = width;
-    lastHeight = height;
+    lastWidth = framebufferWidth;
+    lastHeight = framebufferHeight;
     camera = &list.camera;
     viewProj = list.camera.projection * list.camera.view;
 
@@ -500,12 +505,23 @@ void GlRenderer::Render(const DrawList& list, int width, int height) {
 
     // ---- GL submission ----
     auto t1 = std::chrono::steady_clock::now();
-    api.Viewport(0, 0, width, height);
+    bool letterboxed = x != 0 || y != 0 || width != framebufferWidth || height != framebufferHeight;
+    if (letterboxed) {
+        // The bars outside the picture are black.
+        api.Disable(GL_SCISSOR_TEST);
+        api.Viewport(0, 0, framebufferWidth, framebufferHeight);
+        api.ClearColor(0, 0, 0, 1);
+        api.Clear(GL_COLOR_BUFFER_BIT);
+        api.Enable(GL_SCISSOR_TEST);
+        api.Scissor(x, y, width, height);
+    }
+    api.Viewport(x, y, width, height);
     api.DepthMask(GL_TRUE);
     api.StencilMask(0xff);
     api.ClearColor(list.camera.clearColor.r, list.camera.clearColor.g, list.camera.clearColor.b, 1.0f);
     api.ClearStencil(0);
     api.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (letterboxed) api.Disable(GL_SCISSOR_TEST);
     api.Enable(GL_DEPTH_TEST);
     api.DepthFunc(GL_LEQUAL);
     api.CullFace(GL_BACK);

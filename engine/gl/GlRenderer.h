@@ -50,7 +50,13 @@ public:
 
     // Draws into the default framebuffer, `width` x `height` pixels.
     void Render(const DrawList& list, int width, int height);
-    // The last frame's pixels (call before swapping buffers), top row first.
+    // Letterboxing: draws the `width` x `height` picture with its bottom-left
+    // corner at (x, y) of a framebuffer framebufferWidth x framebufferHeight
+    // pixels; the rest of the framebuffer is cleared to black.
+    void RenderInto(
+        const DrawList& list, int x, int y, int width, int height, int framebufferWidth, int framebufferHeight);
+    // The last frame's pixels, the whole framebuffer (call before swapping
+    // buffers), top row first.
     bool ReadPixels(Image& out);
     // Writes ReadPixels() as a PNG file.
     bool SaveScreenshot(const std::string& path, std::string& error);
@@ -117,7 +123,8 @@ private:
     std::unordered_map<std::uint64_t, TextureEntry> textures;
     std::unordered_map<std::uint64_t, MeshEntry> meshes;
     std::uint64_t frame = 0;
-    int lastWidth = 0, lastHeight = 0;
+    int lastWidth = 0, lastHeight = 0; // framebuffer
+    int originX = 0, originY = 0; // of the picture in the framebuffer
 
     // Per-frame scratch, kept for its capacity.
     std::vector<const DrawItem3D*> opaque, transparent;

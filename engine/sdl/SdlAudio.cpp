@@ -24,6 +24,7 @@ bool SdlAudioBackend::Open(std::string& error) {
     channels = Mix_AllocateChannels(16);
     open = true;
     SetVolume(master);
+    if (muted) Mix_Pause(-1);
     return true;
 }
 
@@ -91,7 +92,16 @@ void SdlAudioBackend::StopAll() {
 
 void SdlAudioBackend::SetVolume(float volume) {
     master = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
-    if (open) Mix_MasterVolume(int(std::lround(master * MIX_MAX_VOLUME)));
+    if (open) Mix_MasterVolume(muted ? 0 : int(std::lround(master * MIX_MAX_VOLUME)));
+}
+
+void SdlAudioBackend::SetMuted(bool on) {
+    if (on == muted) return;
+    muted = on;
+    SetVolume(master);
+    if (!open) return;
+    if (muted) Mix_Pause(-1);
+    else Mix_Resume(-1);
 }
 
 float SdlAudioBackend::MixerVolume() const {

@@ -35,6 +35,10 @@ public:
     // device opens.
     void SetVolume(float volume) override;
     float GetVolume() const override { return master; }
+    // Silences the mixer and pauses what plays (while the window is
+    // minimised) without touching the game's volume; off resumes.
+    void SetMuted(bool on);
+    bool IsMuted() const { return muted; }
     // The master volume the mixer itself reports (0..1), or -1 when closed.
     float MixerVolume() const;
     // Channels playing right now.
@@ -49,6 +53,7 @@ private:
     bool open = false;
     int channels = 0;
     float master = 1;
+    bool muted = false;
 };
 
 } // namespace engine

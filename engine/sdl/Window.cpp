@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace engine {
 
 SdlWindow::~SdlWindow() { Close(); }
@@ -28,8 +30,10 @@ bool SdlWindow::Open(const WindowConfig& config, std::string& error) {
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
-                              config.height, flags);
+    bool positioned = config.positioned && OnSomeDisplay({config.x, config.y, config.width, config.height}, DisplayBounds());
+    int x = positioned ? config.x : int(SDL_WINDOWPOS_CENTERED);
+    int y = positioned ? config.y : int(SDL_WINDOWPOS_CENTERED);
+    window = SDL_CreateWindow(config.title.c_str(), x, y, config.width, config.height, flags);
     if (!window) {
         error = std::string("cannot create window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -45,6 +49,7 @@ bool SdlWindow::Open(const WindowConfig& config, std::string& error) {
     }
     SDL_GL_MakeCurrent(window, context);
     fullscreen = config.fullscreen;
+    minimized = false;
     SetSwapInterval(config.vsync);
     UpdateDrawableSize(nullptr);
     lastSwapTicks = SDL_GetPerformanceCounter();
@@ -90,6 +95,7 @@ KeyCode MapKey(SDL_Keycode k) {
     case SDLK_ESCAPE: return KeyCode::Escape;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return KeyCode::Enter;
+    case SDLK_SPACE: return KeyCode::Space;
     case SDLK_BACKSPACE: return KeyCode::Backspace;
     case SDLK_AC_BACK: return KeyCode::Back;
     case SDLK_F1: return KeyCode::F1;
@@ -118,6 +124,11 @@ void SdlWindow::PumpEvents(FrameInput& input) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) input.quitRequested = true;
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
                 UpdateDrawableSize(&input);
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                minimized = true;
+            else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
+                     e.window.event == SDL_WINDOWEVENT_SHOWN)
+                minimized = false;
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // the finger events carry it
@@ -167,6 +178,53 @@ void SdlWindow::PumpEvents(FrameInput& input) {
     }
     input.width = drawableWidth;
     input.height = drawableHeight;
+    input.minimized = minimized;
+}
+
+void SdlWindow::Minimize() {
+    if (window) SDL_MinimizeWindow(window);
+}
+
+void SdlWindow::Restore() {
+    if (window) SDL_RestoreWindow(window);
+}
+
+void SdlWindow::GetSize(int& width, int& height) const {
+    width = height = 0;
+    if (window) SDL_GetWindowSize(window, &width, &height);
+}
+
+void SdlWindow::GetPosition(int& x, int& y) const {
+    x = y = 0;
+    if (window) SDL_GetWindowPosition(window, &x, &y);
+}
+
+void SdlWindow::SetSize(int width, int height) {
+    if (!window) return;
+    SDL_SetWindowSize(window, width, height);
+    UpdateDrawableSize(nullptr);
+}
+
+bool SdlWindow::OnSomeDisplay(const Bounds& w, const std::vector<Bounds>& displays) {
+    const long long needW = std::min(64, w.width), needH = std::min(64, w.height);
+    if (needW <= 0 || needH <= 0) return false;
+    for (const Bounds& d : displays) {
+        long long left = std::max<long long>(w.x, d.x), right = std::min<long long>(0LL + w.x + w.width, 0LL + d.x + d.width);
+        long long top = std::max<long long>(w.y, d.y), bottom = std::min<long long>(0LL + w.y + w.height, 0LL + d.y + d.height);
+        if (right - left >= needW && bottom - top >= needH) return true;
+    }
+    return false;
+}
+
+std::vector<SdlWindow::Bounds> SdlWindow::DisplayBounds() {
+    std::vector<Bounds> out;
+    int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0)
+            out.push_back({r.x, r.y, r.w, r.h});
+    }
+    return out;
 }
 
 void SdlWindow::SwapBuffers() {

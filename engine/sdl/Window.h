@@ -3,12 +3,15 @@
 // GLES 3.0 subset), event pump into FrameInput, buffer swap with vsync.
 // One window per process; create, use and destroy it on the main thread.
 //  - F11 toggles desktop full screen (handled in PumpEvents).
+//  - Minimising and restoring are tracked from the window events
+//    (FrameInput::minimized).
 //  - Closing the window (or SDL_QUIT) sets FrameInput::quitRequested; the
 //    host ends its loop and destroys the window.
 // The GL module is handed GetProcAddress() and never includes SDL.
-#include <string>
-
 #include "engine/core/Input.h"
+
+#include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -20,6 +23,10 @@ struct WindowConfig {
     int height = 960;
     bool resizable = true;
     bool fullscreen = false;
+    // Top-left corner in desktop coordinates; centred on the first display
+    // when not given or when the window would lie off every display.
+    bool positioned = false;
+    int x = 0, y = 0;
     // Swap interval: 1 = every refresh, 2 = every other refresh, 0 = no vsync.
     int vsync = 1;
     bool hidden = false;  // for tests and benchmarks
@@ -45,6 +52,23 @@ public:
 
     void SetFullscreen(bool on);
     bool IsFullscreen() const { return fullscreen; }
+    // Minimised (iconified or unmapped), as the window events last said.
+    bool IsMinimized() const { return minimized; }
+    void Minimize();
+    void Restore();
+    // Window size in window points and top-left corner in desktop coordinates.
+    void GetSize(int& width, int& height) const;
+    void GetPosition(int& x, int& y) const;
+    void SetSize(int width, int height);
+    // The usable bounds of every display, in desktop coordinates.
+    struct Bounds {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // Needs SDL's video subsystem (an open window).
+    static std::vector<Bounds> DisplayBounds();
+    // Whether enough of `window` (at least 64 x 64 points, or all of a
+    // smaller one) lies on one display to be seen and grabbed.
+    static bool OnSomeDisplay(const Bounds& window, const std::vector<Bounds>& displays);
     // Returns the interval the driver accepted (0 when it refused vsync).
     int SetSwapInterval(int interval);
     int SwapInterval() const { return swapInterval; }
@@ -65,6 +89,7 @@ private:
     SDL_Window* window = nullptr;
     void* context = nullptr;
     bool fullscreen = false;
+    bool minimized = false;
     int swapInterval = 0;
     int targetFrameRate = 0;
     int drawableWidth = 0, drawableHeight = 0;

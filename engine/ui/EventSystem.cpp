@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/KeyShortcut.h"
 
 #include <algorithm>
 
@@ -175,6 +176,9 @@ void EventSystem::Process()
 
     if (Node* sel = selected.Get())
         ExecuteEvents::Execute<IUpdateSelectedHandler>(sel, [](IUpdateSelectedHandler& h) { h.OnUpdateSelected(); });
+    // One event system answers the keys, also when several scenes bring one.
+    if (current() == this)
+        KeyShortcut::ProcessKeys();
 }
 
 } // namespace engine

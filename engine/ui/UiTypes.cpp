@@ -7,6 +7,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/KeyShortcut.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 
@@ -74,6 +75,9 @@ void RegisterUiTypes()
         .Field("normalColor", &Selectable::normalColor)
         .Field("pressedColor", &Selectable::pressedColor)
         .Field("disabledColor", &Selectable::disabledColor);
+    RegisterType<KeyShortcut>("KeyShortcut")
+        .Field("cancel", &KeyShortcut::cancel)
+        .Field("submit", &KeyShortcut::submit);
     RegisterType<Button>("Button").Inherit("Selectable").Field("onClick", &Button::onClickCalls).Method("Press", &Button::Press);
     RegisterType<Toggle>("Toggle")
         .Inherit("Selectable")

@@ -1,8 +1,11 @@
 // mf_iconsgen: writes the generated sprites.
 //   mf_iconsgen --config <content/config> --out <generated dir>
+//   mf_iconsgen --app-icon <dir> --name <icon name>
 // Unit and lock icons for every record of arms.json and level icons for
 // level.json go to <out>/uniticon/; the UI sprites go to <out>/ui/Sprites/.
-// Only changed files are rewritten.
+// Only changed files are rewritten. --app-icon writes the application icon
+// as <dir>/<n>x<n>/apps/<icon name>.png for each installed size (a hicolor
+// icon theme tree).
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -17,13 +20,34 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv)
 {
-    fs::path config, out;
+    fs::path config, out, appIcon;
+    std::string iconName;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string arg = argv[i];
         if (arg == "--config")
             config = argv[i + 1];
         else if (arg == "--out")
             out = argv[i + 1];
+        else if (arg == "--app-icon")
+            appIcon = argv[i + 1];
+        else if (arg == "--name")
+            iconName = argv[i + 1];
+    }
+    if (!appIcon.empty()) {
+        if (!tools::IsSafeAssetName(iconName) || iconName.find('/') != std::string::npos) {
+            std::fprintf(stderr, "mf_iconsgen: error: --app-icon needs --name with a plain file name\n");
+            return 2;
+        }
+        std::string error;
+        for (int size : tools::kAppIconSizes) {
+            std::string sz = std::to_string(size);
+            fs::path path = appIcon / (sz + "x" + sz) / "apps" / (iconName + ".png");
+            if (!tools::WriteIfChanged(path.string(), tools::AppIconPng(size), nullptr, &error)) {
+                std::fprintf(stderr, "mf_iconsgen: error: %s\n", error.c_str());
+                return 1;
+            }
+        }
+        return 0;
     }
     if (config.empty() || out.empty()) {
         std::fprintf(stderr, "usage: mf_iconsgen --config <content/config> --out <generated dir>\n");

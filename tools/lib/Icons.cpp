@@ -180,6 +180,8 @@ std::string UnitIconPng(int type, int grade, int size)
     return c.EncodePng();
 }
 
+std::string AppIconPng(int size) { return UnitIconPng(1, 20, size); }
+
 std::string LockIconPng(int type, int grade, int size)
 {
     (void)type;

@@ -22,6 +22,12 @@ std::string LevelSmallIconPng(const std::string& name, int size = kLevelSmallIco
 // A landscape card with a castle, coloured from the name.
 std::string LevelBigIconPng(const std::string& name);
 
+// The game's application icon, `size` pixels square: the melee unit's shield
+// of the top grade (gold rim, sword, five stars).
+std::string AppIconPng(int size);
+// The sizes installed into the desktop's hicolor icon theme.
+constexpr int kAppIconSizes[] = { 48, 128, 256, 512 };
+
 // The UI sprites, as (asset name, PNG bytes): "Sprites/White", "Sprites/Round",
 // "Sprites/Button", ... (list in docs/BUNDLES.md).
 std::vector<std::pair<std::string, std::string>> UiSpritePngs();

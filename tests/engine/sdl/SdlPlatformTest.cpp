@@ -81,6 +81,32 @@ TEST(SdlAudio, MasterVolumeReachesTheMixerAtOnceAndSurvivesOpening) {
     audio.Close();
 }
 
+// Minimised windows mute: the mixer goes silent and what plays pauses, while
+// the game's own volume stays; unmuting brings both back.
+TEST(SdlAudio, MutingSilencesAndPausesWithoutTouchingTheGamesVolume) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SdlAudioBackend audio;
+    audio.SetVolume(0.5f);
+    audio.SetMuted(true);  // minimised before the device opened
+    std::string error;
+    ASSERT_TRUE(audio.Open(error)) << error;
+    EXPECT_EQ(audio.MixerVolume(), 0.0f) << "muted from the start";
+    audio.SetMuted(false);
+    EXPECT_NEAR(audio.MixerVolume(), 0.5f, 1.0f / 128);
+
+    AudioClip hit{"Melee_Atk_01", MakeWav(22050 * 5)};
+    ASSERT_TRUE(audio.PlayOneShot(hit, 1.0f, error)) << error;
+    audio.SetMuted(true);
+    EXPECT_EQ(audio.MixerVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(audio.GetVolume(), 0.5f) << "the settings' volume is not the mute";
+    audio.SetVolume(0.8f);  // the player's volume changes while muted
+    EXPECT_EQ(audio.MixerVolume(), 0.0f) << "still silent";
+    audio.SetMuted(false);
+    EXPECT_NEAR(audio.MixerVolume(), 0.8f, 1.0f / 128);
+    EXPECT_EQ(audio.PlayingCount(), 1) << "the paused sound goes on";
+    audio.Close();
+}
+
 TEST(SdlText, RendersTintedLinesOfTheMeasuredSize) {
     const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (!std::filesystem::exists(path)) GTEST_SKIP() << "no DejaVu font installed";
