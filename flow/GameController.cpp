@@ -42,11 +42,13 @@ GameController::GameController()
 {
     dragRaiseHeight = 1;
     GameControllerApi::Install(this);
+    GameDebugApi::Install(this);
 }
 
 GameController::~GameController()
 {
     GameControllerApi::Clear(this);
+    GameDebugApi::Clear(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -157,6 +159,7 @@ void GameController::OnDestroy()
         registered = false;
     }
     GameControllerApi::Clear(this);
+    GameDebugApi::Clear(this);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,18 +1,23 @@
 #pragma once
 // GameController: the hub of play, one component of the main scene
-// (GameController::I()). It loads the battle scene of the current level,
-// builds both armies at the start of every level, opens the prepare page,
-// starts the battle, detects its end, settles the reward and moves on to the
-// next level. It also owns buying, dragging and merging in the prepare phase.
+// (GameController::I()). It builds both armies at the start of every level,
+// opens the prepare page, starts the battle, detects its end, settles the
+// reward and moves on to the next level. The rest is done by parts it owns
+// by value and forwards to under the same operation names: the battle scene
+// (BattleSceneLoader), dragging and merging in the prepare phase, guided or
+// not (PrepareDrag), and buying, free batches, gifts and debug units
+// (UnitShop).
 //
 // The order of the steps is carried by the designer machines on the
 // controller's own node: "Main" (the level cycle), "Drag" (picking, moving and
 // dropping a unit) and "Create" (enabled and disabled only). The operations
 // without arguments are what those machines call; each step that ends a phase
 // answers with a named event (content/scene/Game/MACHINES.md lists them).
-// Pages reach the controller through GameControllerApi (ui/ sits below).
+// Pages reach the controller through GameControllerApi, the debug panel
+// through GameDebugApi (ui/ sits below).
 //
-// Call order: construction (becomes I() and the installed GameControllerApi),
+// Call order: construction (becomes I(), the installed GameControllerApi
+// and GameDebugApi),
 // Awake (scene bundle, frame pacing, Main and Drag enabled, battle scene load
 // started, guides registered, the guide flag installed in the player data and
 // the ad service), Start (login event, bus callbacks). Main thread only.
@@ -29,6 +34,7 @@
 #include "flow/UnitShop.h"
 #include "flow/bridge/MonoSingleton.h"
 #include "ui/GameControllerApi.h"
+#include "ui/GameDebugApi.h"
 
 #include <any>
 #include <functional>
@@ -46,7 +52,7 @@ class UnitController;
 class UnitManager;
 class GridManager;
 
-class GameController : public MonoSingleton<GameController>, public GameControllerApi {
+class GameController : public MonoSingleton<GameController>, public GameControllerApi, public GameDebugApi {
 public:
     GameController();
     ~GameController() override;
@@ -129,7 +135,7 @@ public:
     int StartGuideRoutine(engine::Routine routine) override;
     engine::Routine GuideDragUnit(const GuideData& item) override;
 
-    // --- debug hooks ---
+    // --- the debug panel (GameDebugApi) ---
     void AddGold_Debug(const BigDecimal& value) override;
     void ClearGold_Debug() override;
     void ChangeLevel_Debug(int value) override;

@@ -53,16 +53,16 @@ struct DragonController : GameControllerApi {
     int taps = 0, videos = 0, refreshes = 0;
     bool videoWatched = true;
 
-    void CreateMeleeUnit() override {}
-    void CreateRemoteUnit() override {}
-    void CreateFreeMeleeUnit() override {}
-    void CreateFreeRemoteUnit() override {}
-    void StartBattle() override {}
+    void CreateMeleeUnit() override { }
+    void CreateRemoteUnit() override { }
+    void CreateFreeMeleeUnit() override { }
+    void CreateFreeRemoteUnit() override { }
+    void StartBattle() override { }
     float GetDamageProportion() const override { return 0; }
-    void OnReceiveLevelReward() override {}
-    void OnReceiveOfflineReward() override {}
+    void OnReceiveLevelReward() override { }
+    void OnReceiveOfflineReward() override { }
     void OnReceiveFlyDragonReward() override { ++refreshes; }
-    void ReceiveGiveUnit() override {}
+    void ReceiveGiveUnit() override { }
     void ShowRewardedVideo(std::function<void()> action) override
     {
         ++videos;
@@ -76,11 +76,6 @@ struct DragonController : GameControllerApi {
         RewardCanvas::I()->OpenPage<FlyDragonPage>();
     }
     bool IsGuide() const override { return false; }
-    void AddGold_Debug(const BigDecimal&) override {}
-    void ClearGold_Debug() override {}
-    void ChangeLevel_Debug(int) override {}
-    void CreateUnit_Debug(const ArmsConfig&) override {}
-    void ClearUnit_Debug() override {}
 };
 
 nlohmann::json SceneRoot(const std::string& name)
@@ -140,9 +135,10 @@ protected:
         nlohmann::json rig = SceneRoot("CameraRig");
         engine::Node* camNode = world->CreateNode("CameraRig");
         camNode->SetTag("MainCamera");
-        camNode->SetPosition({rig["position"][0].get<float>(), rig["position"][1].get<float>(), rig["position"][2].get<float>()});
-        camNode->SetRotation(engine::Quaternion::Euler(rig["rotation"][0].get<float>(), rig["rotation"][1].get<float>(),
-            rig["rotation"][2].get<float>()));
+        camNode->SetPosition(
+            { rig["position"][0].get<float>(), rig["position"][1].get<float>(), rig["position"][2].get<float>() });
+        camNode->SetRotation(engine::Quaternion::Euler(
+            rig["rotation"][0].get<float>(), rig["rotation"][1].get<float>(), rig["rotation"][2].get<float>()));
         camera = camNode->AddComponent<engine::Camera>();
         for (const auto& c : rig["components"])
             if (c["type"] == "Camera" && c.contains("fields") && c["fields"].contains("fieldOfView"))
@@ -153,14 +149,14 @@ protected:
         ui->AddComponent<engine::Canvas>();
         auto* scaler = ui->AddComponent<engine::CanvasScaler>();
         scaler->uiScaleMode = engine::ScaleMode::ScaleWithScreenSize;
-        scaler->referenceResolution = {1080, 1920};
+        scaler->referenceResolution = { 1080, 1920 };
         ui->AddComponent<engine::EventSystem>();
-        for (const char* name : {"Pages", "RewardCanvas"}) {
+        for (const char* name : { "Pages", "RewardCanvas" }) {
             engine::Node* n = world->CreateNode(name, ui);
             auto* rt = n->AddComponent<engine::RectTransform>();
-            rt->anchorMin = {0, 0};
-            rt->anchorMax = {1, 1};
-            rt->SetSizeDelta({0, 0});
+            rt->anchorMin = { 0, 0 };
+            rt->anchorMax = { 1, 1 };
+            rt->SetSizeDelta({ 0, 0 });
             if (std::string(name) == "Pages")
                 n->AddComponent<PageManager>();
             else
@@ -226,13 +222,13 @@ protected:
     Vector2 ScreenOf(Vector3 world) const
     {
         Vector3 s = camera->WorldToScreenPoint(world);
-        return {s.x, s.y};
+        return { s.x, s.y };
     }
     static Vector2 CentreOf(engine::Node* node)
     {
         engine::Canvas::ForceUpdateCanvases(); // layout is current when asked for, as before a draw
         engine::Rect r = engine::RectTransformUtility::ScreenRect(node->GetComponent<engine::RectTransform>());
-        return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+        return { r.x + r.width * 0.5f, r.y + r.height * 0.5f };
     }
 };
 
@@ -351,7 +347,7 @@ TEST_F(FlyDragonTest, PressOnTheDragonOpensItsPopupAndAWatchedVideoPaysOnce)
     ASSERT_LT(at.y, 960.0f);
 
     // A press beside it does nothing.
-    PressAt({at.x, at.y > 480 ? at.y - 300 : at.y + 300});
+    PressAt({ at.x, at.y > 480 ? at.y - 300 : at.y + 300 });
     EXPECT_EQ(controller.taps, 0);
     ASSERT_EQ(Dragons().size(), 1u);
 
@@ -395,9 +391,9 @@ TEST_F(FlyDragonTest, PressOverThePagesBelongsToThePages)
     // A full-screen shade over the field (as a popup brings) takes the press.
     engine::Node* shade = world->CreateNode("shade", PageManager::I()->GetNode());
     auto* rt = shade->AddComponent<engine::RectTransform>();
-    rt->anchorMin = {0, 0};
-    rt->anchorMax = {1, 1};
-    rt->SetSizeDelta({0, 0});
+    rt->anchorMin = { 0, 0 };
+    rt->anchorMax = { 1, 1 };
+    rt->SetSizeDelta({ 0, 0 });
     shade->AddComponent<engine::UiImage>();
     PressAt(ScreenOf(dragon->GetNode()->GetPosition()));
     EXPECT_EQ(controller.taps, 0);
@@ -415,8 +411,9 @@ TEST_F(FlyDragonTest, VolumeSliderSetsTheSoundOutputAtOnce)
     ASSERT_NE(page, nullptr);
     Frame();
     engine::Canvas::ForceUpdateCanvases();
-    engine::Rect bar = engine::RectTransformUtility::ScreenRect(page->VolumeSlider->GetNode()->GetComponent<engine::RectTransform>());
-    PressAt({bar.x + bar.width * 0.3f, bar.y + bar.height * 0.5f});
+    engine::Rect bar = engine::RectTransformUtility::ScreenRect(
+        page->VolumeSlider->GetNode()->GetComponent<engine::RectTransform>());
+    PressAt({ bar.x + bar.width * 0.3f, bar.y + bar.height * 0.5f });
     float volume = GameSetting::Volume();
     EXPECT_LT(volume, 0.6f);
     EXPECT_FLOAT_EQ(audio->volume, volume);

@@ -25,6 +25,7 @@
 #include "ui/AtlasPage.h"
 #include "ui/DebugUI.h"
 #include "ui/GameControllerApi.h"
+#include "ui/GameDebugApi.h"
 #include "ui/GameUiTypes.h"
 #include "ui/ItemList.h"
 #include "ui/PageManager.h"
@@ -44,23 +45,23 @@ using engine::Vector2;
 namespace {
 
 // Records what the pages ask of the controller.
-struct RecordingController : GameControllerApi {
+struct RecordingController : GameControllerApi, GameDebugApi {
     std::vector<std::string> calls;
     std::vector<int> levels;
     std::vector<int> unitIds;
-    BigDecimal goldAdded{"0"};
+    BigDecimal goldAdded { "0" };
     bool guide = false;
 
-    void CreateMeleeUnit() override {}
-    void CreateRemoteUnit() override {}
-    void CreateFreeMeleeUnit() override {}
-    void CreateFreeRemoteUnit() override {}
-    void StartBattle() override {}
+    void CreateMeleeUnit() override { }
+    void CreateRemoteUnit() override { }
+    void CreateFreeMeleeUnit() override { }
+    void CreateFreeRemoteUnit() override { }
+    void StartBattle() override { }
     float GetDamageProportion() const override { return 0; }
-    void OnReceiveLevelReward() override {}
-    void OnReceiveOfflineReward() override {}
-    void OnReceiveFlyDragonReward() override {}
-    void ReceiveGiveUnit() override {}
+    void OnReceiveLevelReward() override { }
+    void OnReceiveOfflineReward() override { }
+    void OnReceiveFlyDragonReward() override { }
+    void ReceiveGiveUnit() override { }
     void ShowRewardedVideo(std::function<void()> action) override { action(); }
     void ShowInterstitial(std::function<void()> action) override { action(); }
     void GetFlyDragonReward() override { calls.push_back("GetFlyDragonReward"); }
@@ -131,14 +132,15 @@ protected:
         GameSetting::Reload();
         GameEvent::ClearForTests();
         GameControllerApi::Install(&controller);
+        GameDebugApi::Install(&controller);
         UITools::UpdateVolume = [this] { ++volumeUpdates; };
 
         world = std::make_unique<engine::World>();
         canvas = world->CreateNode("UI");
         auto* crt = canvas->AddComponent<engine::RectTransform>();
-        crt->anchorMin = {0, 0};
-        crt->anchorMax = {1, 1};
-        crt->SetSizeDelta({0, 0});
+        crt->anchorMin = { 0, 0 };
+        crt->anchorMax = { 1, 1 };
+        crt->SetSizeDelta({ 0, 0 });
         canvas->AddComponent<engine::Canvas>();
         auto* scaler = canvas->AddComponent<engine::CanvasScaler>();
         scaler->uiScaleMode = engine::ScaleMode(1);
@@ -146,21 +148,22 @@ protected:
         const nlohmann::json uiRoot = MainSceneNode("UI", "");
         for (const auto& c : uiRoot["components"])
             if (c["type"] == "CanvasScaler")
-                scaler->referenceResolution = {c["fields"]["referenceResolution"][0].get<float>(),
-                                               c["fields"]["referenceResolution"][1].get<float>()};
+                scaler->referenceResolution = { c["fields"]["referenceResolution"][0].get<float>(),
+                    c["fields"]["referenceResolution"][1].get<float>() };
         scaler->matchWidthOrHeight = 0.5f;
         canvas->AddComponent<engine::EventSystem>();
         engine::Node* root = world->CreateNode("Pages", canvas);
         auto* rt = root->AddComponent<engine::RectTransform>();
-        rt->anchorMin = {0, 0};
-        rt->anchorMax = {1, 1};
-        rt->SetSizeDelta({0, 0});
+        rt->anchorMin = { 0, 0 };
+        rt->anchorMax = { 1, 1 };
+        rt->SetSizeDelta({ 0, 0 });
         pages = root->AddComponent<PageManager>();
     }
     void TearDown() override
     {
         world.reset();
         GameControllerApi::Clear(&controller);
+        GameDebugApi::Clear(&controller);
         UITools::UpdateVolume = nullptr;
         DebugUI::enabledByHost = false;
         GameEvent::ClearForTests();
@@ -179,7 +182,7 @@ protected:
     {
         engine::Canvas::ForceUpdateCanvases(); // layout is current when asked for, as before a draw
         engine::Rect r = engine::RectTransformUtility::ScreenRect(node->GetComponent<engine::RectTransform>());
-        return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+        return { r.x + r.width * 0.5f, r.y + r.height * 0.5f };
     }
     void TapAt(Vector2 p)
     {
@@ -203,7 +206,7 @@ protected:
         Frame();
         for (int i = 1; i <= 4; ++i) {
             engine::Input::BeginFrame();
-            engine::Input::Move({from.x + (to.x - from.x) * float(i) / 4, from.y + (to.y - from.y) * float(i) / 4});
+            engine::Input::Move({ from.x + (to.x - from.x) * float(i) / 4, from.y + (to.y - from.y) * float(i) / 4 });
             Frame();
         }
         engine::Input::BeginFrame();
@@ -239,7 +242,8 @@ TEST_F(ExtraPagesTest, HandbookUnlocksUpToTheHighestGradeAndTabsReuseTheGrid)
         if (unlocked) {
             EXPECT_EQ(item->Find("unlock/txtName")->GetComponent<engine::Text>()->text, c.Name);
             EXPECT_EQ(item->Find("unlock/txtHp")->GetComponent<engine::Text>()->text, MathTool::GetGameAttrText(c.Hp));
-            EXPECT_EQ(item->Find("unlock/txtAtk")->GetComponent<engine::Text>()->text, MathTool::GetGameAttrText(c.Atk));
+            EXPECT_EQ(
+                item->Find("unlock/txtAtk")->GetComponent<engine::Text>()->text, MathTool::GetGameAttrText(c.Atk));
             EXPECT_EQ(item->Find("unlock/imgIcon")->GetComponent<engine::UiImage>()->GetSpritePtr(),
                 ABManager::I().GetUnitIcon(c.Icon));
         } else {
@@ -250,9 +254,12 @@ TEST_F(ExtraPagesTest, HandbookUnlocksUpToTheHighestGradeAndTabsReuseTheGrid)
     // Cells of the grid do not overlap and stay on the screen.
     Frame();
     engine::Canvas::ForceUpdateCanvases();
-    engine::Rect first = engine::RectTransformUtility::ScreenRect(grid->itemList[0]->GetComponent<engine::RectTransform>());
-    engine::Rect second = engine::RectTransformUtility::ScreenRect(grid->itemList[1]->GetComponent<engine::RectTransform>());
-    engine::Rect last = engine::RectTransformUtility::ScreenRect(grid->itemList[19]->GetComponent<engine::RectTransform>());
+    engine::Rect first
+        = engine::RectTransformUtility::ScreenRect(grid->itemList[0]->GetComponent<engine::RectTransform>());
+    engine::Rect second
+        = engine::RectTransformUtility::ScreenRect(grid->itemList[1]->GetComponent<engine::RectTransform>());
+    engine::Rect last
+        = engine::RectTransformUtility::ScreenRect(grid->itemList[19]->GetComponent<engine::RectTransform>());
     EXPECT_GE(second.x, first.x + first.width);
     EXPECT_GE(last.y, 0.0f);
     EXPECT_LE(last.x + last.width, 540.0f);
@@ -277,7 +284,7 @@ TEST_F(ExtraPagesTest, HandbookUnlocksUpToTheHighestGradeAndTabsReuseTheGrid)
     // A tap on the panel keeps the page; one on the dimmed field below it closes the handbook.
     TapAt(CentreOf(grid->GetNode()));
     EXPECT_EQ(pages->GetNode()->ChildCount(), 1);
-    TapAt({8, 8});
+    TapAt({ 8, 8 });
     EXPECT_EQ(pages->GetNode()->ChildCount(), 0);
 }
 
@@ -310,17 +317,19 @@ TEST_F(ExtraPagesTest, VolumeSliderAppliesAtOnceAndReopeningAfterSaveShowsTheSav
     EXPECT_EQ(volumeUpdates, 0) << "showing the values writes nothing back";
 
     engine::Canvas::ForceUpdateCanvases();
-    engine::Rect bar = engine::RectTransformUtility::ScreenRect(page->VolumeSlider->GetNode()->GetComponent<engine::RectTransform>());
+    engine::Rect bar = engine::RectTransformUtility::ScreenRect(
+        page->VolumeSlider->GetNode()->GetComponent<engine::RectTransform>());
     Vector2 handle = CentreOf(page->VolumeSlider->handleRect->GetNode());
-    Drag(handle, {bar.x + bar.width * 0.25f, bar.y + bar.height * 0.5f});
+    Drag(handle, { bar.x + bar.width * 0.25f, bar.y + bar.height * 0.5f });
     float volume = GameSetting::Volume();
     EXPECT_GT(volume, 0.05f);
     EXPECT_LT(volume, 0.45f);
     EXPECT_GE(volumeUpdates, 1) << "applied to the sound output while dragging";
     EXPECT_FLOAT_EQ(page->VolumeSlider->GetValue(), volume);
 
-    engine::Rect vib = engine::RectTransformUtility::ScreenRect(page->VibrateSlider->GetNode()->GetComponent<engine::RectTransform>());
-    TapAt({vib.x + 2, vib.y + vib.height * 0.5f});
+    engine::Rect vib = engine::RectTransformUtility::ScreenRect(
+        page->VibrateSlider->GetNode()->GetComponent<engine::RectTransform>());
+    TapAt({ vib.x + 2, vib.y + vib.height * 0.5f });
     EXPECT_LT(GameSetting::Vibrate(), 0.1f);
     EXPECT_FALSE(engine::PrefsHasKey("Volume")) << "nothing stored before Save";
 
@@ -348,17 +357,14 @@ protected:
         nlohmann::json data = MainSceneNode("UI", "Debug");
         ASSERT_FALSE(data.is_null()) << "the main scene has no UI/Debug node";
         // References in the scene are relative to the scene root "UI".
-        nlohmann::json holder = {{"name", "UI"}, {"children", nlohmann::json::array({data})}};
+        nlohmann::json holder = { { "name", "UI" }, { "children", nlohmann::json::array({ data }) } };
         auto tree = engine::LoadTree(holder, "Main.scene.json");
         engine::Node* ui = engine::Instantiate(*tree, canvas);
         debug = ui->GetComponentInChildren<DebugUI>(true);
         ASSERT_NE(debug, nullptr);
         Frame();
     }
-    void Type(engine::InputField* field, const std::string& text)
-    {
-        field->SetText(text);
-    }
+    void Type(engine::InputField* field, const std::string& text) { field->SetText(text); }
 };
 
 TEST_F(DebugPanelTest, ButtonsReachTheControllerAndLevelInputsBelowThreeJumpToThree)
@@ -376,19 +382,21 @@ TEST_F(DebugPanelTest, ButtonsReachTheControllerAndLevelInputsBelowThreeJumpToTh
     EXPECT_EQ(controller.goldAdded.value, "20000000000");
     Tap(debug->btnClearGold->GetNode());
     Tap(debug->btnClearUnit->GetNode());
-    EXPECT_EQ(controller.calls, (std::vector<std::string>{"AddGold_Debug", "AddGold_Debug", "ClearGold_Debug", "ClearUnit_Debug"}));
+    EXPECT_EQ(controller.calls,
+        (std::vector<std::string> { "AddGold_Debug", "AddGold_Debug", "ClearGold_Debug", "ClearUnit_Debug" }));
 
-    for (const char* input : {"0", "2", "", "3", "57"}) {
+    for (const char* input : { "0", "2", "", "3", "57" }) {
         Type(debug->inputLevel.Get(), input);
         Tap(debug->btnChangeLevel->GetNode());
     }
-    EXPECT_EQ(controller.levels, (std::vector<int>{3, 3, 3, 3, 57}));
+    EXPECT_EQ(controller.levels, (std::vector<int> { 3, 3, 3, 3, 57 }));
 
-    for (const char* input : {"1005", "2003", "999", ""}) {
+    for (const char* input : { "1005", "2003", "999", "" }) {
         Type(debug->inputUnit.Get(), input);
         Tap(debug->btnCreateUnit->GetNode());
     }
-    EXPECT_EQ(controller.unitIds, (std::vector<int>{1005, 2003})) << "identifiers without a configuration do nothing";
+    EXPECT_EQ(controller.unitIds, (std::vector<int> { 1005, 2003 }))
+        << "identifiers without a configuration do nothing";
 
     // The fold survives the phases; a guide hides the panel.
     GameEvent::CallEvent(GameEventCode::OnExitPrepare);
@@ -426,8 +434,8 @@ TEST(DebugUIParse, WholeNumbersAsTyped)
         const char* text;
         int32_t value;
     };
-    for (Case c : {Case{"57", 57}, {" 12 ", 12}, {"+4", 4}, {"-3", -3}, {"", 0}, {"abc", 0}, {"12x", 0},
-             {"99999999999", 0}, {"2147483647", 2147483647}})
+    for (Case c : { Case { "57", 57 }, { " 12 ", 12 }, { "+4", 4 }, { "-3", -3 }, { "", 0 }, { "abc", 0 }, { "12x", 0 },
+             { "99999999999", 0 }, { "2147483647", 2147483647 } })
         EXPECT_EQ(DebugUI::ParseWholeNumber(c.text), c.value) << '"' << c.text << '"';
 }
 

@@ -26,8 +26,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -67,11 +67,6 @@ struct FakeController : GameControllerApi {
     }
     void GetFlyDragonReward() override { calls.push_back("GetFlyDragonReward"); }
     bool IsGuide() const override { return false; }
-    void AddGold_Debug(const BigDecimal&) override {}
-    void ClearGold_Debug() override {}
-    void ChangeLevel_Debug(int) override {}
-    void CreateUnit_Debug(const ArmsConfig&) override {}
-    void ClearUnit_Debug() override {}
 
     // Answers the oldest waiting video as watched.
     void WatchVideo()
@@ -158,9 +153,9 @@ protected:
     {
         engine::Node* root = world->CreateNode(name, canvas);
         auto* rt = root->AddComponent<engine::RectTransform>();
-        rt->anchorMin = {0, 0};
-        rt->anchorMax = {1, 1};
-        rt->SetSizeDelta({0, 0});
+        rt->anchorMin = { 0, 0 };
+        rt->anchorMax = { 1, 1 };
+        rt->SetSizeDelta({ 0, 0 });
         return root;
     }
 
@@ -176,7 +171,7 @@ protected:
         engine::Canvas::ForceUpdateCanvases();
         engine::Vector3 c[4];
         node->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
-        return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
+        return { (c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2 };
     }
     void TapAt(engine::Vector2 p)
     {
@@ -208,7 +203,7 @@ protected:
     {
         std::map<int32_t, PlayerData::BattleUnit> cells;
         for (int i = 0; i < PlayerData::MaxCount - free; ++i)
-            cells[i] = PlayerData::BattleUnit{1001};
+            cells[i] = PlayerData::BattleUnit { 1001 };
         PlayerData::OnChangeUnits(cells);
     }
 };
