@@ -548,23 +548,7 @@ void GameController::CreateUnit_Debug(const ArmsConfig& config)
 
 void GameController::ClearUnit_Debug()
 {
-    PlayerData::ClearUnit_Debug();
-    PlayerTeam()->Clear();
-    GridManager* grid = PlayerGrid();
-    auto units = PlayerData::units();
-    for (int i = 0; i < PlayerData::MaxCount; ++i) {
-        Vector3 pos = grid->GetPos(i);
-        const ArmsConfig* config = i < static_cast<int>(units.size()) && units[static_cast<size_t>(i)]
-            ? ConfigManager::GetArmsConfig(units[static_cast<size_t>(i)]->id)
-            : nullptr;
-        if (config) {
-            CreateUnitIn(PlayerTeam(), UnitCamp::Player, pos, *config);
-            grid->SetBlock(pos, true);
-        } else {
-            grid->SetBlock(pos, false);
-        }
-    }
-    RefreshPreparePage(); // prices and the battle button follow the army
+    shop.ClearUnit_Debug();
 }
 
 // ---------------------------------------------------------------------------

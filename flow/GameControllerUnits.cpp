@@ -1,20 +1,14 @@
-// GameController: buying units, and the Drag machine's steps forwarded to
-// the prepare-phase drag (PrepareDrag).
-#include "ads/AdsTools.h"
-#include "analytics/AFRecorder.h"
+// GameController: the saved army, and the buying and dragging operations
+// forwarded to the unit shop (UnitShop) and the prepare drag (PrepareDrag).
 #include "battle/GridManager.h"
-#include "battle/Sides.h"
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
-#include "economy/ConfigManager.h"
 #include "economy/PlayerData.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "flow/GameController.h"
+#include "ui/BasePage.h"
 
-#include <algorithm>
-
-using engine::Ref;
 using engine::Vector3;
 
 // ---------------------------------------------------------------------------

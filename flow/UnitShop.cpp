@@ -4,11 +4,13 @@
 #include "analytics/AFRecorder.h"
 #include "battle/GridManager.h"
 #include "battle/UnitCamp.h"
+#include "battle/UnitManager.h"
 #include "economy/ArmsConfig.h"
 #include "economy/ConfigManager.h"
 #include "economy/PlayerData.h"
 #include "engine/core/Log.h"
 #include "flow/GameController.h"
+#include "ui/BasePage.h"
 
 #include <algorithm>
 #include <map>
@@ -139,4 +141,25 @@ void UnitShop::CreateUnit_Debug(const ArmsConfig& config)
     Vector3 pos;
     if (game.PlayerGrid()->GetEmptyPosition(pos, static_cast<ArmType>(config.Type)))
         CreateUnitAndUpdateData(pos, config.Id);
+}
+
+void UnitShop::ClearUnit_Debug()
+{
+    PlayerData::ClearUnit_Debug();
+    game.PlayerTeam()->Clear();
+    GridManager* grid = game.PlayerGrid();
+    auto units = PlayerData::units();
+    for (int i = 0; i < PlayerData::MaxCount; ++i) {
+        Vector3 pos = grid->GetPos(i);
+        const ArmsConfig* config = i < static_cast<int>(units.size()) && units[static_cast<size_t>(i)]
+            ? ConfigManager::GetArmsConfig(units[static_cast<size_t>(i)]->id)
+            : nullptr;
+        if (config) {
+            game.CreateUnitIn(game.PlayerTeam(), UnitCamp::Player, pos, *config);
+            grid->SetBlock(pos, true);
+        } else {
+            grid->SetBlock(pos, false);
+        }
+    }
+    game.RefreshPreparePage(); // prices and the battle button follow the army
 }

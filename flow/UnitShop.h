@@ -3,7 +3,7 @@
 // A bought unit (grade 1, paid in gold), a free batch paid by a rewarded
 // video (the level's grade and count), the level's gift (FreeWarrior) and the
 // debug menu's units; each lands in a free cell of its kind and the saved
-// army follows.
+// army follows. The debug menu's clearing rebuilds the team from the save.
 //
 // Owned by value by its GameController and never outlives it; it holds no
 // state of its own. The units it makes belong to the player's UnitManager.
@@ -34,6 +34,9 @@ public:
     void ReceiveGiveUnit();
     // The debug menu's unit: one of `config` in the first free cell of its kind.
     void CreateUnit_Debug(const ArmsConfig& config);
+    // The debug menu's clearing: the saved army emptied by the player data,
+    // the player team rebuilt from it.
+    void ClearUnit_Debug();
 
 private:
     GameController& game;
