@@ -5,6 +5,7 @@
 #include "engine/core/LoadReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "flow/bridge/GameEvent.h"
 #include "ui/UITools.h"
 
 #include <exception>
@@ -32,6 +33,28 @@ void AudioManager::Awake()
 {
     instance = this;
     UpdateVolume();
+    engine::Ref<AudioManager> self(this);
+    enterPrepareToken = GameEvent::RegistEvent(GameEventCode::OnEnterPrepare, [self](const std::any&) {
+        if (self)
+            self->SetBGM(self->prepareMusic);
+    });
+    exitPrepareToken = GameEvent::RegistEvent(GameEventCode::OnExitPrepare, [self](const std::any&) {
+        if (self)
+            self->SetBGM(self->battleMusic);
+    });
+    registered = true;
+}
+
+void AudioManager::OnDestroy()
+{
+    // The bus is class-wide: a destroyed manager must not be called again.
+    if (!registered)
+        return;
+    GameEvent::RemoveEvent(GameEventCode::OnEnterPrepare, enterPrepareToken);
+    GameEvent::RemoveEvent(GameEventCode::OnExitPrepare, exitPrepareToken);
+    registered = false;
+    if (instance.Get() == this)
+        Backend().StopMusic(musicFade);
 }
 
 void AudioManager::UpdateVolume()
@@ -50,8 +73,8 @@ void AudioManager::PlayOneShot(const std::string& clipName)
             return;
         }
         std::string error;
-        // The setting is the backend's master volume; the shot plays at full level under it.
-        if (!Backend().PlayOneShot(*loaded, 1.0f, error))
+        // The setting is the backend's master volume; the shot plays at effectVolume under it.
+        if (!Backend().PlayOneShot(*loaded, effectVolume, error))
             engine::Log("sound '" + clipName + "' cannot be played: " + error);
     } catch (const std::exception& e) {
         engine::Log("sound '" + clipName + "' failed: " + e.what());
@@ -61,9 +84,12 @@ void AudioManager::PlayOneShot(const std::string& clipName)
 void AudioManager::SetBGM(const std::string& clipName)
 {
     try {
-        if (ABManager::I().LoadAudioClip(clipName))
+        if (std::shared_ptr<const engine::AudioClip> loaded = ABManager::I().LoadAudioClip(clipName)) {
             clip = clipName;
-        else if (engine::LoadReport::Add("bundle 'audio': sound '" + clipName + "'"))
+            std::string error;
+            if (!Backend().PlayMusic(*loaded, musicVolume, musicFade, error))
+                engine::Log("music '" + clipName + "' cannot be played: " + error);
+        } else if (engine::LoadReport::Add("bundle 'audio': sound '" + clipName + "'"))
             engine::Log("sound '" + clipName + "' cannot be loaded: no such clip in bundle 'audio'");
     } catch (const std::exception& e) {
         engine::Log("sound '" + clipName + "' failed: " + e.what());
@@ -79,5 +105,10 @@ void AudioManager::Register()
     };
     engine::RegisterType<AudioManager>("AudioManager")
         .Field("audioClip", &AudioManager::audioClip)
+        .Field("prepareMusic", &AudioManager::prepareMusic)
+        .Field("battleMusic", &AudioManager::battleMusic)
+        .Field("musicVolume", &AudioManager::musicVolume)
+        .Field("musicFade", &AudioManager::musicFade)
+        .Field("effectVolume", &AudioManager::effectVolume)
         .Method("UpdateVolume", &AudioManager::UpdateVolume);
 }

@@ -1,9 +1,11 @@
 #pragma once
-// One-shot sound effects of the whole game, played through one audio backend
+// Sound effects and background music of the whole game, played through one audio backend
 // (the engine's SDL mixer on a device; a silent recorder headless and in
 // tests, the default). Clips come from the audio bundle by name. Publishes
 // itself in Instance when it wakes. Failures (missing clip, undecodable
-// bytes) are printed as debug lines; the caller goes on.
+// bytes) are printed as debug lines; the caller goes on. The music follows
+// the phases: prepareMusic from OnEnterPrepare, battleMusic from
+// OnExitPrepare (the battle's start), cross-faded over musicFade seconds.
 #include "engine/core/Audio.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -22,19 +24,31 @@ public:
 
     std::string audioClip; // template value, read by no rule
     float volume = 1;      // the game's sound volume, 0..1; the backend's master volume
+    // Scene values: the two music loops, their level and fade, and the
+    // level of each one-shot under the master volume. Effects play below
+    // full scale so that a volley of them does not clip the mix.
+    std::string prepareMusic = "BGM_Prepare";
+    std::string battleMusic = "BGM_Battle";
+    float musicVolume = 0.4f;
+    float musicFade = 1.0f; // seconds
+    float effectVolume = 0.5f;
     const std::string& Clip() const { return clip; }
 
     void PlayOneShot(const std::string& clipName);
-    // Sets the source's clip; does not start playback.
+    // Makes the named clip the background music: it loops, fading in while
+    // the music before fades out. An unknown clip leaves the music as it was.
     void SetBGM(const std::string& clipName);
     // volume := GameSetting::Volume(), set as the backend's master volume at
     // once (also when a backend is installed later).
     void UpdateVolume();
 
     void Awake() override;
+    void OnDestroy() override;
     static void Register();
 
 private:
     std::string clip;
+    int enterPrepareToken = 0, exitPrepareToken = 0;
+    bool registered = false;
     static inline engine::Ref<AudioManager> instance;
 };

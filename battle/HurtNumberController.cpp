@@ -81,8 +81,10 @@ void HurtNumberController::Update()
     engine::Animator* a = GetAnimator();
     if (lost > 0) {
         shown = symbol + MathTool::GetGameGoldText(PlayerData::GetRewardByDamage(BigDecimal(lost)));
-        if (engine::Text* t = GetText())
+        if (engine::Text* t = GetText()) {
             t->SetText(shown);
+            PlaceCoin(*t);
+        }
         if (a)
             a->SetEnabled(true);
         AnimatorTool::Replay(a, "Show");
@@ -106,6 +108,16 @@ void HurtNumberController::Update()
         if (HPBarManager::ScreenToLocal(manager->Canvas(), manager->Rect(), {screen.x, screen.y}, local))
             r->SetAnchoredPosition(local);
     }
+}
+
+void HurtNumberController::PlaceCoin(engine::Text& t)
+{
+    engine::Node* coin = t.GetNode()->Find("Coin");
+    auto* r = coin ? coin->GetComponent<engine::RectTransform>() : nullptr;
+    if (!r)
+        return;
+    float half = t.PreferredSize().x * 0.5f;
+    r->SetAnchoredPosition({-half - r->sizeDelta.x * 0.5f, r->anchoredPosition.y});
 }
 
 void HurtNumberController::Register()

@@ -61,6 +61,9 @@ private:
     bool animatorFound = false;
     engine::Ref<engine::Text> text;
     bool textFound = false;
+    // Keeps the coin (a "Coin" child of the text, if any) just left of the
+    // centred number, whatever its width.
+    void PlaceCoin(engine::Text& t);
     engine::Ref<engine::RectTransform> rect;
     std::string shown;
     int showCount = 0;

@@ -4,6 +4,7 @@
 #include "battle/AudioManager.h"
 #include "assets/ABManager.h"
 #include "battle/BattleHooks.h"
+#include "battle/CameraManager.h"
 #include "battle/HPBarController.h"
 #include "battle/HurtNumberController.h"
 #include "battle/SkillManager.h"
@@ -27,6 +28,8 @@ constexpr int32_t meleeType = 1;
 constexpr int32_t remoteType = 2;
 constexpr float crossFadeShare = 0.25f;
 constexpr float flashSeconds = 1.0f;
+// How long the white blink of a hit takes to fade out.
+constexpr float flashFadeSeconds = 0.15f;
 constexpr float fixedReachMargin = 1.0f;
 constexpr float meleeHitShare = 0.8f;
 constexpr float remoteReleaseShare = 0.3f;
@@ -182,7 +185,8 @@ void UnitController::Create(engine::Vector3 pos, UnitManager* team, UnitCamp uni
     copy->SetRotation(engine::Quaternion::Euler({0, unitCamp == UnitCamp::Enemy ? 180.0f : 0.0f, 0}));
     // A coloured disc under each unit tells the teams apart at a glance
     // (both armies wear the same uniforms grade for grade).
-    if (engine::Node* mark = copy->Find(unitCamp == UnitCamp::Enemy ? "TeamMarkEnemy" : "TeamMarkPlayer"))
+    engine::Node* mark = copy->Find(unitCamp == UnitCamp::Enemy ? "TeamMarkEnemy" : "TeamMarkPlayer");
+    if (mark)
         mark->SetActive(true);
     auto* unit = copy->GetComponent<UnitController>();
     unit->config = cfg;
@@ -193,6 +197,16 @@ void UnitController::Create(engine::Vector3 pos, UnitManager* team, UnitCamp uni
     unit->model = assets.CreateModel(cfg.Prefab, copy);
     if (!unit->model)
         unit->model = assets.CreatePlaceholderModel(copy); // the fight does not need the look
+    // The soldier wears its side's colour too (tabard, shield, plume): the
+    // model's "team" material takes the colour of the mark under its feet,
+    // which a melee clump or a hit flash would otherwise hide.
+    if (engine::MeshRenderer* markRenderer = mark ? mark->GetComponent<engine::MeshRenderer>() : nullptr) {
+        engine::Color team = markRenderer->color;
+        team.a = 1;
+        for (engine::MeshRenderer* r : copy->GetComponentsInChildren<engine::MeshRenderer>(true))
+            if (engine::Material* m = r->GetMaterial(0); m && m->name == "team")
+                m->color = team;
+    }
     // The bar and the number are feedback only: a unit fights without them.
     if (HPBarController* bar = assets.TryHPBarControllerPrefab())
         unit->hpBar = bar->Create(unit, unitCamp);
@@ -494,6 +508,37 @@ void UnitController::StartFlash()
     damgaeTime = flashSeconds;
 }
 
+void UnitController::MergePop()
+{
+    StartFlash();
+    popLeft = popSeconds;
+    StepPop();
+}
+
+void UnitController::StepPop()
+{
+    engine::Node* m = model.Get();
+    if (!m)
+        return;
+    // Up to about 1.3 in the first third, then an eased settle to 1.
+    float t = 1.0f - std::max(0.0f, popLeft) / popSeconds;
+    float s = 1.0f + 0.45f * std::sin(3.14159265f * t) * (1.0f - t);
+    m->SetLocalScale({s, s, s});
+}
+
+void UnitController::FadeFlash()
+{
+    // The overlay stays in the list for the whole flash time, but it shows
+    // only as a short white blink: a long full-body tint hides the soldier.
+    float shown = flashSeconds - damgaeTime;
+    if (!damageMat || shown > flashFadeSeconds + 0.1f)
+        return;
+    float alpha = damageMat->color.a * std::max(0.0f, 1.0f - shown / flashFadeSeconds);
+    for (engine::MeshRenderer* r : SkinnedMeshRenderers())
+        if (engine::Material* overlay = r->MaterialCount() > 1 ? r->GetMaterial(1) : nullptr)
+            overlay->color.a = alpha;
+}
+
 void UnitController::EndFlash()
 {
     for (engine::MeshRenderer* r : SkinnedMeshRenderers()) {
@@ -505,12 +550,18 @@ void UnitController::EndFlash()
 
 void UnitController::Update()
 {
+    if (popLeft > 0) {
+        popLeft -= engine::Time::deltaTime;
+        StepPop();
+    }
     if (atkClock >= 0)
         atkClock += engine::Time::deltaTime;
     if (damgaeTime > 0) {
         damgaeTime -= engine::Time::deltaTime;
         if (damgaeTime <= 0)
             EndFlash();
+        else
+            FadeFlash();
     }
 }
 
@@ -528,6 +579,8 @@ void UnitController::Dead()
         agent->SetEnabled(false);
     CrossFade("Dead");
     PlaySound(config.DeathSound);
+    if (CameraManager* cam = CameraManager::I())
+        cam->Shake(cam->killShake, cam->shakeSeconds);
     StopAllCoroutines();
 }
 

@@ -120,15 +120,23 @@ public:
     void OnDamage(UnitController* atker);
     void OnDamage();
     bool IsFlashing() const { return damgaeTime > 0; }
+    // The merge moment on the unit a merge made: a white blink and a scale
+    // pop of its model that settles back to 1 within popSeconds.
+    void MergePop();
+    bool IsPopping() const { return popLeft > 0; }
 
     void Update() override;
     void OnDestroy() override;
     static void Register();
 
 private:
+    static constexpr float popSeconds = 0.3f;
+    float popLeft = 0;
+    void StepPop();
     engine::Routine CauseDamage();
     void StartFlash();
     void EndFlash();
+    void FadeFlash();
     void FaceTarget();
     void CrossFade(const std::string& state);
     void Restart(const std::string& state);

@@ -4,7 +4,9 @@
 // components switching states by CrossFade; walkers move and turn), 30 HP-bar quads and 10 text
 // labels whose text changes every frame, for 600 frames. Each frame is
 // World::Step (animators, node transforms), SceneRenderer::Build, the labels,
-// GlRenderer::Render and the buffer swap. Prints median and worst frame time
+// GlRenderer::Render and the buffer swap. The ground is the generated
+// meadow battlefield (ground, hills, sky, props) when the model generator
+// has written it. Prints median and worst frame time
 // and splits the CPU time between our code (world step, draw list, text,
 // renderer preparation) and GL calls (submission, buffer swap).
 //
@@ -162,10 +164,31 @@ int main(int argc, char** argv) {
     cameraNode->AddComponent<Camera>()->fieldOfView = 45;
     cameraNode->SetPosition({0, 15, -15.7f});
     cameraNode->SetRotation(Quaternion::LookRotation(Normalize(Vector3{0, -15, 15.7f})));
-    auto groundMesh = std::make_shared<const Mesh>(MakePlane({40, 40}, Color::FromHex(0x7cb35a)));
-    auto* ground = world.CreateNode("Ground")->AddComponent<MeshRenderer>();
-    ground->SetMesh(groundMesh);
-    ground->SetMaterials({Material{}});
+    // The battlefield as a battle scene shows it (ground with hills and sky,
+    // edge props with shadows) when the generator wrote it; else a plane.
+    int sceneryParts = 0;
+    for (const char* name : {"Scenery/Meadow/Ground", "Scenery/Meadow/Props"}) {
+        std::filesystem::path file = root / (std::string(name) + ".model.json");
+        if (!std::filesystem::exists(file))
+            continue;
+        auto asset = std::make_shared<ModelAsset>();
+        if (!ParseModel(name, ReadAll(file), *asset, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        sceneryParts += int(asset->parts.size());
+        Node* n = CreateModelInstance(std::shared_ptr<const ModelAsset>(asset), world.CreateNode(name));
+        for (MeshRenderer* r : n->GetComponentsInChildren<MeshRenderer>(true))
+            r->castShadow = std::string(name).find("Props") != std::string::npos;
+    }
+    if (sceneryParts == 0) {
+        auto groundMesh = std::make_shared<const Mesh>(MakePlane({40, 40}, Color::FromHex(0x7cb35a)));
+        auto* ground = world.CreateNode("Ground")->AddComponent<MeshRenderer>();
+        ground->SetMesh(groundMesh);
+        ground->SetMaterials({Material{}});
+    } else {
+        std::printf("bench_render: battlefield scenery, %d model parts\n", sceneryParts);
+    }
 
     const char* states[] = {"Idle", "Walk", "Atk", "Idle", "Walk"};
     std::vector<Unit> units;

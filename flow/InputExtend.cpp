@@ -22,6 +22,11 @@ bool InputExtend::GetMouseButton(int button)
 
 bool InputExtend::GetMouseButtonDown(int button)
 {
+    // A tap can close the popup it pressed within its own frame: then
+    // nothing is under the pointer any more, but the press was the page's.
+    engine::EventSystem* es = engine::EventSystem::current();
+    if (es && es->PressStartedOverUiThisFrame())
+        return false;
     return engine::Input::GetMouseButtonDown(button) && !IsPointerOverUIObject();
 }
 

@@ -19,7 +19,9 @@
 #include "tutorial/GuideData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <vector>
 
 using engine::Vector3;
 
@@ -31,6 +33,35 @@ GridManager* PlayerGrid()
 UnitManager* PlayerTeam()
 {
     return PlayerManager::I() ? PlayerManager::I()->GetUnitManager() : nullptr;
+}
+
+// Distance along `ray` to an upright cylinder (axis through `base`, from
+// its height 0 to `height`), entering through the side or the top; < 0 if
+// the ray misses it.
+float RayToBody(const engine::Ray& ray, Vector3 base, float radius, float height)
+{
+    float best = -1;
+    auto consider = [&](float t) {
+        if (t > 0 && (best < 0 || t < best))
+            best = t;
+    };
+    const Vector3 o = ray.origin - base, d = ray.direction;
+    const float a = d.x * d.x + d.z * d.z, b = 2 * (o.x * d.x + o.z * d.z), c = o.x * o.x + o.z * o.z - radius * radius;
+    if (a > 1e-8f && b * b - 4 * a * c >= 0) {
+        const float root = std::sqrt(b * b - 4 * a * c);
+        for (float t : { (-b - root) / (2 * a), (-b + root) / (2 * a) }) {
+            const float y = o.y + t * d.y;
+            if (y >= 0 && y <= height)
+                consider(t);
+        }
+    }
+    if (std::fabs(d.y) > 1e-8f) {
+        const float t = (height - o.y) / d.y;
+        const float x = o.x + t * d.x, z = o.z + t * d.z;
+        if (x * x + z * z <= radius * radius)
+            consider(t);
+    }
+    return best;
 }
 } // namespace
 
@@ -76,12 +107,30 @@ bool PrepareDrag::RayToSelect(engine::RaycastHit& hit)
         ray, hit, std::numeric_limits<float>::infinity(), engine::Physics::GetMask({ "Select" }));
 }
 
-UnitController* PrepareDrag::UnitUnderPointer() const
+UnitController* PrepareDrag::UnitInPointedCell()
 {
     engine::RaycastHit hit;
     if (!RayToSelect(hit))
         return nullptr;
     return FindUnit(PlayerGrid()->GetIdxs(hit.point));
+}
+
+UnitController* PrepareDrag::UnitUnderPointer()
+{
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam)
+        return nullptr;
+    const engine::Ray ray = cam->ScreenPointToRay(engine::Input::mousePosition());
+    UnitController* nearest = nullptr;
+    float nearestDistance = 0;
+    for (UnitController* u : PlayerTeam()->UnitControllers()) {
+        float t = RayToBody(ray, u->GetNode()->GetPosition(), bodyRadius, std::max(1.0f, u->UIHeight()));
+        if (t > 0 && (!nearest || t < nearestDistance)) {
+            nearest = u;
+            nearestDistance = t;
+        }
+    }
+    return nearest;
 }
 
 void PrepareDrag::OnDragTarget(UnitController* unit, const engine::RaycastHit& hit)
@@ -160,6 +209,14 @@ void PrepareDrag::MergetUnit(UnitController* dragUnit, UnitController* targetUni
     if (PlayerData::IsUnlockNewUnit(*config))
         game.OpenUnitUnlockPage(*config);
     game.CreateUnitIn(PlayerTeam(), UnitCamp::Player, p, *config);
+    // The merged unit is the newest one standing on the target's cell.
+    const std::vector<UnitController*> team = PlayerTeam()->UnitControllers();
+    for (auto it = team.rbegin(); it != team.rend(); ++it)
+        if (*it != dragUnit && *it != targetUnit && (*it)->config.Id == config->Id
+            && (*it)->GetNode()->GetPosition() == p) {
+            (*it)->MergePop();
+            break;
+        }
     PlayerGrid()->SetBlock(p, true);
     dragUnit->Remove();
     targetUnit->Remove();
@@ -180,7 +237,12 @@ void PrepareDrag::FindSelectedUnit()
 {
     std::string eventName = "FindingSelectedUnit";
     if (InputExtend::GetMouseButtonDown(0)) {
-        if (UnitController* found = UnitUnderPointer()) {
+        // A press on a soldier's body picks it up; else the cell under the
+        // pointer on the selection surface decides.
+        UnitController* found = UnitUnderPointer();
+        if (!found)
+            found = UnitInPointedCell();
+        if (found) {
             selectedUnit = found;
             AFRecorder::I().DragUnit(PlayerData::level(), found->config.Type, found->config.Id);
             orginalPos = found->GetNode()->GetPosition();
@@ -324,7 +386,7 @@ engine::Routine PrepareDrag::GuidedDrag(const GuideData& step)
             co_return;
         }
         // 1. Press: only the step's own unit can be picked.
-        if (InputExtend::GetMouseButtonDown(0) && UnitUnderPointer() == unit) {
+        if (InputExtend::GetMouseButtonDown(0) && UnitInPointedCell() == unit) {
             ShowMarker(true);
             Lift(unit, origin);
             dragging = true;

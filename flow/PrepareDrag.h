@@ -37,6 +37,8 @@ public:
     // A guided merge is accepted when the dragged unit is dropped within
     // sqrt(mergeRadiusSquared) world units of its partner.
     static constexpr float mergeRadiusSquared = 10.0f;
+    // A soldier's body is about this wide around its position, world units.
+    static constexpr float bodyRadius = 0.42f;
 
     explicit PrepareDrag(GameController& owner);
 
@@ -68,8 +70,13 @@ public:
     // --- shared pieces ---
     // The player unit standing in `cell` other than `except`, or null.
     static UnitController* FindUnit(engine::Vector2Int cell, const UnitController* except = nullptr);
-    // The player unit in the cell under the pointer, or null.
-    UnitController* UnitUnderPointer() const;
+    // The player unit whose body (an upright cylinder of bodyRadius from the
+    // ground to its UIHeight, at least 1) the pointer's ray meets first; null
+    // if none.
+    static UnitController* UnitUnderPointer();
+    // The player unit in the cell of the "Select" surface under the pointer,
+    // or null.
+    static UnitController* UnitInPointedCell();
     // Places `unit` on the grid where the pointer's ray meets the ground.
     static void OnDragTarget(UnitController* unit, const engine::RaycastHit& hit);
     // Merges `dragUnit` and `targetUnit` into one unit of the next grade in

@@ -72,7 +72,8 @@ add_custom_target(mf_balancegen_update
   COMMENT "Regenerating content/config/arms.json and level.json")
 
 # modelgen: soldier, dragon and camera-rig models and animations for the "model" bundle.
-add_executable(mf_modelgen ${CMAKE_CURRENT_SOURCE_DIR}/modelgen/main.cpp ${CMAKE_CURRENT_SOURCE_DIR}/modelgen/Soldiers.cpp)
+add_executable(mf_modelgen ${CMAKE_CURRENT_SOURCE_DIR}/modelgen/main.cpp ${CMAKE_CURRENT_SOURCE_DIR}/modelgen/Soldiers.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/modelgen/Scenery.cpp)
 target_link_libraries(mf_modelgen PRIVATE mergefront_tools mergefront_engine)
 add_custom_command(OUTPUT ${mf_stamps}/models
   COMMAND mf_modelgen --config ${mf_config_dir} --out ${MF_GENERATED_DIR}

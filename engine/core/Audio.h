@@ -29,7 +29,25 @@ public:
     // already playing. Starts at 1.
     virtual void SetVolume(float volume) = 0;
     virtual float GetVolume() const = 0;
+    // Background music: loops `clip` at `volume` (0..1, under the master
+    // volume), fading in over `fadeSeconds` while the music playing before
+    // fades out over the same time. The same clip again leaves it playing.
+    // False with `error` when the clip cannot be decoded; the old music
+    // keeps playing then.
+    virtual bool PlayMusic(const AudioClip& clip, float volume, float fadeSeconds, std::string& error) = 0;
+    // Fades the music out over `fadeSeconds` (0: at once).
+    virtual void StopMusic(float fadeSeconds) = 0;
+    // Name of the clip the music plays (or fades in); empty when none.
+    virtual const std::string& MusicName() const = 0;
 };
+
+// The mix's safety net: a peak limiter over interleaved float frames
+// (`channels` samples each, in -inf..inf) that keeps every sample within
+// +-kLimiterCeiling. The gain drops at once on a peak above the ceiling and
+// recovers over about 50 ms; quiet passages pass unchanged. `gain` carries
+// the limiter's state from one block to the next (start it at 1).
+inline constexpr float kLimiterCeiling = 0.95f;
+void LimitPeaks(float* samples, int frames, int channels, int sampleRate, float& gain);
 
 // Plays nothing and remembers what it was asked to play.
 class SilentAudioBackend : public AudioBackend {
@@ -43,15 +61,28 @@ public:
     void StopAll() override { ++stopCount; }
     void SetVolume(float volume) override;
     float GetVolume() const override { return master; }
+    bool PlayMusic(const AudioClip& clip, float volume, float fadeSeconds, std::string& error) override;
+    void StopMusic(float fadeSeconds) override;
+    const std::string& MusicName() const override { return music; }
+    // Every music change, in order (the clip name; empty for a stop).
+    const std::vector<std::string>& MusicChanges() const { return musicChanges; }
+    float MusicVolume() const { return musicVolume; }
 
     const std::vector<Played>& PlayedClips() const { return played; }
-    void Clear() { played.clear(); }
+    void Clear()
+    {
+        played.clear();
+        musicChanges.clear();
+    }
     int StopCount() const { return stopCount; }
     // Clips whose bytes are missing or empty fail like a real backend would.
     bool failOnEmptyClip = true;
 
 private:
     std::vector<Played> played;
+    std::vector<std::string> musicChanges;
+    std::string music;
+    float musicVolume = 0;
     int stopCount = 0;
     float master = 1;
 };

@@ -209,6 +209,13 @@ std::string WriteModel(const ModelAsset& m) {
             }
             for (std::uint32_t i : p.mesh.indices) idx.push_back(i);
             o["mesh"] = {{"positions", pos}, {"indices", idx}};
+            // Per-vertex colours are part of the mesh: the parser reads them back.
+            if (!p.mesh.colors.empty() && p.mesh.colors.size() == p.mesh.positions.size()) {
+                json col = json::array();
+                for (Color c : p.mesh.colors)
+                    for (float v : {c.r, c.g, c.b, c.a}) col.push_back(RoundForJson(v));
+                o["mesh"]["colors"] = std::move(col);
+            }
         }
         parts.push_back(std::move(o));
     }

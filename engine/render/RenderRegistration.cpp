@@ -6,6 +6,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ModelRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/SceneLight.h"
 #include "engine/render/TrailRenderer.h"
 
 namespace engine {
@@ -20,6 +21,7 @@ void RegisterRenderTypes()
     ModelRenderer::Register();
     ParticleSystem::Register();
     TrailRenderer::Register();
+    SceneLight::Register();
     SetModelInstantiator([](const ModelAsset& model, Node* parent) { return CreateModelInstance(model, parent); });
 }
 

@@ -4,6 +4,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/core/Node.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/SceneLight.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/core/World.h"
 
@@ -22,7 +23,7 @@ std::vector<CollectorEntry>& Collectors()
     return list;
 }
 
-void Walk(const Node& node, DrawList& list)
+void Walk(const Node& node, DrawList& list, bool& lit)
 {
     if (!node.ActiveInHierarchy() || node.IsDestroyed())
         return;
@@ -36,9 +37,13 @@ void Walk(const Node& node, DrawList& list)
             p->AppendTo(list);
         else if (auto* t = dynamic_cast<TrailRenderer*>(comp))
             t->AppendTo(list);
+        else if (auto* l = dynamic_cast<SceneLight*>(comp); l && !lit) {
+            l->ApplyTo(list.camera);
+            lit = true;
+        }
     }
     for (int i = 0; i < node.ChildCount(); ++i)
-        Walk(*node.GetChild(i), list);
+        Walk(*node.GetChild(i), list, lit);
 }
 } // namespace
 
@@ -56,9 +61,10 @@ void SceneRenderer::Build(World& world, DrawList& list)
 {
     list.Clear();
     FillCamera(list);
+    bool lit = false;
     for (const auto& scene : world.Scenes())
         for (const auto& root : scene->Roots())
-            Walk(*root, list);
+            Walk(*root, list, lit);
     // Copy: a collector may add or remove collectors.
     std::vector<CollectorEntry> run = Collectors();
     for (auto& c : run)

@@ -16,20 +16,42 @@ bool SdlAudioBackend::Open(std::string& error) {
         error = std::string("SDL audio init failed: ") + SDL_GetError();
         return false;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    // Float mixing: channel sums are not clamped, so the limiter below sees
+    // the real peaks of a volley and brings them under full scale.
+    if (Mix_OpenAudio(44100, AUDIO_F32SYS, 2, 1024) != 0) {
         error = std::string("cannot open the audio device: ") + Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     channels = Mix_AllocateChannels(16);
+    Mix_ReserveChannels(MusicChannels);
+    int rate = 44100, chans = 2;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &chans);
+    limiter.rate = rate;
+    limiter.channels = chans;
+    limiter.gain = 1;
+    if (format == AUDIO_F32SYS)
+        Mix_SetPostMix(
+            [](void* user, Uint8* stream, int len) {
+                auto* l = static_cast<Limiter*>(user);
+                int frames = len / int(sizeof(float)) / std::max(1, l->channels);
+                LimitPeaks(reinterpret_cast<float*>(stream), frames, l->channels, l->rate, l->gain);
+            },
+            &limiter);
+    GroupEffectChannels();
     open = true;
     SetVolume(master);
     if (muted) Mix_Pause(-1);
     return true;
 }
 
+void SdlAudioBackend::GroupEffectChannels() { Mix_GroupChannels(MusicChannels, channels - 1, 1); }
+
 void SdlAudioBackend::Close() {
     if (!open) return;
+    music.clear();
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     for (auto& [name, c] : chunks) Mix_FreeChunk(c.chunk);
     chunks.clear();
@@ -39,19 +61,16 @@ void SdlAudioBackend::Close() {
     open = false;
 }
 
-bool SdlAudioBackend::PlayOneShot(const AudioClip& clip, float volume, std::string& error) {
-    if (!open) {
-        error = "audio device is not open";
-        return false;
-    }
+Mix_Chunk* SdlAudioBackend::Decode(const AudioClip& clip, std::string& error) {
     if (!clip.bytes || clip.bytes->empty()) {
         error = "audio clip \"" + clip.name + "\" has no data";
-        return false;
+        return nullptr;
     }
     auto it = chunks.find(clip.name);
     if (it != chunks.end() && it->second.bytes != clip.bytes && *it->second.bytes != *clip.bytes) {
         // Same name, new bytes: let go of the old sound once nothing plays it.
-        Mix_HaltChannel(-1);
+        for (int ch = 0; ch < channels; ++ch)
+            if (Mix_GetChunk(ch) == it->second.chunk) Mix_HaltChannel(ch);
         Mix_FreeChunk(it->second.chunk);
         chunks.erase(it);
         it = chunks.end();
@@ -61,20 +80,31 @@ bool SdlAudioBackend::PlayOneShot(const AudioClip& clip, float volume, std::stri
         Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
         if (!chunk) {
             error = "audio clip \"" + clip.name + "\" cannot be decoded: " + Mix_GetError();
-            return false;
+            return nullptr;
         }
         it = chunks.emplace(clip.name, Cached{clip.bytes, chunk}).first;
     }
-    int ch = Mix_PlayChannel(-1, it->second.chunk, 0);
+    return it->second.chunk;
+}
+
+bool SdlAudioBackend::PlayOneShot(const AudioClip& clip, float volume, std::string& error) {
+    if (!open) {
+        error = "audio device is not open";
+        return false;
+    }
+    Mix_Chunk* chunk = Decode(clip, error);
+    if (!chunk) return false;
+    int ch = Mix_PlayChannel(-1, chunk, 0);
     if (ch < 0 && channels < MaxChannels) {
         channels = Mix_AllocateChannels(std::min(MaxChannels, channels * 2));
-        ch = Mix_PlayChannel(-1, it->second.chunk, 0);
+        GroupEffectChannels();
+        ch = Mix_PlayChannel(-1, chunk, 0);
     }
     if (ch < 0) {
-        int oldest = Mix_GroupOldest(-1);
+        int oldest = Mix_GroupOldest(1);
         if (oldest >= 0) {
             Mix_HaltChannel(oldest);
-            ch = Mix_PlayChannel(oldest, it->second.chunk, 0);
+            ch = Mix_PlayChannel(oldest, chunk, 0);
         }
     }
     if (ch < 0) {
@@ -86,7 +116,53 @@ bool SdlAudioBackend::PlayOneShot(const AudioClip& clip, float volume, std::stri
     return true;
 }
 
+bool SdlAudioBackend::PlayMusic(const AudioClip& clip, float volume, float fadeSeconds, std::string& error) {
+    if (!open) {
+        error = "audio device is not open";
+        return false;
+    }
+    float v = std::clamp(std::isfinite(volume) ? volume : 0.0f, 0.0f, 1.0f);
+    int vol = int(std::lround(v * MIX_MAX_VOLUME));
+    int ms = std::isfinite(fadeSeconds) ? std::max(0, int(std::lround(fadeSeconds * 1000))) : 0;
+    if (clip.name == music && Mix_Playing(musicChannel)) {
+        Mix_Volume(musicChannel, vol);
+        return true;
+    }
+    Mix_Chunk* chunk = Decode(clip, error);
+    if (!chunk) return false;
+    int next = 1 - musicChannel;
+    if (Mix_Playing(musicChannel)) {
+        if (ms > 0) Mix_FadeOutChannel(musicChannel, ms);
+        else Mix_HaltChannel(musicChannel);
+    }
+    Mix_HaltChannel(next);
+    Mix_Volume(next, vol);
+    if ((ms > 0 ? Mix_FadeInChannel(next, chunk, -1, ms) : Mix_PlayChannel(next, chunk, -1)) < 0) {
+        error = std::string("cannot play \"") + clip.name + "\": " + Mix_GetError();
+        return false;
+    }
+    musicChannel = next;
+    music = clip.name;
+    return true;
+}
+
+void SdlAudioBackend::StopMusic(float fadeSeconds) {
+    music.clear();
+    if (!open) return;
+    int ms = std::isfinite(fadeSeconds) ? std::max(0, int(std::lround(fadeSeconds * 1000))) : 0;
+    for (int ch = 0; ch < MusicChannels; ++ch) {
+        if (!Mix_Playing(ch)) continue;
+        if (ms > 0) Mix_FadeOutChannel(ch, ms);
+        else Mix_HaltChannel(ch);
+    }
+}
+
+bool SdlAudioBackend::MusicPlaying() const {
+    return open && (Mix_Playing(0) || Mix_Playing(1));
+}
+
 void SdlAudioBackend::StopAll() {
+    music.clear();
     if (open) Mix_HaltChannel(-1);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
+#include "engine/core/Time.h"
+
 #include "engine/core/InputState.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -88,6 +90,8 @@ void EventSystem::SetSelectedGameObject(Node* n)
         ExecuteEvents::Execute<ISelectHandler>(n, [](ISelectHandler& h) { h.OnSelect(); });
 }
 
+bool EventSystem::PressStartedOverUiThisFrame() const { return pressOverUiFrame >= 0 && pressOverUiFrame == Time::frameCount; }
+
 void EventSystem::Process()
 {
     GameCall::Scope scope; // handlers may destroy what the pointer is over
@@ -115,6 +119,7 @@ void EventSystem::Process()
         e.eligibleForClick = true;
         e.dragging = false;
         e.rawPointerPress = Ref<Node>(over);
+        pressOverUiFrame = over ? Time::frameCount : -1;
 
         Node* selectTarget = ExecuteEvents::GetEventHandler<ISelectHandler>(over);
         if (selectTarget != selected.Get())

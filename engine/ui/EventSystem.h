@@ -142,6 +142,9 @@ public:
     void SetSelectedGameObject(Node* n);
     // Whether the pointer is over any hit-testable graphic now.
     bool IsPointerOverGameObject();
+    // Whether this frame's press began over a graphic, even one its own
+    // click has already removed (a popup closed by a tap in one frame).
+    bool PressStartedOverUiThisFrame() const;
 
     // Every graphic hit at `screenPoint`, topmost first.
     static void RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>& results);
@@ -155,6 +158,7 @@ private:
     Ref<Node> selected;
     Vector2 lastPosition;
     bool pressed = false;
+    long long pressOverUiFrame = -1;
 };
 
 // ---- template implementations ------------------------------------------------

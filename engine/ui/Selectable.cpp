@@ -38,8 +38,23 @@ void Selectable::SetInteractable(bool value)
     UpdateVisual();
 }
 
+void Selectable::ApplyPressedScale()
+{
+    bool down = pressed && interactable && pressedScale != 1;
+    if (down == scaledDown || !node)
+        return;
+    if (down) {
+        restScale = node->GetLocalScale();
+        node->SetLocalScale(restScale * pressedScale);
+    } else {
+        node->SetLocalScale(restScale);
+    }
+    scaledDown = down;
+}
+
 void Selectable::UpdateVisual()
 {
+    ApplyPressedScale();
     if (transition != Transition::ColorTint)
         return;
     if (Graphic* g = TargetGraphic())

@@ -65,6 +65,9 @@ public:
     Color normalColor = Color::White();
     Color pressedColor{0.784f, 0.784f, 0.784f, 1};
     Color disabledColor{0.784f, 0.784f, 0.784f, 0.5f};
+    // The node's scale while pressed, relative to its scale at the press
+    // ("pressedScale"; 1: no change). Buttons shrink a little under the finger.
+    float pressedScale = 1;
 
     bool IsInteractable() const { return interactable; }
     void SetInteractable(bool value);
@@ -84,6 +87,11 @@ protected:
     void UpdateVisual();
     bool pressed = false;
     bool selectedNow = false;
+
+private:
+    void ApplyPressedScale();
+    bool scaledDown = false;
+    Vector3 restScale = Vector3::One();
 };
 
 class Button : public Selectable, public IPointerClickHandler {

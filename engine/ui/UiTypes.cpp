@@ -70,6 +70,7 @@ void RegisterUiTypes()
 
     RegisterType<Selectable>("Selectable")
         .Field("interactable", &Selectable::interactable)
+        .Field("pressedScale", &Selectable::pressedScale)
         .Field("targetGraphic", &Selectable::targetGraphic)
         .Field("transition", &Selectable::transition)
         .Field("normalColor", &Selectable::normalColor)

@@ -31,7 +31,7 @@ TEST_F(BattleFixture, HitsOfOneFrameMakeOneNumberThatStaysAfterDeath)
     Frames(1);
     EXPECT_EQ(number->ShowCount(), 1);
     EXPECT_EQ(number->prevHP, foe->hp());
-    EXPECT_EQ(number->Text().rfind('$', 0), 0u);
+    EXPECT_EQ(number->Text().rfind(number->symbol, 0), 0u) << "the template's prefix (with the coin beside it)";
     std::string shown = number->Text();
     Frames(3); // no loss: the number stays
     EXPECT_EQ(number->Text(), shown);

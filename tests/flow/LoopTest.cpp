@@ -2,6 +2,7 @@
 // reward page with its two claims, the next level (or the same one again),
 // the gift, the scene change.
 #include "GameFixture.h"
+#include "battle/AudioManager.h"
 #include "battle/ConfettiManager.h"
 #include "economy/core/MathTool.h"
 #include "engine/render/ParticleSystem.h"
@@ -118,6 +119,30 @@ TEST_F(Loop, AWonBattleAdvancesTheLevelAfterThePlainClaim)
     EXPECT_EQ(Enemies()->UnitControllers().size(), 3u);
     EXPECT_EQ(Army(), Row(1008, { 10, 11, 12, 13, 14 }));
     EXPECT_TRUE(Controller()->FSMDrag()->IsEnabled());
+}
+
+// The music comes through the audio interface and follows the phases: the
+// prepare loop, the battle loop from the battle button, the prepare loop
+// again on the next level, each below full level under the volume setting.
+TEST_F(Loop, MusicFollowsPrepareAndBattle)
+{
+    WriteSave(Save(3, "0", Row(1008, { 10, 11, 12, 13, 14 })));
+    Start();
+    Frames(60 * 11); // the ad service loads its first interstitial after ten seconds
+    engine::SilentAudioBackend& audio = AudioManager::Silent();
+    ASSERT_EQ(&AudioManager::Backend(), &audio);
+    EXPECT_EQ(audio.MusicName(), "BGM_Prepare");
+    std::size_t before = audio.MusicChanges().size();
+    EXPECT_GT(audio.MusicVolume(), 0.0f);
+    EXPECT_LT(audio.MusicVolume(), 1.0f) << "the music sits under the effects";
+    TapBattle();
+    Frames(2);
+    EXPECT_EQ(audio.MusicName(), "BGM_Battle");
+    CollectPlain();
+    ASSERT_TRUE(FramesUntil([&] { return BackInPrepare(); }, 60 * 30));
+    EXPECT_EQ(audio.MusicName(), "BGM_Prepare");
+    std::vector<std::string> changes(audio.MusicChanges().begin() + std::ptrdiff_t(before), audio.MusicChanges().end());
+    EXPECT_EQ(changes, (std::vector<std::string> { "BGM_Battle", "BGM_Prepare" }));
 }
 
 TEST_F(Loop, ALostBattleRepeatsTheLevelWithTheWholeArmy)

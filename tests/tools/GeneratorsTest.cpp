@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -75,7 +76,8 @@ TEST(SynthTest, EverySoundIsADistinctDeterministicWaveFile)
 {
     using S = tools::SoundStyle;
     std::set<std::string> seen;
-    for (S style : {S::Click, S::Merge, S::Gold, S::Victory, S::Fail, S::MeleeAttack, S::RangedAttack, S::Death}) {
+    for (S style :
+         {S::Click, S::Merge, S::Gold, S::Victory, S::Fail, S::MeleeAttack, S::RangedAttack, S::Death, S::RangedDeath}) {
         SCOPED_TRACE(int(style));
         std::vector<float> samples = tools::Synthesize(style, 3);
         ASSERT_FALSE(samples.empty());
@@ -83,7 +85,8 @@ TEST(SynthTest, EverySoundIsADistinctDeterministicWaveFile)
         float peak = 0;
         for (float v : samples)
             peak = std::max(peak, std::fabs(v));
-        EXPECT_NEAR(peak, 0.8f, 0.01f);
+        EXPECT_LE(peak, tools::kEffectPeak);
+        EXPECT_GT(peak, 0.1f);
         EXPECT_LT(samples.size(), std::size_t(2 * tools::kSampleRate)) << "sound effects stay short";
         EXPECT_LT(std::fabs(samples.back()), 1e-3f) << "ends in silence, no click";
 
@@ -99,6 +102,103 @@ TEST(SynthTest, EverySoundIsADistinctDeterministicWaveFile)
         EXPECT_TRUE(seen.insert(wav).second);
     }
     EXPECT_NE(tools::Synthesize(S::MeleeAttack, 1), tools::Synthesize(S::MeleeAttack, 10));
+}
+
+// The shipped sounds as the bundle has them: effects equally loud, none
+// clipped or identical, tonal ones without a step where notes meet, and
+// music loops that join their end to their start.
+float Rms(const std::vector<float>& s)
+{
+    double sum = 0;
+    for (float v : s)
+        sum += double(v) * v;
+    return s.empty() ? 0 : float(std::sqrt(sum / double(s.size())));
+}
+
+// Worst click: the largest sample-to-sample step against the mean step
+// size around it (64 samples each side). A tone, however bright, moves
+// about evenly; a note cut off or started with a jump makes one step many
+// times its neighbours.
+float WorstClick(const std::vector<float>& s)
+{
+    const std::size_t w = 64;
+    std::vector<float> d(s.size() > 1 ? s.size() - 1 : 0);
+    for (std::size_t i = 0; i < d.size(); ++i)
+        d[i] = std::fabs(s[i + 1] - s[i]);
+    float worst = 0;
+    for (std::size_t i = w; i + w < d.size(); ++i) {
+        if (d[i] < 2e-3f)
+            continue;  // rounding noise in a quiet tail
+        double around = 0;
+        for (std::size_t k = i - w; k <= i + w; ++k)
+            around += k == i ? 0 : d[k];
+        worst = std::max(worst, float(d[i] / (around / double(2 * w) + 1e-4)));
+    }
+    return worst;
+}
+
+TEST(SoundAnalysis, EffectsAreLevelledDistinctAndClickFree)
+{
+    using S = tools::SoundStyle;
+    struct Case {
+        S style;
+        int variant;
+        bool tonal;  // notes and bells only: no noise bursts
+    };
+    std::vector<Case> cases = {{S::Click, 1, false}, {S::Merge, 1, false}, {S::Gold, 1, true},
+                               {S::Victory, 1, true}, {S::Fail, 1, true}};
+    for (int g : {1, 5, 10, 20})
+        for (S s : {S::MeleeAttack, S::RangedAttack, S::Death, S::RangedDeath})
+            cases.push_back({s, g, false});
+    // The measure itself: a tone cut off mid-swing is a click.
+    std::vector<float> cut(4410, 0.0f);
+    for (std::size_t i = 0; i < 2205; ++i)
+        cut[i] = 0.3f * std::sin(float(i) * 0.06f);
+    ASSERT_GT(WorstClick(cut), 12.0f);
+    std::set<std::vector<float>> seen;
+    float quietest = 1, loudest = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("style " + std::to_string(int(c.style)) + " grade " + std::to_string(c.variant));
+        std::vector<float> s = tools::Synthesize(c.style, c.variant);
+        float peak = 0;
+        for (float v : s)
+            peak = std::max(peak, std::fabs(v));
+        EXPECT_LE(peak, tools::kEffectPeak) << "headroom below full scale";
+        float rms = Rms(s);
+        quietest = std::min(quietest, rms);
+        loudest = std::max(loudest, rms);
+        if (c.tonal) {
+            EXPECT_LT(WorstClick(s), 12.0f) << "a step where notes join";
+        }
+        EXPECT_TRUE(seen.insert(s).second) << "two sounds are the same";
+    }
+    EXPECT_LT(20 * std::log10(loudest / quietest), 6.0f) << "every effect within +-3 dB of the others";
+    EXPECT_NE(tools::Synthesize(S::Death, 1), tools::Synthesize(S::RangedDeath, 1)) << "each kind dies its own way";
+}
+
+TEST(SoundAnalysis, MusicLoopsJoinWithoutAStepAndSitUnderFullScale)
+{
+    std::vector<float> prepare = tools::SynthesizeMusic(tools::MusicStyle::Prepare);
+    std::vector<float> battle = tools::SynthesizeMusic(tools::MusicStyle::Battle);
+    EXPECT_NE(prepare, battle);
+    for (const std::vector<float>* loop : {&prepare, &battle}) {
+        ASSERT_GT(loop->size(), std::size_t(5 * tools::kMusicSampleRate)) << "a loop of several bars";
+        EXPECT_EQ(*loop, loop == &prepare ? tools::SynthesizeMusic(tools::MusicStyle::Prepare)
+                                          : tools::SynthesizeMusic(tools::MusicStyle::Battle));
+        float peak = 0, step = 0;
+        for (std::size_t i = 0; i < loop->size(); ++i) {
+            peak = std::max(peak, std::fabs((*loop)[i]));
+            if (i > 0)
+                step = std::max(step, std::fabs((*loop)[i] - (*loop)[i - 1]));
+        }
+        EXPECT_LE(peak, 0.9f);
+        EXPECT_GT(Rms(*loop), 0.05f) << "audible";
+        // The wrap from the last sample to the first is no bigger a step than
+        // the music takes anywhere inside the loop.
+        EXPECT_LE(std::fabs(loop->front() - loop->back()), step);
+        std::string wav = tools::EncodeWav(*loop, tools::kMusicSampleRate);
+        EXPECT_EQ(U32(wav, 24), std::uint32_t(tools::kMusicSampleRate));
+    }
 }
 
 class GameNamesTest : public ::testing::Test {

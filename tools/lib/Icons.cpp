@@ -49,20 +49,6 @@ void DrawShield(Canvas& c, Rgba base, Rgba rim)
     });
 }
 
-void DrawStars(Canvas& c, int count, int slots, Rgba fill)
-{
-    const float spacing = 0.27f, radius = 0.13f;
-    float left = -spacing * (slots - 1) / 2;
-    for (int i = 0; i < slots; ++i) {
-        V2 centre = {left + spacing * i, -0.80f};
-        bool lit = i < count;
-        Rgba colour = lit ? fill : Rgba{0.35f, 0.33f, 0.36f, 0.85f};
-        c.DrawOutlined([&](V2 p) { return SdStar(p, centre, radius, 0.48f); },
-                       [&](V2 p) { return Shade(colour, 1.1f - 0.4f * (p.y - centre.y + radius) / (2 * radius)); },
-                       kInk, 0.03f);
-    }
-}
-
 void DrawSword(Canvas& c, V2 at)
 {
     auto frame = [at](V2 p) { return Rotate(p - at, -kPi / 4); };
@@ -163,6 +149,39 @@ void DrawCastle(Canvas& c, V2 at, float s, Rgba wall, Rgba flag)
     c.Fill(window, {0.20f, 0.16f, 0.14f, 1});
 }
 
+// The grade as a number in a round badge, the notation the field's badges
+// use: stars that repeat every five grades made grade 6 look like grade 1.
+// Digits are seven-segment strokes (the rasteriser has no font).
+void DrawGradeBadge(Canvas& c, int grade, V2 centre, float radius, Rgba fill, Rgba ink)
+{
+    c.Fill([&](V2 p) { return SdCircle(p, centre, radius + 0.04f); }, kInk);
+    c.Draw([&](V2 p) { return SdCircle(p, centre, radius); },
+           [&](V2 p) { return Shade(fill, 1.12f - 0.3f * (p.y - centre.y + radius) / (2 * radius)); });
+    static const char* const segments[10] = {"abcdef", "bc", "abged", "abgcd", "fgbc", "afgcd", "afgedc", "abc", "abcdefg", "abcdfg"};
+    std::string digits = std::to_string(std::clamp(grade, 0, 99));
+    const float h = radius * 1.05f, hw = h * 0.27f, hh = h * 0.5f, stroke = h * 0.085f;
+    const float pitch = hw * 2 + stroke * 3.2f;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        float cx = centre.x + (float(i) - float(digits.size() - 1) * 0.5f) * pitch, cy = centre.y;
+        auto digit = [&, on = std::string(segments[digits[i] - '0'])](V2 p) {
+            float d = 1e9f;
+            auto seg = [&](char name, V2 a, V2 b) {
+                if (on.find(name) != std::string::npos)
+                    d = Union(d, SdCapsule(p, a, b, stroke));
+            };
+            seg('a', {cx - hw, cy - hh}, {cx + hw, cy - hh});
+            seg('b', {cx + hw, cy - hh}, {cx + hw, cy});
+            seg('c', {cx + hw, cy}, {cx + hw, cy + hh});
+            seg('d', {cx - hw, cy + hh}, {cx + hw, cy + hh});
+            seg('e', {cx - hw, cy}, {cx - hw, cy + hh});
+            seg('f', {cx - hw, cy - hh}, {cx - hw, cy});
+            seg('g', {cx - hw, cy}, {cx + hw, cy});
+            return d;
+        };
+        c.Fill(digit, ink);
+    }
+}
+
 } // namespace
 
 std::string UnitIconPng(int type, int grade, int size)
@@ -176,7 +195,7 @@ std::string UnitIconPng(int type, int grade, int size)
         DrawBow(c, {0.0f, 0.14f});
     else
         DrawSword(c, {0.0f, 0.12f});
-    DrawStars(c, (std::max(grade, 1) - 1) % 5 + 1, 5, {1.0f, 0.84f, 0.22f, 1});
+    DrawGradeBadge(c, std::max(grade, 1), {0.0f, -0.62f}, 0.3f, {1.0f, 0.84f, 0.22f, 1}, kInk);
     return c.EncodePng();
 }
 
@@ -188,7 +207,7 @@ std::string LockIconPng(int type, int grade, int size)
     Canvas c(size, size);
     DrawShield(c, {0.42f, 0.43f, 0.46f, 1}, {0.30f, 0.31f, 0.34f, 1});
     DrawPadlock(c, {0.0f, 0.0f});
-    DrawStars(c, 0, (std::max(grade, 1) - 1) % 5 + 1, {});
+    DrawGradeBadge(c, std::max(grade, 1), {0.0f, -0.62f}, 0.3f, {0.62f, 0.62f, 0.64f, 1}, kInk);
     return c.EncodePng();
 }
 
@@ -206,8 +225,130 @@ std::string LevelSmallIconPng(const std::string& name, int size)
     return c.EncodePng();
 }
 
+namespace {
+
+// The battle place a big icon stands for, from the trailing digit of its
+// name ("BigIcon_BattleScene2" is the desert): 0 when the name has none.
+int PlaceOf(const std::string& name)
+{
+    if (name.rfind("BigIcon_BattleScene", 0) != 0 || name.size() != 20)
+        return 0;
+    char d = name.back();
+    return d >= '1' && d <= '3' ? d - '0' : 0;
+}
+
+// A landscape card of one of the three battle places: the same sky, ground
+// and props the battle scene shows, so the "new battlefield" notice shows
+// where the next fights happen.
+std::string PlaceIconPng(int place)
+{
+    Canvas c(kLevelBigIconWidth, kLevelBigIconHeight);
+    float w = kLevelBigIconWidth / c.Scale() / 2, h = 1.0f;
+    auto card = [&](V2 p) { return SdBox(p, { 0, 0 }, { w - 0.04f, h - 0.04f }, 0.16f); };
+    auto inside = [&](V2 p) { return card(p) + 0.07f; };
+    struct Look {
+        Rgba skyTop, skyLow, far, near, ground, path, sun;
+    };
+    const Look looks[3] = {
+        { { 0.35f, 0.65f, 0.91f, 1 }, { 0.83f, 0.93f, 0.98f, 1 }, { 0.50f, 0.66f, 0.63f, 1 },
+            { 0.25f, 0.49f, 0.23f, 1 }, { 0.36f, 0.62f, 0.25f, 1 }, { 0.64f, 0.47f, 0.29f, 1 },
+            { 1.0f, 0.95f, 0.70f, 0.95f } },
+        { { 0.31f, 0.58f, 0.84f, 1 }, { 0.96f, 0.87f, 0.70f, 1 }, { 0.90f, 0.75f, 0.57f, 1 },
+            { 0.75f, 0.54f, 0.31f, 1 }, { 0.85f, 0.71f, 0.45f, 1 }, { 0.66f, 0.46f, 0.26f, 1 },
+            { 1.0f, 0.90f, 0.55f, 1 } },
+        { { 0.49f, 0.61f, 0.75f, 1 }, { 0.89f, 0.92f, 0.95f, 1 }, { 0.68f, 0.75f, 0.83f, 1 },
+            { 0.80f, 0.85f, 0.91f, 1 }, { 0.90f, 0.93f, 0.97f, 1 }, { 0.55f, 0.51f, 0.48f, 1 },
+            { 1.0f, 1.0f, 0.95f, 0.8f } },
+    };
+    const Look& k = looks[place - 1];
+    c.Fill([&](V2 p) { return card(p) - 0.02f; }, kInk);
+    c.Fill(card, { 0.96f, 0.78f, 0.30f, 1 });
+    c.Draw(inside, [&](V2 p) { return Mix(k.skyTop, k.skyLow, std::clamp((p.y + 1) / 1.3f, 0.0f, 1.0f)); });
+    c.Fill(
+        [&](V2 p) {
+            return Intersect(inside(p), SdCircle(p, { w * 0.5f, -0.5f }, place == 2 ? 0.26f : 0.2f));
+        },
+        k.sun);
+    auto band = [&](float base, float amp, float freq, float phase) {
+        return [=](V2 p) { return Intersect(inside(p), (base + amp * std::sin(p.x * freq + phase)) - p.y); };
+    };
+    c.Fill(band(0.0f, 0.12f, 2.3f, 0.7f), k.far);
+    c.Fill(band(0.18f, 0.09f, 3.1f, 2.1f), k.near);
+    c.Fill(band(0.3f, 0.02f, 5.0f, 0.0f), k.ground);
+    // The dirt path running from the viewer into the field.
+    c.Fill(
+        [&](V2 p) {
+            return Intersect(inside(p), SdTriangle(p, { -0.55f, 1.0f }, { 0.35f, 1.0f }, { -0.05f, 0.3f }));
+        },
+        k.path);
+    auto prop = [&](V2 at, float s) {
+        if (place == 1) {
+            c.Fill(
+                [&](V2 p) {
+                    return SdBox(p, at + V2 { 0, -0.1f * s }, { 0.035f * s, 0.14f * s }, 0.01f);
+                },
+                { 0.45f, 0.30f, 0.18f, 1 });
+            c.DrawOutlined(
+                [&](V2 p) {
+                    return SdCircle(p, at + V2 { 0, -0.32f * s }, 0.19f * s);
+                },
+                [&](V2 p) {
+                    return Shade({ 0.30f, 0.60f, 0.24f, 1 }, 1.15f - 0.3f * (p.y - at.y + 0.5f * s) / s);
+                },
+                kInk, 0.02f);
+        } else if (place == 2) {
+            auto cactus = [&](V2 p) {
+                float trunk = SdCapsule(p, at, at + V2 { 0, -0.5f * s }, 0.06f * s);
+                float arm
+                    = SdCapsule(p, at + V2 { 0.13f * s, -0.28f * s }, at + V2 { 0.13f * s, -0.42f * s }, 0.04f * s);
+                float link = SdCapsule(p, at + V2 { 0, -0.25f * s }, at + V2 { 0.13f * s, -0.28f * s }, 0.04f * s);
+                return Union(trunk, Union(arm, link));
+            };
+            c.DrawOutlined(
+                cactus,
+                [](V2) {
+                    return Rgba { 0.33f, 0.56f, 0.25f, 1 };
+                },
+                kInk, 0.02f);
+        } else {
+            c.Fill(
+                [&](V2 p) {
+                    return SdBox(p, at + V2 { 0, -0.04f * s }, { 0.03f * s, 0.06f * s }, 0.01f);
+                },
+                { 0.37f, 0.25f, 0.19f, 1 });
+            for (int i = 0; i < 3; ++i) {
+                float y = -0.1f * s - 0.15f * s * float(i), half = (0.2f - 0.05f * float(i)) * s;
+                c.DrawOutlined(
+                    [&](V2 p) {
+                        return SdTriangle(p, at + V2 { -half, y }, at + V2 { half, y }, at + V2 { 0, y - 0.24f * s });
+                    },
+                    [](V2) {
+                        return Rgba { 0.20f, 0.40f, 0.29f, 1 };
+                    },
+                    kInk, 0.015f);
+                c.Fill(
+                    [&](V2 p) {
+                        return SdTriangle(p, at + V2 { -half * 0.45f, y - 0.13f * s },
+                            at + V2 { half * 0.45f, y - 0.13f * s }, at + V2 { 0, y - 0.24f * s });
+                    },
+                    { 0.96f, 0.97f, 1.0f, 1 });
+            }
+        }
+    };
+    prop({ -w * 0.72f, 0.55f }, 1.1f);
+    prop({ -w * 0.45f, 0.4f }, 0.8f);
+    prop({ w * 0.55f, 0.5f }, 1.0f);
+    prop({ w * 0.8f, 0.62f }, 1.2f);
+    DrawCastle(c, { w * 0.05f, 0.22f }, 0.42f, { 0.84f, 0.82f, 0.78f, 1 }, { 0.95f, 0.3f, 0.2f, 1 });
+    return c.EncodePng();
+}
+
+} // namespace
+
 std::string LevelBigIconPng(const std::string& name)
 {
+    if (int place = PlaceOf(name))
+        return PlaceIconPng(place);
     Canvas c(kLevelBigIconWidth, kLevelBigIconHeight);
     float hue = HueOf(name);
     float w = kLevelBigIconWidth / c.Scale() / 2, h = 1.0f;

@@ -13,10 +13,16 @@ constexpr Color Hex(std::uint32_t rgb) { return Color::FromHex(rgb); }
 
 Color Shade(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
-// One accent colour per grade (plumes, tunics, capes, robes).
-constexpr std::uint32_t accent[20] = {0xa33b2b, 0x3b6ea3, 0x4f8a3a, 0xb08a2e, 0x8a2f5c, 0x2f8a86, 0xc0602a,
-                                      0x4b3f99, 0x2b5fa8, 0xb02b2b, 0xeeeeee, 0x2b8a4f, 0xc0202f, 0xf5f0e0,
-                                      0x6a2bb8, 0x1f8a7a, 0x8a1020, 0xd04a10, 0x5020a0, 0xf0c030};
+// One cloth colour per grade (tunics, sleeves, robes). Earth tones only:
+// blue and red belong to the teams, and grades read by silhouette.
+constexpr std::uint32_t accent[20] = {0x7a6a52, 0x8a7650, 0x6a6e52, 0x9a8660, 0x5e5448, 0x767060, 0x8a7a62,
+                                      0x6a5a46, 0x9a9078, 0xa08458, 0x74726c, 0x605846, 0x8a6e4c, 0xb0a27e,
+                                      0x544c42, 0x7c7462, 0x6a5240, 0x928066, 0x5a5450, 0xc0a060};
+
+// Team parts (tabard, shield face, plume, hood, hat) are near-white in the
+// "team" material; the unit tints that material with its side's colour.
+constexpr Color teamWhite{0.96f, 0.96f, 0.96f, 1};
+constexpr Color teamShade{0.78f, 0.78f, 0.78f, 1};
 
 struct Builder {
     ModelAsset m;
@@ -47,6 +53,7 @@ struct Builder {
         return Part(joint, PartShape::Box, size, pos, color, rot);
     }
     void Glow(ModelPart& p) { p.material = 1; }
+    void Team(ModelPart& p) { p.material = 2; }
 };
 
 void AddMaterials(ModelAsset& m) {
@@ -55,7 +62,11 @@ void AddMaterials(ModelAsset& m) {
     Material glow;
     glow.name = "glow";
     glow.shader = ShaderKind::Unlit;
-    m.materials = {body, glow};
+    // Drawn blue (the player's side) wherever nobody tints it.
+    Material team;
+    team.name = "team";
+    team.color = Color::FromHex(0x3f7fe8);
+    m.materials = {body, glow, team};
 }
 
 bool Has(const std::string& s, const char* word) { return s.find(word) != std::string::npos; }
@@ -269,18 +280,20 @@ ModelAsset BuildSoldier(const SoldierSpec& spec) {
     // Pelvis, belt, torso.
     b.Box("Hips", {0.38f, 0.18f, 0.24f}, {0, 0.0f, 0}, spec.ranged ? leather : Shade(cloth, 0.8f));
     if (mage) {
-        auto& robe = b.Part("Hips", PartShape::Frustum, {0.62f, 0.62f, 0.5f}, {0, -0.28f, 0}, metal);
+        auto& robe = b.Part("Hips", PartShape::Frustum, {0.62f, 0.62f, 0.5f}, {0, -0.28f, 0}, teamShade);
         robe.taper = 0.62f;
+        b.Team(robe);
         b.Part("Hips", PartShape::Frustum, {0.64f, 0.06f, 0.52f}, {0, -0.57f, 0}, trim).taper = 0.97f;
     }
     b.Box("Torso", {0.44f, 0.5f, 0.27f}, {0, 0.25f, 0}, mage ? metal : (spec.ranged ? Shade(cloth, 0.9f) : cloth));
     if (!spec.ranged) {
         // Breastplate and tabard.
         b.Box("Torso", {0.46f, 0.34f, 0.29f}, {0, 0.32f, 0}, metal);
-        if (tier >= 1) b.Box("Torso", {0.2f, 0.3f, 0.02f}, {0, 0.28f, 0.15f}, cloth);
+        b.Team(b.Box("Torso", {0.26f, 0.5f, 0.02f}, {0, 0.22f, 0.155f}, teamWhite));
+        b.Team(b.Box("Torso", {0.3f, 0.46f, 0.02f}, {0, 0.26f, -0.155f}, teamWhite));
         if (tier >= 2) b.Box("Torso", {0.06f, 0.22f, 0.015f}, {0, 0.3f, 0.162f}, trim);
     } else if (!mage) {
-        b.Box("Torso", {0.46f, 0.28f, 0.29f}, {0, 0.3f, 0}, metal);  // jerkin
+        b.Team(b.Box("Torso", {0.46f, 0.28f, 0.29f}, {0, 0.3f, 0}, teamWhite));  // jerkin
         b.Box("Torso", {0.07f, 0.52f, 0.3f}, {0.1f, 0.26f, 0}, leather, {0, 0, -40});  // strap
     } else {
         b.Box("Torso", {0.12f, 0.5f, 0.02f}, {0, 0.25f, 0.14f}, trim);  // robe trim
@@ -290,13 +303,13 @@ ModelAsset BuildSoldier(const SoldierSpec& spec) {
 
     // Cape from mid grades.
     if ((!spec.ranged && g >= 10) || (mage && g >= 15)) {
-        b.Box("Torso", {0.42f, 0.9f, 0.03f}, {0, 0.05f, -0.16f}, Shade(acc, 0.85f), {6, 0, 0});
+        b.Team(b.Box("Torso", {0.42f, 0.9f, 0.03f}, {0, 0.05f, -0.16f}, teamShade, {6, 0, 0}));
         b.Box("Torso", {0.46f, 0.06f, 0.06f}, {0, 0.5f, -0.15f}, trim);
     }
 
     // Quiver for archers.
     if (weapon == Weapon::Bow) {
-        b.Part("Torso", PartShape::Cylinder, {0.12f, 0.45f, 0.12f}, {-0.08f, 0.32f, -0.2f}, leather, {0, 0, 20});
+        b.Team(b.Part("Torso", PartShape::Cylinder, {0.14f, 0.45f, 0.14f}, {-0.08f, 0.32f, -0.2f}, teamShade, {0, 0, 20}));
         for (int i = 0; i < 3; ++i)
             b.Part("Torso", PartShape::Cone, {0.05f, 0.1f, 0.05f}, {-0.16f + 0.03f * float(i), 0.6f, -0.2f}, Hex(0xf0f0f0), {0, 0, 20});
     }
@@ -328,7 +341,7 @@ ModelAsset BuildSoldier(const SoldierSpec& spec) {
             b.Box("Head", {0.34f, 0.04f, 0.34f}, {0, full ? 0.05f : 0.24f, 0}, trim);  // rim
             if (g >= 5) {
                 float h = g >= 10 ? 0.2f : 0.12f;
-                b.Box("Head", {0.06f, h, g >= 10 ? 0.38f : 0.26f}, {0, 0.36f + h * 0.5f, -0.03f}, acc);  // crest
+                b.Team(b.Box("Head", {0.06f, h, g >= 10 ? 0.38f : 0.26f}, {0, 0.36f + h * 0.5f, -0.03f}, teamWhite));  // crest
             }
             if (g >= 13 && g < 17) {
                 for (int i = 0; i < 5; ++i) {
@@ -345,17 +358,20 @@ ModelAsset BuildSoldier(const SoldierSpec& spec) {
     } else if (weapon == Weapon::Bow) {
         b.Box("Head", {0.31f, 0.14f, 0.31f}, {0, 0.32f, -0.01f}, g == 1 ? hair : Shade(metal, 0.9f));
         if (g >= 2) {
-            b.Box("Head", {0.31f, 0.3f, 0.06f}, {0, 0.2f, -0.14f}, Shade(metal, 0.9f));  // hood back
-            b.Part("Head", PartShape::Cone, {0.18f, 0.16f, 0.18f}, {0, 0.42f, -0.08f}, Shade(metal, 0.9f), {-35, 0, 0});
+            b.Team(b.Box("Head", {0.31f, 0.3f, 0.06f}, {0, 0.2f, -0.14f}, teamShade));  // hood back
+            b.Team(b.Part("Head", PartShape::Cone, {0.18f, 0.16f, 0.18f}, {0, 0.42f, -0.08f}, teamShade, {-35, 0, 0}));
         }
         if (g >= 5) b.Box("Head", {0.04f, 0.16f, 0.02f}, {0.12f, 0.44f, -0.05f}, acc, {0, 0, -25});  // feather
     } else if (weapon == Weapon::Crossbow) {
         b.Part("Head", PartShape::Cylinder, {0.46f, 0.03f, 0.46f}, {0, 0.31f, 0}, leather);  // brim
-        b.Part("Head", PartShape::Frustum, {0.3f, 0.14f, 0.3f}, {0, 0.39f, 0}, Shade(acc, 0.8f)).taper = 0.85f;
+        auto& crown = b.Part("Head", PartShape::Frustum, {0.3f, 0.14f, 0.3f}, {0, 0.39f, 0}, teamWhite);
+        crown.taper = 0.85f;
+        b.Team(crown);
         b.Box("Head", {0.05f, 0.2f, 0.02f}, {-0.12f, 0.48f, -0.06f}, trim, {0, 0, 20});
     } else {
-        auto& hat = b.Part("Head", PartShape::Cone, {0.36f, 0.5f, 0.36f}, {0, 0.55f, -0.02f}, Shade(acc, 0.85f), {-10, 0, 0});
+        auto& hat = b.Part("Head", PartShape::Cone, {0.36f, 0.5f, 0.36f}, {0, 0.55f, -0.02f}, teamWhite, {-10, 0, 0});
         hat.segments = 8;
+        b.Team(hat);
         b.Part("Head", PartShape::Cylinder, {0.5f, 0.03f, 0.5f}, {0, 0.31f, 0}, Shade(acc, 0.75f));
         if (tier >= 3) b.Part("Head", PartShape::Cylinder, {0.33f, 0.04f, 0.33f}, {0, 0.34f, 0}, trim);
     }
@@ -446,17 +462,28 @@ ModelAsset BuildSoldier(const SoldierSpec& spec) {
         break;
     }
     }
-    bool shield = (weapon == Weapon::Sword && g >= 4) || (weapon == Weapon::Spear && g >= 10) ||
-                  Has(spec.name, "Shield") || Has(spec.name, "Paladin") || Has(spec.name, "Templar");
-    if (shield && IsMelee(weapon)) {
-        Color face = tier >= 2 ? acc : Hex(0x8a5a2a);
-        b.Box("OffHand", {0.4f, 0.48f, 0.05f}, {0.02f, 0.06f, 0.1f}, face);
-        b.Box("OffHand", {0.44f, 0.05f, 0.06f}, {0.02f, 0.3f, 0.1f}, trim);
-        b.Box("OffHand", {0.44f, 0.05f, 0.06f}, {0.02f, -0.18f, 0.1f}, trim);
-        b.Box("OffHand", {0.05f, 0.48f, 0.06f}, {0.22f, 0.06f, 0.1f}, trim);
-        b.Box("OffHand", {0.05f, 0.48f, 0.06f}, {-0.18f, 0.06f, 0.1f}, trim);
-        if (tier >= 2) b.Box("OffHand", {0.08f, 0.3f, 0.02f}, {0.02f, 0.06f, 0.13f}, trim);
-        if (tier >= 2) b.Box("OffHand", {0.24f, 0.07f, 0.02f}, {0.02f, 0.1f, 0.13f}, trim);
+    // Every melee soldier carries a shield (a small one in the lowest
+    // grades): with the blade it tells the kind apart from behind.
+    if (IsMelee(weapon)) {
+        const float k = g < 4 ? 0.8f : 1.0f;
+        auto box = [&](Vector3 size, Vector3 pos, Color c) { return &b.Box("OffHand", size * k, pos * k, c); };
+        b.Team(*box({0.4f, 0.48f, 0.05f}, {0.02f, 0.06f, 0.1f}, teamWhite));
+        box({0.44f, 0.05f, 0.06f}, {0.02f, 0.3f, 0.1f}, trim);
+        box({0.44f, 0.05f, 0.06f}, {0.02f, -0.18f, 0.1f}, trim);
+        box({0.05f, 0.48f, 0.06f}, {0.22f, 0.06f, 0.1f}, trim);
+        box({0.05f, 0.48f, 0.06f}, {-0.18f, 0.06f, 0.1f}, trim);
+        if (tier >= 2) box({0.08f, 0.3f, 0.02f}, {0.02f, 0.06f, 0.13f}, trim);
+        if (tier >= 2) box({0.24f, 0.07f, 0.02f}, {0.02f, 0.1f, 0.13f}, trim);
+    }
+    // A gold crown on the top grades of both kinds.
+    if (g >= 18) {
+        float y = !spec.ranged ? 0.4f : (mage ? 0.34f : 0.42f);
+        b.Part("Head", PartShape::Cylinder, {0.3f, 0.07f, 0.3f}, {0, y, 0}, Hex(0xf0c030));
+        for (int i = 0; i < 5; ++i) {
+            float a = float(i) * 0.4f * Pi;
+            b.Part("Head", PartShape::Cone, {0.06f, 0.1f, 0.06f}, {0.13f * std::sin(a), y + 0.08f, 0.13f * std::cos(a)},
+                   Hex(0xf0c030));
+        }
     }
 
     ApplyRest(b.m, IdlePose(weapon));
@@ -794,8 +821,10 @@ AnimatorSet BuildCameraAnimations() {
     AnimationTrack pos{"", AnimProperty::Position, {}, {}}, rot{"", AnimProperty::Rotation, {}, {}};
     // The placement pose frames the whole 5 x 3 grid above the bottom
     // buttons (portrait window) with the enemy's rows under the top bands.
-    pos.keys = {{0, {0, 15, -18, 0}}, {0.7f, {0, 15, -17.1f, 0}}, {1.5f, {0, 15, -15.9f, 0}}, {2.0f, {0, 15, -15.7f, 0}}};
-    rot.keys = {{0, {42, 0, 0, 0}}, {0.7f, {45, 0, 0, 0}}, {1.5f, {49.2f, 0, 0, 0}}, {2.0f, {50, 0, 0, 0}}};
+    // It looks down steeply enough that a unit's grade badge clears the feet
+    // of the unit one row further on, so no unit or badge hides another.
+    pos.keys = {{0, {0, 20, -11.5f, 0}}, {0.7f, {0, 20.6f, -11.0f, 0}}, {1.5f, {0, 21.4f, -10.2f, 0}}, {2.0f, {0, 21.5f, -10.0f, 0}}};
+    rot.keys = {{0, {62, 0, 0, 0}}, {0.7f, {63.5f, 0, 0, 0}}, {1.5f, {65.4f, 0, 0, 0}}, {2.0f, {65.5f, 0, 0, 0}}};
     c.tracks = {pos, rot};
     set.clips[c.name] = c;
     AnimatorStateDef s;

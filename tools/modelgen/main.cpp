@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/lib/FileUtil.h"
+#include "tools/modelgen/Scenery.h"
 #include "tools/modelgen/Soldiers.h"
 
 namespace fs = std::filesystem;
@@ -143,6 +144,11 @@ static int RunTool(int argc, char** argv)
     WriteModel(out, BuildDragon());
     WriteSet(out, BuildDragonAnimations());
     WriteSet(out, BuildCameraAnimations());
+    for (const ScenePlace& place : ScenePlaces()) {
+        WriteModel(out, BuildGround(place));
+        WriteModel(out, BuildProps(place));
+        WriteModel(out, BuildBoulder(place));
+    }
 
     // Drop what an earlier run wrote but this one did not.
     std::error_code ec;

@@ -1,8 +1,8 @@
 // mf_soundgen: writes the synthesised sounds into <out>/audio/<name>.wav.
 //   mf_soundgen --config <content/config> --out <generated dir>
-// The fixed game sounds ("click", "Merge", "gold", "victory", "fail") and
-// every unit's AtkSound and DeathSound from arms.json. Only changed files
-// are rewritten.
+// The fixed game sounds ("click", "Merge", "gold", "victory", "fail"),
+// every unit's AtkSound and DeathSound from arms.json and the music loops
+// "BGM_Prepare" and "BGM_Battle". Only changed files are rewritten.
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -52,8 +52,10 @@ int main(int argc, char** argv)
         auto attack = u.type == 2 ? tools::SoundStyle::RangedAttack : tools::SoundStyle::MeleeAttack;
         if (!u.atkSound.empty())
             sounds.emplace(u.atkSound, Sound{attack, u.grade});
+        // Each kind falls differently: armour and a heavy body, or a bow and a cry.
+        auto death = u.type == 2 ? tools::SoundStyle::RangedDeath : tools::SoundStyle::Death;
         if (!u.deathSound.empty())
-            sounds.emplace(u.deathSound, Sound{tools::SoundStyle::Death, u.grade});
+            sounds.emplace(u.deathSound, Sound{death, u.grade});
     }
     int written = 0;
     for (const auto& [name, sound] : sounds) {
@@ -70,6 +72,18 @@ int main(int argc, char** argv)
         }
         written += changed;
     }
-    std::printf("mf_soundgen: %zu sounds, %d rewritten\n", sounds.size(), written);
+    // The music loops of the two phases (the names the audio manager plays).
+    const std::pair<const char*, tools::MusicStyle> music[] = {{"BGM_Prepare", tools::MusicStyle::Prepare},
+                                                               {"BGM_Battle", tools::MusicStyle::Battle}};
+    for (const auto& [name, style] : music) {
+        bool changed = false;
+        std::string wav = tools::EncodeWav(tools::SynthesizeMusic(style), tools::kMusicSampleRate);
+        if (!tools::WriteIfChanged((out / "audio" / (std::string(name) + ".wav")).string(), wav, &changed, &error)) {
+            std::fprintf(stderr, "mf_soundgen: error: %s\n", error.c_str());
+            return 1;
+        }
+        written += changed;
+    }
+    std::printf("mf_soundgen: %zu sounds, 2 music loops, %d rewritten\n", sounds.size(), written);
     return 0;
 }

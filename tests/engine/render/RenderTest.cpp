@@ -1,5 +1,6 @@
 #include "engine/render/Render.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "engine/core/Audio.h"
@@ -90,6 +91,53 @@ TEST(SilentAudio, RecordsWhatWasPlayedAndRejectsEmptyClips) {
     EXPECT_EQ(audio.PlayedClips().back().masterVolume, 0.4f) << "the next sound plays at the new level";
     audio.SetVolume(3);
     EXPECT_EQ(audio.GetVolume(), 1.0f);
+}
+
+TEST(SilentAudio, MusicChangesOnlyForAnotherClip) {
+    SilentAudioBackend audio;
+    std::string error;
+    AudioClip a{"BGM_A", std::make_shared<std::string>("RIFF....")}, b{"BGM_B", a.bytes};
+    EXPECT_TRUE(audio.PlayMusic(a, 0.4f, 1, error));
+    EXPECT_TRUE(audio.PlayMusic(a, 0.4f, 1, error)) << "the same loop keeps playing";
+    EXPECT_TRUE(audio.PlayMusic(b, 2.0f, 1, error));
+    EXPECT_FALSE(audio.PlayMusic({"Missing", nullptr}, 1, 1, error));
+    EXPECT_EQ(audio.MusicName(), "BGM_B") << "a failed change keeps the music";
+    EXPECT_EQ(audio.MusicVolume(), 1.0f) << "clamped";
+    audio.StopMusic(0.5f);
+    EXPECT_EQ(audio.MusicName(), "");
+    EXPECT_EQ(audio.MusicChanges(), (std::vector<std::string>{"BGM_A", "BGM_B", ""}));
+}
+
+// A volley: forty loud overlapping hits at full level sum far above full
+// scale; the limiter keeps every sample under its ceiling, and a quiet
+// passage after the release time passes untouched.
+TEST(PeakLimiter, KeepsAVolleyUnderTheCeilingAndLeavesQuietSoundAlone) {
+    const int rate = 44100, frames = rate / 2;
+    std::vector<float> mix(std::size_t(frames) * 2, 0.0f);
+    for (int shot = 0; shot < 40; ++shot)
+        for (int f = 0; f < rate / 10; ++f) {
+            float v = 0.8f * std::sin(6.2831853f * float(300 + 13 * shot) * float(f) / float(rate)) *
+                      std::exp(-float(f) / (0.03f * float(rate)));
+            std::size_t at = std::size_t(f + shot * 40) * 2;
+            mix[at] += v;
+            mix[at + 1] += v;
+        }
+    float loudest = 0;
+    for (float v : mix)
+        loudest = std::max(loudest, std::fabs(v));
+    ASSERT_GT(loudest, 2.0f) << "the volley clips without a limiter";
+    const int quietFrom = frames - rate / 10;
+    for (int f = quietFrom; f < frames; ++f)
+        mix[std::size_t(f) * 2] = mix[std::size_t(f) * 2 + 1] = 0.2f * std::sin(float(f) * 0.05f);
+    std::vector<float> quiet(mix.begin() + quietFrom * 2, mix.end());
+    float gain = 1;
+    // In device-sized blocks, the state carried across them.
+    for (int f = 0; f < frames; f += 1024)
+        LimitPeaks(mix.data() + std::size_t(f) * 2, std::min(1024, frames - f), 2, rate, gain);
+    for (float v : mix)
+        ASSERT_LE(std::fabs(v), kLimiterCeiling);
+    for (std::size_t i = quiet.size() / 2; i < quiet.size(); ++i)
+        EXPECT_NEAR(mix[std::size_t(quietFrom) * 2 + i], quiet[i], 1e-3f);
 }
 
 TEST(FrameInput, BeginFrameClearsEdgesButKeepsHeldAndPosition) {

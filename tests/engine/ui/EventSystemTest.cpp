@@ -112,6 +112,27 @@ TEST_F(EventSystemTest, HigherSortingOrderCanvasIsOnTop)
     EXPECT_EQ(covers, 1);
 }
 
+// A button with a pressed scale shrinks under the finger and returns to
+// its own scale on release, or when it turns inert while held; the click
+// still lands.
+TEST_F(EventSystemTest, PressedScaleShrinksWhileHeldAndRestores)
+{
+    a->pressedScale = 0.9f;
+    a->GetNode()->SetLocalScale({2, 2, 1});
+    PressAt(onA);
+    EXPECT_EQ(a->GetNode()->GetLocalScale(), (Vector3{1.8f, 1.8f, 0.9f}));
+    ReleaseAt(onA);
+    EXPECT_EQ(a->GetNode()->GetLocalScale(), (Vector3{2, 2, 1}));
+    EXPECT_EQ(clicksA, 1);
+    PressAt(onA);
+    a->SetInteractable(false);
+    EXPECT_EQ(a->GetNode()->GetLocalScale(), (Vector3{2, 2, 1})) << "inert while held";
+    ReleaseAt(onA);
+    PressAt(onB);
+    EXPECT_EQ(b->GetNode()->GetLocalScale(), Vector3::One()) << "a scale of 1 leaves the node alone";
+    ReleaseAt(onB);
+}
+
 TEST_F(EventSystemTest, InertOrHiddenButtonsDoNotClick)
 {
     a->SetInteractable(false);
