@@ -5,6 +5,7 @@
 #include "battle/AudioManager.h"
 #include "battle/ConfettiManager.h"
 #include "economy/core/MathTool.h"
+#include "engine/core/Scene.h"
 #include "engine/render/ParticleSystem.h"
 #include "flow/GradeBadges.h"
 #include "ui/AnimationPage.h"
@@ -241,6 +242,21 @@ TEST_F(Loop, AGiftWithFewerFreeCellsThanUnits)
     EXPECT_TRUE(SavedData()["isReceiveGiveUnit"].get<bool>());
     EXPECT_EQ(log.Count("获取到:1"), 1);
     EXPECT_EQ(Page<GiveUnitPage>(), nullptr);
+}
+
+// The controller keeps the battle scene by name: once the world has dropped
+// it, the controller finds none instead of touching a freed scene.
+TEST_F(Loop, ABattleSceneTheWorldDroppedIsNotTouched)
+{
+    WriteSave(Save(3, "0", Row(1001, { 12 })));
+    Start();
+    engine::Scene* scene = Controller()->scenes.Scene();
+    ASSERT_NE(scene, nullptr);
+    world->UnloadScene(scene);
+    Frames(1);
+    EXPECT_EQ(Controller()->scenes.Scene(), nullptr);
+    EXPECT_EQ(Controller()->scenes.lightBlocks.Get(), nullptr);
+    Controller()->scenes.ShowLitCells(false); // nothing left to hide; no crash
 }
 
 TEST_F(Loop, TheNextSceneLoadsAndIsAnnouncedOnce)
