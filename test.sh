@@ -68,7 +68,7 @@ step "crash campaign: 30 kills while saving, counting and delivering events"
 scripts/crash-campaign.sh 30 build/test
 
 step "bot: levels 1-30, greedy (fails when the bot gets stuck)"
-scripts/balance-lab.sh -n 30 -p greedy -b build/test -o build/test/balance-short
+scripts/balance-lab.sh -n 30 -p greedy -r 1:0.9 -b build/test -o build/test/balance-short
 
 step "Debian package: build, dpkg -i, start, dpkg -r"
 if [ "$(id -u)" -ne 0 ]; then

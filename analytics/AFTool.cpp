@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/analytics/AttributionService.h"
+#include "engine/analytics/StorageRoom.h"
 
 #include <algorithm>
 #include <cassert>
@@ -515,9 +516,16 @@ bool AFTool::SaveAF(const std::string& eventName, const std::vector<AFValue>& da
 
     std::string id;
     StoreCache& c = Cache();
+    // An event file takes at least one block of the file system.
+    constexpr std::uint64_t kEventFileBytes = 4096;
     try {
         if (!c.recovered)
             Recover(c);
+        if (!engine::AnalyticsMayWrite(kEventFileBytes)) {
+            // The room is kept for the save (warned once); product analytics still hears of it.
+            TATools::Track(eventName, map);
+            return false;
+        }
         id = Store(c, map);
     } catch (const std::exception& e) {
         c.writeValid = false;

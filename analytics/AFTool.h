@@ -27,6 +27,9 @@
 //  - An unreadable event file is reported once and moved to /AFBroken
 //    (outside the send path); the events behind it go on.
 //  - Empty leftover folders are removed when delivery reaches them.
+//  - The save comes first: no event is stored while the private storage
+//    is short of room (engine::AnalyticsMayWrite, one warning); delivered
+//    events are deleted, so the store holds only what is still to be sent.
 // Storing and finding cost the same whatever the size of the store: the
 // newest group and the oldest date/group/file are remembered in memory
 // (re-read when the private storage folder changes or a file vanishes).
@@ -85,7 +88,8 @@ public:
 
     // Stores one event (datas: key, value, key, value, ...) and passes it to
     // the product analytics service. Returns false when the store could not
-    // be written (logged; the event still goes to product analytics).
+    // be written (logged) or had no room (see above); the event still goes
+    // to product analytics.
     static bool SaveAF(const std::string& eventName, const std::vector<AFValue>& datas);
     // Path of the oldest stored event ("/AFData/date/group/file"), or "" when
     // none is waiting.

@@ -172,9 +172,9 @@ std::string LevelLine::Format() const
     char buf[512];
     std::snprintf(buf, sizeof buf,
         "autoplay: level %d attempt %d %s share %.3f gold %s -> %s prices %s %s army %.4g enemy %.4g time %.1f s"
-        " log10 %.3f %.3f %.3f cells %s",
+        " log10 %.3f %.3f %.3f taps %d cells %s",
         level, attempt, won ? "won" : "lost", static_cast<double>(damageShare), goldBefore.c_str(), goldAfter.c_str(),
-        meleePrice.c_str(), remotePrice.c_str(), armyValue, enemyValue, gameSeconds, goldLog, meleeLog, remoteLog,
+        meleePrice.c_str(), remotePrice.c_str(), armyValue, enemyValue, gameSeconds, goldLog, meleeLog, remoteLog, taps,
         formation.c_str());
     return buf;
 }
@@ -260,6 +260,7 @@ void Autoplay::Observe(engine::World& world)
             videoTapsInPhase = 0;
             freeMeleeTaken = false;
             freeRemoteTaken = false;
+            dragonTapsInPhase = 0;
             attempt = now == level ? attempt + 1 : 1;
             level = now;
             pending = LevelLine{};
@@ -434,13 +435,10 @@ bool Autoplay::HandlePrepare(engine::World& world)
         return false;
     if (WantVideo() && TryDragon(world))
         return true;
-    if (TryBuy(world))
+    // A casual player merges whatever pairs up, as soon as it does.
+    if (TryMerge())
         return true;
-    // Two grade-g units outfight the grade g+1 merged from them (x3.6 duel strength
-    // against x4 for the pair): merge only for room, keeping a cell free to buy into.
-    // With videos, room for a free batch as well.
-    int room = WantVideo() ? std::max(1, PlayerData::levelConfig().UnitCount) + 1 : 2;
-    if (FreeCells() < room && TryMerge())
+    if (TryBuy(world))
         return true;
     if (TapButton(page->btnBattle))
         return true;
@@ -478,20 +476,39 @@ bool Autoplay::TryBuy(engine::World& world)
     if (!page || !grid)
         return false;
     // A full grid without an equal pair can never change again (nothing is sold), so
-    // the last free cell only takes a unit that pairs at once: a grade-1 unit of a
-    // kind that has one on the grid, or a batch that leaves a cell free.
+    // a paid unit leaves two cells free (one for the next gift, one to buy into) unless
+    // it pairs at once (a grade-1 unit of a kind that has one on the grid).
     auto cells = UnitsByCell();
     int freeCells = grid->CellCount() - static_cast<int>(cells.size());
-    auto hasGradeOne = [&](ArmType type) {
+    auto has = [&](int id) {
         for (auto& [cell, u] : cells)
-            if (u->config.Id % 1000 == 1 && (u->config.Id / 1000 == 1) == (type == ArmType::MeleeArm))
+            if (u->config.Id == id)
                 return true;
         return false;
     };
+    // A batch only when it pairs at once (one unit, and its twin is on the grid)
+    // and the merges it starts stay under the kind's strongest unit: batches that
+    // do not pair fill the cells the gifts need, and a strongest unit pushed past
+    // the gifts' grade no longer pairs with them (a full grid of different grades
+    // never changes again).
     auto roomFor = [&](ArmType type, int count) {
-        if (grid->GetEmptyPositions(type).empty())
+        if (count != 1 || grid->GetEmptyPositions(type).empty())
             return false;
-        return freeCells > count || (count == 1 && hasGradeOne(type));
+        int base = type == ArmType::MeleeArm ? 1000 : 2000;
+        int grade = std::max(1, PlayerData::levelConfig().UnitLevel);
+        if (!has(base + grade))
+            return false;
+        int top = 0;
+        for (auto& [cell, u] : cells)
+            if (u->config.Id / 1000 == base / 1000)
+                top = std::max(top, u->config.Id % 1000);
+        while (has(base + grade))
+            ++grade; // each equal unit on the grid merges once more
+        return grade < top;
+    };
+    auto roomForPaid = [&](ArmType type) {
+        return !grid->GetEmptyPositions(type).empty()
+            && (freeCells > 2 || has(type == ArmType::MeleeArm ? 1001 : 2001));
     };
     if (WantVideo()) {
         // One free batch of each kind a phase, as a player takes an offer once per level.
@@ -515,18 +532,21 @@ bool Autoplay::TryBuy(engine::World& world)
         {PlayerData::remotePrice(), page->btnRemote, ArmType::RemoteArm}};
     std::stable_sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) { return a.price < b.price; });
     for (const Offer& o : offers)
-        if (o.price <= gold && roomFor(o.type, 1) && TapButton(o.button))
+        if (o.price <= gold && roomForPaid(o.type) && TapButton(o.button))
             return true;
     return false;
 }
 
 bool Autoplay::TryDragon(engine::World& world)
 {
+    if (dragonTapsInPhase >= 2)
+        return false;
     for (FlyDragonMono* d : world.FindObjectsOfType<FlyDragonMono>()) {
         if (d->IsDestroying() || !d->GetNode()->ActiveInHierarchy())
             continue;
         engine::Vector2 at;
         if (ScreenOfWorld(d->GetNode()->GetPosition(), at)) {
+            ++dragonTapsInPhase;
             Tap(at);
             return true;
         }
@@ -554,6 +574,7 @@ void Autoplay::Tap(engine::Vector2 at)
 {
     // Held for a frame as a finger is: the drag machine, which also sees a press over a unit
     // under a widget, must see the release in a later frame to let the unit go.
+    ++pending.taps;
     queue.push_back({{PointerKind::Move, at}, {PointerKind::Press, at}});
     queue.push_back({});
     queue.push_back({{PointerKind::Release, at}});
@@ -570,6 +591,7 @@ bool Autoplay::TapButton(engine::Node* node)
 
 void Autoplay::DragScreen(engine::Vector2 from, engine::Vector2 to)
 {
+    ++pending.taps;
     queue.push_back({{PointerKind::Move, from}, {PointerKind::Press, from}});
     for (int i = 0; i < 3; ++i)
         queue.push_back({}); // held while the unit is picked and lifted

@@ -10,12 +10,14 @@
 // the goal cell. It never calls a game operation; state is only read.
 //
 // Policies:
-//   greedy   buy the cheaper affordable unit while a cell is free, merge
-//            equal pairs (lowest grade first) when fewer than two cells are
-//            free, fight, claim the plain reward; offers of rewarded videos
-//            are declined.
-//   video    greedy, plus every rewarded-video offer: free units, the reward
-//            multiplier, the offline bonus and the dragon.
+//   greedy   a casual player: merge every equal pair at once (lowest grade
+//            first), buy the cheaper affordable unit while two cells stay
+//            free for the next gift (or the unit pairs at once), fight,
+//            claim the plain reward; offers of rewarded videos are declined.
+//   video    greedy, plus every rewarded-video offer: free units (when the
+//            unit pairs at once and its merges stay under the kind's strongest
+//            unit), the reward multiplier, the offline bonus and the dragon
+//            (tapped at most twice a phase).
 //   tutorial does what the guide asks on the guided levels, then greedy.
 // On a guided level every policy follows the guide (it is the only way on).
 //
@@ -67,6 +69,7 @@ struct LevelLine {
     double enemyValue = 0;     // the same for the enemy formation
     double gameSeconds = 0;    // game time from the prepare phase to the claim
     std::string formation;     // the player's cells when the battle began, "|" separated (0 = empty)
+    int taps = 0;              // taps and drags of the bot from the prepare phase to the claim, ads included
 
     std::string Format() const;
 };
@@ -149,4 +152,5 @@ private:
     bool freeMeleeTaken = false; // the free batch of each kind was asked for in this phase
     bool freeRemoteTaken = false;
     bool tipSeen = false;
+    int dragonTapsInPhase = 0; // a dragon that opens nothing (no video to offer) is not tapped forever
 };

@@ -204,6 +204,11 @@ int RunHost(const HostOptions& o)
         if (state == StorageState::Unusable) {
             std::fprintf(stderr, "mergefront: the storage folder '%s' cannot be used: %s\n",
                 engine::PersistentDataPath().c_str(), error.c_str());
+            // A player who started the game in a window sees no terminal.
+            if (!o.headless && HasDisplay())
+                engine::ShowErrorMessageBox("Mergefront cannot start",
+                    "The storage folder '" + engine::PersistentDataPath() +
+                        "' cannot be used, so progress could not be kept: " + error);
             return 1;
         }
     }

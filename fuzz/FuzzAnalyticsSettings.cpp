@@ -23,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         !(s.attribution.refuseShare >= 0 && s.attribution.refuseShare <= 1))
         std::abort();
     fuzz::WriteScratch("Recorded.jsonl", bytes);
-    engine::ReadRecordedEventIds("Recorded.jsonl", "event");
+    engine::ReadRecordedEventIds("Recorded.jsonl", "event", 64);
     return 0;
 }

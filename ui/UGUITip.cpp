@@ -7,6 +7,45 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Breaks `content` at spaces into lines no wider than `width` canvas units
+// at the label's font as drawn at `pixelsPerUnit` (a word longer than that
+// keeps a line of its own). Small pixel sizes draw relatively wider, so the
+// lines are measured at the size they are drawn.
+std::string WrapToWidth(const engine::Text& label, const std::string& content, float width, float pixelsPerUnit)
+{
+    width -= 2 * label.outlineSize;
+    if (width <= 0)
+        return content;
+    if (pixelsPerUnit <= 0)
+        pixelsPerUnit = 1;
+    const int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(label.fontSize) * pixelsPerUnit)));
+    const std::string& font = label.font.empty() ? engine::UiFonts::DefaultFont() : label.font;
+    std::string out, line;
+    size_t at = 0;
+    while (at <= content.size()) {
+        size_t space = content.find(' ', at);
+        std::string word = content.substr(at, space == std::string::npos ? std::string::npos : space - at);
+        std::string candidate = line.empty() ? word : line + " " + word;
+        if (!line.empty() && engine::UiFonts::Measure(font, px, candidate).x / pixelsPerUnit > width) {
+            out += line + "\n";
+            line = word;
+        } else {
+            line = candidate;
+        }
+        if (space == std::string::npos)
+            break;
+        at = space + 1;
+    }
+    return out + line;
+}
+
+} // namespace
+
 void UGUITip::ResetCache()
 {
     tipTemplate.reset();
@@ -41,8 +80,12 @@ void UGUITip::Tip(const std::string& content)
     rt->SetAnchoredPosition({0, canvasRect->Size().y / 3});
     engine::Vector3 lp = tip->GetLocalPosition();
     tip->SetLocalPosition({lp.x, lp.y, 0});
-    if (auto* text = tip->GetComponentInChildren<engine::Text>(true))
-        text->SetText(content);
+    if (auto* text = tip->GetComponentInChildren<engine::Text>(true)) {
+        auto* labelRect = text->GetNode()->GetComponent<engine::RectTransform>();
+        auto* canvas = canvasNode->GetComponent<engine::Canvas>();
+        float scale = canvas ? canvas->ScaleFactor() : 1.0f;
+        text->SetText(labelRect ? WrapToWidth(*text, content, labelRect->Size().x, scale) : content);
+    }
     current = engine::Ref<UGUITip>(tip->GetComponent<UGUITip>());
 }
 

@@ -3,7 +3,9 @@
 // "UI/UGUITip" under the first canvas of the scene at a third of the canvas
 // height; the notice stands still for stayTime seconds, then rises at
 // moveSpeed canvas units per second and destroys itself once above the
-// canvas. A new notice makes the previous one start rising at once.
+// canvas. A new notice makes the previous one start rising at once. The
+// text is broken at spaces to fit the template's label; the shipped
+// template carries a canvas of its own that draws above the pages.
 // The template, canvas node and canvas rectangle are found on first use and
 // kept (found again when the canvas is gone).
 #include "engine/core/Component.h"

@@ -37,7 +37,19 @@ void SaveNotice::Failed(const std::string& store, const std::string& reason)
     s.presenter(text);
 }
 
-void SaveNotice::Succeeded(const std::string& store) { Notices().failing.erase(store); }
+void SaveNotice::Succeeded(const std::string& store)
+{
+    NoticeState& s = Notices();
+    if (s.failing.erase(store) == 0 || !s.failing.empty())
+        return;
+    if (!s.presenter) {
+        // Healed before the player could be told: nothing to tell.
+        s.waiting.clear();
+        return;
+    }
+    ++s.shown;
+    s.presenter(SavedText);
+}
 
 void SaveNotice::SetPresenter(Presenter presenter)
 {

@@ -4,7 +4,8 @@
 // with Failed or Succeeded under its own name. The first failure after a
 // success (or after start) shows "Progress could not be saved: <reason>"
 // through the presenter once; further failures of the same store stay in
-// the error log only, until a write of that store succeeds again.
+// the error log only, until a write of that store succeeds again. When the
+// last failing store writes again, "Progress saved" is shown once.
 //
 // The presenter is installed by the host once the UI exists (a floating
 // notice); a notice raised before that waits and is shown on installation.
@@ -15,6 +16,7 @@
 class SaveNotice {
 public:
     static constexpr const char* Text = "Progress could not be saved: ";
+    static constexpr const char* SavedText = "Progress saved";
     using Presenter = std::function<void(const std::string& text)>;
 
     // `reason` is the file system's error text; only its last part (after

@@ -1,5 +1,6 @@
 #include "engine/analytics/AttributionService.h"
 
+#include "engine/analytics/StorageRoom.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Paths.h"
@@ -41,7 +42,11 @@ void AttributionService::SetCurrent(std::shared_ptr<AttributionService> service)
 
 OfflineAttributionService::OfflineAttributionService() { ReloadSettings(); }
 
-void OfflineAttributionService::ReloadSettings() { settings = LoadAnalyticsServiceSettings().attribution; }
+void OfflineAttributionService::ReloadSettings()
+{
+    settings = LoadAnalyticsServiceSettings().attribution;
+    seen.SetLimit(static_cast<std::size_t>(settings.rememberIds));
+}
 
 void OfflineAttributionService::InitSDK(const std::string& key, const std::string& id, Object* r)
 {
@@ -64,6 +69,8 @@ void OfflineAttributionService::UnsubscribeInAppResponse(int handle)
 
 void OfflineAttributionService::DebugLog(const std::string& message)
 {
+    if (debugLines.size() >= kKeepDebugLines)
+        debugLines.pop_front();
     debugLines.push_back(message);
     if (isDebug)
         Log("[Attribution] " + message);
@@ -111,18 +118,27 @@ InAppResponse OfflineAttributionService::Decide(const std::string& eventName, co
         id = it->second;
     if (seenFor != PersistentDataPath()) {
         seenFor = PersistentDataPath();
-        seen = ReadRecordedEventIds(kEventsFile, "values");
+        seen.Clear();
+        seen.SetLimit(static_cast<std::size_t>(settings.rememberIds));
+        for (const std::string& recorded : ReadRecordedEventIds(kEventsFile, "values", seen.Limit()))
+            seen.Add(recorded);
     }
-    if (!id.empty() && seen.count(id)) {
+    if (!id.empty() && seen.Contains(id)) {
         ++duplicates;
         return {200, ""};
     }
-    nlohmann::json line = {{"event", eventName}, {"values", values}, {"appId", appId}};
+    nlohmann::json record = {{"event", eventName}, {"values", values}, {"appId", appId}};
+    std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (!AnalyticsMayWrite(line.size() + 1))
+        return {500, "too little free room in the private storage"};
     std::string error;
-    if (!AppendPrivateLine(kEventsFile, line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), &error))
+    if (!TrimPrivateLog(kEventsFile, settings.logLimitBytes, line.size() + 1,
+            static_cast<std::size_t>(settings.rememberIds), &error))
+        LogError("Attribution service: " + error);
+    if (!AppendPrivateLine(kEventsFile, line, &error))
         return {500, error};
     if (!id.empty())
-        seen.insert(id);
+        seen.Add(id);
     return {200, ""};
 }
 

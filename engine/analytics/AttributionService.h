@@ -10,10 +10,10 @@
 // install another with SetCurrent. Main thread only (SendEvent, answers).
 #include "engine/analytics/ServiceSettings.h"
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -56,9 +56,12 @@ public:
 // they are deterministic. refuseShare spreads refusals evenly (0.25: every
 // fourth event), RefuseNext refuses the next n events outright. Events sent
 // before StartSDK are refused (status 503, "not started"). A failed append
-// answers 500. An event whose kEventIdKey value was accepted before (this
-// run or, read back from the events file, an earlier one) is answered 200
-// and not appended again (Duplicates()).
+// answers 500; so does an event that finds too little free room for it
+// (AnalyticsMayWrite: the save comes first), which the game keeps and sends
+// again later. An event whose kEventIdKey value was accepted before (among
+// the newest settings.rememberIds, this run or, read back from the end of
+// the events file, an earlier one) is answered 200 and not appended again
+// (Duplicates()). The events file is kept to settings.logLimitBytes.
 class OfflineAttributionService : public AttributionService {
 public:
     static constexpr const char* kEventsFile = "AttributionEvents.jsonl";
@@ -76,7 +79,11 @@ public:
 
     // Test and debugging knobs (override the settings file).
     void ReloadSettings();
-    void SetSettings(const AttributionSettings& s) { settings = s; }
+    void SetSettings(const AttributionSettings& s)
+    {
+        settings = s;
+        seen.SetLimit(static_cast<std::size_t>(s.rememberIds));
+    }
     const AttributionSettings& Settings() const { return settings; }
     void RefuseNext(int count) { refuseNext = count; }
 
@@ -89,7 +96,11 @@ public:
     int Refused() const { return refused; }
     int Pending() const { return *pending; }  // sent, not yet answered
     int Duplicates() const { return duplicates; } // accepted again without a second record
-    const std::vector<std::string>& DebugLines() const { return debugLines; }
+    // The newest kKeepDebugLines lines given to DebugLog, oldest first.
+    static constexpr std::size_t kKeepDebugLines = 64;
+    const std::deque<std::string>& DebugLines() const { return debugLines; }
+    // Identifiers remembered for duplicate dropping (at most settings.rememberIds).
+    std::size_t RememberedIds() const { return seen.Size(); }
 
 private:
     struct Handler {
@@ -112,11 +123,11 @@ private:
     int sent = 0, accepted = 0, refused = 0, duplicates = 0;
     // Identifiers in the events file of seenFor (a private storage folder).
     std::string seenFor;
-    std::set<std::string> seen;
+    RecentEventIds seen;
     // Shared with the posted answers, which may outlive a replaced service.
     std::shared_ptr<int> pending = std::make_shared<int>(0);
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-    std::vector<std::string> debugLines;
+    std::deque<std::string> debugLines;
 
 public:
     ~OfflineAttributionService() override { *alive = false; }

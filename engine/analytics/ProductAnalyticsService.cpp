@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/analytics/ServiceSettings.h"
+#include "engine/analytics/StorageRoom.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -41,7 +42,14 @@ void ProductAnalyticsService::SetCurrent(std::shared_ptr<ProductAnalyticsService
     ProductCurrentRef() = std::move(service);
 }
 
-OfflineProductAnalytics::OfflineProductAnalytics() { failTrack = LoadAnalyticsServiceSettings().product.failTrack; }
+OfflineProductAnalytics::OfflineProductAnalytics() { SetSettings(LoadAnalyticsServiceSettings().product); }
+
+void OfflineProductAnalytics::SetSettings(const ProductSettings& s)
+{
+    settings = s;
+    failTrack = s.failTrack;
+    seen.SetLimit(static_cast<std::size_t>(settings.rememberIds));
+}
 
 void OfflineProductAnalytics::StartThinkingAnalytics()
 {
@@ -84,27 +92,42 @@ void OfflineProductAnalytics::Track(const std::string& eventName, const nlohmann
         throw std::runtime_error("product analytics failed to track '" + eventName + "'");
     if (seenFor != PersistentDataPath()) {
         seenFor = PersistentDataPath();
-        seen = ReadRecordedEventIds(kEventsFile, "properties");
+        seen.Clear();
+        seen.SetLimit(static_cast<std::size_t>(settings.rememberIds));
+        for (const std::string& recorded : ReadRecordedEventIds(kEventsFile, "properties", seen.Limit()))
+            seen.Add(recorded);
     }
     std::string id;
     if (auto it = properties.find(kEventIdKey); it != properties.end() && it->is_string())
         id = it->get<std::string>();
-    if (!id.empty() && seen.count(id)) {
+    if (!id.empty() && seen.Contains(id)) {
         ++duplicates;
         return;
     }
-    Record(eventName, properties);
-    if (!id.empty())
-        seen.insert(id);
+    if (Record(eventName, properties) && !id.empty())
+        seen.Add(id);
 }
 
-void OfflineProductAnalytics::Record(const std::string& eventName, const nlohmann::ordered_json& properties)
+bool OfflineProductAnalytics::Record(const std::string& eventName, const nlohmann::ordered_json& properties)
 {
-    nlohmann::ordered_json line = {{"event", eventName}, {"distinctId", currentDistinctId}, {"properties", properties}};
+    nlohmann::ordered_json record = {
+        {"event", eventName}, {"distinctId", currentDistinctId}, {"properties", properties}};
+    std::string line = record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    if (!AnalyticsMayWrite(line.size() + 1)) {
+        ++dropped;
+        return false;
+    }
     std::string error;
-    if (!AppendPrivateLine(kEventsFile, line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace), &error))
+    if (!TrimPrivateLog(kEventsFile, settings.logLimitBytes, line.size() + 1,
+            static_cast<std::size_t>(settings.rememberIds), &error))
+        LogError("Product analytics: " + error);
+    if (!AppendPrivateLine(kEventsFile, line, &error))
         throw std::runtime_error("product analytics: " + error);
+    if (tracked.size() >= kKeepTracked)
+        tracked.pop_front();
     tracked.push_back({eventName, properties});
+    ++trackedCount;
+    return true;
 }
 
 void OfflineProductAnalytics::UserAdd(const nlohmann::ordered_json& properties)

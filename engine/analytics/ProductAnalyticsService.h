@@ -4,11 +4,13 @@
 // Current() is the service in use: by default an OfflineProductAnalytics
 // created on first use; tests may install another. Main thread only.
 // Track may throw (a failing SDK); callers that must go on catch it.
+#include "engine/analytics/ServiceSettings.h"
+
+#include <cstddef>
+#include <deque>
 #include <memory>
-#include <set>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <vector>
 
 namespace engine {
 
@@ -42,14 +44,18 @@ public:
 
 // Offline stand-in. Every tracked event becomes one JSON line
 // ({"event": name, "distinctId": id, "properties": {...}}) appended to
-// PersistentDataPath()/ProductAnalyticsEvents.jsonl and is kept in Tracked().
+// PersistentDataPath()/ProductAnalyticsEvents.jsonl (kept to
+// settings.logLimitBytes) and is kept in Tracked() (the newest
+// kKeepTracked). An event that finds too little free room
+// (AnalyticsMayWrite: the save comes first) is dropped (Dropped()).
 // The distinct id is made once per private storage and kept in
 // ProductAnalyticsId.txt; EnableAutoTrack with AppInstall records
 // "ta_app_install" the first time an id is made, AppStart records
 // "ta_app_start". Track before start, or with failTrack set, throws
 // std::runtime_error. A tracked event whose kEventIdKey property was
-// recorded before (this run or, read back from the events file, an earlier
-// one) is dropped (Duplicates()).
+// recorded before (among the newest settings.rememberIds, this run or, read
+// back from the end of the events file, an earlier one) is dropped
+// (Duplicates()).
 class OfflineProductAnalytics : public ProductAnalyticsService {
 public:
     static constexpr const char* kEventsFile = "ProductAnalyticsEvents.jsonl";
@@ -70,24 +76,36 @@ public:
     void Track(const std::string& eventName, const nlohmann::ordered_json& properties) override;
     void UserAdd(const nlohmann::ordered_json& properties) override;
 
+    static constexpr std::size_t kKeepTracked = 256;
+
     void SetFailTrack(bool fail) { failTrack = fail; }
-    const std::vector<TrackedEvent>& Tracked() const { return tracked; }
+    // The newest recorded events, oldest first (at most kKeepTracked).
+    const std::deque<TrackedEvent>& Tracked() const { return tracked; }
+    long long TrackedCount() const { return trackedCount; } // recorded this run
+    const ProductSettings& Settings() const { return settings; }
+    void SetSettings(const ProductSettings& s);
+    std::size_t RememberedIds() const { return seen.Size(); }
+    int Dropped() const { return dropped; }
     const nlohmann::ordered_json& UserProperties() const { return userProperties; }
     AutoTrackEvents AutoTrack() const { return autoTrack; }
     int Duplicates() const { return duplicates; }
 
 private:
-    void Record(const std::string& eventName, const nlohmann::ordered_json& properties);
+    // False when there was no room to record it.
+    bool Record(const std::string& eventName, const nlohmann::ordered_json& properties);
 
+    ProductSettings settings;
     bool started = false;
     bool failTrack = false;
     bool madeNewId = false;
     AutoTrackEvents autoTrack = AutoTrackEvents::None;
     std::string currentDistinctId;
-    std::vector<TrackedEvent> tracked;
+    std::deque<TrackedEvent> tracked;
+    long long trackedCount = 0;
     int duplicates = 0;
+    int dropped = 0;
     std::string seenFor; // private storage folder whose events file `seen` reflects
-    std::set<std::string> seen;
+    RecentEventIds seen;
     nlohmann::ordered_json userProperties = nlohmann::ordered_json::object();
 };
 

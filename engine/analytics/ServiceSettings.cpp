@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
@@ -64,8 +65,30 @@ AnalyticsServiceSettings LoadAnalyticsServiceSettings()
         ReadField(*a, "attribution", "answerDelaySeconds", s.attribution.answerDelaySeconds, file);
         ReadField(*a, "attribution", "answerDelayFrames", s.attribution.answerDelayFrames, file);
     }
-    if (auto p = j.find("product"); p != j.end() && p->is_object())
+    if (auto a = j.find("attribution"); a != j.end() && a->is_object()) {
+        ReadField(*a, "attribution", "logLimitBytes", s.attribution.logLimitBytes, file);
+        ReadField(*a, "attribution", "rememberIds", s.attribution.rememberIds, file);
+    }
+    if (auto p = j.find("product"); p != j.end() && p->is_object()) {
         ReadField(*p, "product", "failTrack", s.product.failTrack, file);
+        ReadField(*p, "product", "logLimitBytes", s.product.logLimitBytes, file);
+        ReadField(*p, "product", "rememberIds", s.product.rememberIds, file);
+    }
+    auto checkBounds = [&](const char* sectionName, std::int64_t& logLimit, int& remember) {
+        if (logLimit < kMinLogLimitBytes) {
+            LogError("Analytics service settings '" + file + "': field '" + sectionName + ".logLimitBytes' is below " +
+                std::to_string(kMinLogLimitBytes) + "; default kept");
+            logLimit = kDefaultLogLimitBytes;
+        }
+        if (remember < kMinRememberIds) {
+            // Fewer would forget events the game may still send again.
+            LogError("Analytics service settings '" + file + "': field '" + sectionName + ".rememberIds' is below " +
+                std::to_string(kMinRememberIds) + "; default kept");
+            remember = kDefaultRememberIds;
+        }
+    };
+    checkBounds("attribution", s.attribution.logLimitBytes, s.attribution.rememberIds);
+    checkBounds("product", s.product.logLimitBytes, s.product.rememberIds);
     if (s.attribution.refuseStatus >= 200 && s.attribution.refuseStatus <= 299) {
         // A refusal that reads as success would have refused events deleted as delivered.
         LogError("Analytics service settings '" + file + "': field 'attribution.refuseStatus' is " +
@@ -109,34 +132,173 @@ bool AppendPrivateLine(const std::string& fileName, const std::string& line, std
     return true;
 }
 
-std::set<std::string> ReadRecordedEventIds(const std::string& fileName, const char* section)
+namespace {
+
+// The identifier of one whole record line, or "" when it has none.
+std::string EventIdOfLine(const std::string& line, const std::string& sectionKey, const std::string& key)
 {
-    // Read at every start over a file that only grows: the identifier is
-    // picked out of each whole line (the services write it as a plain
-    // string) rather than the line parsed.
-    const std::string key = std::string("\"") + kEventIdKey + "\":\"";
-    const std::string sectionKey = std::string("\"") + section + "\":{";
-    std::set<std::string> ids;
-    const std::string full = PersistentDataPath() + "/" + fileName;
-    // Only a regular file, not through a link: a FIFO would block the start.
+    if (line.empty() || line.front() != '{' || line.back() != '}')
+        return {}; // not a whole record
+    // The services write the identifier as a plain string, so it is picked
+    // out of the line rather than the line parsed.
+    size_t inSection = line.find(sectionKey);
+    size_t at = inSection == std::string::npos ? std::string::npos : line.find(key, inSection);
+    if (at == std::string::npos)
+        return {};
+    at += key.size();
+    size_t end = line.find('"', at);
+    if (end == std::string::npos || line.find('\\', at) < end)
+        return {};
+    return line.substr(at, end - at);
+}
+
+// Opens a regular file of private storage for reading (never through a
+// link, never waiting on a pipe) and tells its size; -1 otherwise.
+int OpenRegularForReading(const std::string& full, off_t& size)
+{
     int fd = OpenFileChecked(full, O_RDONLY, 0);
     if (fd < 0)
-        return ids;
-    ::close(fd);
-    std::ifstream in(full, std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line.front() != '{' || line.back() != '}')
-            continue; // not a whole record
-        size_t inSection = line.find(sectionKey);
-        size_t at = inSection == std::string::npos ? std::string::npos : line.find(key, inSection);
-        if (at == std::string::npos)
-            continue;
-        at += key.size();
-        size_t end = line.find('"', at);
-        if (end != std::string::npos && line.find('\\', at) > end)
-            ids.insert(line.substr(at, end - at));
+        return -1;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return -1;
     }
-    return ids;
+    size = st.st_size;
+    return fd;
+}
+
+bool ReadAt(int fd, off_t from, size_t count, std::string& out)
+{
+    out.resize(count);
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::pread(fd, out.data() + done, count - done, from + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool TrimPrivateLog(const std::string& fileName, std::int64_t limitBytes, std::size_t incomingBytes,
+    std::size_t keepLines, std::string* error)
+{
+    std::string full = PersistentDataPath() + "/" + fileName;
+    struct stat st{};
+    if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return true; // nothing to cut (the append reports what it cannot use)
+    if (st.st_size + static_cast<std::int64_t>(incomingBytes) <= limitBytes)
+        return true;
+    off_t size = 0;
+    int fd = OpenRegularForReading(full, size);
+    if (fd < 0) {
+        if (error)
+            *error = "cannot open '" + full + "' to cut it: " + std::strerror(errno);
+        return false;
+    }
+    // The newest half of the limit, reaching further back (up to four
+    // limits) while it holds fewer than keepLines whole lines.
+    const off_t half = static_cast<off_t>(std::max<std::int64_t>(1, limitBytes / 2));
+    const off_t furthest = std::min<off_t>(size, half * 8);
+    off_t keep = std::min(size, half);
+    std::string tail;
+    for (;;) {
+        if (!ReadAt(fd, size - keep, static_cast<size_t>(keep), tail)) {
+            int saved = errno;
+            ::close(fd);
+            if (error)
+                *error = "cannot read '" + full + "' to cut it: " + std::strerror(saved);
+            return false;
+        }
+        if (keep < size) {
+            // Start at the first whole line.
+            size_t nl = tail.find('\n');
+            tail.erase(0, nl == std::string::npos ? tail.size() : nl + 1);
+        }
+        auto lines = static_cast<size_t>(std::count(tail.begin(), tail.end(), '\n'));
+        if (lines >= keepLines || keep >= furthest)
+            break;
+        keep = std::min(furthest, keep * 2);
+    }
+    ::close(fd);
+    return WriteFileAtomic(full, tail, error);
+}
+
+std::vector<std::string> ReadRecordedEventIds(const std::string& fileName, const char* section, std::size_t limit)
+{
+    const std::string key = std::string("\"") + kEventIdKey + "\":\"";
+    const std::string sectionKey = std::string("\"") + section + "\":{";
+    constexpr off_t kBlock = off_t{64} * 1024;
+    constexpr size_t kLongestLine = 1 << 20; // longer "lines" are no records of ours
+    std::vector<std::string> newestFirst;
+    if (limit == 0)
+        return newestFirst;
+    off_t end = 0;
+    int fd = OpenRegularForReading(PersistentDataPath() + "/" + fileName, end);
+    if (fd < 0)
+        return newestFirst;
+    std::string rest; // the start of the line that crosses `end`, read with the block after it
+    while (end > 0 && newestFirst.size() < limit) {
+        off_t start = std::max<off_t>(0, end - kBlock);
+        std::string text;
+        if (!ReadAt(fd, start, static_cast<size_t>(end - start), text))
+            break;
+        text += rest;
+        size_t lineEnd = text.size();
+        while (newestFirst.size() < limit) {
+            size_t nl = lineEnd == 0 ? std::string::npos : text.rfind('\n', lineEnd - 1);
+            if (nl == std::string::npos)
+                break;
+            std::string id = EventIdOfLine(text.substr(nl + 1, lineEnd - nl - 1), sectionKey, key);
+            if (!id.empty())
+                newestFirst.push_back(std::move(id));
+            lineEnd = nl;
+        }
+        rest = text.substr(0, lineEnd);
+        if (rest.size() > kLongestLine)
+            rest.clear();
+        end = start;
+    }
+    if (end == 0 && newestFirst.size() < limit) {
+        std::string id = EventIdOfLine(rest, sectionKey, key);
+        if (!id.empty())
+            newestFirst.push_back(std::move(id));
+    }
+    ::close(fd);
+    return {newestFirst.rbegin(), newestFirst.rend()};
+}
+
+void RecentEventIds::Add(const std::string& id)
+{
+    if (limit == 0 || ids.count(id))
+        return;
+    order.push_back(ids.insert(id).first);
+    Shrink();
+}
+
+void RecentEventIds::Clear()
+{
+    order.clear();
+    ids.clear();
+}
+
+void RecentEventIds::SetLimit(std::size_t newLimit)
+{
+    limit = newLimit;
+    Shrink();
+}
+
+void RecentEventIds::Shrink()
+{
+    while (ids.size() > limit) {
+        ids.erase(order.front());
+        order.pop_front();
+    }
 }
 
 } // namespace engine

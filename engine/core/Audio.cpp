@@ -30,7 +30,10 @@ bool SilentAudioBackend::PlayOneShot(const AudioClip& clip, float volume, std::s
         error = "audio clip \"" + clip.name + "\" has no data";
         return false;
     }
+    if (played.size() >= kRecordLimit)
+        played.pop_front();
     played.push_back({ clip.name, std::clamp(volume, 0.0f, 1.0f), master });
+    ++playedCount;
     return true;
 }
 

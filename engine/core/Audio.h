@@ -3,6 +3,8 @@
 // clip bytes from the "audio" bundle and plays them through one AudioBackend:
 // SdlAudioBackend (engine/sdl) on a real device, SilentAudioBackend in tests
 // and headless runs. Calls come from the main thread only.
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,9 +51,13 @@ public:
 inline constexpr float kLimiterCeiling = 0.95f;
 void LimitPeaks(float* samples, int frames, int channels, int sampleRate, float& gain);
 
-// Plays nothing and remembers what it was asked to play.
+// Plays nothing and remembers what it was asked to play: the newest
+// kRecordLimit one-shots in order, and how many there were in all (a long
+// headless run plays thousands).
 class SilentAudioBackend : public AudioBackend {
 public:
+    static constexpr std::size_t kRecordLimit = 256;
+
     struct Played {
         std::string name;
         float volume; // the one-shot's own volume
@@ -68,10 +74,14 @@ public:
     const std::vector<std::string>& MusicChanges() const { return musicChanges; }
     float MusicVolume() const { return musicVolume; }
 
-    const std::vector<Played>& PlayedClips() const { return played; }
+    // The newest one-shots, oldest first (at most kRecordLimit).
+    const std::deque<Played>& PlayedClips() const { return played; }
+    // Every one-shot played since the last Clear.
+    long long PlayedCount() const { return playedCount; }
     void Clear()
     {
         played.clear();
+        playedCount = 0;
         musicChanges.clear();
     }
     int StopCount() const { return stopCount; }
@@ -79,7 +89,8 @@ public:
     bool failOnEmptyClip = true;
 
 private:
-    std::vector<Played> played;
+    std::deque<Played> played;
+    long long playedCount = 0;
     std::vector<std::string> musicChanges;
     std::string music;
     float musicVolume = 0;

@@ -1,3 +1,6 @@
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include "engine/core/World.h"
 
 #include "engine/core/Display.h"
@@ -473,6 +476,7 @@ void World::FreeDestroyed()
     if (GameCall::Busy() || freeing)
         return;
     freeing = true;
+    bool sceneFreed = !deadScenes.empty();
     // Destructors (of routine locals, of components) may destroy more.
     while (!graveyard.empty() || !deadScenes.empty() || stoppedRoutines > 0) {
         ReapRoutines(); // frames first: their locals may refer to their owners
@@ -484,6 +488,12 @@ void World::FreeDestroyed()
         gone.clear();
     }
     freeing = false;
+#ifdef __GLIBC__
+    // A whole scene was freed: hand its pages back to the system, or the
+    // resident size keeps the high-water mark of every scene switch.
+    if (sceneFreed)
+        ::malloc_trim(0);
+#endif
 }
 
 // ---- lookups ----------------------------------------------------------------

@@ -124,6 +124,8 @@ void SdlWindow::PumpEvents(FrameInput& input) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) input.quitRequested = true;
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
                 UpdateDrawableSize(&input);
+            if (e.window.event == SDL_WINDOWEVENT_MAXIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                sizeChanged = true;
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
                 minimized = true;
             else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
@@ -175,6 +177,12 @@ void SdlWindow::PumpEvents(FrameInput& input) {
         }
         default: break;
         }
+    }
+    // The layout follows the drawable's real size after every size or mode
+    // change, also one whose size event never came.
+    if (sizeChanged) {
+        sizeChanged = false;
+        UpdateDrawableSize(&input);
     }
     input.width = drawableWidth;
     input.height = drawableHeight;
@@ -250,9 +258,15 @@ void SdlWindow::SwapBuffers() {
 }
 
 void SdlWindow::SetFullscreen(bool on) {
-    if (!window) return;
-    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen = on;
-    UpdateDrawableSize(nullptr);
+    if (!window || on == fullscreen) return;
+    if (on) SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
+    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    fullscreen = on;
+    // Without a window manager SDL keeps the full-screen size as the window's
+    // own after leaving, although the X window went back to its old size:
+    // asking for that size again brings both into line.
+    if (!on && windowedWidth > 0 && windowedHeight > 0) SDL_SetWindowSize(window, windowedWidth, windowedHeight);
+    sizeChanged = true;
 }
 
 int SdlWindow::SetSwapInterval(int interval) {

@@ -2,7 +2,9 @@
 // The game window: SDL2 with an OpenGL 3.3 core context (shaders keep to the
 // GLES 3.0 subset), event pump into FrameInput, buffer swap with vsync.
 // One window per process; create, use and destroy it on the main thread.
-//  - F11 toggles desktop full screen (handled in PumpEvents).
+//  - F11 toggles desktop full screen (handled in PumpEvents). Leaving it
+//    restores the window's earlier size; the drawable size is read again
+//    after every size or mode change.
 //  - Minimising and restoring are tracked from the window events
 //    (FrameInput::minimized).
 //  - Closing the window (or SDL_QUIT) sets FrameInput::quitRequested; the
@@ -93,6 +95,8 @@ private:
     int swapInterval = 0;
     int targetFrameRate = 0;
     int drawableWidth = 0, drawableHeight = 0;
+    int windowedWidth = 0, windowedHeight = 0; // the size before full screen, in window points
+    bool sizeChanged = false;                  // re-read the drawable size at the next pump
     unsigned long long lastSwapTicks = 0;
     int activeFinger = -1;
     long long activeFingerId = 0;

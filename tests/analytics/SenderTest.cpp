@@ -3,9 +3,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/analytics/StorageRoom.h"
 #include "tests/analytics/AnalyticsFixture.h"
 
+#include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -178,7 +182,7 @@ TEST_F(Sender, DebugModeLogsEachAcceptedEventToTheServiceLog)
     std::string path = AFTool::FindAF();
     Run(3);
     EXPECT_TRUE(service->IsDebug());
-    EXPECT_EQ(service->DebugLines(), (std::vector<std::string>{"Response send AF " + path}));
+    EXPECT_EQ(service->DebugLines(), (std::deque<std::string>{"Response send AF " + path}));
 }
 
 TEST_F(Sender, KeepsSendingAfterItsNodeIsDeactivatedAndActivatedAgain)
@@ -204,6 +208,64 @@ TEST_F(Sender, FBControllerInitialisesTheSocialServiceOnlyWhenNeeded)
     world->CreateNode("Social2")->AddComponent<FBController>();
     world->Step(kFrame);
     EXPECT_EQ(social->InitCalls(), 1);
+}
+
+// Delivered events leave the store and the services' records stay small,
+// while every event that is still to be delivered (refused, or held back by
+// a restart) is kept and reaches the service exactly once.
+TEST_F(Sender, SmallRecordsKeepEveryUndeliveredEventAndDeliverEachOnce)
+{
+    engine::AttributionSettings s;
+    s.answerDelaySeconds = 0.3;
+    s.refuseShare = 0.25;
+    s.logLimitBytes = std::int64_t{32} * 1024; // half of it holds more than rememberIds records
+    s.rememberIds = engine::kMinRememberIds;
+    service->SetSettings(s);
+    const int events = 200; // about twice the limit
+    for (int i = 0; i < events; ++i) {
+        AFTool::SaveAF("E" + std::to_string(i), {"Gold", std::string(80, '7')});
+        nowMs += 10;
+    }
+    AddSender();
+    Run(60);
+    // A restart halfway: the new service reads its record back from its end.
+    int acceptedBefore = service->Accepted() - service->Duplicates();
+    world.reset();
+    AFTool::ForgetCache();
+    world = std::make_unique<engine::World>();
+    InstallService();
+    service->SetSettings(s);
+    AddSender();
+    Run(300);
+    EXPECT_TRUE(AFTool::FindAF().empty()) << "every event was delivered";
+    EXPECT_EQ(acceptedBefore + service->Accepted() - service->Duplicates(), events);
+    EXPECT_LE(std::filesystem::file_size(storage.Dir() + "/" + engine::OfflineAttributionService::kEventsFile),
+        static_cast<std::uintmax_t>(s.logLimitBytes));
+    std::vector<std::string> tail = Delivered();
+    ASSERT_FALSE(tail.empty());
+    EXPECT_EQ(tail.back(), "E" + std::to_string(events - 1)) << "in recording order to the last";
+    EXPECT_EQ(std::set<std::string>(tail.begin(), tail.end()).size(), tail.size()) << "no event twice";
+}
+
+// While the storage is short of room the store takes no events (one
+// warning); the save's room is kept. With room again, storing goes on.
+TEST_F(Sender, TheStoreGivesWayToTheSaveWhenRoomIsShort)
+{
+    std::uint64_t freeBytes = std::uint64_t{100} * 1024;
+    engine::SetFreeSpaceProbe([&] { return std::optional<std::uint64_t>(freeBytes); });
+    engine::LogCapture log;
+    Record({"A"});
+    EXPECT_FALSE(AFTool::SaveAF("B", {"Level", 3}));
+    EXPECT_FALSE(AFTool::SaveAF("C", {"Level", 3}));
+    EXPECT_TRUE(AFTool::FindAF().empty());
+    EXPECT_EQ(log.Count("Analytics stops writing"), 1);
+    EXPECT_EQ(log.Count("cannot store"), 0) << "no error per event";
+    freeBytes = 64 << 20;
+    EXPECT_TRUE(AFTool::SaveAF("D", {"Level", 3}));
+    engine::SetFreeSpaceProbe(nullptr);
+    AddSender();
+    Run(3);
+    EXPECT_EQ(Delivered(), (std::vector<std::string>{"D"}));
 }
 
 } // namespace

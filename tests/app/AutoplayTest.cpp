@@ -157,6 +157,37 @@ TEST_F(AutoplayGame, DragsTheEqualPairOntoEachOtherThenTapsTheCheaperBuyButtonWh
     EXPECT_EQ(log.Count("error"), 0);
 }
 
+TEST_F(AutoplayGame, MergesAnEqualPairAtOnceEvenWithRoomAndGoldToBuy)
+{
+    // Room and gold for many purchases: a casual player merges the pair first all the same.
+    std::vector<int> cells(15, 0);
+    cells[3] = 2002;
+    cells[7] = 2002;
+    WriteSave(Save(12, "100000000", cells));
+    Start();
+    ASSERT_NE(Page<PreparePage>(), nullptr);
+    Autoplay bot({AutoplayPolicy::Greedy, 12});
+    Watch(bot);
+    ASSERT_TRUE(UntilGestures(bot, 1));
+    Frames(10);
+    std::vector<int> army = Army();
+    EXPECT_EQ(std::count(army.begin(), army.end(), 2003), 1);
+    EXPECT_EQ(std::count(army.begin(), army.end(), 2002), 0);
+    EXPECT_EQ(std::count_if(army.begin(), army.end(), [](int id) { return id != 0; }), 1) << "nothing bought yet";
+}
+
+TEST(AutoplayLine, CarriesTheTapsOfTheLevelBeforeTheCells)
+{
+    LevelLine line;
+    line.level = 7;
+    line.attempt = 2;
+    line.taps = 11;
+    line.formation = "1001|0";
+    std::string text = line.Format();
+    EXPECT_EQ(text.rfind("autoplay: level 7 attempt 2 lost", 0), 0u) << text;
+    EXPECT_NE(text.find(" taps 11 cells 1001|0"), std::string::npos) << text;
+}
+
 TEST_F(AutoplayGame, AFreshSaveThroughTheTutorialEndsOnLevelFivesPreparePageWithTheGridSaved)
 {
     Start();

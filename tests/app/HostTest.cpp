@@ -2,10 +2,14 @@
 #include "app/Host.h"
 #include "app/HostOptions.h"
 #include "engine/core/Log.h"
+#include "engine/sdl/MessageBox.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -142,18 +146,47 @@ TEST(HostOptionsTest, ParsesFlagsAndRejectsBadOnes)
     EXPECT_EQ(std::string(HostUsageLine()).rfind("usage: mergefront", 0), 0u);
 }
 
-TEST(Host, AStorageFolderThatCannotBeUsedStopsWithAnError)
+TEST(Host, AStorageFolderThatCannotBeUsedStopsWithAnErrorAndAWindowedStartShowsIt)
 {
-    HostOptions o = HeadlessOptions(1);
-    std::filesystem::create_directories(std::filesystem::path(o.storageDir).parent_path());
-    std::string file = o.storageDir + "-file";
-    std::ofstream(file) << "x";
-    o.storageDir = file;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(RunHost(o), 1);
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("storage folder '" + file + "' cannot be used"), std::string::npos) << err;
-    std::filesystem::remove(file);
+    struct Case {
+        bool headless;
+        bool boxShown;
+    };
+    const Case cases[] = {{true, false}, {false, true}};
+    // A display is named but never reached: the start stops before any window.
+    const char* display = std::getenv("DISPLAY");
+    std::string savedDisplay = display ? display : "";
+    ::setenv("DISPLAY", display ? display : ":99", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headless ? "headless" : "windowed");
+        HostOptions o = HeadlessOptions(1);
+        o.headless = c.headless;
+        std::filesystem::create_directories(std::filesystem::path(o.storageDir).parent_path());
+        std::string file = o.storageDir + "-file";
+        std::ofstream(file) << "x";
+        o.storageDir = file;
+        std::vector<std::string> boxes;
+        engine::SetMessageBoxPresenterForTests([&](const std::string& title, const std::string& message) {
+            boxes.push_back(title + " | " + message);
+        });
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunHost(o), 1);
+        std::string err = testing::internal::GetCapturedStderr();
+        engine::SetMessageBoxPresenterForTests(nullptr);
+        EXPECT_NE(err.find("storage folder '" + file + "' cannot be used"), std::string::npos) << err;
+        if (c.boxShown) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], "Mergefront cannot start | The storage folder '" + file +
+                    "' cannot be used, so progress could not be kept: it is not a folder");
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+        std::filesystem::remove(file);
+    }
+    if (display)
+        ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
 }
 
 TEST(Host, BattleSandboxEmptyArmiesAndZeroFrames)

@@ -347,7 +347,10 @@ TEST(ABManagerBuiltDataTest, ShippedBundlesServeTheNamesTheGameAsksFor)
             EXPECT_TRUE(ab.LoadAudioClip(sound)) << sound;
         EXPECT_TRUE(ab.DamageMat());
         EXPECT_TRUE(ab.UIGray());
-        EXPECT_TRUE(GameAsset::GetAsset<engine::Node>("UI/UGUITip"));
+        // The notice's template is there; its components belong to the UI
+        // layer, which the game's tests load it with.
+        ASSERT_TRUE(engine::BuiltinResources());
+        EXPECT_TRUE(engine::BuiltinResources()->Contains("UI/UGUITip", engine::AssetKind::Template));
 
         engine::World world;
         world.SetActiveScene(world.CreateScene("Test"));

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <set>
 
 namespace {
@@ -141,6 +142,67 @@ TEST_F(BalanceTables, TutorialLevelsFitTheFreshBoard)
         BigDecimal("2"));
     for (int id : {1, 2})
         EXPECT_LE(ConfigManager::GetLevelConfig(id).FreeUnitCount, 0);
+}
+
+// The gifts of a kind merge into one unit: each gift has the grade of the unit
+// the earlier gifts of its kind add up to (the first is a grade-4 unit), so a
+// player who merges what pairs up carries one gift unit per kind, a grade
+// higher with each gift, to grade 20 before level 1000.
+TEST_F(BalanceTables, GiftsOfAKindMergeIntoOneUnitUpToGradeTwenty)
+{
+    long long sum[2] = {0, 0};
+    int topAt[2] = {0, 0};
+    for (const LevelConfig& lv : ConfigManager::GetLevelConfigs()) {
+        if (lv.FreeUnitCount <= 0)
+            continue;
+        EXPECT_EQ(lv.FreeUnitCount, 1) << "one unit, one cell: " << lv.Id;
+        int kind = lv.FreeWarrior / 1000 - 1;
+        int grade = lv.FreeWarrior % 1000;
+        ASSERT_TRUE(kind == 0 || kind == 1) << lv.Id;
+        long long value = 1LL << (grade - 1);
+        if (sum[kind] == 0)
+            EXPECT_EQ(grade, 4) << lv.Id;
+        else
+            EXPECT_EQ(value, sum[kind]) << "the gift pairs with the gift unit: level " << lv.Id;
+        sum[kind] += value;
+        if (sum[kind] == (1LL << 19) && !topAt[kind])
+            topAt[kind] = lv.Id;
+    }
+    for (int kind : {0, 1}) {
+        EXPECT_GT(topAt[kind], 900) << "grade 20 comes late, kind " << kind + 1;
+        EXPECT_LT(topAt[kind], 1000) << "grade 20 before level 1000, kind " << kind + 1;
+    }
+}
+
+// The free batch after a video pairs with the weaker kind's gift unit, and the
+// enemy is a merged army: at most three units of each kind, all different
+// grades but at the top (grade 19 may repeat, grade 20 is never an enemy).
+TEST_F(BalanceTables, BatchesPairWithTheGiftUnitAndEnemiesAreMergedArmies)
+{
+    long long sum[2] = {0, 0};
+    for (const LevelConfig& lv : ConfigManager::GetLevelConfigs()) {
+        if (lv.FreeUnitCount > 0)
+            sum[lv.FreeWarrior / 1000 - 1] += 1LL << (lv.FreeWarrior % 1000 - 1);
+        long long weaker = std::min(sum[0], sum[1]);
+        int expected = 1;
+        while (weaker >= (2LL << (expected - 1)))
+            ++expected;
+        EXPECT_EQ(lv.UnitLevel, weaker ? expected : 1) << lv.Id;
+        EXPECT_EQ(lv.UnitCount, 1) << lv.Id;
+        if (lv.Id <= 2)
+            continue; // the tutorial's scripted opponents
+        std::map<int, int> perId;
+        int perKind[2] = {0, 0};
+        for (const auto& e : lv.GetUnitConfigs()) {
+            ++perId[e.Id];
+            ++perKind[e.Id / 1000 - 1];
+            EXPECT_LT(e.Id % 1000, 20) << lv.Id;
+        }
+        for (int kind : {0, 1})
+            EXPECT_LE(perKind[kind], 3) << lv.Id;
+        for (auto& [id, n] : perId)
+            EXPECT_TRUE(n == 1 || id % 1000 == 19) << "level " << lv.Id << " unit " << id;
+    }
 }
 
 // Asset names: systematic lists derived from the tables, and, where the

@@ -336,10 +336,12 @@ TEST_F(PlayerDataTest, FailedWriteCompletesTheOperationNoticesOnceAndRetriesAtTh
     EXPECT_EQ(PlayerData::meleeCount(), 1) << "the next change saves everything";
     EXPECT_EQ(PlayerData::gold().value, "680");
     EXPECT_TRUE(PlayerData::IsReceiveGiveUnit());
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1], "Progress saved") << "the player is told it works again";
     // After a success a new failure is noticed again.
     full = std::make_unique<engine::ScopedWriteFault>(EROFS, PlayerData::SavePath);
     PlayerData::ReceiveGiveUnit();
-    EXPECT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices.size(), 3u);
 }
 
 TEST_F(PlayerDataTest, EveryOperationThatChangesStateIsSaved)

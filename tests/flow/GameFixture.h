@@ -21,6 +21,7 @@
 #include "battle/Sides.h"
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
+#include "economy/ConfigManager.h"
 #include "economy/PlayerData.h"
 #include "engine/ads/MobileAds.h"
 #include "engine/analytics/ProductAnalyticsService.h"
@@ -86,6 +87,26 @@ inline PlayerData::GameData Save(int level, const std::string& gold, const std::
 }
 
 } // namespace gamefixture
+
+// One level's record of the loaded tables changed for one test and restored when
+// the tweak goes: cases whose table shape (a gift of two, a batch of two) the
+// shipped tables do not have. The tables stay loaded between tests.
+class LevelTweak {
+public:
+    explicit LevelTweak(int level)
+        : record(const_cast<LevelConfig&>(ConfigManager::GetLevelConfig(level)))
+        , saved(record)
+    {
+    }
+    ~LevelTweak() { record = saved; }
+    LevelTweak(const LevelTweak&) = delete;
+    LevelTweak& operator=(const LevelTweak&) = delete;
+    LevelConfig* operator->() { return &record; }
+
+private:
+    LevelConfig& record;
+    LevelConfig saved;
+};
 
 class GameFixture : public ::testing::Test {
 public:

@@ -117,7 +117,7 @@ TEST_F(Loop, AWonBattleAdvancesTheLevelAfterThePlainClaim)
     EXPECT_EQ(SavedData()["level"].get<int>(), 4);
     EXPECT_EQ(PlayerData::gold(), goldBefore + reward);
     // Level 4's formation and the whole saved army stand again.
-    EXPECT_EQ(Enemies()->UnitControllers().size(), 3u);
+    EXPECT_EQ(Enemies()->UnitControllers().size(), ConfigManager::GetLevelConfig(4).GetUnitConfigs().size());
     EXPECT_EQ(Army(), Row(1008, { 10, 11, 12, 13, 14 }));
     EXPECT_TRUE(Controller()->FSMDrag()->IsEnabled());
 }
@@ -157,7 +157,7 @@ TEST_F(Loop, ALostBattleRepeatsTheLevelWithTheWholeArmy)
     CollectPlain();
     ASSERT_TRUE(FramesUntil([&] { return BackInPrepare(); }, 600));
     EXPECT_EQ(PlayerData::level(), 3);
-    EXPECT_EQ(Enemies()->UnitControllers().size(), 2u);
+    EXPECT_EQ(Enemies()->UnitControllers().size(), ConfigManager::GetLevelConfig(3).GetUnitConfigs().size());
     EXPECT_EQ(Army(), Row(1001, { 12 })); // the unit that died is back
     EXPECT_EQ(SavedArmy(), Army());
 }
@@ -229,6 +229,9 @@ TEST_F(Loop, TheOfflineRewardIsOfferedOncePerRun)
 TEST_F(Loop, AGiftWithFewerFreeCellsThanUnits)
 {
     // Level 5 gives two 1002; only cell 4 is free.
+    LevelTweak level5(5);
+    level5->FreeWarrior = 1002;
+    level5->FreeUnitCount = 2;
     std::vector<int> cells(15, 2001);
     cells[4] = 0;
     WriteSave(Save(5, "0", cells));

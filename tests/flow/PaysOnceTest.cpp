@@ -114,6 +114,15 @@ class PaysOnce : public Player, public ::testing::WithParamInterface<PayCase> { 
 
 TEST_P(PaysOnce, TheDiskHoldsWhatWasGivenOnceAndARestartContinuesThere)
 {
+    // The cases were written for a gift of two 1002 on level 5 and a batch of two
+    // 1001 (no gift) on level 10.
+    LevelTweak gift(5);
+    gift->FreeWarrior = 1002;
+    gift->FreeUnitCount = 2;
+    LevelTweak batch(10);
+    batch->UnitLevel = 1;
+    batch->UnitCount = 2;
+    batch->FreeUnitCount = 0;
     const PayCase& c = GetParam();
     if (c.pendingFix)
         GTEST_SKIP() << c.pendingFix;
@@ -152,6 +161,15 @@ class OneWrite : public Player, public ::testing::WithParamInterface<OneWriteCas
 
 TEST_P(OneWrite, EachOperationReachesTheDiskInOneWrite)
 {
+    // The cases were written for a gift of two 1002 on level 5 and a batch of two
+    // 1001 (no gift) on level 10.
+    LevelTweak gift(5);
+    gift->FreeWarrior = 1002;
+    gift->FreeUnitCount = 2;
+    LevelTweak batch(10);
+    batch->UnitLevel = 1;
+    batch->UnitCount = 2;
+    batch->FreeUnitCount = 0;
     WriteSave(GetParam().save());
     Start();
     FileReplacements writes(dir, PlayerData::SavePath + 1);

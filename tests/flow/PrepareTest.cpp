@@ -115,6 +115,10 @@ TEST_F(Prepare, FreeBatchAfterAVideoFillsTheFreeCells)
 {
     // Level 10 gives UnitCount 2 of grade UnitLevel 1 per video; with no gold
     // only the free buttons show.
+    LevelTweak level10(10);
+    level10->UnitLevel = 1;
+    level10->UnitCount = 2;
+    level10->FreeUnitCount = 0; // no gift popup over the buttons
     std::vector<int> cells(15, 0);
     for (int i : { 12, 11, 13, 10 })
         cells[static_cast<size_t>(i)] = 1001; // one melee cell left: 14 ... then the middle row
@@ -303,7 +307,7 @@ TEST_F(Prepare, ASecondProcessRebuildsTheSameLevelAndArmy)
     EXPECT_EQ(Army(), army);
     EXPECT_EQ(PlayerData::level(), 3);
     EXPECT_EQ(PlayerData::gold().ToString(), gold);
-    EXPECT_EQ(Enemies()->UnitControllers().size(), 2u);
+    EXPECT_EQ(Enemies()->UnitControllers().size(), ConfigManager::GetLevelConfig(3).GetUnitConfigs().size());
 }
 
 } // namespace

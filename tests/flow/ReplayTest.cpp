@@ -80,7 +80,8 @@ TEST_F(Replay, ReplayIsTheLiveBattleAndPaysAndWritesNothing)
     EXPECT_FALSE(Reward()->GetNode()->ActiveSelf());
     ASSERT_NE(BattlePage::I(), nullptr);
     Frames(30);
-    EXPECT_EQ(Enemies()->UnitControllers().size(), 2u) << "level 3's two units fight again";
+    EXPECT_EQ(Enemies()->UnitControllers().size(), ConfigManager::GetLevelConfig(3).GetUnitConfigs().size())
+        << "level 3's formation fights again";
     ASSERT_TRUE(FramesUntil([&] { return RewardShown(); }, 60 * 90)) << "the replay never ended";
     Frame();
 

@@ -3,8 +3,8 @@
 // content/config/arms.json and content/config/level.json. Header-only so that
 // the generator and the test that checks the committed tables run the same
 // code. Deterministic: integer and fixed decimal arithmetic for everything
-// written; the only floating-point step (the enemy value curve) is rounded to
-// whole grade-1 units before use.
+// written; the floating-point steps (the gift target and the enemy's share of
+// the expected army) are compared or rounded to whole grade-1 units.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -135,13 +135,18 @@ inline const char* RemoteProjectiles[4] = {"Arrow_01", "Arrow_02", "Magic_01", "
 } // namespace detail
 
 // Base statistics per kind: melee 120 Hp / 20 Atk, ranged 60 Hp / 40 Atk at
-// grade 1; both grow by 1.9 per grade, kept to three significant digits.
+// grade 1. Grade 2 is 1.9 times grade 1 (the tutorial's opponent, see the
+// balance note); from grade 3 on Hp and Atk grow by 2.05 a grade, so a merged
+// unit (4.2 times the duel strength of one part) is worth a little more than
+// its two parts (4 times by the square law). Three significant digits.
+constexpr int GrowthPercent = 205;
+
 inline std::vector<Unit> BuildUnits()
 {
     using namespace detail;
     std::vector<Unit> units;
     for (int type = 1; type <= 2; ++type) {
-        // Exact values in thousandths, grown by 19/10 per grade.
+        // Exact values in thousandths.
         long long hp = type == 1 ? 120000 : 60000;
         long long atk = type == 1 ? 20000 : 40000;
         for (int g = 1; g <= Grades; ++g) {
@@ -151,8 +156,9 @@ inline std::vector<Unit> BuildUnits()
             u.id = type * 1000 + g;
             u.hp = Significant((hp + 500) / 1000, 3);
             u.atk = Significant((atk + 500) / 1000, 3);
-            hp = hp * 19 / 10;
-            atk = atk * 19 / 10;
+            int percent = g == 1 ? 190 : GrowthPercent;
+            hp = hp * percent / 100;
+            atk = atk * percent / 100;
             std::string kind = type == 1 ? "Melee" : "Remote";
             std::string tag = kind + "_" + Two(g);
             u.name = type == 1 ? MeleeNames[g - 1] : RemoteNames[g - 1];
@@ -179,30 +185,70 @@ inline std::vector<Unit> BuildUnits()
     return units;
 }
 
-// Target enemy value (in grade-1 units, a grade-g unit counting 2^(g-1)):
-// linear while gold purchases carry the player, then doubling every ~57
-// levels once ad batches and gifts carry it.
-inline double EnemyTarget(int level)
+// ---- the expected casual player -------------------------------------------------
+//
+// The enemy is measured against the army a casual player has on each level:
+// one who buys grade-1 units with the reward, merges every equal pair and
+// takes the gift. With every pair merged, the army of one kind is a binary
+// counter of its value v (in grade-1 units, a grade-g unit counting
+// 2^(g-1)): bit g-1 set means one unit of grade g.
+
+constexpr int RewardUnits = 2;        // the full reward buys this many units at the expected count
+constexpr int ExpectedBuysTenths = 6; // expected paid purchases per kind and level, in tenths
+constexpr int GiftEvery = 5;          // a gift every five levels, melee and ranged in turn
+constexpr double EarlyMargin = 1.05;  // enemy value / expected army value, per kind, levels 80-250
+constexpr double LateMargin = 0.7;    // the same from level 350 on (linear in between)
+
+// Early on the purchases are much of the army, so a lost battle's reward buys
+// a unit that wins the retry: the enemy is a little above the expected army
+// there (1.1 to level 60, easing to 1.05 by level 80). Later the army is
+// mostly its gift units, a retry changes little, and the enemy eases off to
+// 0.7 of it between levels 250 and 350.
+inline double Margin(int level)
 {
-    double early = 2.4 * level;
-    if (level < 100)
-        return early;
-    double late = 15.0 * std::exp2(17.5 * (level - 1) / 999.0);
-    return std::max(early, late);
+    if (level <= 80)
+        return EarlyMargin + 0.05 * std::clamp((80 - level) / 20.0, 0.0, 1.0);
+    double t = std::clamp((level - 250) / 100.0, 0.0, 1.0);
+    return EarlyMargin + (LateMargin - EarlyMargin) * t;
 }
 
-inline int EnemyCount(int level)
+// Paid purchases per kind expected by level L (beyond the two free ones): 0.6 a
+// level to level 400, 0.3 a level after (by then the grid of a player who
+// merges everything is mostly full and purchases slow down).
+inline long long ExpectedCount(int level)
 {
-    if (level <= 2)
-        return level;
-    return std::min(Cells, 2 + (level - 1) / 3);
+    if (level <= 3)
+        return 0;
+    long long early = 2 + ExpectedBuysTenths * (std::min(level, 400) - 3) / 10;
+    return early + (level > 400 ? ExpectedBuysTenths * (level - 400) / 20 : 0);
 }
+
+// Grades a merged army of value v reaches (the grade of its strongest unit).
+inline int TopGrade(long long v)
+{
+    int g = 0;
+    while (v > 0 && g < Grades) {
+        ++g;
+        v >>= 1;
+    }
+    return g;
+}
+
+// Value one kind gets from paid grade-1 purchases by level L (two free ones, then
+// the expected count).
+inline long long DustValue(int level) { return level < 3 ? 1 : 2 + ExpectedCount(level); }
+
+// The value per kind the gifts give: doubling about every 59 levels, from a
+// grade-4 unit on level 5 to a grade-20 unit near level 950.
+inline double GiftTarget(int level) { return std::exp2(3.0 + 16.0 * (level - 5) / 945.0); }
 
 inline std::vector<Level> BuildLevels()
 {
     using namespace detail;
     std::vector<Level> levels;
     BigUInt pow11; // 11^(level-1)
+    long long gifts[2] = {0, 0}; // value the gifts gave so far, melee and ranged
+    long long lastEnemy[2] = {0, 0}; // enemy value per kind on the level before
     for (int L = 1; L <= Levels; ++L) {
         if (L > 1)
             pow11.Multiply(11);
@@ -220,12 +266,11 @@ inline std::vector<Level> BuildLevels()
         }
         lv.costFactor = ScaledText(mant, exp10);
 
-        // Reward: the full reward buys BuysPerReward units at the purchase count
-        // expected at this level (1.5 paid purchases per kind per level after
-        // the tutorial), three significant digits.
-        long long expected = L <= 3 ? 0 : (3LL * (L - 3)) / 2;
+        // Reward: the full reward buys RewardUnits units at the purchase count
+        // expected at this level, three significant digits.
+        long long expected = ExpectedCount(L);
         long long perUnit = 160 + 128 * expected;
-        long long product = std::stoll(mant) * perUnit * BuysPerReward;
+        long long product = std::stoll(mant) * perUnit * RewardUnits;
         std::string prodText = std::to_string(product);
         int rexp = exp10;
         if (prodText.size() > 3) {
@@ -233,12 +278,31 @@ inline std::vector<Level> BuildLevels()
             prodText = prodText.substr(0, 3);
         }
         lv.reward = ScaledText(prodText, rexp);
-        // A reward of three significant digits at least 480 is a whole number.
+        // A reward of three significant digits at least 320 is a whole number.
         if (lv.reward.find('.') != std::string::npos)
             lv.reward = lv.reward.substr(0, lv.reward.find('.'));
 
         lv.meleeFree = FreeCount;
         lv.remoteFree = FreeCount;
+
+        // Gift: every GiftEvery levels from level 5, melee and ranged in turn, one
+        // unit of the grade of the kind's gift unit once the target has doubled:
+        // it merges with that unit, so the gifts of a kind stay one unit whose
+        // grade rises by one (the first gift is a grade-4 unit).
+        if (L >= 5 && L % GiftEvery == 0) {
+            int kind = (L / GiftEvery) % 2 == 1 ? 0 : 1;
+            long long& w = gifts[kind];
+            long long give = 0;
+            if (w == 0)
+                give = 8;
+            else if (w < (1LL << (Grades - 1)) && GiftTarget(L + 2 * GiftEvery) >= double(2 * w))
+                give = w;
+            if (give) {
+                w += give;
+                lv.freeWarrior = (kind == 0 ? 1000 : 2000) + TopGrade(give);
+                lv.freeUnitCount = 1;
+            }
+        }
 
         // Formation.
         std::vector<int> melee, remote; // grades
@@ -247,25 +311,27 @@ inline std::vector<Level> BuildLevels()
         } else if (L == 2) {
             melee = {1, 1}; // loses to 1002 + 2001
         } else {
-            int n = EnemyCount(L);
-            long long target = std::max<long long>(1, std::llround(EnemyTarget(L)));
-            int b = 1;
-            while (b < Grades && (1LL << b) * n <= target)
-                ++b;
-            long long unit = 1LL << (b - 1);
-            long long h = (target + unit / 2) / unit - n;
-            h = std::clamp<long long>(h, 0, b < Grades ? n : 0);
-            std::vector<int> grades;
-            for (int i = 0; i < n; ++i)
-                grades.push_back(i < h ? b + 1 : b);
-            // Ranged share from level 5 on, varying with the level.
-            static const int num[4] = {1, 1, 2, 1};
-            static const int den[4] = {3, 4, 5, 3};
-            int r = L < 5 ? 0 : (n * num[L % 4] * 2 + den[L % 4]) / (2 * den[L % 4]);
-            for (int i = 0; i < n; ++i) {
-                bool ranged = (long long)(i + 1) * r / n != (long long)i * r / n;
-                (ranged ? remote : melee).push_back(grades[size_t(i)]);
+            // The enemy is a merged army like the player's, worth Margin of the army
+            // expected for each kind, kept to its three strongest units: the battle
+            // favours many bodies over a few giants, so the enemy takes the giants'
+            // side and a player whose units are spread out has the easier fight.
+            for (int kind = 0; kind < 2; ++kind) {
+                double army = double(DustValue(L) + gifts[kind]);
+                if (L < 5) // melee only before level 5, worth both kinds
+                    army = kind == 0 ? 2 * army : 0;
+                long long v = std::max(lastEnemy[kind], std::llround(Margin(L) * army));
+                lastEnemy[kind] = v;
+                auto& list = kind == 0 ? melee : remote;
+                for (int g = Grades - 1; g >= 1 && list.size() < 3; --g) {
+                    long long unit = 1LL << (g - 1);
+                    long long count = g == Grades - 1 ? v / unit : (v / unit) & 1;
+                    for (long long i = 0; i < count; ++i)
+                        list.push_back(g);
+                }
             }
+            // Strongest first; at most 15 units: the weakest go.
+            while (melee.size() + remote.size() > size_t(Cells))
+                (melee.size() >= remote.size() ? melee : remote).pop_back();
         }
         lv.cells.fill(0);
         size_t mi = 0;
@@ -299,17 +365,11 @@ inline std::vector<Level> BuildLevels()
                 minGrade = std::min(minGrade, id % 1000);
         lv.baseGrade = minGrade;
 
-        // Ad batch: two grades under the enemy's base grade.
-        lv.unitLevel = std::max(1, lv.baseGrade - 2);
-        lv.unitCount = L < 10 ? 1 : L < 100 ? 2 : L < 500 ? 3 : 4;
-
-        // Gift: on levels 5, 15, 25, ... one grade under the enemy's base grade,
-        // melee and ranged in turn.
-        if (L >= 5 && L % 10 == 5) {
-            int grade = std::max(1, lv.baseGrade - 1);
-            lv.freeWarrior = ((L / 10) % 2 == 0 ? 1000 : 2000) + grade;
-            lv.freeUnitCount = 2;
-        }
+        // Ad batch: one unit of the grade of the weaker kind's gift unit, so that a
+        // batch pairs with it: a player who watches videos merges them upwards
+        // instead of filling the grid with grades that never pair.
+        lv.unitLevel = std::max(1, TopGrade(std::min(gifts[0], gifts[1])));
+        lv.unitCount = 1;
 
         // Battle scene changes every 50 levels, cycling through three scenes.
         int sceneNo = (L - 1) / 50 % 3 + 1;

@@ -65,9 +65,9 @@ int main(int argc, char** argv)
             int l = lv.id;
             if (argc > 2 ? true : (l == 1 || l == 2 || l == 3 || l == 10 || l == 50 || l == 100 || l == 200 ||
                                       l == 300 || l == 500 || l == 700 || l == 900 || l == 1000))
-                std::printf("%6d %-14s %-50s %10lld %12lld %3d x%d %s\n", l, lv.costFactor.c_str(),
+                std::printf("%6d %-14s %-50s %10lld %12lld %3d x%d %s gift %d\n", l, lv.costFactor.c_str(),
                     lv.reward.c_str(), lv.enemyValue, SumHp(lv, units), lv.unitLevel, lv.unitCount,
-                    FormationText(lv).c_str());
+                    FormationText(lv).c_str(), lv.freeWarrior);
         }
         return 0;
     }

@@ -21,6 +21,7 @@
 #include "economy/core/GameSetting.h"
 #include "engine/analytics/AttributionService.h"
 #include "engine/analytics/ProductAnalyticsService.h"
+#include "engine/analytics/ServiceSettings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Paths.h"
@@ -127,6 +128,14 @@ void Setup(const std::string& dir)
     });
     engine::SetDataDir(MF_DATA_DIR);
     engine::SetPersistentDataPath(dir + "/storage");
+    // The services keep their whole record (the check counts every event in
+    // it) but remember only the fewest identifiers they may: exactly-once
+    // must hold with that bound.
+    std::string settings = engine::PersistentDataPath() + "/" + engine::kAnalyticsSettingsFile;
+    if (!fs::exists(settings)) {
+        nlohmann::json bounds = {{"logLimitBytes", 1LL << 40}, {"rememberIds", engine::kMinRememberIds}};
+        engine::WriteFileAtomic(settings, nlohmann::json{{"attribution", bounds}, {"product", bounds}}.dump());
+    }
 }
 
 int Run(const std::string& round)

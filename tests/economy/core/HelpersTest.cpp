@@ -129,6 +129,29 @@ TEST(SaveNoticeTest, WaitsForThePresenterAndShowsOncePerStoreUntilItSucceeds)
     SaveNotice::ResetForTests();
 }
 
+TEST(SaveNoticeTest, SaysProgressSavedOnceWhenTheLastFailingStoreWritesAgain)
+{
+    SaveNotice::ResetForTests();
+    std::vector<std::string> shown;
+    // Healed before anything could be shown: nothing to tell.
+    SaveNotice::Failed("A", "cannot write: Read-only file system");
+    SaveNotice::Succeeded("A");
+    SaveNotice::SetPresenter([&](const std::string& text) { shown.push_back(text); });
+    EXPECT_TRUE(shown.empty());
+    SaveNotice::Succeeded("A");
+    EXPECT_TRUE(shown.empty()) << "a store that never failed says nothing";
+    SaveNotice::Failed("A", "x: Read-only file system");
+    SaveNotice::Failed("B", "x: No space left on device");
+    SaveNotice::Succeeded("A");
+    EXPECT_EQ(shown.size(), 2u) << "B still fails";
+    SaveNotice::Succeeded("B");
+    SaveNotice::Succeeded("B");
+    SaveNotice::Succeeded("A");
+    EXPECT_EQ(shown, (std::vector<std::string>{"Progress could not be saved: Read-only file system",
+                         "Progress could not be saved: No space left on device", "Progress saved"}));
+    SaveNotice::ResetForTests();
+}
+
 struct ClockCase {
     double ms;
     const char* date;

@@ -5,9 +5,13 @@
 #include "engine/analytics/AttributionService.h"
 #include "engine/analytics/ProductAnalyticsService.h"
 #include "engine/analytics/SocialService.h"
+#include "engine/analytics/StorageRoom.h"
 #include "tests/engine/analytics/TempStorage.h"
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -279,6 +283,169 @@ TEST(Social, InitialisesOnce)
     social.Init([&] { done = true; });
     EXPECT_TRUE(social.IsInitialized());
     EXPECT_TRUE(done);
+}
+
+// Both services' records under a small limit: what each service keeps on
+// disk and in memory is bounded, and an event it recorded among its newest
+// `rememberIds` is dropped when it arrives again, in the same run or after a
+// restart that reads the record back from its end.
+struct RecordCase {
+    const char* name;
+    const char* file;
+    // Delivers one event with an identifier to a fresh or given service;
+    // true when the service recorded it (not a duplicate).
+    std::function<bool(std::shared_ptr<void>&, const std::string& id)> deliver;
+};
+
+// Half of it holds more than kMinRememberIds of the test's records.
+constexpr std::int64_t kRecordLimit = std::int64_t{32} * 1024;
+
+std::shared_ptr<void> MakeAttribution()
+{
+    auto s = std::make_shared<OfflineAttributionService>();
+    AttributionSettings settings;
+    settings.answerDelaySeconds = 0;
+    settings.logLimitBytes = kRecordLimit;
+    settings.rememberIds = kMinRememberIds;
+    s->SetSettings(settings);
+    s->StartSDK();
+    return s;
+}
+
+TEST(ServiceRecords, StayWithinTheirLimitAndDropEveryRecentEventSentAgainAlsoAfterARestart)
+{
+    TempStorage storage;
+    World world;
+    auto attributionDeliver = [&world](std::shared_ptr<void>& holder, const std::string& id) {
+        if (!holder)
+            holder = MakeAttribution();
+        auto& s = *static_cast<OfflineAttributionService*>(holder.get());
+        int before = s.Duplicates();
+        s.SendEvent("Level", {{kEventIdKey, id}, {"Gold", std::string(60, '9')}});
+        world.Step(0.1f);
+        return s.Duplicates() == before;
+    };
+    auto productDeliver = [](std::shared_ptr<void>& holder, const std::string& id) {
+        if (!holder) {
+            auto p = std::make_shared<OfflineProductAnalytics>();
+            ProductSettings settings;
+            settings.logLimitBytes = kRecordLimit;
+            settings.rememberIds = kMinRememberIds;
+            p->SetSettings(settings);
+            p->StartThinkingAnalytics();
+            holder = p;
+        }
+        auto& p = *static_cast<OfflineProductAnalytics*>(holder.get());
+        int before = p.Duplicates();
+        nlohmann::ordered_json props;
+        props[kEventIdKey] = id;
+        props["Gold"] = std::string(60, '9');
+        p.Track("Level", props);
+        return p.Duplicates() == before;
+    };
+    const RecordCase cases[] = {
+        {"attribution", OfflineAttributionService::kEventsFile, attributionDeliver},
+        {"product", OfflineProductAnalytics::kEventsFile, productDeliver},
+    };
+    for (const RecordCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = storage.Dir() + "/" + c.file;
+        const int events = 600; // about three limits' worth
+        auto id = [](int i) { return "2026-12-23/1/" + std::to_string(1000 + i); };
+        {
+            std::shared_ptr<void> service;
+            for (int i = 0; i < events; ++i) {
+                ASSERT_TRUE(c.deliver(service, id(i))) << i;
+                ASSERT_LE(std::filesystem::file_size(file), static_cast<std::uintmax_t>(kRecordLimit)) << i;
+            }
+            // The newest ones again, as after a kill before the game deleted them.
+            for (int i = events - kMinRememberIds; i < events; ++i)
+                EXPECT_FALSE(c.deliver(service, id(i))) << i;
+        }
+        // Whole lines only, ending with the newest event.
+        std::vector<nlohmann::json> lines = ReadLines(file);
+        ASSERT_GE(lines.size(), static_cast<size_t>(kMinRememberIds));
+        const char* section = std::string(c.name) == "product" ? "properties" : "values";
+        EXPECT_EQ(lines.back()[section][kEventIdKey], id(events - 1));
+        // A restart reads the newest identifiers back and still drops them.
+        std::shared_ptr<void> later;
+        for (int i = events - kMinRememberIds; i < events; ++i)
+            EXPECT_FALSE(c.deliver(later, id(i))) << i;
+        EXPECT_TRUE(c.deliver(later, id(events)));
+        if (std::string(c.name) == "product")
+            EXPECT_LE(static_cast<OfflineProductAnalytics*>(later.get())->RememberedIds(), static_cast<size_t>(kMinRememberIds));
+        else
+            EXPECT_LE(static_cast<OfflineAttributionService*>(later.get())->RememberedIds(), static_cast<size_t>(kMinRememberIds));
+        std::filesystem::remove(file);
+    }
+}
+
+TEST(ServiceRecords, IdentifiersAreReadFromTheEndOfALargeRecord)
+{
+    TempStorage storage;
+    {
+        // An old record far larger than any limit: a long damaged stretch
+        // without line breaks, then whole lines.
+        std::ofstream out(storage.Dir() + "/" + OfflineProductAnalytics::kEventsFile, std::ios::binary);
+        out << std::string(3 << 20, 'x') << "\n";
+        for (int i = 0; i < 5000; ++i)
+            out << R"({"event":"E","distinctId":"d","properties":{"EventId":"d/1/)" << i << R"("}})" << "\n";
+        out << R"({"event":"E","pro)"; // cut short by a kill
+    }
+    std::vector<std::string> ids = ReadRecordedEventIds(OfflineProductAnalytics::kEventsFile, "properties", 3);
+    EXPECT_EQ(ids, (std::vector<std::string>{"d/1/4997", "d/1/4998", "d/1/4999"}));
+    EXPECT_EQ(ReadRecordedEventIds(OfflineProductAnalytics::kEventsFile, "properties", 100000).size(), 5000u);
+    // The next record cuts the old one down to its newest lines.
+    OfflineProductAnalytics product;
+    product.StartThinkingAnalytics();
+    nlohmann::ordered_json props;
+    props[kEventIdKey] = "d/1/4999";
+    product.Track("E", props);
+    EXPECT_EQ(product.Duplicates(), 1);
+    props[kEventIdKey] = "d/1/5000";
+    product.Track("E", props);
+    EXPECT_LE(std::filesystem::file_size(storage.Dir() + "/" + OfflineProductAnalytics::kEventsFile),
+        static_cast<std::uintmax_t>(kDefaultLogLimitBytes));
+    EXPECT_EQ(ReadRecordedEventIds(OfflineProductAnalytics::kEventsFile, "properties", 1),
+        std::vector<std::string>{"d/1/5000"});
+}
+
+TEST(ServiceRecords, GiveWayToTheSaveWithOneWarningAndResumeWhenThereIsRoom)
+{
+    TempStorage storage;
+    World world;
+    std::uint64_t freeBytes = std::uint64_t{64} * 1024;
+    SetFreeSpaceProbe([&] { return std::optional<std::uint64_t>(freeBytes); });
+    LogCapture log;
+    OfflineProductAnalytics product;
+    product.StartThinkingAnalytics();
+    OfflineAttributionService attribution;
+    AttributionSettings s;
+    s.answerDelaySeconds = 0;
+    attribution.SetSettings(s);
+    attribution.StartSDK();
+    std::vector<int> statuses;
+    attribution.SubscribeInAppResponse([&](Object*, const InAppResponse& r) { statuses.push_back(r.statusCode); });
+    for (int i = 0; i < 3; ++i) {
+        nlohmann::ordered_json props;
+        props[kEventIdKey] = "d/1/" + std::to_string(i);
+        EXPECT_NO_THROW(product.Track("E", props));
+        attribution.SendEvent("E", {{kEventIdKey, "d/1/" + std::to_string(i)}});
+        world.Step(0.1f);
+    }
+    EXPECT_EQ(product.Dropped(), 3);
+    EXPECT_EQ(statuses, (std::vector<int>{500, 500, 500})) << "refused, so the game keeps the event";
+    EXPECT_FALSE(std::filesystem::exists(storage.Dir() + "/" + OfflineProductAnalytics::kEventsFile));
+    EXPECT_FALSE(std::filesystem::exists(storage.Dir() + "/" + OfflineAttributionService::kEventsFile));
+    EXPECT_EQ(log.Count("Analytics stops writing"), 1);
+    EXPECT_EQ(log.Lines().size(), 1u);
+
+    freeBytes = 64 << 20;
+    attribution.SendEvent("E", {{kEventIdKey, "d/1/0"}});
+    world.Step(0.1f);
+    EXPECT_EQ(statuses.back(), 200);
+    EXPECT_EQ(ReadLines(storage.Dir() + "/" + OfflineAttributionService::kEventsFile).size(), 1u);
+    SetFreeSpaceProbe(nullptr);
 }
 
 } // namespace

@@ -93,6 +93,22 @@ TEST(SilentAudio, RecordsWhatWasPlayedAndRejectsEmptyClips) {
     EXPECT_EQ(audio.GetVolume(), 1.0f);
 }
 
+TEST(SilentAudio, KeepsTheNewestPlaysAndCountsThemAll) {
+    SilentAudioBackend audio;
+    std::string error;
+    const long long plays = static_cast<long long>(SilentAudioBackend::kRecordLimit) * 3 + 7;
+    for (long long i = 0; i < plays; ++i)
+        ASSERT_TRUE(audio.PlayOneShot({"c" + std::to_string(i), std::make_shared<std::string>("RIFF")}, 1, error));
+    EXPECT_EQ(audio.PlayedCount(), plays);
+    ASSERT_EQ(audio.PlayedClips().size(), SilentAudioBackend::kRecordLimit);
+    EXPECT_EQ(audio.PlayedClips().back().name, "c" + std::to_string(plays - 1));
+    EXPECT_EQ(audio.PlayedClips().front().name,
+        "c" + std::to_string(plays - static_cast<long long>(SilentAudioBackend::kRecordLimit)));
+    audio.Clear();
+    EXPECT_EQ(audio.PlayedCount(), 0);
+    EXPECT_TRUE(audio.PlayedClips().empty());
+}
+
 TEST(SilentAudio, MusicChangesOnlyForAnotherClip) {
     SilentAudioBackend audio;
     std::string error;

@@ -14,6 +14,8 @@
 #include "engine/sdl/SdlText.h"
 #include "engine/sdl/Window.h"
 
+#include <SDL.h>
+
 using namespace engine;
 
 namespace {
@@ -157,6 +159,50 @@ TEST(SdlWindow, OpensPortraitAndPumpsEvents) {
     window.SwapBuffers();
     window.Close();
     EXPECT_FALSE(window.IsOpen());
+}
+
+// Under a bare X server (no window manager, as Xvfb) SDL used to keep the
+// full-screen size after F11 left full screen, so the game laid out for a
+// larger screen than its window and taps landed on the wrong widgets.
+TEST(SdlWindow, LeavingFullScreenLaysOutForTheWindowAgain) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under xvfb-run -a)";
+    SdlWindow window;
+    WindowConfig config;
+    std::string error;
+    ASSERT_TRUE(window.Open(config, error)) << error;
+    SDL_DisplayMode desktop{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0) << SDL_GetError();
+    if (desktop.w <= config.width && desktop.h <= config.height) GTEST_SKIP() << "the screen is no larger than the window";
+    // A few frames, as the game pumps them, for the X server's answers.
+    auto pump = [&](int frames) {
+        FrameInput input;
+        for (int i = 0; i < frames; ++i) {
+            window.PumpEvents(input);
+            SDL_Delay(10);
+        }
+        return input;
+    };
+    pump(3);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        window.SetFullscreen(true);
+        FrameInput full = pump(20);
+        EXPECT_TRUE(window.IsFullscreen());
+        EXPECT_EQ(full.width, window.DrawableWidth());
+        EXPECT_GT(window.DrawableWidth() * window.DrawableHeight(), config.width * config.height);
+        window.SetFullscreen(false);
+        FrameInput back = pump(20);
+        EXPECT_FALSE(window.IsFullscreen());
+        EXPECT_EQ(window.DrawableWidth(), config.width);
+        EXPECT_EQ(window.DrawableHeight(), config.height);
+        EXPECT_EQ(back.width, config.width);
+        EXPECT_EQ(back.height, config.height);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window.Handle(), &w, &h);
+        EXPECT_EQ(w, config.width);
+        EXPECT_EQ(h, config.height);
+    }
+    window.Close();
 }
 
 // The game's clipboard is the system's while a window is open (a battle
