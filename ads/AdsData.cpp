@@ -19,7 +19,10 @@ std::unique_ptr<AdsData::AdData>& Loaded()
     return data;
 }
 
-std::string FilePath() { return engine::PersistentDataPath() + AdsData::AdsPath; }
+std::string FilePath()
+{
+    return engine::PersistentDataPath() + AdsData::AdsPath;
+}
 
 // One count: a whole number from 0 to the 32-bit limit (1.0 counts as 1).
 // Anything else is 0, with an error naming the file and the member; the
@@ -45,13 +48,13 @@ std::int32_t Count(const nlohmann::json& j, const char* key, const std::string& 
         whole = std::isfinite(value) && std::trunc(value) == value;
     }
     std::string shown = engine::JsonExcerpt(v, 40);
-    const char* problem = !whole ? "is not a whole number"
-        : value < 0              ? "is below 0"
+    const char* problem = !whole                           ? "is not a whole number"
+        : value < 0                                        ? "is below 0"
         : value > std::numeric_limits<std::int32_t>::max() ? "is out of range"
                                                            : nullptr;
     if (problem) {
-        engine::LogError("Ad counter file '" + file + "': member '" + key + "' holds " + shown + ", which " + problem +
-            "; 0 is used");
+        engine::LogError("Ad counter file '" + file + "': member '" + key + "' holds " + shown + ", which " + problem
+            + "; 0 is used");
         return 0;
     }
     return static_cast<std::int32_t>(value);
@@ -127,4 +130,7 @@ void AdsData::AddRewardCount()
     SaveAds();
 }
 
-void AdsData::ResetForTests() { Loaded().reset(); }
+void AdsData::ResetForTests()
+{
+    Loaded().reset();
+}

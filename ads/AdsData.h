@@ -33,7 +33,7 @@ public:
     static void AddInterstitialCount();
     static void AddRewardCount();
     static void SaveAds();
-    static AdData GetInitAdsData() { return AdData{}; }
+    static AdData GetInitAdsData() { return AdData {}; }
 
     // Forgets the loaded record; the next use loads the file again (tests).
     static void ResetForTests();

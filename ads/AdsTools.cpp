@@ -10,7 +10,10 @@
 #include <string>
 
 namespace {
-const char* Text(bool b) { return b ? "True" : "False"; }
+const char* Text(bool b)
+{
+    return b ? "True" : "False";
+}
 
 void ShowFailedVideoNotice()
 {
@@ -20,7 +23,10 @@ void ShowFailedVideoNotice()
 }
 } // namespace
 
-void AdsTools::ShowRewardedVideo(std::function<void()> action) { ShowRewardedVideo(std::move(action), {}); }
+void AdsTools::ShowRewardedVideo(std::function<void()> action)
+{
+    ShowRewardedVideo(std::move(action), {});
+}
 
 void AdsTools::ShowRewardedVideo(std::function<void()> action, std::function<void()> failed)
 {

@@ -9,7 +9,10 @@ using engine::ads::AdValue;
 using engine::ads::BannerView;
 
 BannerUnit::BannerUnit(std::string id, engine::ads::AdSize adSize, engine::ads::AdPosition position, float refreshTime)
-    : id(std::move(id)), adSize(adSize), position(position), refreshTime(refreshTime)
+    : id(std::move(id))
+    , adSize(adSize)
+    , position(position)
+    , refreshTime(refreshTime)
 {
 }
 
@@ -84,7 +87,7 @@ void BannerUnit::TryLoad()
             engine::Log("Banner 加载失败:" + error.ToString());
         });
     });
-    view->LoadAd(engine::ads::AdRequest{});
+    view->LoadAd(engine::ads::AdRequest {});
 }
 
 void BannerUnit::Show()

@@ -35,12 +35,12 @@ public:
     engine::ads::AdPosition position = engine::ads::AdPosition::Bottom;
     std::shared_ptr<ActionQueue> actions = std::make_shared<ActionQueue>();
     bool isLoading = false;
-    float curTime = 0;      // seconds since the last refresh
+    float curTime = 0; // seconds since the last refresh
     float refreshTime = 10; // refresh interval
     // The banner shown last (destroyed once replaced; set from the first show on).
     std::shared_ptr<engine::ads::BannerView> curBanner;
-    float loadCD = 5;       // pause after a failed load
-    float curCDTime = 0;    // pause left
+    float loadCD = 5; // pause after a failed load
+    float curCDTime = 0; // pause left
 
 private:
     std::shared_ptr<engine::ads::BannerView> loading;

@@ -10,7 +10,11 @@ using engine::ads::AdError;
 using engine::ads::AdValue;
 using engine::ads::InterstitialAd;
 
-InterstitialUnit::InterstitialUnit(std::string id, float refreshTime) : id(std::move(id)), refreshTime(refreshTime) {}
+InterstitialUnit::InterstitialUnit(std::string id, float refreshTime)
+    : id(std::move(id))
+    , refreshTime(refreshTime)
+{
+}
 
 InterstitialUnit::~InterstitialUnit()
 {
@@ -74,7 +78,7 @@ void InterstitialUnit::TryLoad()
         if (auto q = queue.lock())
             q->Enqueue([value] { AFSender::sendRevenueEvent("Interstitial", static_cast<double>(value.value)); });
     });
-    ad->LoadAd(engine::ads::AdRequest{});
+    ad->LoadAd(engine::ads::AdRequest {});
 }
 
 void InterstitialUnit::Show(const std::function<void(bool)>& callback)

@@ -33,7 +33,7 @@ public:
     std::shared_ptr<engine::ads::InterstitialAd> cacheInterstitialAd;
     std::shared_ptr<ActionQueue> actions = std::make_shared<ActionQueue>();
     bool isLoading = false;
-    float curTime = 0;     // seconds without a loaded interstitial
+    float curTime = 0; // seconds without a loaded interstitial
     float refreshTime = 10; // wait before loading
 
 private:

@@ -16,8 +16,7 @@ struct MobileAdsConfig {
 };
 
 namespace engine {
-template <>
-struct FieldTraits<MobileAdsConfig> {
+template <> struct FieldTraits<MobileAdsConfig> {
     static void Read(const nlohmann::json& j, MobileAdsConfig& out, LoadContext&, const std::function<void()>&);
     static void Copy(const MobileAdsConfig& src, MobileAdsConfig& dst, const CloneContext&) { dst = src; }
 };

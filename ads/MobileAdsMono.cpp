@@ -1,11 +1,11 @@
 #include "ads/MobileAdsMono.h"
-#include "ui/GameUiTypes.h"
 
+#include "engine/ads/AdOverlay.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
-#include "engine/ads/AdOverlay.h"
 #include "flow/bridge/GameEvent.h"
+#include "ui/GameUiTypes.h"
 
 using engine::ads::AdapterState;
 using engine::ads::InitializationStatus;
@@ -26,11 +26,14 @@ MobileAdsMono::MobileAdsMono()
 {
     instance = this;
     instanceAlive = alive;
-    enterPrepareToken =
-        GameEvent::RegistEvent(GameEventCode::OnEnterPrepare, [this](const std::any& arg) { OnEnterPrepare(arg); });
+    enterPrepareToken
+        = GameEvent::RegistEvent(GameEventCode::OnEnterPrepare, [this](const std::any& arg) { OnEnterPrepare(arg); });
 }
 
-MobileAdsMono::~MobileAdsMono() { GameEvent::RemoveEvent(GameEventCode::OnEnterPrepare, enterPrepareToken); }
+MobileAdsMono::~MobileAdsMono()
+{
+    GameEvent::RemoveEvent(GameEventCode::OnEnterPrepare, enterPrepareToken);
+}
 
 std::function<bool()>& MobileAdsMono::GuideProvider()
 {
@@ -38,7 +41,10 @@ std::function<bool()>& MobileAdsMono::GuideProvider()
     return provider;
 }
 
-void MobileAdsMono::SetGuideProvider(std::function<bool()> provider) { GuideProvider() = std::move(provider); }
+void MobileAdsMono::SetGuideProvider(std::function<bool()> provider)
+{
+    GuideProvider() = std::move(provider);
+}
 
 void MobileAdsMono::Start()
 {
@@ -49,7 +55,10 @@ void MobileAdsMono::Start()
     interstitialUnit = std::make_unique<InterstitialUnit>(GetInterstitialId(), InterstitialRefreshTime);
 }
 
-void MobileAdsMono::HandleInitCompleteAction(const InitializationStatus& status) { ReportInit(status, *initFlag); }
+void MobileAdsMono::HandleInitCompleteAction(const InitializationStatus& status)
+{
+    ReportInit(status, *initFlag);
+}
 
 void MobileAdsMono::ReportInit(const InitializationStatus& status, std::atomic<bool>& flag)
 {
@@ -117,8 +126,8 @@ void MobileAdsMono::OnEnterPrepare(const std::any&)
     auto& guide = GuideProvider();
     if (guide && guide())
         return;
-    bannerUnit = std::make_unique<BannerUnit>(GetBannerId(), engine::ads::AdSize::Banner(),
-        engine::ads::AdPosition::Bottom, bannerRefreshTime);
+    bannerUnit = std::make_unique<BannerUnit>(
+        GetBannerId(), engine::ads::AdSize::Banner(), engine::ads::AdPosition::Bottom, bannerRefreshTime);
 }
 
 void RegisterAdsTypes()

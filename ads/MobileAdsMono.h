@@ -35,8 +35,8 @@ public:
     static MobileAdsMono* Instance();
 
     MobileAdsConfig mobileAdsConfig;
-    bool isTest = false;                // use the SDK's public test identifiers
-    float bannerRefreshTime = 10;       // seconds between banner replacements
+    bool isTest = false; // use the SDK's public test identifiers
+    float bannerRefreshTime = 10; // seconds between banner replacements
     float InterstitialRefreshTime = 10; // seconds without an interstitial before loading
 
     std::unique_ptr<RewardUnit> rewardUnit;

@@ -9,7 +9,10 @@ using engine::ads::AdError;
 using engine::ads::AdValue;
 using engine::ads::RewardedAd;
 
-RewardUnit::RewardUnit(std::string id) : id(std::move(id)) {}
+RewardUnit::RewardUnit(std::string id)
+    : id(std::move(id))
+{
+}
 
 RewardUnit::~RewardUnit()
 {
@@ -65,7 +68,7 @@ void RewardUnit::TryLoadReward()
             engine::Log("Reward OnAdFailedToLoad:" + error.ToString());
         });
     });
-    ad->LoadAd(engine::ads::AdRequest{});
+    ad->LoadAd(engine::ads::AdRequest {});
 }
 
 void RewardUnit::Show(const std::function<void(bool)>& callback)

@@ -14,7 +14,7 @@
 class AFRecorder : public Singleton<AFRecorder> {
 public:
     float enterPrepareTime = 0; // real seconds, when the last prepare phase began
-    float startBattleTime = 0;  // real seconds, when the last battle began
+    float startBattleTime = 0; // real seconds, when the last battle began
 
     void Login();
     void OfflineReward(int32_t multiple, const std::string& beforeGold, const std::string& afterGold);
@@ -32,8 +32,8 @@ public:
     void StartBattle(int32_t level, const std::string& playerTeam, const std::string& playerTeamPower,
         const std::string& enemyTeam, const std::string& enemyTeamPower);
     void FinishBattle(int32_t level, bool isWin);
-    void SummaryReward(int32_t level, bool isWin, int32_t multiple, const std::string& beforeGold,
-        const std::string& afterGold);
+    void SummaryReward(
+        int32_t level, bool isWin, int32_t multiple, const std::string& beforeGold, const std::string& afterGold);
     void ShowInterstitial(bool has);
     void ShowReward(bool has);
     void AdRewardAD(int32_t count);

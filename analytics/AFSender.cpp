@@ -1,9 +1,9 @@
 #include "analytics/AFSender.h"
 
 #include "analytics/AFTool.h"
+#include "engine/analytics/AttributionService.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
-#include "engine/analytics/AttributionService.h"
 
 #include <map>
 
@@ -11,7 +11,7 @@ void AFSender::sendRevenueEvent(const std::string& adType, double)
 {
     // Paid revenue is not reported; the values are gathered under the keys
     // the attribution service knows, for when it is.
-    std::map<std::string, std::string> values{{"adtpye", adType}};
+    std::map<std::string, std::string> values { { "adtpye", adType } };
     (void)values;
 }
 
@@ -46,10 +46,10 @@ void AFSender::OnDestroy()
 
 engine::Routine AFSender::SendRoutine()
 {
-    co_await engine::WaitForSeconds{1.0f};
+    co_await engine::WaitForSeconds { 1.0f };
     while (true) {
         TrySend();
-        co_await engine::WaitForSeconds{1.0f};
+        co_await engine::WaitForSeconds { 1.0f };
     }
 }
 

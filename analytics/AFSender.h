@@ -23,7 +23,7 @@ public:
     std::string appID;
     bool isDebug = false;
 
-    std::string af;     // store path of the event waiting for its answer
+    std::string af; // store path of the event waiting for its answer
     bool isSent = true; // true when no event waits for an answer
 
     // Called by the ad units when an ad reports paid revenue. Gathers the ad

@@ -3,27 +3,26 @@
 #include "analytics/TATools.h"
 #include "economy/core/IOTool.h"
 #include "economy/core/TimeTool.h"
+#include "engine/analytics/AttributionService.h"
+#include "engine/analytics/StorageRoom.h"
 #include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
-#include "engine/analytics/AttributionService.h"
-#include "engine/analytics/StorageRoom.h"
 
 #include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <ctime>
 #include <set>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-template <class F>
-std::string ShortestText(F v)
+template <class F> std::string ShortestText(F v)
 {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -38,22 +37,31 @@ bool ParseStamp(std::string_view s, std::int64_t& out)
         if (ch < '0' || ch > '9')
             return false;
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc{} && r.ptr == s.data() + s.size();
+    return r.ec == std::errc {} && r.ptr == s.data() + s.size();
 }
 
 bool IsDateName(std::string_view s)
 {
     if (s.size() != 10 || s[4] != '-' || s[7] != '-')
         return false;
-    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    for (size_t i : { 0, 1, 2, 3, 5, 6, 8, 9 })
         if (s[i] < '0' || s[i] > '9')
             return false;
     return true;
 }
 
-std::string Root() { return std::string("/") + AFTool::AF_PATH; }
-std::string DateDir(const std::string& date) { return Root() + "/" + date; }
-std::string GroupDir(const std::string& date, std::int64_t group) { return DateDir(date) + "/" + std::to_string(group); }
+std::string Root()
+{
+    return std::string("/") + AFTool::AF_PATH;
+}
+std::string DateDir(const std::string& date)
+{
+    return Root() + "/" + date;
+}
+std::string GroupDir(const std::string& date, std::int64_t group)
+{
+    return DateDir(date) + "/" + std::to_string(group);
+}
 std::string EventPath(const std::string& date, std::int64_t group, std::int64_t stamp)
 {
     return GroupDir(date, group) + "/" + std::to_string(stamp);
@@ -98,11 +106,11 @@ struct StoreCache {
     std::string base;
     // Set once per private storage folder and process (Recover).
     bool recovered = false;
-    std::int64_t reserved = 0;     // stamps below this are covered by the NextStamp file
+    std::int64_t reserved = 0; // stamps below this are covered by the NextStamp file
     std::int64_t trackedMark = -1; // the Tracked file's value
     std::int64_t lastTracked = -1; // newest event passed to product analytics since then
     int trackedSinceMark = 0;
-    bool trackHeld = false;        // a Track failed: the mark stays for the next start
+    bool trackHeld = false; // a Track failed: the mark stays for the next start
     // Writing: the newest group of writeDate.
     bool writeValid = false;
     std::string writeDate;
@@ -125,7 +133,7 @@ StoreCache& Cache()
 {
     static StoreCache cache;
     if (cache.base != engine::PersistentDataPath()) {
-        cache = StoreCache{};
+        cache = StoreCache {};
         cache.base = engine::PersistentDataPath();
     }
     return cache;
@@ -226,15 +234,21 @@ std::int64_t NowStamp()
 std::string DateOfStamp(std::int64_t stamp)
 {
     std::time_t t = static_cast<std::time_t>(stamp / 1000);
-    std::tm tm{};
+    std::tm tm {};
     gmtime_r(&t, &tm);
     char buf[16];
     std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
     return buf;
 }
 
-std::string NextStampPath() { return std::string("/") + AFTool::AF_NEXT_STAMP_FILE; }
-std::string TrackedPath() { return std::string("/") + AFTool::AF_TRACKED_FILE; }
+std::string NextStampPath()
+{
+    return std::string("/") + AFTool::AF_NEXT_STAMP_FILE;
+}
+std::string TrackedPath()
+{
+    return std::string("/") + AFTool::AF_TRACKED_FILE;
+}
 
 std::int64_t ReadStampFile(const std::string& rel, std::int64_t fallback)
 {
@@ -306,15 +320,16 @@ void Recover(StoreCache& c)
             for (std::int64_t stamp : SortedStamps(IOTool::AllFiles(GroupDir(date, *g)))) {
                 newest = std::max(newest, stamp);
                 if (stamp > c.trackedMark)
-                    untracked.push_back({date, *g, stamp});
+                    untracked.push_back({ date, *g, stamp });
             }
             done = *g <= c.trackedMark; // older groups hold older stamps only
         }
         if (done)
             break;
     }
-    c.lastStamp = std::max({c.lastStamp, newest, c.reserved - 1});
-    std::sort(untracked.begin(), untracked.end(), [](const Untracked& a, const Untracked& b) { return a.stamp < b.stamp; });
+    c.lastStamp = std::max({ c.lastStamp, newest, c.reserved - 1 });
+    std::sort(
+        untracked.begin(), untracked.end(), [](const Untracked& a, const Untracked& b) { return a.stamp < b.stamp; });
     bool allTracked = true;
     for (const Untracked& u : untracked) {
         // Passed on in its recorded key order; an unreadable file is set
@@ -369,8 +384,8 @@ std::string Store(StoreCache& c, const AFStringMap& map)
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     for (auto& [key, value] : map)
         j[key] = value;
-    IOTool::SaveText(EventPath(date, c.writeGroup, stamp),
-        j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    IOTool::SaveText(
+        EventPath(date, c.writeGroup, stamp), j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 
     ++c.writeCount;
     c.lastStamp = stamp;
@@ -501,8 +516,14 @@ void ForgetFile(StoreCache& c, const EventAddress& a)
 
 } // namespace
 
-AFValue::AFValue(float v) : text(ShortestText(v)) {}
-AFValue::AFValue(double v) : text(ShortestText(v)) {}
+AFValue::AFValue(float v)
+    : text(ShortestText(v))
+{
+}
+AFValue::AFValue(double v)
+    : text(ShortestText(v))
+{
+}
 
 bool AFTool::SaveAF(const std::string& eventName, const std::vector<AFValue>& datas)
 {
@@ -530,8 +551,8 @@ bool AFTool::SaveAF(const std::string& eventName, const std::vector<AFValue>& da
     } catch (const std::exception& e) {
         c.writeValid = false;
         c.readValid = false;
-        engine::LogError("AFTool: cannot store event '" + eventName + "' under '" + IOTool::FullPath(Root()) +
-            "': " + e.what());
+        engine::LogError(
+            "AFTool: cannot store event '" + eventName + "' under '" + IOTool::FullPath(Root()) + "': " + e.what());
     }
     if (id.empty()) {
         TATools::Track(eventName, map);
@@ -640,10 +661,11 @@ void AFTool::SetAsideAF(const std::string& path, const std::string& reason)
         // Cannot keep it: drop it rather than block every event behind it.
         std::error_code removeEc;
         fs::remove(from, removeEc);
-        engine::LogError("AFTool: event file '" + from + "' cannot be read (" + reason + ") nor moved (" +
-            ec.message() + "); removed");
+        engine::LogError("AFTool: event file '" + from + "' cannot be read (" + reason + ") nor moved (" + ec.message()
+            + "); removed");
     } else {
-        engine::LogError("AFTool: event file '" + from + "' cannot be read (" + reason + "); set aside as '" + to + "'");
+        engine::LogError(
+            "AFTool: event file '" + from + "' cannot be read (" + reason + "); set aside as '" + to + "'");
     }
     ForgetFile(c, a);
     try {
@@ -657,6 +679,6 @@ void AFTool::ForgetCache()
 {
     StoreCache& c = Cache();
     std::string base = c.base;
-    c = StoreCache{};
+    c = StoreCache {};
     c.base = base;
 }

@@ -49,11 +49,19 @@
 // text ("12.5"), text as is.
 class AFValue {
 public:
-    AFValue(const char* s) : text(s ? s : "") {}
-    AFValue(std::string s) : text(std::move(s)) {}
-    AFValue(std::string_view s) : text(s) {}
-    template <std::integral T>
-    AFValue(T v)
+    AFValue(const char* s)
+        : text(s ? s : "")
+    {
+    }
+    AFValue(std::string s)
+        : text(std::move(s))
+    {
+    }
+    AFValue(std::string_view s)
+        : text(s)
+    {
+    }
+    template <std::integral T> AFValue(T v)
     {
         if constexpr (std::is_same_v<T, bool>)
             text = v ? "True" : "False";

@@ -1,8 +1,8 @@
 #include "analytics/AnalyticsTypes.h"
-#include "engine/core/CoreTypes.h"
 
 #include "analytics/AFSender.h"
 #include "analytics/FBController.h"
+#include "engine/core/CoreTypes.h"
 #include "engine/core/Reflection.h"
 
 void RegisterAnalyticsTypes()

@@ -1,7 +1,7 @@
 #include "analytics/TATools.h"
 
-#include "engine/core/Log.h"
 #include "engine/analytics/ProductAnalyticsService.h"
+#include "engine/core/Log.h"
 
 namespace {
 engine::ProductAnalyticsService& Service()
@@ -29,13 +29,22 @@ bool TATools::Track(const std::string& eventName, const AFStringMap& properties)
     }
 }
 
-void TATools::Identify(const std::string& id) { Service().Identify(id); }
+void TATools::Identify(const std::string& id)
+{
+    Service().Identify(id);
+}
 
-std::string TATools::GetDistinctId() { return Service().GetDistinctId(); }
+std::string TATools::GetDistinctId()
+{
+    return Service().GetDistinctId();
+}
 
 void TATools::Track(const std::string& eventName, const nlohmann::ordered_json& properties)
 {
     Service().Track(eventName, properties);
 }
 
-void TATools::UserAdd(const nlohmann::ordered_json& value) { Service().UserAdd(value); }
+void TATools::UserAdd(const nlohmann::ordered_json& value)
+{
+    Service().UserAdd(value);
+}

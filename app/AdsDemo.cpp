@@ -3,9 +3,9 @@
 #include "ads/AdsData.h"
 #include "ads/AdsTools.h"
 #include "ads/MobileAdsMono.h"
+#include "engine/ads/MobileAds.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
-#include "engine/ads/MobileAds.h"
 
 void AdsDemo::Register()
 {
@@ -96,8 +96,8 @@ std::string AdsDemo::Status() const
     s += ads->interstitialUnit && ads->interstitialUnit->cacheInterstitialAd ? "   Interstitial ready"
                                                                              : "   Interstitial loading";
     s += ads->bannerUnit ? "   Banner on" : "   Banner off";
-    s += "\nCounted over all runs: " + std::to_string(AdsData::sumRewardCount()) + " videos, " +
-         std::to_string(AdsData::sumInterstitialCount()) + " interstitials";
+    s += "\nCounted over all runs: " + std::to_string(AdsData::sumRewardCount()) + " videos, "
+        + std::to_string(AdsData::sumInterstitialCount()) + " interstitials";
     if (engine::ads::MobileAds::Settings().testMode)
         s += "   (test ads)";
     return s;

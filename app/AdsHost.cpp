@@ -2,14 +2,14 @@
 
 #include "ads/MobileAdsMono.h"
 #include "app/AdsDemo.h"
+#include "engine/ads/AdOverlay.h"
+#include "engine/ads/MobileAds.h"
 #include "engine/core/Display.h"
 #include "engine/core/InputState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
-#include "engine/ads/AdOverlay.h"
-#include "engine/ads/MobileAds.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -27,15 +27,17 @@ namespace {
 
 // ---- flags ------------------------------------------------------------------
 
-template <class T>
-bool ParseNumber(const std::string& text, T& out)
+template <class T> bool ParseNumber(const std::string& text, T& out)
 {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return !text.empty() && ec == std::errc() && ptr == end;
 }
 
-bool ParseRate(const std::string& text, double& out) { return ParseNumber(text, out) && out >= 0.0 && out <= 1.0; }
+bool ParseRate(const std::string& text, double& out)
+{
+    return ParseNumber(text, out) && out >= 0.0 && out <= 1.0;
+}
 
 bool ParseSwitch(const std::string& text, bool& out)
 {
@@ -121,7 +123,10 @@ HostAdsState& State()
 
 // ---- scripted taps ---------------------------------------------------------------
 
-engine::Vector2 Center(engine::Rect r) { return {r.x + r.width * 0.5f, r.y + r.height * 0.5f}; }
+engine::Vector2 Center(engine::Rect r)
+{
+    return { r.x + r.width * 0.5f, r.y + r.height * 0.5f };
+}
 
 void Tap(engine::Vector2 p)
 {
@@ -131,7 +136,10 @@ void Tap(engine::Vector2 p)
 
 class ScriptRunner {
 public:
-    explicit ScriptRunner(std::vector<ScriptStep> steps) : steps(std::move(steps)) {}
+    explicit ScriptRunner(std::vector<ScriptStep> steps)
+        : steps(std::move(steps))
+    {
+    }
 
     // Applies this frame's step (a wait spans its frames).
     void Step(engine::World& world)
@@ -145,11 +153,15 @@ public:
                 return;
             waited = 0;
             break;
-        case ScriptStep::TapPoint: Tap(s.point); break;
-        case ScriptStep::TapNode: TapNode(world, s.node); break;
+        case ScriptStep::TapPoint:
+            Tap(s.point);
+            break;
+        case ScriptStep::TapNode:
+            TapNode(world, s.node);
+            break;
         case ScriptStep::Close: {
-            auto layout = engine::ads::BuildOverlay(MobileAds::Screen(), float(engine::Display::width),
-                float(engine::Display::height));
+            auto layout = engine::ads::BuildOverlay(
+                MobileAds::Screen(), float(engine::Display::width), float(engine::Display::height));
             if (layout.fullScreen && !layout.canClose)
                 return; // a rewarded video not yet watched: wait for its close control
             if (layout.fullScreen)
@@ -182,7 +194,10 @@ private:
 
 // ---- the overlay on screen -------------------------------------------------------
 
-engine::Color Rgb(float r, float g, float b, float a = 1) { return engine::Color(r, g, b, a); }
+engine::Color Rgb(float r, float g, float b, float a = 1)
+{
+    return engine::Color(r, g, b, a);
+}
 
 } // namespace
 
@@ -228,7 +243,7 @@ public:
     {
         auto layout = Layout();
         engine::Vector3 m = engine::Input::mousePosition();
-        engine::Vector2 p{m.x, m.y};
+        engine::Vector2 p { m.x, m.y };
         if (engine::Input::GetMouseButtonDown(0))
             pressOnClose = layout.fullScreen && layout.closeButton.Contains(p);
         if (engine::Input::GetMouseButtonUp(0)) {
@@ -243,15 +258,15 @@ public:
 private:
     static engine::ads::AdOverlayLayout Layout()
     {
-        return engine::ads::BuildOverlay(MobileAds::Screen(), float(engine::Display::width),
-            float(engine::Display::height));
+        return engine::ads::BuildOverlay(
+            MobileAds::Screen(), float(engine::Display::width), float(engine::Display::height));
     }
 
     engine::Node* Child(const std::string& name)
     {
         engine::Node* n = engine::TheWorld().CreateNode(name, canvasNode.Get());
         auto* rt = n->AddComponent<engine::RectTransform>();
-        rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+        rt->anchorMin = rt->anchorMax = rt->pivot = { 0, 0 };
         n->SetActive(false);
         return n;
     }
@@ -276,7 +291,7 @@ private:
     static void Place(engine::Graphic* g, engine::Rect r)
     {
         auto* rt = g->GetNode()->GetComponent<engine::RectTransform>();
-        const engine::Vector2 size{r.width, r.height}, at{r.x, r.y};
+        const engine::Vector2 size { r.width, r.height }, at { r.x, r.y };
         if (rt->GetSizeDelta() != size)
             rt->SetSizeDelta(size);
         if (rt->GetAnchoredPosition() != at)
@@ -290,7 +305,7 @@ private:
         int wanted = std::max(8, static_cast<int>(size));
         Fit& fit = fits[t];
         if (fit.text != text || fit.wanted != wanted || fit.width != r.width) {
-            fit = {text, wanted, r.width};
+            fit = { text, wanted, r.width };
             t->SetText(text);
             t->fontSize = wanted;
             float w = t->PreferredSize().x, room = r.width * 0.92f;
@@ -313,22 +328,23 @@ private:
         if (layout.banner && !layout.fullScreen) {
             engine::Rect s = layout.bannerStrip;
             Place(banner, s);
-            Place(bannerAccent, {s.x, s.YMax() - std::max(2.0f, s.height * 0.06f), s.width, std::max(2.0f, s.height * 0.06f)});
-            engine::Rect badge{s.x + s.height * 0.2f, s.y + s.height * 0.25f, s.height * 0.8f, s.height * 0.5f};
+            Place(bannerAccent,
+                { s.x, s.YMax() - std::max(2.0f, s.height * 0.06f), s.width, std::max(2.0f, s.height * 0.06f) });
+            engine::Rect badge { s.x + s.height * 0.2f, s.y + s.height * 0.25f, s.height * 0.8f, s.height * 0.5f };
             Place(bannerBadge, badge);
             PlaceText(bannerBadgeText, badge, layout.bannerLabel == "Ad" ? "Ad" : "Test", badge.height * 0.7f);
-            engine::Rect label{badge.XMax(), s.y, s.XMax() - badge.XMax(), s.height};
+            engine::Rect label { badge.XMax(), s.y, s.XMax() - badge.XMax(), s.height };
             PlaceText(bannerText, label,
                 layout.bannerLabel == "Ad" ? "Mergefront: merge and battle" : "Test ad: nothing is paid",
                 s.height * 0.36f);
         } else {
-            for (engine::Graphic* g : {(engine::Graphic*)banner, (engine::Graphic*)bannerAccent,
-                     (engine::Graphic*)bannerBadge, (engine::Graphic*)bannerBadgeText, (engine::Graphic*)bannerText})
+            for (engine::Graphic* g : { (engine::Graphic*)banner, (engine::Graphic*)bannerAccent,
+                     (engine::Graphic*)bannerBadge, (engine::Graphic*)bannerBadgeText, (engine::Graphic*)bannerText })
                 Hide(g);
         }
 
-        engine::Graphic* full[] = {panel, card, cardStripe, headline, tagline, countdown, progressBack, progressFill,
-            kind, closeButton, closeText};
+        engine::Graphic* full[] = { panel, card, cardStripe, headline, tagline, countdown, progressBack, progressFill,
+            kind, closeButton, closeText };
         if (!layout.fullScreen) {
             for (engine::Graphic* g : full)
                 Hide(g);
@@ -339,23 +355,23 @@ private:
         panel->color = layout.rewardEarned ? Rgb(0.05f, 0.16f, 0.09f) : Rgb(0.06f, 0.06f, 0.10f);
         Place(panel, layout.panel);
 
-        engine::Rect c{unit, h * 0.5f - unit * 4, w - unit * 2, unit * 8};
+        engine::Rect c { unit, h * 0.5f - unit * 4, w - unit * 2, unit * 8 };
         Place(card, c);
-        Place(cardStripe, {c.x, c.YMax() - unit * 0.3f, c.width, unit * 0.3f});
-        PlaceText(headline, {c.x, c.y + unit * 4.5f, c.width, unit * 2.2f}, layout.headline, unit * 1.4f);
-        PlaceText(tagline, {c.x, c.y + unit * 3.0f, c.width, unit * 1.4f},
+        Place(cardStripe, { c.x, c.YMax() - unit * 0.3f, c.width, unit * 0.3f });
+        PlaceText(headline, { c.x, c.y + unit * 4.5f, c.width, unit * 2.2f }, layout.headline, unit * 1.4f);
+        PlaceText(tagline, { c.x, c.y + unit * 3.0f, c.width, unit * 1.4f },
             fs.testAd ? "A test ad: it pays nothing" : "Merge soldiers. Win battles.", unit * 0.8f);
         countdown->color = layout.rewardEarned ? Rgb(0.55f, 0.95f, 0.6f) : Rgb(1, 1, 1);
-        PlaceText(countdown, {c.x, c.y + unit * 1.4f, c.width, unit * 1.4f}, layout.countdown, unit * 1.0f);
-        engine::Rect bar{c.x + unit, c.y + unit * 0.6f, c.width - unit * 2, unit * 0.4f};
+        PlaceText(countdown, { c.x, c.y + unit * 1.4f, c.width, unit * 1.4f }, layout.countdown, unit * 1.0f);
+        engine::Rect bar { c.x + unit, c.y + unit * 0.6f, c.width - unit * 2, unit * 0.4f };
         Place(progressBack, bar);
         float share = fs.length > 0 ? std::clamp(fs.elapsed / fs.length, 0.0f, 1.0f) : 1.0f;
         progressFill->color = layout.rewardEarned ? Rgb(0.40f, 0.85f, 0.45f) : Rgb(0.98f, 0.76f, 0.22f);
         if (share > 0)
-            Place(progressFill, {bar.x, bar.y, bar.width * share, bar.height});
+            Place(progressFill, { bar.x, bar.y, bar.width * share, bar.height });
         else
             Hide(progressFill);
-        PlaceText(kind, {unit * 0.5f, h - unit * 2.5f, unit * 9, unit * 2},
+        PlaceText(kind, { unit * 0.5f, h - unit * 2.5f, unit * 9, unit * 2 },
             rewarded ? "Rewarded video" : "Interstitial", unit * 0.8f);
 
         if (layout.canClose) {
@@ -403,7 +419,8 @@ std::optional<std::string> ParseAdsFlags(const std::vector<std::string>& extra, 
             continue; // another module's flag (--analytics-*) or its value
         bool hasValue = i + 1 < extra.size() && extra[i + 1].rfind("--", 0) != 0;
         std::string value = hasValue ? extra[i + 1] : "";
-        auto need = [&](const char* what) { return flag + " needs " + what + (hasValue ? ", not '" + value + "'" : ""); };
+        auto need
+            = [&](const char* what) { return flag + " needs " + what + (hasValue ? ", not '" + value + "'" : ""); };
         if (flag == "--ads-fill-rate") {
             double r = 0;
             if (!hasValue || !ParseRate(value, r))
@@ -454,7 +471,7 @@ bool ConfigureAds(const HostOptions& options, bool headless)
     }
     // A fresh SDK for the run, from the defaults, the settings file, then the flags.
     MobileAds::Shutdown();
-    MobileAds::ApplySettings(engine::ads::AdsSettings{});
+    MobileAds::ApplySettings(engine::ads::AdsSettings {});
     std::string fileError;
     if (!MobileAds::LoadSettingsFile(&fileError))
         engine::LogError("ad SDK settings ignored: " + fileError);

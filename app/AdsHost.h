@@ -27,13 +27,13 @@ class World;
 
 // The values of the --ads-* flags; unset ones leave the SDK settings alone.
 struct AdsFlags {
-    std::optional<double> fillRate;          // --ads-fill-rate R (0..1)
-    std::optional<int> latencyMinMs;         // --ads-latency-ms MS or MIN-MAX
+    std::optional<double> fillRate; // --ads-fill-rate R (0..1)
+    std::optional<int> latencyMinMs; // --ads-latency-ms MS or MIN-MAX
     std::optional<int> latencyMaxMs;
-    std::optional<double> showFailureRate;   // --ads-show-failure-rate R (0..1)
-    std::optional<bool> testMode;            // --ads-test-mode 0|1
-    std::optional<std::uint64_t> seed;       // --ads-seed N
-    std::optional<bool> autoClose;           // --ads-auto-close 0|1
+    std::optional<double> showFailureRate; // --ads-show-failure-rate R (0..1)
+    std::optional<bool> testMode; // --ads-test-mode 0|1
+    std::optional<std::uint64_t> seed; // --ads-seed N
+    std::optional<bool> autoClose; // --ads-auto-close 0|1
     // --ads-script STEPS (hidden, tests and screenshots): scripted taps, one
     // step per frame, ';' separated: "wait:N" (N frames), "tap:NODE" (centre
     // of the active node NODE's rectangle), "tap:X,Y" (screen pixels, origin

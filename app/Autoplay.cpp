@@ -47,8 +47,7 @@ namespace {
 
 // An open page of a class: the pages are the nodes under the page manager's
 // root (a walk over the whole world each frame costs more than the game).
-template <class T>
-T* OpenPage(engine::World&)
+template <class T> T* OpenPage(engine::World&)
 {
     PageManager* manager = PageManager::I();
     if (!manager || manager->IsDestroying())
@@ -81,7 +80,7 @@ bool ScreenCentre(engine::Node* node, engine::Vector2& out)
     engine::Rect r = engine::RectTransformUtility::ScreenRect(rect);
     if (r.width <= 0 || r.height <= 0)
         return false;
-    out = {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    out = { r.x + r.width * 0.5f, r.y + r.height * 0.5f };
     return true;
 }
 
@@ -93,7 +92,7 @@ bool ScreenOfWorld(engine::Vector3 p, engine::Vector2& out)
     engine::Vector3 s = cam->WorldToScreenPoint(p);
     if (s.z <= 0)
         return false;
-    out = {s.x, s.y};
+    out = { s.x, s.y };
     return s.x >= 0 && s.y >= 0 && s.x <= float(engine::Display::width) && s.y <= float(engine::Display::height);
 }
 
@@ -107,9 +106,18 @@ double TeamValue(UnitManager* team)
     return v;
 }
 
-GridManager* PlayerGrid() { return PlayerManager::I() ? PlayerManager::I()->Grid() : nullptr; }
-UnitManager* PlayerTeam() { return PlayerManager::I() ? PlayerManager::I()->GetUnitManager() : nullptr; }
-UnitManager* EnemyTeam() { return EnemyManager::I() ? EnemyManager::I()->GetUnitManager() : nullptr; }
+GridManager* PlayerGrid()
+{
+    return PlayerManager::I() ? PlayerManager::I()->Grid() : nullptr;
+}
+UnitManager* PlayerTeam()
+{
+    return PlayerManager::I() ? PlayerManager::I()->GetUnitManager() : nullptr;
+}
+UnitManager* EnemyTeam()
+{
+    return EnemyManager::I() ? EnemyManager::I()->GetUnitManager() : nullptr;
+}
 
 // Unit per player cell, from the units standing there.
 std::map<int, UnitController*> UnitsByCell()
@@ -160,9 +168,12 @@ bool ParseAutoplayPolicy(const std::string& text, AutoplayPolicy& out)
 const char* AutoplayPolicyName(AutoplayPolicy policy)
 {
     switch (policy) {
-    case AutoplayPolicy::Greedy: return "greedy";
-    case AutoplayPolicy::Video: return "video";
-    case AutoplayPolicy::Tutorial: return "tutorial";
+    case AutoplayPolicy::Greedy:
+        return "greedy";
+    case AutoplayPolicy::Video:
+        return "video";
+    case AutoplayPolicy::Tutorial:
+        return "tutorial";
     }
     return "?";
 }
@@ -179,7 +190,10 @@ std::string LevelLine::Format() const
     return buf;
 }
 
-Autoplay::Autoplay(AutoplayOptions o) : options(o) {}
+Autoplay::Autoplay(AutoplayOptions o)
+    : options(o)
+{
+}
 
 void Autoplay::Frame(engine::World& world, float dt)
 {
@@ -188,7 +202,7 @@ void Autoplay::Frame(engine::World& world, float dt)
         std::chrono::steady_clock::time_point started;
         double& total;
         ~Timer() { total += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); }
-    } timer{started, wallSeconds};
+    } timer { started, wallSeconds };
     clock += static_cast<double>(dt);
     if (done || Stuck())
         return;
@@ -263,7 +277,7 @@ void Autoplay::Observe(engine::World& world)
             dragonTapsInPhase = 0;
             attempt = now == level ? attempt + 1 : 1;
             level = now;
-            pending = LevelLine{};
+            pending = LevelLine {};
             pending.level = now;
             pending.attempt = attempt;
             pending.goldBefore = MathTool::GetGameGoldText(PlayerData::gold());
@@ -273,8 +287,8 @@ void Autoplay::Observe(engine::World& world)
                 return;
             }
             if (attempt > options.maxAttempts) {
-                stuckReason = "level " + std::to_string(now) + " not won in " + std::to_string(options.maxAttempts) +
-                              " attempts";
+                stuckReason = "level " + std::to_string(now) + " not won in " + std::to_string(options.maxAttempts)
+                    + " attempts";
                 return;
             }
         }
@@ -290,8 +304,8 @@ void Autoplay::Observe(engine::World& world)
     tipSeen = tipShown;
 
     // Progress: anything a player would notice changing.
-    std::string sig = std::to_string(PlayerData::level()) + "|" + PlayerData::gold().ToString() + "|" +
-                      (prepare ? "P" : "") + (battle ? "B" : "") + (reward ? "R" : "");
+    std::string sig = std::to_string(PlayerData::level()) + "|" + PlayerData::gold().ToString() + "|"
+        + (prepare ? "P" : "") + (battle ? "B" : "") + (reward ? "R" : "");
     for (auto& [cell, u] : UnitsByCell())
         sig += "|" + std::to_string(cell) + ":" + std::to_string(u->config.Id);
     if (UnitManager* e = EnemyTeam())
@@ -303,8 +317,8 @@ void Autoplay::Observe(engine::World& world)
         lastSignature = sig;
         lastProgress = clock;
     } else if (clock - lastProgress > static_cast<double>(options.maxIdleSeconds)) {
-        stuckReason = "nothing changed for " + std::to_string(int(options.maxIdleSeconds)) +
-                      " s of game time on level " + std::to_string(PlayerData::level());
+        stuckReason = "nothing changed for " + std::to_string(int(options.maxIdleSeconds)) + " s of game time on level "
+            + std::to_string(PlayerData::level());
     }
 }
 
@@ -336,13 +350,13 @@ bool Autoplay::HandleAd()
     adShownFor += static_cast<float>(options.thinkFrames) / 60.0f;
     const auto& f = screen.fullScreen;
     // A player watches a rewarded video to its end, and closes an interstitial once it can.
-    bool closeNow = f.canClose && (f.format != engine::ads::AdFormat::Rewarded || f.rewardEarned ||
-                                      adShownFor > f.length + 5.0f);
+    bool closeNow
+        = f.canClose && (f.format != engine::ads::AdFormat::Rewarded || f.rewardEarned || adShownFor > f.length + 5.0f);
     if (closeNow) {
         auto layout = engine::ads::BuildOverlay(screen, float(engine::Display::width), float(engine::Display::height));
         if (layout.fullScreen)
-            Tap({layout.closeButton.x + layout.closeButton.width * 0.5f,
-                layout.closeButton.y + layout.closeButton.height * 0.5f});
+            Tap({ layout.closeButton.x + layout.closeButton.width * 0.5f,
+                layout.closeButton.y + layout.closeButton.height * 0.5f });
     }
     return true;
 }
@@ -369,26 +383,26 @@ bool Autoplay::HandlePopups(engine::World& world)
         return true; // a popup is open: nothing else until it is gone
     };
     if (auto* p = OpenPage<UnitUnlockPage>(world))
-        return tapIn(p->GetNode(), {"content/btnClose", "mask"});
+        return tapIn(p->GetNode(), { "content/btnClose", "mask" });
     if (auto* p = OpenPage<SceneUnlockPage>(world))
-        return tapIn(p->GetNode(), {"content/btnClose", "mask"});
+        return tapIn(p->GetNode(), { "content/btnClose", "mask" });
     if (auto* p = OpenPage<PopupPage>(world))
-        return tapIn(p->GetNode(), {"content/btnClose", "mask"});
+        return tapIn(p->GetNode(), { "content/btnClose", "mask" });
     if (auto* p = OpenPage<OfflinePage>(world)) {
         if (video)
-            return tapIn(p->GetNode(), {"content/btnAdCollect", "content/btnCollect", "content/btnClose"});
-        return tapIn(p->GetNode(), {"content/btnCollect", "content/btnClose"});
+            return tapIn(p->GetNode(), { "content/btnAdCollect", "content/btnCollect", "content/btnClose" });
+        return tapIn(p->GetNode(), { "content/btnCollect", "content/btnClose" });
     }
     if (auto* p = OpenPage<FlyDragonPage>(world)) {
         if (video)
-            return tapIn(p->GetNode(), {"content/btnAdCollect", "content/btnClose"});
-        return tapIn(p->GetNode(), {"content/btnClose"});
+            return tapIn(p->GetNode(), { "content/btnAdCollect", "content/btnClose" });
+        return tapIn(p->GetNode(), { "content/btnClose" });
     }
     if (auto* p = OpenPage<GiveUnitPage>(world)) {
         // The gift's two units must not take the last free cell (see TryBuy).
         if (FreeCells() >= 3)
-            return tapIn(p->GetNode(), {"content/btnCollect", "content/btnClose"});
-        return tapIn(p->GetNode(), {"content/btnClose", "content/btnCollect"});
+            return tapIn(p->GetNode(), { "content/btnCollect", "content/btnClose" });
+        return tapIn(p->GetNode(), { "content/btnClose", "content/btnCollect" });
     }
     return false;
 }
@@ -408,8 +422,9 @@ bool Autoplay::HandleGuide(engine::World& world)
         }
     // A drag step: the arrow on the battlefield shows it; the level's script says which cells.
     auto* controller = GameController::I();
-    bool arrow = controller && ((controller->DragArrow && controller->DragArrow.Get()->ActiveInHierarchy()) ||
-                                   (controller->MergeArrow && controller->MergeArrow.Get()->ActiveInHierarchy()));
+    bool arrow = controller
+        && ((controller->DragArrow && controller->DragArrow.Get()->ActiveInHierarchy())
+            || (controller->MergeArrow && controller->MergeArrow.Get()->ActiveInHierarchy()));
     if (arrow) {
         int lvl = PlayerData::level();
         auto guide = lvl == 1 ? LevelGuide::GetGuide1() : lvl == 2 ? LevelGuide::GetGuide2() : nullptr;
@@ -528,8 +543,8 @@ bool Autoplay::TryBuy(engine::World& world)
         engine::Node* button;
         ArmType type;
     };
-    std::vector<Offer> offers{{PlayerData::meleePrice(), page->btnMelee, ArmType::MeleeArm},
-        {PlayerData::remotePrice(), page->btnRemote, ArmType::RemoteArm}};
+    std::vector<Offer> offers { { PlayerData::meleePrice(), page->btnMelee, ArmType::MeleeArm },
+        { PlayerData::remotePrice(), page->btnRemote, ArmType::RemoteArm } };
     std::stable_sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) { return a.price < b.price; });
     for (const Offer& o : offers)
         if (o.price <= gold && roomForPaid(o.type) && TapButton(o.button))
@@ -575,9 +590,9 @@ void Autoplay::Tap(engine::Vector2 at)
     // Held for a frame as a finger is: the drag machine, which also sees a press over a unit
     // under a widget, must see the release in a later frame to let the unit go.
     ++pending.taps;
-    queue.push_back({{PointerKind::Move, at}, {PointerKind::Press, at}});
+    queue.push_back({ { PointerKind::Move, at }, { PointerKind::Press, at } });
     queue.push_back({});
-    queue.push_back({{PointerKind::Release, at}});
+    queue.push_back({ { PointerKind::Release, at } });
 }
 
 bool Autoplay::TapButton(engine::Node* node)
@@ -592,15 +607,15 @@ bool Autoplay::TapButton(engine::Node* node)
 void Autoplay::DragScreen(engine::Vector2 from, engine::Vector2 to)
 {
     ++pending.taps;
-    queue.push_back({{PointerKind::Move, from}, {PointerKind::Press, from}});
+    queue.push_back({ { PointerKind::Move, from }, { PointerKind::Press, from } });
     for (int i = 0; i < 3; ++i)
         queue.push_back({}); // held while the unit is picked and lifted
     const int moves = 8;
     for (int i = 1; i <= moves; ++i) {
         float t = static_cast<float>(i) / static_cast<float>(moves);
-        queue.push_back({{PointerKind::Move, from + (to - from) * t}});
+        queue.push_back({ { PointerKind::Move, from + (to - from) * t } });
     }
-    queue.push_back({{PointerKind::Release, to}});
+    queue.push_back({ { PointerKind::Release, to } });
 }
 
 bool Autoplay::DragCell(int fromCell, int toCell)

@@ -25,13 +25,13 @@
 // the player reaches level `levels` + 1 (Done), or gives up (Stuck) after
 // `maxAttempts` attempts at one level or `maxIdleSeconds` of game time in
 // which nothing it can do changes the game.
+#include "engine/core/Math.h"
+
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "engine/core/Math.h"
 
 namespace engine {
 class World;
@@ -46,10 +46,10 @@ const char* AutoplayPolicyName(AutoplayPolicy policy);
 
 struct AutoplayOptions {
     AutoplayPolicy policy = AutoplayPolicy::Greedy;
-    int levels = 10;           // play until the player stands on level `levels` + 1
-    int maxAttempts = 10;      // attempts at one level before the bot is stuck
+    int levels = 10; // play until the player stands on level `levels` + 1
+    int maxAttempts = 10; // attempts at one level before the bot is stuck
     float maxIdleSeconds = 120; // game seconds without progress before the bot is stuck
-    int thinkFrames = 6;       // frames between two decisions (a player's reaction time)
+    int thinkFrames = 6; // frames between two decisions (a player's reaction time)
 };
 
 // One finished battle.
@@ -57,19 +57,19 @@ struct LevelLine {
     int level = 0;
     int attempt = 0;
     bool won = false;
-    float damageShare = 0;     // share of the enemy army's hit points destroyed, 0..1
-    std::string goldBefore;    // gold text when the level's prepare phase began
-    std::string goldAfter;     // gold text after the reward was claimed
-    std::string meleePrice;    // price texts of the next melee and ranged purchase after the claim
+    float damageShare = 0; // share of the enemy army's hit points destroyed, 0..1
+    std::string goldBefore; // gold text when the level's prepare phase began
+    std::string goldAfter; // gold text after the reward was claimed
+    std::string meleePrice; // price texts of the next melee and ranged purchase after the claim
     std::string remotePrice;
-    double goldLog = 0;        // log10 of the gold after the claim and of the two prices (0 for 0)
+    double goldLog = 0; // log10 of the gold after the claim and of the two prices (0 for 0)
     double meleeLog = 0;
     double remoteLog = 0;
-    double armyValue = 0;      // sum of hit points x attack of the player's units
-    double enemyValue = 0;     // the same for the enemy formation
-    double gameSeconds = 0;    // game time from the prepare phase to the claim
-    std::string formation;     // the player's cells when the battle began, "|" separated (0 = empty)
-    int taps = 0;              // taps and drags of the bot from the prepare phase to the claim, ads included
+    double armyValue = 0; // sum of hit points x attack of the player's units
+    double enemyValue = 0; // the same for the enemy formation
+    double gameSeconds = 0; // game time from the prepare phase to the claim
+    std::string formation; // the player's cells when the battle began, "|" separated (0 = empty)
+    int taps = 0; // taps and drags of the bot from the prepare phase to the claim, ads included
 
     std::string Format() const;
 };
@@ -128,7 +128,7 @@ private:
 
     AutoplayOptions options;
     std::deque<FrameSteps> queue; // pointer steps of the coming frames
-    int wait = 0;                 // frames until the next decision
+    int wait = 0; // frames until the next decision
     bool done = false;
     std::string stuckReason;
     std::vector<LevelLine> lines;
@@ -140,7 +140,7 @@ private:
     bool battleSeen = false;
     bool rewardSeen = false;
     LevelLine pending;
-    double clock = 0;      // game seconds since the start
+    double clock = 0; // game seconds since the start
     double levelStart = 0;
     double lastProgress = 0;
     std::string lastSignature;

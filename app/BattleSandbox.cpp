@@ -23,10 +23,10 @@ bool BattleSandbox::ParseFormation(const std::string& text, std::string& cells, 
         std::string digits = first == std::string::npos ? std::string() : cell.substr(first, last - first + 1);
         int value = 0;
         auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || ec != std::errc() ||
-            ptr != digits.data() + digits.size()) {
-            error = "formation \"" + text + "\": cell " + std::to_string(index + 1) + " (\"" + cell +
-                "\") is not a unit number (0 for an empty cell)";
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || ec != std::errc()
+            || ptr != digits.data() + digits.size()) {
+            error = "formation \"" + text + "\": cell " + std::to_string(index + 1) + " (\"" + cell
+                + "\") is not a unit number (0 for an empty cell)";
             return false;
         }
         if (index >= kCells) {
@@ -47,7 +47,10 @@ bool BattleSandbox::ParseFormation(const std::string& text, std::string& cells, 
     return true;
 }
 
-BattleSandbox::BattleSandbox() : runner(std::make_unique<BattleRunner>()) {}
+BattleSandbox::BattleSandbox()
+    : runner(std::make_unique<BattleRunner>())
+{
+}
 BattleSandbox::~BattleSandbox() = default;
 
 bool BattleSandbox::Setup(const BattleSandboxOptions& o)
@@ -59,13 +62,15 @@ bool BattleSandbox::Setup(const BattleSandboxOptions& o)
         options.maxFrames = 60LL * 300;
     std::string player, enemy, error;
     int playerUnits = 0, enemyUnits = 0;
-    if (!ParseFormation(options.playerFormation, player, playerUnits, error) ||
-        !ParseFormation(options.enemyFormation, enemy, enemyUnits, error)) {
+    if (!ParseFormation(options.playerFormation, player, playerUnits, error)
+        || !ParseFormation(options.enemyFormation, enemy, enemyUnits, error)) {
         std::fprintf(stderr, "battle sandbox: cannot start: %s\n", error.c_str());
         return false;
     }
     if (playerUnits == 0 || enemyUnits == 0) {
-        const char* side = playerUnits == 0 && enemyUnits == 0 ? "both armies are" : playerUnits == 0 ? "the player army is" : "the enemy army is";
+        const char* side = playerUnits == 0 && enemyUnits == 0 ? "both armies are"
+            : playerUnits == 0                                 ? "the player army is"
+                                                               : "the enemy army is";
         std::fprintf(stderr, "battle sandbox: %s empty (every cell 0); there is no battle\n", side);
         std::printf("winner: none (empty army)\n");
         return false;
@@ -84,14 +89,20 @@ bool BattleSandbox::Setup(const BattleSandboxOptions& o)
     return true;
 }
 
-engine::World& BattleSandbox::World() { return runner->World(); }
+engine::World& BattleSandbox::World()
+{
+    return runner->World();
+}
 
 bool BattleSandbox::Step(float dt, float realDt)
 {
     return runner->Step(dt > 0 ? dt : options.fixedDt, realDt);
 }
 
-bool BattleSandbox::IsOver() const { return runner->IsOver(); }
+bool BattleSandbox::IsOver() const
+{
+    return runner->IsOver();
+}
 
 int BattleSandbox::Report() const
 {
@@ -137,10 +148,10 @@ std::optional<std::string> BattleSandbox::Code(std::string& error) const
     }
     std::string cells[2];
     int units = 0;
-    if (!ParseFormation(options.playerFormation, cells[0], units, error) ||
-        !ParseFormation(options.enemyFormation, cells[1], units, error) ||
-        !BattleCode::ParseFormation(cells[0], code.player, error) ||
-        !BattleCode::ParseFormation(cells[1], code.enemy, error))
+    if (!ParseFormation(options.playerFormation, cells[0], units, error)
+        || !ParseFormation(options.enemyFormation, cells[1], units, error)
+        || !BattleCode::ParseFormation(cells[0], code.player, error)
+        || !BattleCode::ParseFormation(cells[1], code.enemy, error))
         return std::nullopt;
     return code.Encode(error);
 }

@@ -25,8 +25,8 @@ struct BattleSandboxOptions {
     bool headless = true;
     float fixedDt = 1.0f / 60.0f;
     long long maxFrames = 60LL * 300; // 0: set up and report without a frame; < 0: this default
-    uint64_t seed = 1;                // the shared random generator's seed, written into the battle code
-    int level = 0;                    // the level the code names; 0: the first level fought in `scene`
+    uint64_t seed = 1; // the shared random generator's seed, written into the battle code
+    int level = 0; // the level the code names; 0: the first level fought in `scene`
 };
 
 class BattleSandbox {
@@ -60,9 +60,9 @@ public:
     bool IsOver() const;
     // Prints "winner: Player|Enemy|none", both damage shares, frames, game
     // seconds, the battle code ("battle code: none (...)" when the battle
-    // cannot be written as one) and the battle hash (BattleLog). Returns 0 for a decided battle, 2 when undecided at maxFrames,
-    // 3 (after "battle sandbox: failed to load: ..." on stderr) when anything
-    // failed to load during the run (engine::LoadReport).
+    // cannot be written as one) and the battle hash (BattleLog). Returns 0 for a decided battle, 2 when undecided at
+    // maxFrames, 3 (after "battle sandbox: failed to load: ..." on stderr) when anything failed to load during the run
+    // (engine::LoadReport).
     int Report() const;
 
     // The code of this battle (seed, level, both formations); none with

@@ -1,11 +1,11 @@
 #include "app/DemoDirector.h"
 
 #include "analytics/AFRecorder.h"
-#include "engine/render/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/render/Animator.h"
 #include "flow/bridge/StateMachineTool.h"
 #include "ui/PageManager.h"
 
@@ -23,7 +23,7 @@ std::string Stamp()
 
 engine::Routine WaitThenReport(float seconds)
 {
-    co_await engine::WaitForSeconds{seconds};
+    co_await engine::WaitForSeconds { seconds };
     Log(Stamp() + "routine: waited " + std::to_string(seconds).substr(0, 4) + " s of game time");
 }
 } // namespace
@@ -49,7 +49,10 @@ void DemoPage::Register()
     engine::RegisterType<DemoPage>("DemoPage").Inherit("BasePage").Method("Close", &DemoPage::Close);
 }
 
-void DemoPage::OnOpen(const std::any&) { Log(Stamp() + "page: DemoPage opened"); }
+void DemoPage::OnOpen(const std::any&)
+{
+    Log(Stamp() + "page: DemoPage opened");
+}
 
 void DemoPage::Close()
 {
@@ -89,7 +92,7 @@ void DemoDirector::SpawnSoldiers()
         engine::Node* copy = engine::Instantiate(*soldierTemplate.Get(), field.Get());
         copy->SetActive(true);
         copy->SetName("Soldier" + std::to_string(++spawned));
-        copy->SetLocalPosition({static_cast<float>(i) * 1.5f - 1.5f, 0, 0});
+        copy->SetLocalPosition({ static_cast<float>(i) * 1.5f - 1.5f, 0, 0 });
         auto* s = copy->GetComponent<DemoSoldier>();
         s->label = copy->GetName();
         Log(Stamp() + "clone: " + copy->GetPath() + " from template " + soldierTemplate->GetName());
@@ -110,13 +113,13 @@ void DemoDirector::March()
     marching = true;
     for (auto* s : field->GetComponentsInChildren<DemoSoldier>())
         s->SetWalking(true);
-    std::vector<FsmAction> checks{FsmAction([this](std::string& e) {
+    std::vector<FsmAction> checks { FsmAction([this](std::string& e) {
         for (auto* s : field->GetComponentsInChildren<DemoSoldier>())
             if (s->GetNode()->GetPosition().z < 3.0f)
                 return false;
         e = "Arrived";
         return true;
-    })};
+    }) };
     StateMachineTool::SendEventAsyn(Machine(), checks);
 }
 
@@ -141,20 +144,22 @@ void DemoDirector::OpenPage()
 // closes it again, so a headless trace shows the whole round.
 engine::Routine DemoDirector::ShowStates(DemoDirector* self)
 {
-    for (const char* state : {"Idle", "Atk", "Raise", "Dead", "Idle"}) {
+    for (const char* state : { "Idle", "Atk", "Raise", "Dead", "Idle" }) {
         for (auto* s : self->field->GetComponentsInChildren<DemoSoldier>())
             if (auto* animator = s->GetNode()->GetComponentInChildren<engine::Animator>())
                 animator->CrossFade(state, 0.1f);
         self->Trace(std::string("animator: every soldier plays \"") + state + "\"");
-        co_await engine::WaitForSeconds{1.0f};
+        co_await engine::WaitForSeconds { 1.0f };
     }
     self->OpenPage();
-    co_await engine::WaitForSeconds{1.5f};
+    co_await engine::WaitForSeconds { 1.5f };
     for (auto* page : engine::TheWorld().FindObjectsOfType<DemoPage>())
         page->Close();
 }
 
-void DemoDirector::Update() {}
+void DemoDirector::Update()
+{
+}
 
 void DemoSoldier::SetWalking(bool on)
 {
@@ -166,5 +171,5 @@ void DemoSoldier::SetWalking(bool on)
 void DemoSoldier::Update()
 {
     if (walking)
-        GetNode()->Translate({0, 0, speed * engine::Time::deltaTime});
+        GetNode()->Translate({ 0, 0, speed * engine::Time::deltaTime });
 }

@@ -12,8 +12,8 @@
 class DemoDirector : public engine::Component {
 public:
     engine::Ref<engine::Node> soldierTemplate; // inactive node in the scene
-    engine::Ref<engine::Node> field;           // parent of the clones
-    engine::Ref<engine::Text> label;           // on-screen trace line (optional)
+    engine::Ref<engine::Node> field; // parent of the clones
+    engine::Ref<engine::Text> label; // on-screen trace line (optional)
     float waitSeconds = 1.5f;
     int soldiers = 3;
 

@@ -90,8 +90,8 @@ StorageState OpenStorage(const std::string& dir, engine::StorageLock& lock, std:
 // when the game would have opened a window.
 int RefuseBusyStorage(const HostOptions& o, const std::string& dir)
 {
-    std::string text = "The game is already running on the storage folder '" + dir +
-        "'. Close the other copy first, or start this one with another --storage-dir.";
+    std::string text = "The game is already running on the storage folder '" + dir
+        + "'. Close the other copy first, or start this one with another --storage-dir.";
     std::fprintf(stderr, "mergefront: %s\n", text.c_str());
     if (!o.headless && HasDisplay())
         engine::ShowErrorMessageBox("Mergefront is already running", text);
@@ -207,8 +207,8 @@ int RunHost(const HostOptions& o)
             // A player who started the game in a window sees no terminal.
             if (!o.headless && HasDisplay())
                 engine::ShowErrorMessageBox("Mergefront cannot start",
-                    "The storage folder '" + engine::PersistentDataPath() +
-                        "' cannot be used, so progress could not be kept: " + error);
+                    "The storage folder '" + engine::PersistentDataPath()
+                        + "' cannot be used, so progress could not be kept: " + error);
             return 1;
         }
     }
@@ -236,7 +236,7 @@ int RunHost(const HostOptions& o)
             engine::RemoveLogCallback(handle);
             engine::SetLogToStderr(true);
         }
-    } logGuard{0};
+    } logGuard { 0 };
     logGuard.handle
         = engine::AddLogCallback([quiet, &runLog](const std::string& m, const std::string&, engine::LogType t) {
               if (t == engine::LogType::Log) {
@@ -336,8 +336,7 @@ int RunHost(const HostOptions& o)
                 std::fprintf(stderr, "mergefront: cannot open the window: %s\n", error.c_str());
                 return 1;
             }
-            std::printf("mergefront: cannot open a window (%s); running a headless session instead\n",
-                error.c_str());
+            std::printf("mergefront: cannot open a window (%s); running a headless session instead\n", error.c_str());
         }
     }
 
@@ -372,8 +371,8 @@ int RunHost(const HostOptions& o)
     // A callback that threw while the game woke up is logged and contained;
     // the game does not start half-made.
     if (int failed = engine::GameCall::FailureCount() - failuresBeforeStart; failed > 0) {
-        std::fprintf(stderr, "mergefront: cannot start: %d failure(s) while the game woke up (see the log above)\n",
-            failed);
+        std::fprintf(
+            stderr, "mergefront: cannot start: %d failure(s) while the game woke up (see the log above)\n", failed);
         runLog.Write("mergefront: cannot start: " + std::to_string(failed) + " failure(s) while the game woke up");
         return 1;
     }

@@ -9,8 +9,7 @@
 #include <filesystem>
 
 namespace {
-template <class T>
-bool ParseNumber(const char* text, T& out)
+template <class T> bool ParseNumber(const char* text, T& out)
 {
     const char* end = text + std::strlen(text);
     auto [ptr, ec] = std::from_chars(text, end, out);
@@ -44,7 +43,10 @@ std::string DefaultDataDir()
     return MF_DEFAULT_DATA_DIR;
 }
 
-const char* HostUsageLine() { return "usage: mergefront [options]   (mergefront --help lists them)\n"; }
+const char* HostUsageLine()
+{
+    return "usage: mergefront [options]   (mergefront --help lists them)\n";
+}
 
 const char* HostUsage()
 {
@@ -166,12 +168,12 @@ std::optional<std::string> ParseHostOptions(int argc, char** argv, HostOptions& 
             for (int side = 0; side < 2; ++side)
                 if (!BattleSandbox::ParseFormation(side ? enemy : player, cells[side], units, error))
                     return std::string("--battle: the ") + (side ? "enemy" : "player") + " " + error;
-            o.battle = {cells[0], cells[1]};
+            o.battle = { cells[0], cells[1] };
         } else if (a == "--replay") {
             // A code starting with '-' is a value here: '-' is one of its characters.
             if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0)
-                return std::string("--replay needs a battle code") +
-                    (i + 1 >= argc ? "" : std::string(", not '") + argv[i + 1] + "'");
+                return std::string("--replay needs a battle code")
+                    + (i + 1 >= argc ? "" : std::string(", not '") + argv[i + 1] + "'");
             o.replay = argv[++i];
         } else if (a.rfind("--ads-", 0) == 0) {
             // Checked by the ad host (ParseAdsFlags), which knows its flags.

@@ -14,23 +14,23 @@ struct HostOptions {
     bool headless = false;
     bool help = false;
     bool version = false; // --version: print the version and exit
-    long long frames = -1;   // -1: until the window closes (headless: 600); 0: no frame at all
+    long long frames = -1; // -1: until the window closes (headless: 600); 0: no frame at all
     float fixedDt = 1.0f / 60.0f;
     bool fixedDtGiven = false;
     std::string dataDir; // bundles; default: DefaultDataDir()
-    std::string storageDir;  // private storage; default under XDG_DATA_HOME
+    std::string storageDir; // private storage; default under XDG_DATA_HOME
     std::uint64_t seed = 1;
     std::string scene = "Game/Main"; // the game; the demo is "Demo/Main"
     bool sceneGiven = false;
-    std::string screenshot;  // write a PNG after the last frame, then exit
+    std::string screenshot; // write a PNG after the last frame, then exit
     bool quiet = false;
-    bool debug = false;      // the debug panel is shown (a normal run never shows it)
-    std::string autoplay;    // --autoplay POLICY: the bot plays (greedy, video, tutorial)
-    int levels = 10;         // --levels N: the bot plays until level N + 1
+    bool debug = false; // the debug panel is shown (a normal run never shows it)
+    std::string autoplay; // --autoplay POLICY: the bot plays (greedy, video, tutorial)
+    int levels = 10; // --levels N: the bot plays until level N + 1
     std::vector<std::string> battle; // --battle PLAYER ENEMY, each in plain 15-cell form
-    std::string replay;              // --replay CODE: the battle of a battle code (checked when the tables load)
+    std::string replay; // --replay CODE: the battle of a battle code (checked when the tables load)
     bool seedGiven = false;
-    std::vector<std::string> extra;  // flags the ad host reads (--ads-*, with their values)
+    std::vector<std::string> extra; // flags the ad host reads (--ads-*, with their values)
     // Not a flag: the executable keeps a copy of its log in the state folder
     // (RunLog); harnesses that run the host in their own process do not.
     bool runLog = false;

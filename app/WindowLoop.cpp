@@ -50,7 +50,10 @@ Letterbox Letterbox::Fit(int w, int h)
     return box;
 }
 
-WindowLoop::WindowLoop() : state(new State) {}
+WindowLoop::WindowLoop()
+    : state(new State)
+{
+}
 
 WindowLoop::~WindowLoop()
 {

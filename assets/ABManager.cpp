@@ -1,17 +1,16 @@
 #include "assets/ABManager.h"
 
+#include "engine/core/LoadReport.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Template.h"
+#include "engine/render/Animator.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ModelRenderer.h"
 #include "engine/ui/Graphic.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
-
-#include "engine/render/Animator.h"
-#include "engine/core/LoadReport.h"
-#include "engine/core/Log.h"
-#include "engine/core/Template.h"
-#include "engine/core/Paths.h"
+#include <cxxabi.h>
 
 namespace assets_detail {
 
@@ -39,20 +38,22 @@ void ReportAbsent(const ABManager::Bundle& bundle, const std::string& name, engi
     if (bundle && !bundle->Contains(name, kind)) {
         std::string what = "bundle '" + bundle->Name() + "': " + engine::AssetKindName(kind) + " '" + name + "'";
         if (engine::LoadReport::Add(what))
-            engine::LogError("bundle '" + bundle->Name() + "' has no " + engine::AssetKindName(kind) + " '" + name + "'");
+            engine::LogError(
+                "bundle '" + bundle->Name() + "' has no " + engine::AssetKindName(kind) + " '" + name + "'");
     }
 }
 } // namespace
 
 void ABManager::InstallProviders()
 {
-    engine::Animator::SetControllerProvider([](const std::string& name) -> std::shared_ptr<const engine::AnimatorController> {
-        Bundle models = ABManager::I().ABModel();
-        auto controller = models ? models->LoadAnimatorController(name) : nullptr;
-        if (!controller)
-            ReportAbsent(models, name, engine::AssetKind::AnimatorController);
-        return controller;
-    });
+    engine::Animator::SetControllerProvider(
+        [](const std::string& name) -> std::shared_ptr<const engine::AnimatorController> {
+            Bundle models = ABManager::I().ABModel();
+            auto controller = models ? models->LoadAnimatorController(name) : nullptr;
+            if (!controller)
+                ReportAbsent(models, name, engine::AssetKind::AnimatorController);
+            return controller;
+        });
     engine::SetModelProvider([](const std::string& name) -> std::shared_ptr<const engine::ModelAsset> {
         Bundle models = ABManager::I().ABModel();
         auto model = models ? models->LoadModel(name) : nullptr;
@@ -70,7 +71,7 @@ void ABManager::InstallProviders()
     });
     // Textures and UI sprites: the "ui" bundle, then the unit icons.
     auto sprite = [](const std::string& name) -> std::shared_ptr<const engine::Image> {
-        for (const Bundle& b : {ABManager::I().ABUI(), ABManager::I().ABUnitIcon()})
+        for (const Bundle& b : { ABManager::I().ABUI(), ABManager::I().ABUnitIcon() })
             if (b && b->Contains(name, engine::AssetKind::Sprite))
                 return b->LoadSprite(name);
         return nullptr;
@@ -175,9 +176,9 @@ engine::Node* ABManager::CreatePlaceholderModel(engine::Node* transform)
         m->joints.push_back(body);
         engine::ModelPart part;
         part.shape = engine::PartShape::Capsule;
-        part.size = {0.6f, 1.6f, 0.6f};
-        part.position = {0, 0.8f, 0};
-        part.color = {0.6f, 0.6f, 0.6f, 1};
+        part.size = { 0.6f, 1.6f, 0.6f };
+        part.position = { 0, 0.8f, 0 };
+        part.color = { 0.6f, 0.6f, 0.6f, 1 };
         m->parts.push_back(part);
         return std::shared_ptr<const engine::ModelAsset>(std::move(m));
     }();

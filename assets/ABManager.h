@@ -18,15 +18,15 @@
 //   ABManager::I().BattlePagePrefab()->Create();
 // Missing templates and components raise GameException (LoadComponent).
 // Main thread only.
+#include "economy/core/ExceptionTool.h"
+#include "engine/assets/BundleAssets.h"
+#include "flow/bridge/Singleton.h"
+
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "economy/core/ExceptionTool.h"
-#include "engine/assets/BundleAssets.h"
-#include "flow/bridge/Singleton.h"
 
 class SettingPage;
 class BattlePage;
@@ -55,23 +55,37 @@ public:
     Bundle ABModel() { return Lazy(abModel, "model"); }
 
     // ---- cached templates and materials -------------------------------------
-    template <class T = SettingPage>
-    T* SettingPagePrefab() { return LazyComponent<T>(settingPagePrefab, &ABManager::ABUI, "SetPage"); }
-    template <class T = BattlePage>
-    T* BattlePagePrefab() { return LazyComponent<T>(battlePagePrefab, &ABManager::ABUI, "BattlePage"); }
-    template <class T = RewardPage>
-    T* RewardPagePrefab() { return LazyComponent<T>(rewardPagePrefab, &ABManager::ABUI, "RewardPage"); }
-    template <class T = HPBarController>
-    T* HPBarControllerPrefab() { return LazyComponent<T>(hpBarControllerPrefab, &ABManager::ABUI, "HpBar"); }
-    template <class T = HurtNumberController>
-    T* HurtNumCtrlPrefab() { return LazyComponent<T>(hurtNumCtrlPrefab, &ABManager::ABUI, "HurtNumber"); }
+    template <class T = SettingPage> T* SettingPagePrefab()
+    {
+        return LazyComponent<T>(settingPagePrefab, &ABManager::ABUI, "SetPage");
+    }
+    template <class T = BattlePage> T* BattlePagePrefab()
+    {
+        return LazyComponent<T>(battlePagePrefab, &ABManager::ABUI, "BattlePage");
+    }
+    template <class T = RewardPage> T* RewardPagePrefab()
+    {
+        return LazyComponent<T>(rewardPagePrefab, &ABManager::ABUI, "RewardPage");
+    }
+    template <class T = HPBarController> T* HPBarControllerPrefab()
+    {
+        return LazyComponent<T>(hpBarControllerPrefab, &ABManager::ABUI, "HpBar");
+    }
+    template <class T = HurtNumberController> T* HurtNumCtrlPrefab()
+    {
+        return LazyComponent<T>(hurtNumCtrlPrefab, &ABManager::ABUI, "HurtNumber");
+    }
     // The same two without raising: none when the template or its component
     // is missing (reported once). For battle feedback, which is cosmetic: a
     // damaged "ui" bundle must not stop a battle.
-    template <class T = HPBarController>
-    T* TryHPBarControllerPrefab() { return TryLazyComponent<T>(hpBarControllerPrefab, &ABManager::ABUI, "ui", "HpBar"); }
-    template <class T = HurtNumberController>
-    T* TryHurtNumCtrlPrefab() { return TryLazyComponent<T>(hurtNumCtrlPrefab, &ABManager::ABUI, "ui", "HurtNumber"); }
+    template <class T = HPBarController> T* TryHPBarControllerPrefab()
+    {
+        return TryLazyComponent<T>(hpBarControllerPrefab, &ABManager::ABUI, "ui", "HpBar");
+    }
+    template <class T = HurtNumberController> T* TryHurtNumCtrlPrefab()
+    {
+        return TryLazyComponent<T>(hurtNumCtrlPrefab, &ABManager::ABUI, "ui", "HurtNumber");
+    }
     // The select-area template ("SelectArea" in "gizmo"), or none.
     engine::Node* SelectAreaPrefab();
     // Built-in materials "DamageMat" and "UIGray", or none. Copy a material
@@ -93,18 +107,15 @@ public:
     // "ET stop running because Cannot found asset '<name>'" when the template
     // (or the bundle) is missing, and "... Cannot found component '<T>' in
     // asset '<name>'" when the template has no T.
-    template <class T>
-    T* LoadComponent(const Bundle& ab, const std::string& name);
+    template <class T> T* LoadComponent(const Bundle& ab, const std::string& name);
 
     // The page template named like the class T ("PreparePage") in "ui", or
     // none. Used by the page framework to open pages.
-    template <class T>
-    engine::Node* LoadPageAsset();
+    template <class T> engine::Node* LoadPageAsset();
 
     // The UnitController of the single unit template "unit" in "unit".
     // `unitName` is not used: every unit is built from the same template.
-    template <class T = UnitController>
-    T* LoadUnitPrefab(const std::string& unitName);
+    template <class T = UnitController> T* LoadUnitPrefab(const std::string& unitName);
 
     // A new copy of model `modelName` under `transform` at local position
     // zero. Missing model: logs `modelName` as an error (once per name),
@@ -128,16 +139,14 @@ private:
     ABManager() { InstallProviders(); }
 
     Bundle Lazy(Bundle& member, const char* abName);
-    template <class T>
-    T* LazyComponent(engine::Component*& member, Bundle (ABManager::*bundle)(), const char* name)
+    template <class T> T* LazyComponent(engine::Component*& member, Bundle (ABManager::*bundle)(), const char* name)
     {
         if (!member)
             member = LoadComponent<T>((this->*bundle)(), name);
         return dynamic_cast<T*>(member);
     }
     template <class T>
-    T* TryLazyComponent(engine::Component*& member, Bundle (ABManager::*bundle)(), const char* abName,
-                        const char* name)
+    T* TryLazyComponent(engine::Component*& member, Bundle (ABManager::*bundle)(), const char* abName, const char* name)
     {
         if (!member) {
             Bundle ab = (this->*bundle)();
@@ -149,7 +158,7 @@ private:
                 std::string type = assets_detail::TypeName(typeid(T));
                 std::string where = "bundle '" + std::string(abName) + "': ";
                 std::string message = damaged ? std::string()
-                                      : tree  ? where + "Cannot found component '" + type + "' in asset '" + name + "'"
+                    : tree                    ? where + "Cannot found component '" + type + "' in asset '" + name + "'"
                                               : where + "Cannot found asset '" + name + "'";
                 ReportMissing("bundle '" + std::string(abName) + "': template '" + name + "' with a " + type, message);
             }
@@ -175,21 +184,19 @@ private:
     std::shared_ptr<const engine::Material> uiGray;
 };
 
-template <class T>
-T* ABManager::LoadComponent(const Bundle& ab, const std::string& name)
+template <class T> T* ABManager::LoadComponent(const Bundle& ab, const std::string& name)
 {
     std::shared_ptr<engine::Node> tree = ab ? ab->LoadTemplate(name) : nullptr;
     if (!tree)
         ExceptionTool::ThrowException("Cannot found asset '" + name + "'");
     T* component = tree->GetComponent<T>();
     if (!component)
-        ExceptionTool::ThrowException("Cannot found component '" + assets_detail::TypeName(typeid(T)) +
-                                      "' in asset '" + name + "'");
+        ExceptionTool::ThrowException(
+            "Cannot found component '" + assets_detail::TypeName(typeid(T)) + "' in asset '" + name + "'");
     return component;
 }
 
-template <class T>
-engine::Node* ABManager::LoadPageAsset()
+template <class T> engine::Node* ABManager::LoadPageAsset()
 {
     Bundle ui = ABUI();
     if (!ui)
@@ -197,8 +204,7 @@ engine::Node* ABManager::LoadPageAsset()
     return ui->LoadTemplate(assets_detail::TypeName(typeid(T))).get();
 }
 
-template <class T>
-T* ABManager::LoadUnitPrefab(const std::string& unitName)
+template <class T> T* ABManager::LoadUnitPrefab(const std::string& unitName)
 {
     (void)unitName;
     return LoadComponent<T>(ABUnit(), "unit");

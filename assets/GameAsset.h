@@ -5,13 +5,13 @@
 // T selects the asset kind: engine::Node (template), engine::Material,
 // engine::Image (sprite), engine::AudioClip, engine::ModelAsset,
 // engine::AnimationClip, engine::AnimatorController, std::string (text).
+#include "engine/assets/BundleAssets.h"
+#include "engine/core/Log.h"
+
 #include <map>
 #include <memory>
 #include <string>
 #include <typeindex>
-
-#include "engine/assets/BundleAssets.h"
-#include "engine/core/Log.h"
 
 class GameAsset {
 public:
@@ -19,8 +19,7 @@ public:
     // the resource is loaded and cached; when it does not exist a debug line
     // naming the path is logged and nothing is cached, so the next call
     // tries again.
-    template <class T>
-    static std::shared_ptr<const T> GetAsset(const std::string& path);
+    template <class T> static std::shared_ptr<const T> GetAsset(const std::string& path);
 
     // Empties the cache (tests).
     static void ClearCache() { Cache().clear(); }
@@ -33,12 +32,10 @@ private:
     };
     static std::map<std::string, Entry>& Cache();
 
-    template <class T>
-    static std::shared_ptr<const T> LoadBuiltin(engine::AssetBundle& pack, const std::string& path);
+    template <class T> static std::shared_ptr<const T> LoadBuiltin(engine::AssetBundle& pack, const std::string& path);
 };
 
-template <class T>
-std::shared_ptr<const T> GameAsset::LoadBuiltin(engine::AssetBundle& pack, const std::string& path)
+template <class T> std::shared_ptr<const T> GameAsset::LoadBuiltin(engine::AssetBundle& pack, const std::string& path)
 {
     if constexpr (std::is_same_v<T, engine::Node>)
         return pack.LoadTemplate(path);
@@ -60,8 +57,7 @@ std::shared_ptr<const T> GameAsset::LoadBuiltin(engine::AssetBundle& pack, const
         static_assert(sizeof(T) == 0, "GameAsset::GetAsset: no built-in resource kind for this type");
 }
 
-template <class T>
-std::shared_ptr<const T> GameAsset::GetAsset(const std::string& path)
+template <class T> std::shared_ptr<const T> GameAsset::GetAsset(const std::string& path)
 {
     auto& cache = Cache();
     if (auto it = cache.find(path); it != cache.end()) {
@@ -76,6 +72,6 @@ std::shared_ptr<const T> GameAsset::GetAsset(const std::string& path)
         engine::Log("Built-in resource does not exist: " + path);
         return nullptr;
     }
-    cache.emplace(path, Entry{std::type_index(typeid(T)), object});
+    cache.emplace(path, Entry { std::type_index(typeid(T)), object });
     return object;
 }

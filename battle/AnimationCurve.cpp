@@ -16,4 +16,7 @@ float AnimationCurve::Evaluate(float time) const
     return keys.back().y;
 }
 
-float AnimationCurveTool::MaxTime(const AnimationCurve& curve) { return curve.keys.empty() ? 0.0f : curve.keys.back().x; }
+float AnimationCurveTool::MaxTime(const AnimationCurve& curve)
+{
+    return curve.keys.empty() ? 0.0f : curve.keys.back().x;
+}

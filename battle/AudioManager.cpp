@@ -27,7 +27,10 @@ void AudioManager::SetBackend(engine::AudioBackend* backend)
         Backend().SetVolume(audio->volume);
 }
 
-engine::AudioBackend& AudioManager::Backend() { return chosen ? *chosen : Silent(); }
+engine::AudioBackend& AudioManager::Backend()
+{
+    return chosen ? *chosen : Silent();
+}
 
 void AudioManager::Awake()
 {

@@ -23,7 +23,7 @@ public:
     static engine::SilentAudioBackend& Silent();
 
     std::string audioClip; // template value, read by no rule
-    float volume = 1;      // the game's sound volume, 0..1; the backend's master volume
+    float volume = 1; // the game's sound volume, 0..1; the backend's master volume
     // Scene values: the two music loops, their level and fade, and the
     // level of each one-shot under the master volume. Effects play below
     // full scale so that a volley of them does not clip the mix.

@@ -57,13 +57,13 @@ struct BattleResult {
     std::string winner; // "Player", "Enemy"; empty when undecided at maxFrames
     float enemyDamageShare = 0; // share of the enemy army's hit points destroyed
     float playerDamageShare = 0;
-    int enemyUnits = 0;  // units of each side at the end (dead ones included)
+    int enemyUnits = 0; // units of each side at the end (dead ones included)
     int playerUnits = 0;
     long long frames = 0;
     double gameSeconds = 0;
     double decidedAtSeconds = 0;
-    uint64_t hash = 0;          // BattleLog of the fight (see battle/BattleLog.h)
-    long long hashFrames = 0;   // frames it covers
+    uint64_t hash = 0; // BattleLog of the fight (see battle/BattleLog.h)
+    long long hashFrames = 0; // frames it covers
 };
 
 class BattleRunner {

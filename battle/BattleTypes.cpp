@@ -1,7 +1,4 @@
 #include "battle/BattleTypes.h"
-#include "engine/core/Reflection.h"
-#include "engine/nav/NavTypes.h"
-#include "ui/GameUiTypes.h"
 
 #include "battle/AudioManager.h"
 #include "battle/BattleLog.h"
@@ -18,7 +15,10 @@
 #include "battle/SkillManager.h"
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavTypes.h"
+#include "ui/GameUiTypes.h"
 
 void RegisterBattleTypes()
 {

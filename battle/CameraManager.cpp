@@ -1,10 +1,10 @@
 #include "battle/CameraManager.h"
 
 #include "battle/AnimatorTool.h"
-#include "engine/render/Animator.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
+#include "engine/render/Animator.h"
 
 #include <cmath>
 
@@ -63,7 +63,7 @@ void CameraManager::LateUpdate()
     shakeLeft -= engine::Time::deltaTime;
     float k = shakeStrength * std::max(0.0f, shakeLeft / shakeLength);
     float t = static_cast<float>(engine::Time::time);
-    shakeOffset = {k * std::sin(t * 97.0f), k * std::cos(t * 131.0f), 0};
+    shakeOffset = { k * std::sin(t * 97.0f), k * std::cos(t * 131.0f), 0 };
     shakenPosition = p + shakeOffset;
     n->SetLocalPosition(shakenPosition);
     hasOffset = true;

@@ -4,9 +4,9 @@
 // its first pose (speed 0); Play runs it once. Shake adds a short, fading
 // jolt on top of the pose (kills): applied after the animator, taken off
 // again before the next frame's pose, so it never drifts the rig.
-#include "flow/bridge/MonoSingleton.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "flow/bridge/MonoSingleton.h"
 
 namespace engine {
 class Animator;

@@ -1,8 +1,8 @@
 #include "battle/ConfettiManager.h"
 
 #include "engine/core/Node.h"
-#include "engine/render/ParticleSystem.h"
 #include "engine/core/Reflection.h"
+#include "engine/render/ParticleSystem.h"
 
 void ConfettiManager::Awake()
 {

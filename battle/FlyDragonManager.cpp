@@ -9,7 +9,8 @@
 
 void FlyDragonManager::Awake()
 {
-    enterToken = GameEvent::RegistEvent(GameEventCode::OnEnterPrepare, [this](const std::any& a) { OnEnterPrepare(a); });
+    enterToken
+        = GameEvent::RegistEvent(GameEventCode::OnEnterPrepare, [this](const std::any& a) { OnEnterPrepare(a); });
     exitToken = GameEvent::RegistEvent(GameEventCode::OnExitPrepare, [this](const std::any& a) { OnExitPrepare(a); });
     registered = true;
 }
@@ -55,7 +56,7 @@ void FlyDragonManager::EndDragon()
 
 engine::Routine FlyDragonManager::CreateFlyDragon()
 {
-    co_await engine::WaitForSeconds{delayTime};
+    co_await engine::WaitForSeconds { delayTime };
     engine::Node* templ = target.Get();
     if (!templ) {
         engine::LogError("FlyDragonManager on '" + GetNode()->GetPath() + "': no dragon template (field 'target')");

@@ -23,11 +23,11 @@ class Node;
 class FlyDragonManager : public engine::Component {
 public:
     engine::Ref<engine::Node> target; // the dragon template (kept inactive in the scene)
-    float refreshTime = 10;           // read by no rule
-    float curTime = 0;                // read by no rule
-    bool isPrepare = false;           // within a prepare phase; read by no rule
-    bool isCreate = false;            // set at each phase start; read by no rule
-    float delayTime = 10;             // seconds from the phase start to the dragon
+    float refreshTime = 10; // read by no rule
+    float curTime = 0; // read by no rule
+    bool isPrepare = false; // within a prepare phase; read by no rule
+    bool isCreate = false; // set at each phase start; read by no rule
+    float delayTime = 10; // seconds from the phase start to the dragon
 
     void OnEnterPrepare(const std::any& arg);
     void OnExitPrepare(const std::any& arg);

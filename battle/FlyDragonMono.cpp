@@ -31,7 +31,7 @@ bool FlyDragonMono::IsPressedThisFrame() const
         return false;
     engine::Vector3 p = engine::Input::mousePosition();
     std::vector<engine::RaycastResult> ui;
-    engine::EventSystem::RaycastAll({p.x, p.y}, ui);
+    engine::EventSystem::RaycastAll({ p.x, p.y }, ui);
     if (!ui.empty())
         return false;
     engine::Camera* cam = engine::Camera::main();

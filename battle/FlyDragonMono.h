@@ -12,7 +12,7 @@
 class FlyDragonMono : public engine::Component {
 public:
     float speed = 10; // world units per second
-    float maxX = 10;  // world x past which the dragon is gone
+    float maxX = 10; // world x past which the dragon is gone
 
     void Update() override;
     // What a press on the dragon does (also for tests and bots).

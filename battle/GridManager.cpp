@@ -31,11 +31,14 @@ engine::Vector3 GridManager::GetPos(int x, int y) const
     const engine::Vector3 o = GetNode()->GetPosition();
     const float sx = size.x, sz = size.y;
     const float cx = static_cast<float>(counts.x), cy = static_cast<float>(counts.y);
-    return {o.x + sx * static_cast<float>(x) - (sx * cx * 0.5f - sx * 0.5f), 0.0f,
-        o.z + sz * static_cast<float>(y) - (sz * cy * 0.5f - sz * 0.5f)};
+    return { o.x + sx * static_cast<float>(x) - (sx * cx * 0.5f - sx * 0.5f), 0.0f,
+        o.z + sz * static_cast<float>(y) - (sz * cy * 0.5f - sz * 0.5f) };
 }
 
-engine::Vector3 GridManager::GetPos(int i) const { return GetPos(i % counts.x, i / counts.x); }
+engine::Vector3 GridManager::GetPos(int i) const
+{
+    return GetPos(i % counts.x, i / counts.x);
+}
 
 engine::Vector2Int GridManager::GetIdxs(engine::Vector3 pos) const
 {
@@ -44,12 +47,18 @@ engine::Vector2Int GridManager::GetIdxs(engine::Vector3 pos) const
     const float cx = static_cast<float>(counts.x), cy = static_cast<float>(counts.y);
     float x = (sx * cx * 0.5f + (pos.x - o.x)) / sx;
     float y = (sz * cy * 0.5f + (pos.z - o.z)) / sz;
-    return {static_cast<int>(x), static_cast<int>(y)};
+    return { static_cast<int>(x), static_cast<int>(y) };
 }
 
-engine::Vector2Int GridManager::GetIdxs(int i) const { return {i % counts.x, i / counts.x}; }
+engine::Vector2Int GridManager::GetIdxs(int i) const
+{
+    return { i % counts.x, i / counts.x };
+}
 
-int GridManager::GetIdx(int x, int y) const { return x + y * counts.x; }
+int GridManager::GetIdx(int x, int y) const
+{
+    return x + y * counts.x;
+}
 
 int GridManager::GetIdx(engine::Vector3 pos) const
 {
@@ -63,8 +72,8 @@ void GridManager::SetBlock(engine::Vector3 pos, bool isBlock)
     std::vector<bool>& blocks = BlockIdxs();
     int i = counts.x * c.y + c.x;
     if (c.x < 0 || c.y < 0 || c.x >= counts.x || i >= static_cast<int>(blocks.size())) {
-        engine::LogError("grid '" + GetNode()->GetName() + "': position (" + std::to_string(pos.x) + ", " +
-                         std::to_string(pos.z) + ") lies off the grid; no cell marked");
+        engine::LogError("grid '" + GetNode()->GetName() + "': position (" + std::to_string(pos.x) + ", "
+            + std::to_string(pos.z) + ") lies off the grid; no cell marked");
         return;
     }
     blocks[static_cast<size_t>(i)] = isBlock;

@@ -18,12 +18,12 @@
 
 class GridManager : public engine::Component {
 public:
-    engine::Vector2Int counts{1, 1}; // cells per row (x), rows (y)
-    engine::Vector2 size{1, 1};      // cell extent along world x and world z
+    engine::Vector2Int counts { 1, 1 }; // cells per row (x), rows (y)
+    engine::Vector2 size { 1, 1 }; // cell extent along world x and world z
     engine::Color color = engine::Color::Green();
 
-    static constexpr std::array<int, 15> remoteArray{2, 1, 3, 0, 4, 7, 6, 8, 5, 9, 12, 11, 13, 10, 14};
-    static constexpr std::array<int, 15> meleeArray{12, 11, 13, 10, 14, 7, 6, 8, 5, 9, 2, 1, 3, 0, 4};
+    static constexpr std::array<int, 15> remoteArray { 2, 1, 3, 0, 4, 7, 6, 8, 5, 9, 12, 11, 13, 10, 14 };
+    static constexpr std::array<int, 15> meleeArray { 12, 11, 13, 10, 14, 7, 6, 8, 5, 9, 2, 1, 3, 0, 4 };
 
     int XCount() const { return counts.x; }
     int YCount() const { return counts.y; }

@@ -23,7 +23,7 @@ bool PlaceOverUnit(UnitController& unit, engine::RectTransform& target, HPBarMan
     engine::Vector3 world = unit.GetNode()->GetPosition() + engine::Vector3::Up() * unit.UIHeight();
     engine::Vector3 screen = cam->WorldToScreenPoint(world);
     engine::Vector2 local;
-    if (!HPBarManager::ScreenToLocal(manager->Canvas(), manager->Rect(), {screen.x, screen.y}, local))
+    if (!HPBarManager::ScreenToLocal(manager->Canvas(), manager->Rect(), { screen.x, screen.y }, local))
         return false;
     target.SetAnchoredPosition(local);
     return true;
@@ -44,8 +44,8 @@ engine::RectTransform* HPBarManager::Rect()
     return rect.Get();
 }
 
-bool HPBarManager::ScreenToLocal(engine::Canvas* canvas, engine::RectTransform* rect, engine::Vector2 screenPoint,
-    engine::Vector2& localPoint)
+bool HPBarManager::ScreenToLocal(
+    engine::Canvas* canvas, engine::RectTransform* rect, engine::Vector2 screenPoint, engine::Vector2& localPoint)
 {
     if (!rect)
         return false;
@@ -53,7 +53,10 @@ bool HPBarManager::ScreenToLocal(engine::Canvas* canvas, engine::RectTransform* 
     return engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, localPoint);
 }
 
-void HPBarManager::Register() { engine::RegisterType<HPBarManager>("HPBarManager"); }
+void HPBarManager::Register()
+{
+    engine::RegisterType<HPBarManager>("HPBarManager");
+}
 
 HPBarController* HPBarController::Copy(UnitController* owner) const
 {
@@ -118,7 +121,7 @@ engine::Color HPBarController::FillColor() const
 engine::Vector2 HPBarController::AnchoredPosition() const
 {
     auto* r = GetNode()->GetComponent<engine::RectTransform>();
-    return r ? r->anchoredPosition : engine::Vector2{};
+    return r ? r->anchoredPosition : engine::Vector2 {};
 }
 
 float HPBarController::FillAmount() const
@@ -133,11 +136,20 @@ void HPBarController::Display()
     Show();
 }
 
-void HPBarController::Hide() { GetNode()->SetActive(false); }
+void HPBarController::Hide()
+{
+    GetNode()->SetActive(false);
+}
 
-bool HPBarController::IsShown() const { return GetNode()->ActiveSelf(); }
+bool HPBarController::IsShown() const
+{
+    return GetNode()->ActiveSelf();
+}
 
-void HPBarController::Update() { Show(); }
+void HPBarController::Update()
+{
+    Show();
+}
 
 void HPBarController::Register()
 {

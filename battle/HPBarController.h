@@ -9,9 +9,9 @@
 // Template values: the fill sprites and tints of both camps (the bar
 // picture is white; the tint tells the sides apart), the fill image.
 #include "battle/UnitCamp.h"
-#include "flow/bridge/MonoSingleton.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "flow/bridge/MonoSingleton.h"
 
 #include <string>
 
@@ -29,8 +29,8 @@ public:
     engine::RectTransform* Rect();
     // A screen point (pixels, origin bottom-left) as a local point of this
     // manager's rectangle; false when there is no rectangle.
-    static bool ScreenToLocal(engine::Canvas* canvas, engine::RectTransform* rect, engine::Vector2 screenPoint,
-        engine::Vector2& localPoint);
+    static bool ScreenToLocal(
+        engine::Canvas* canvas, engine::RectTransform* rect, engine::Vector2 screenPoint, engine::Vector2& localPoint);
     static void Register();
 
 private:
@@ -42,8 +42,8 @@ class HPBarController : public engine::Component {
 public:
     std::string playerSprite = "Sprites/Bar"; // template values
     std::string enemySprite = "Sprites/Bar";
-    engine::Color playerColor{0.25f, 0.8f, 0.3f, 1};
-    engine::Color enemyColor{0.9f, 0.25f, 0.2f, 1};
+    engine::Color playerColor { 0.25f, 0.8f, 0.3f, 1 };
+    engine::Color enemyColor { 0.9f, 0.25f, 0.2f, 1 };
     float max = 100; // read by no rule
     engine::Ref<UnitController> unit;
     engine::Ref<engine::UiImage> Image; // the fill

@@ -5,11 +5,11 @@
 #include "battle/UnitController.h"
 #include "economy/PlayerData.h"
 #include "economy/core/MathTool.h"
-#include "engine/render/Animator.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
+#include "engine/render/Animator.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -28,7 +28,10 @@ engine::RectTransform* HurtNumberManager::Rect()
     return rect.Get();
 }
 
-void HurtNumberManager::Register() { engine::RegisterType<HurtNumberManager>("HurtNumberManager"); }
+void HurtNumberManager::Register()
+{
+    engine::RegisterType<HurtNumberManager>("HurtNumberManager");
+}
 
 HurtNumberController* HurtNumberController::Create(UnitController* owner) const
 {
@@ -68,7 +71,7 @@ engine::RectTransform* HurtNumberController::Rect()
 engine::Vector2 HurtNumberController::AnchoredPosition() const
 {
     auto* r = GetNode()->GetComponent<engine::RectTransform>();
-    return r ? r->anchoredPosition : engine::Vector2{};
+    return r ? r->anchoredPosition : engine::Vector2 {};
 }
 
 void HurtNumberController::Update()
@@ -105,7 +108,7 @@ void HurtNumberController::Update()
         engine::Vector3 world = u->GetNode()->GetPosition() + engine::Vector3::Up() * u->UIHeight();
         engine::Vector3 screen = cam->WorldToScreenPoint(world);
         engine::Vector2 local;
-        if (HPBarManager::ScreenToLocal(manager->Canvas(), manager->Rect(), {screen.x, screen.y}, local))
+        if (HPBarManager::ScreenToLocal(manager->Canvas(), manager->Rect(), { screen.x, screen.y }, local))
             r->SetAnchoredPosition(local);
     }
 }
@@ -117,11 +120,10 @@ void HurtNumberController::PlaceCoin(engine::Text& t)
     if (!r)
         return;
     float half = t.PreferredSize().x * 0.5f;
-    r->SetAnchoredPosition({-half - r->sizeDelta.x * 0.5f, r->anchoredPosition.y});
+    r->SetAnchoredPosition({ -half - r->sizeDelta.x * 0.5f, r->anchoredPosition.y });
 }
 
 void HurtNumberController::Register()
 {
-    engine::RegisterType<HurtNumberController>("HurtNumberController")
-        .Field("symbol", &HurtNumberController::symbol);
+    engine::RegisterType<HurtNumberController>("HurtNumberController").Field("symbol", &HurtNumberController::symbol);
 }

@@ -3,14 +3,15 @@
 #include "assets/ABManager.h"
 #include "battle/UnitController.h"
 #include "engine/core/Node.h"
-#include "engine/render/ParticleSystem.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/render/ParticleSystem.h"
 
 void ProjectileManager::Register()
 {
-    engine::RegisterType<ProjectileManager>("ProjectileManager").Field("projectCurve", &ProjectileManager::projectCurve);
+    engine::RegisterType<ProjectileManager>("ProjectileManager")
+        .Field("projectCurve", &ProjectileManager::projectCurve);
 }
 
 ProjectileController* ProjectileController::Create(UnitController* owner) const
@@ -37,14 +38,14 @@ void ProjectileController::Project(UnitController* target)
 
 engine::Routine ProjectileController::Flight(engine::Ref<UnitController> target)
 {
-    co_await engine::WaitForSeconds{unit ? unit->ProjectTime() : 0.0f};
+    co_await engine::WaitForSeconds { unit ? unit->ProjectTime() : 0.0f };
     if (engine::Node* effect = Effect.Get()) {
         if (auto* particles = effect->GetComponent<engine::ParticleSystem>())
             particles->Play();
         effect->SetActive(true);
     }
     ProjectileManager* manager = ProjectileManager::I();
-    AnimationCurve curve = manager ? manager->ProjectCurve() : AnimationCurve{};
+    AnimationCurve curve = manager ? manager->ProjectCurve() : AnimationCurve {};
     float duration = AnimationCurveTool::MaxTime(curve);
     for (float i = 0; i <= duration; i += engine::Time::deltaTime) {
         UnitController* shooter = unit.Get();
@@ -53,11 +54,14 @@ engine::Routine ProjectileController::Flight(engine::Ref<UnitController> target)
             break;
         engine::Vector3 from = shooter->GetNode()->GetPosition(), to = t->GetNode()->GetPosition();
         engine::Vector3 d = to - from;
-        GetNode()->SetPosition({from.x + d.x * i, from.y + curve.Evaluate(i), from.z + d.z * i});
-        co_await engine::NextFrame{};
+        GetNode()->SetPosition({ from.x + d.x * i, from.y + curve.Evaluate(i), from.z + d.z * i });
+        co_await engine::NextFrame {};
     }
     if (engine::Node* effect = Effect.Get())
         effect->SetActive(false);
 }
 
-void ProjectileController::Register() { engine::RegisterType<ProjectileController>("ProjectileController"); }
+void ProjectileController::Register()
+{
+    engine::RegisterType<ProjectileController>("ProjectileController");
+}

@@ -3,10 +3,10 @@
 // designer-drawn height curve of ProjectileManager. No battle rule creates
 // one (ranged units launch skill bodies); kept for effects that want it.
 #include "battle/AnimationCurve.h"
-#include "flow/bridge/MonoSingleton.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "flow/bridge/MonoSingleton.h"
 
 #include <vector>
 
@@ -16,7 +16,7 @@ class UnitController;
 class ProjectileManager : public MonoSingleton<ProjectileManager> {
 public:
     std::vector<engine::Vector2> projectCurve; // [time, height] keys
-    AnimationCurve ProjectCurve() const { return AnimationCurve{projectCurve}; }
+    AnimationCurve ProjectCurve() const { return AnimationCurve { projectCurve }; }
     static void Register();
 };
 

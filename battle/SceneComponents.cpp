@@ -23,17 +23,24 @@ void AutoRotation::Register()
         .Field("eulers", &AutoRotation::eulers);
 }
 
-void FPSDisplay::Update() { deltaTime += (engine::Time::unscaledDeltaTime - deltaTime) * 0.1f; }
+void FPSDisplay::Update()
+{
+    deltaTime += (engine::Time::unscaledDeltaTime - deltaTime) * 0.1f;
+}
 
 std::string FPSDisplay::Text() const
 {
     char buf[64];
     float fps = deltaTime > 0 ? 1.0f / deltaTime : 0.0f;
-    std::snprintf(buf, sizeof buf, " FPS:%.0f %.1f ms", static_cast<double>(fps), static_cast<double>(deltaTime * 1000));
+    std::snprintf(
+        buf, sizeof buf, " FPS:%.0f %.1f ms", static_cast<double>(fps), static_cast<double>(deltaTime * 1000));
     return buf;
 }
 
-int FPSDisplay::FontSize() const { return engine::Display::height * 2 / 100; }
+int FPSDisplay::FontSize() const
+{
+    return engine::Display::height * 2 / 100;
+}
 
 bool FPSDisplay::Picture(const engine::Image*& image, engine::Vector2& bottomLeft)
 {
@@ -54,7 +61,7 @@ bool FPSDisplay::Picture(const engine::Image*& image, engine::Vector2& bottomLef
         drawnSize = size;
     }
     image = picture.get();
-    bottomLeft = {x, static_cast<float>(engine::Display::height) - y - static_cast<float>(picture->Height())};
+    bottomLeft = { x, static_cast<float>(engine::Display::height) - y - static_cast<float>(picture->Height()) };
     return true;
 }
 

@@ -14,7 +14,7 @@ class Image;
 class AutoRotation : public engine::Component {
 public:
     float speed = 100;
-    engine::Vector3 eulers{0, 0, 1};
+    engine::Vector3 eulers { 0, 0, 1 };
 
     void Update() override;
     static void Register();

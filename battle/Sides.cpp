@@ -6,16 +6,14 @@
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 
-template <class T>
-UnitManager* BattleSide<T>::GetUnitManager()
+template <class T> UnitManager* BattleSide<T>::GetUnitManager()
 {
     if (!unitManager)
         unitManager = this->GetNode()->template GetComponentInChildren<UnitManager>(true);
     return unitManager.Get();
 }
 
-template <class T>
-GridManager* BattleSide<T>::Grid()
+template <class T> GridManager* BattleSide<T>::Grid()
 {
     if (!grid)
         grid = this->GetNode()->template GetComponent<GridManager>();
@@ -37,5 +35,11 @@ UnitController* PlayerManager::GetUnitController(int index)
     return nullptr;
 }
 
-void PlayerManager::Register() { engine::RegisterType<PlayerManager>("PlayerManager"); }
-void EnemyManager::Register() { engine::RegisterType<EnemyManager>("EnemyManager"); }
+void PlayerManager::Register()
+{
+    engine::RegisterType<PlayerManager>("PlayerManager");
+}
+void EnemyManager::Register()
+{
+    engine::RegisterType<EnemyManager>("EnemyManager");
+}

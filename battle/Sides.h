@@ -1,15 +1,14 @@
 #pragma once
 // The two battlefield sides. Each side object carries a GridManager and, on
 // it or below, the side's UnitManager; both are found on first use and kept.
-#include "flow/bridge/MonoSingleton.h"
 #include "engine/core/Object.h"
+#include "flow/bridge/MonoSingleton.h"
 
 class GridManager;
 class UnitController;
 class UnitManager;
 
-template <class T>
-class BattleSide : public MonoSingleton<T> {
+template <class T> class BattleSide : public MonoSingleton<T> {
 public:
     UnitManager* GetUnitManager();
     GridManager* Grid();

@@ -5,11 +5,11 @@
 #include "engine/core/LoadReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
-#include "engine/render/ParticleSystem.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
-#include "engine/render/TrailRenderer.h"
 #include "engine/core/World.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TrailRenderer.h"
 
 #include <algorithm>
 
@@ -28,7 +28,10 @@ void NotifyCollect(engine::Node& n)
 }
 } // namespace
 
-void SkillManager::Awake() { instance = this; }
+void SkillManager::Awake()
+{
+    instance = this;
+}
 
 int SkillManager::IdleCount(const std::string& name) const
 {
@@ -59,7 +62,7 @@ engine::Node* SkillManager::GetObj(const std::string& name)
 
 engine::Node* SkillManager::HandOut(engine::Node* obj, const std::string& name)
 {
-    useDict[obj] = InUse{engine::Ref<engine::Node>(obj), name};
+    useDict[obj] = InUse { engine::Ref<engine::Node>(obj), name };
     obj->SetActive(true);
     NotifyGet(*obj);
     return obj;
@@ -122,7 +125,10 @@ engine::Node* SkillManager::GetPlaceholder(const std::string& name)
     return HandOut(obj, pool);
 }
 
-void SkillManager::Register() { engine::RegisterType<SkillManager>("SkillManager"); }
+void SkillManager::Register()
+{
+    engine::RegisterType<SkillManager>("SkillManager");
+}
 
 // ---- SkillMono --------------------------------------------------------------
 

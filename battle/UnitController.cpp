@@ -1,23 +1,23 @@
 #include "battle/UnitController.h"
 
+#include "assets/ABManager.h"
 #include "battle/AnimatorTool.h"
 #include "battle/AudioManager.h"
-#include "assets/ABManager.h"
 #include "battle/BattleHooks.h"
 #include "battle/CameraManager.h"
 #include "battle/HPBarController.h"
 #include "battle/HurtNumberController.h"
 #include "battle/SkillManager.h"
 #include "battle/UnitManager.h"
-#include "engine/render/Animator.h"
 #include "engine/core/Log.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/StateMachine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/render/Animator.h"
+#include "engine/render/MeshRenderer.h"
 #include "flow/bridge/StateMachineTool.h"
 
 #include <algorithm>
@@ -182,7 +182,7 @@ void UnitController::Create(engine::Vector3 pos, UnitManager* team, UnitCamp uni
     copy->SetPosition(pos);
     // The armies face each other from the start: the player's toward +z,
     // the enemy's toward -z.
-    copy->SetRotation(engine::Quaternion::Euler({0, unitCamp == UnitCamp::Enemy ? 180.0f : 0.0f, 0}));
+    copy->SetRotation(engine::Quaternion::Euler({ 0, unitCamp == UnitCamp::Enemy ? 180.0f : 0.0f, 0 }));
     // A coloured disc under each unit tells the teams apart at a glance
     // (both armies wear the same uniforms grade for grade).
     engine::Node* mark = copy->Find(unitCamp == UnitCamp::Enemy ? "TeamMarkEnemy" : "TeamMarkPlayer");
@@ -237,7 +237,7 @@ void UnitController::Raise(float height)
 {
     CrossFade("Raise");
     if (engine::Animator* a = GetAnimator())
-        a->GetNode()->SetLocalPosition({0, height, 0});
+        a->GetNode()->SetLocalPosition({ 0, height, 0 });
 }
 
 void UnitController::Put()
@@ -444,7 +444,7 @@ engine::Routine UnitController::CauseDamage()
     FaceTarget();
     float length = AtkLength();
     float share = config.Type == meleeType ? meleeHitShare : remoteReleaseShare;
-    co_await engine::WaitForSeconds{share * length};
+    co_await engine::WaitForSeconds { share * length };
     if (!IsDead()) {
         UnitController* t = target.Get();
         if (config.Type == meleeType) {
@@ -460,7 +460,7 @@ engine::Routine UnitController::CauseDamage()
     }
     while (AtkNormalizedTime() < 1.0f) {
         FaceTarget();
-        co_await engine::NextFrame{};
+        co_await engine::NextFrame {};
     }
     UnitController* t = target.Get();
     if (!t || t->IsDead())
@@ -523,7 +523,7 @@ void UnitController::StepPop()
     // Up to about 1.3 in the first third, then an eased settle to 1.
     float t = 1.0f - std::max(0.0f, popLeft) / popSeconds;
     float s = 1.0f + 0.45f * std::sin(3.14159265f * t) * (1.0f - t);
-    m->SetLocalScale({s, s, s});
+    m->SetLocalScale({ s, s, s });
 }
 
 void UnitController::FadeFlash()
@@ -544,7 +544,7 @@ void UnitController::EndFlash()
     for (engine::MeshRenderer* r : SkinnedMeshRenderers()) {
         const std::vector<engine::Material>& current = r->GetMaterials();
         if (current.size() > 1)
-            r->SetMaterials({current.front()});
+            r->SetMaterials({ current.front() });
     }
 }
 
@@ -584,7 +584,10 @@ void UnitController::Dead()
     StopAllCoroutines();
 }
 
-void UnitController::OnDestroy() { skinnedMeshRenderers.clear(); }
+void UnitController::OnDestroy()
+{
+    skinnedMeshRenderers.clear();
+}
 
 void UnitController::Register()
 {

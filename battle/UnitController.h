@@ -17,8 +17,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "engine/render/Render.h"
 #include "engine/core/Routine.h"
+#include "engine/render/Render.h"
 
 #include <memory>
 #include <string>
@@ -44,15 +44,15 @@ public:
 
     // --- fields (declared order) ---
     std::shared_ptr<engine::Material> damageMat; // the unit's own copy of the shared flash material
-    float damgaeTime = 0;                          // seconds of flash left
-    int32_t type = 1;                              // template value
-    int32_t level = 1;                             // template value
+    float damgaeTime = 0; // seconds of flash left
+    int32_t type = 1; // template value
+    int32_t level = 1; // template value
     float maxHP = 100;
     int32_t atk = 20;
-    float atkRange = 1;                            // world units beyond both radii
-    bool isProject = false;                        // template value
-    float projectTime = 0;                         // template value, seconds
-    float uiHeight = 0;                            // world units
+    float atkRange = 1; // world units beyond both radii
+    bool isProject = false; // template value
+    float projectTime = 0; // template value, seconds
+    float uiHeight = 0; // world units
     // Template values: seconds of the "Atk" state of melee and ranged models.
     // The attack's timing uses them when the unit has no animator that plays
     // "Atk" (its model or controller failed to load), so a battle runs the
@@ -61,8 +61,8 @@ public:
     float remoteAtkLength = 0;
     ArmsConfig config;
     engine::Ref<HPBarController> hpBar;
-    engine::Ref<HurtNumberController> hurtNumber;  // enemies only
-    engine::Ref<ProjectileController> projectile;  // never assigned
+    engine::Ref<HurtNumberController> hurtNumber; // enemies only
+    engine::Ref<ProjectileController> projectile; // never assigned
     engine::Ref<UnitManager> targets;
     engine::Ref<UnitController> target;
     engine::Ref<engine::Node> model;
@@ -76,7 +76,7 @@ public:
     float ProjectTime() const { return projectTime; }
     int32_t Type() const { return type; }
     int32_t Level() const { return level; }
-    PlayerData::BattleUnit BattleUnit() const { return PlayerData::BattleUnit{config.Id}; }
+    PlayerData::BattleUnit BattleUnit() const { return PlayerData::BattleUnit { config.Id }; }
     float GetRadius();
 
     // Cached lookups (made on first use).

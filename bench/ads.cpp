@@ -10,17 +10,16 @@
 //    videos, one interstitial, two banners waiting) and no timer due: the
 //    service's whole per-frame cost when nothing happens.
 #include "ads/MobileAdsMono.h"
+#include "engine/ads/MobileAds.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/ads/MobileAds.h"
 #include "flow/bridge/GameEvent.h"
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -66,8 +65,8 @@ struct Service {
     }
     bool Full() const
     {
-        return ads->isInit() && ads->rewardUnit->caches.size() == 2 && ads->interstitialUnit->cacheInterstitialAd &&
-               ads->bannerUnit && ads->bannerUnit->caches.size() == 2 && ads->bannerUnit->curBanner;
+        return ads->isInit() && ads->rewardUnit->caches.size() == 2 && ads->interstitialUnit->cacheInterstitialAd
+            && ads->bannerUnit && ads->bannerUnit->caches.size() == 2 && ads->bannerUnit->curBanner;
     }
     void Step(float dt) { world->Step(dt); }
 };
@@ -92,8 +91,8 @@ void NotificationToCallback(benchmark::State& state)
     auto next = std::chrono::steady_clock::now();
     for (auto _ : state) {
         state.PauseTiming();
-        while (s.ads->rewardUnit->caches.empty() ||
-               (settled && (s.ads->rewardUnit->caches.size() < 2 || s.ads->rewardUnit->actions->Count() > 0)))
+        while (s.ads->rewardUnit->caches.empty()
+            || (settled && (s.ads->rewardUnit->caches.size() < 2 || s.ads->rewardUnit->actions->Count() > 0)))
             PacedFrame(s, next);
         bool answered = false;
         s.ads->ShowReward([&](bool) { answered = true; });

@@ -4,10 +4,10 @@
 // the temp folder. Run with MF_BENCH_DIR=/tmp to see the cost of a real disk.
 #include "analytics/AFTool.h"
 #include "economy/core/TimeTool.h"
-#include "engine/core/Log.h"
-#include "engine/core/Paths.h"
 #include "engine/analytics/AttributionService.h"
 #include "engine/analytics/ProductAnalyticsService.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -18,30 +18,30 @@ namespace {
 
 class NullAttribution : public engine::AttributionService {
 public:
-    void SetIsDebug(bool) override {}
-    void InitSDK(const std::string&, const std::string&, engine::Object*) override {}
+    void SetIsDebug(bool) override { }
+    void InitSDK(const std::string&, const std::string&, engine::Object*) override { }
     int SubscribeInAppResponse(ResponseHandler) override { return 1; }
-    void UnsubscribeInAppResponse(int) override {}
-    void StartSDK() override {}
+    void UnsubscribeInAppResponse(int) override { }
+    void StartSDK() override { }
     void SendEvent(const std::string& name, const std::map<std::string, std::string>& values) override
     {
         benchmark::DoNotOptimize(name.size() + values.size());
     }
-    void DebugLog(const std::string&) override {}
+    void DebugLog(const std::string&) override { }
 };
 
 class NullProduct : public engine::ProductAnalyticsService {
 public:
     void StartThinkingAnalytics() override { started = true; }
     bool IsStarted() const override { return started; }
-    void EnableAutoTrack(engine::AutoTrackEvents) override {}
-    void Identify(const std::string&) override {}
+    void EnableAutoTrack(engine::AutoTrackEvents) override { }
+    void Identify(const std::string&) override { }
     std::string GetDistinctId() override { return "bench"; }
     void Track(const std::string& name, const nlohmann::ordered_json& p) override
     {
         benchmark::DoNotOptimize(name.size() + p.size());
     }
-    void UserAdd(const nlohmann::ordered_json&) override {}
+    void UserAdd(const nlohmann::ordered_json&) override { }
 
 private:
     bool started = false;
@@ -79,8 +79,9 @@ public:
     }
     static void Save()
     {
-        AFTool::SaveAF("StartBattle", {"Level", 12, "PrepareDuration", 12.5f, "PlayerTeam", "1001,1002,2003,0,0",
-            "PlayerTeamPower", "0", "EnemyTeam", "1003,1003,2002", "EnemyTeamPower", "0"});
+        AFTool::SaveAF("StartBattle",
+            { "Level", 12, "PrepareDuration", 12.5f, "PlayerTeam", "1001,1002,2003,0,0", "PlayerTeamPower", "0",
+                "EnemyTeam", "1003,1003,2002", "EnemyTeamPower", "0" });
     }
 
 private:

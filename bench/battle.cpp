@@ -42,7 +42,10 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double Seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
 
 std::string Army(int count)
 {
@@ -136,7 +139,8 @@ bool RunBattle(int perSide, BattleFigures& out)
     std::vector<double> local;
     for (size_t i = 0; i < ticks.size(); ++i) {
         const size_t lo = i >= 30 ? i - 30 : 0, hi = std::min(ticks.size(), i + 31);
-        local.push_back(ticks[i] / Quantile(std::vector<double>(ticks.begin() + long(lo), ticks.begin() + long(hi)), 0.5));
+        local.push_back(
+            ticks[i] / Quantile(std::vector<double>(ticks.begin() + long(lo), ticks.begin() + long(hi)), 0.5));
     }
     out.spikeP99 = Quantile(local, 0.99);
     // The old fixed window of 1,800 frames, for comparison with earlier figures.
@@ -159,7 +163,7 @@ Spread SpreadOf(const std::vector<BattleFigures>& runs, double BattleFigures::*f
     for (const BattleFigures& r : runs)
         v.push_back(r.*field);
     std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
+    return { v[v.size() / 2], v.front(), v.back() };
 }
 
 void Print(const char* what, Spread s, const char* unit)
@@ -172,7 +176,7 @@ void Print(const char* what, Spread s, const char* unit)
 int main(int argc, char** argv)
 {
     int battles = 5;
-    std::vector<int> sizes{15, 75, 300};
+    std::vector<int> sizes { 15, 75, 300 };
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--battles=", 10) == 0)
             battles = std::max(1, std::atoi(argv[i] + 10));
@@ -231,7 +235,8 @@ int main(int argc, char** argv)
         return it == all.end() ? -1.0 : SpreadOf(it->second, field).median;
     };
     if (all.count(15)) {
-        std::printf("  15 v 15 ours / dtCrowd::update        %6.2f  [<= 1.0]\n", median(15, &BattleFigures::oursOverCrowd));
+        std::printf(
+            "  15 v 15 ours / dtCrowd::update        %6.2f  [<= 1.0]\n", median(15, &BattleFigures::oursOverCrowd));
         std::printf("  15 v 15 set-up                        %6.1f ms [<= 10]\n", median(15, &BattleFigures::setupMs));
     }
     if (all.count(15) && all.count(300))
@@ -243,7 +248,8 @@ int main(int argc, char** argv)
             ratio.push_back(r.tickP99Ms / r.tickMedianMs);
         std::sort(ratio.begin(), ratio.end());
         std::printf("  300 v 300 tick p99 / median           %6.2f  [<= 1.6]  (%.2f .. %.2f; the army shrinks "
-                    "tenfold over the battle)\n", ratio[ratio.size() / 2], ratio.front(), ratio.back());
+                    "tenfold over the battle)\n",
+            ratio[ratio.size() / 2], ratio.front(), ratio.back());
         std::printf("    of the first 1800 frames            %6.2f\n", median(300, &BattleFigures::headP99OverMedian));
         std::printf("    against the median of its second    %6.2f\n", median(300, &BattleFigures::spikeP99));
         std::printf("  300 v 300 set-up                      %6.1f ms [<= 60]\n", median(300, &BattleFigures::setupMs));

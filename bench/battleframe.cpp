@@ -13,16 +13,15 @@
 #include "engine/core/Display.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
-#include "engine/render/SceneRenderer.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlRenderer.h"
+#include "engine/render/SceneRenderer.h"
 #include "engine/sdl/SdlText.h"
 #include "engine/sdl/Window.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiCollector.h"
 
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -112,7 +111,7 @@ int WriteShots(Screen& screen)
         std::fprintf(stderr, "battleframe: %s\n", error.c_str());
         return 1;
     }
-    const std::vector<double> times{0.0, 1.0, 2.5, 4.0, 6.0, 9.0, 14.0, 20.0};
+    const std::vector<double> times { 0.0, 1.0, 2.5, 4.0, 6.0, 9.0, 14.0, 20.0 };
     size_t next = 0;
     double t = 0;
     bool more = true;

@@ -18,15 +18,15 @@
 
 #include "economy/core/MathTool.h"
 
-#include <benchmark/benchmark.h>
 #include <algorithm>
-#include <ctime>
-#include <functional>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
+#include <ctime>
+#include <functional>
 #include <gmp.h>
 #include <map>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,8 +46,14 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
@@ -234,7 +240,6 @@ Ratio PairedRatio(const std::function<void()>& ours, const std::function<void()>
     return { r[r.size() / 2], r.front(), r.back() };
 }
 
-
 } // namespace
 
 BENCHMARK_CAPTURE(Ours, Add, Op::Add)->Arg(30)->Arg(300);
@@ -268,7 +273,10 @@ int main(int argc, char** argv)
     for (int op = 0; op < 4; ++op) {
         for (const size_t digits : { size_t(30), size_t(300) }) {
             const std::string name = kOpNames[op];
-            const char* goal = digits != 30 ? "  - " : name == "Divide" ? "<= 1.0" : name == "Subtract" ? "  - " : "<= 0.5";
+            const char* goal = digits != 30 ? "  - "
+                : name == "Divide"          ? "<= 1.0"
+                : name == "Subtract"        ? "  - "
+                                            : "<= 0.5";
             const Operands o = OperandsOf(digits);
             GmpRoundTrip gmp(digits);
             const Ratio r = PairedRatio(

@@ -2,17 +2,20 @@
 // each holds. "Cold" opens each bundle anew (header and index parse, then the
 // reads); "warm" reuses open bundles and measures the reads alone. Counter
 // bundle_bytes is the total size of the nine files.
+#include "engine/assets/Bundle.h"
+
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <map>
 
-#include "engine/assets/Bundle.h"
-
 namespace {
 
-const char* const kBundles[] = {"ui", "unit", "gizmo", "config", "audio", "projectile", "uniticon", "model", "scene"};
+const char* const kBundles[] = { "ui", "unit", "gizmo", "config", "audio", "projectile", "uniticon", "model", "scene" };
 
-std::string PathOf(const char* bundle) { return std::string(MF_TEST_DATA_DIR) + "/" + bundle; }
+std::string PathOf(const char* bundle)
+{
+    return std::string(MF_TEST_DATA_DIR) + "/" + bundle;
+}
 
 // One asset per kind per bundle: the first of each kind in index order.
 std::vector<std::pair<std::string, engine::AssetKind>> Sample(const engine::BundleFile& b)

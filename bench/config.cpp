@@ -7,7 +7,6 @@
 #include "engine/core/Paths.h"
 
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <fstream>
 

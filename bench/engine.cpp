@@ -1,6 +1,7 @@
 // Engine core costs: one frame of a busy scene, the containment of calls into
 // game code, and cloning a template.
 #include "engine/render/Engine.h"
+
 #include "engine/core/GameCall.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Template.h"
@@ -22,7 +23,7 @@ Routine Forever(int* ticks)
 {
     for (;;) {
         ++*ticks;
-        co_await NextFrame{};
+        co_await NextFrame {};
     }
 }
 
@@ -55,8 +56,8 @@ void BM_Frame(benchmark::State& state)
     world.Step(0.016f); // Start pass
     for (auto _ : state)
         world.Step(0.016f);
-    state.counters["us/frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us/frame"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["ns/(component+routine)"] = benchmark::Counter(static_cast<double>(state.iterations()) * 2500 * 1e-9,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -88,21 +89,28 @@ void UpdateCalls(benchmark::State& state, bool contained)
     state.counters["ns/call"] = benchmark::Counter(static_cast<double>(state.iterations()) * 2000 * 1e-9,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-void BM_UpdateDirect(benchmark::State& state) { UpdateCalls(state, false); }
-void BM_UpdateContained(benchmark::State& state) { UpdateCalls(state, true); }
+void BM_UpdateDirect(benchmark::State& state)
+{
+    UpdateCalls(state, false);
+}
+void BM_UpdateContained(benchmark::State& state)
+{
+    UpdateCalls(state, true);
+}
 BENCHMARK(BM_UpdateDirect)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpdateContained)->Unit(benchmark::kMicrosecond);
 
 nlohmann::json FiftyNodeTemplate()
 {
-    nlohmann::json root = {{"name", "Root"}, {"components", nlohmann::json::array()}, {"children", nlohmann::json::array()}};
+    nlohmann::json root
+        = { { "name", "Root" }, { "components", nlohmann::json::array() }, { "children", nlohmann::json::array() } };
     for (int i = 0; i < 7; ++i) {
-        nlohmann::json limb = {{"name", "Limb" + std::to_string(i)},
-            {"components", {{{"type", "Spinner"}, {"fields", {{"speed", 10 + i}}}}}},
-            {"children", nlohmann::json::array()}};
+        nlohmann::json limb = { { "name", "Limb" + std::to_string(i) },
+            { "components", { { { "type", "Spinner" }, { "fields", { { "speed", 10 + i } } } } } },
+            { "children", nlohmann::json::array() } };
         for (int k = 0; k < 6; ++k)
-            limb["children"].push_back({{"name", "Part" + std::to_string(k)},
-                {"components", {{{"type", "Spinner"}}}}});
+            limb["children"].push_back(
+                { { "name", "Part" + std::to_string(k) }, { "components", { { { "type", "Spinner" } } } } });
         root["children"].push_back(limb);
     }
     return root; // 1 + 7 + 42 = 50 nodes

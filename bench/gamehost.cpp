@@ -64,7 +64,10 @@ extern char** environ;
 namespace {
 using Clock = std::chrono::steady_clock;
 
-long long NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+long long NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 // Level 40 of the tables: 15 enemies. The player's army mirrors it.
 const char* const kBattleLevelArmy = "1004|1004|1004|1004|1004|1003|1003|1004|1003|1003|2003|2004|2004|2004|2003";
@@ -74,8 +77,7 @@ std::string selfPath;
 
 // ---- child side -------------------------------------------------------------
 
-template <class T>
-T* OpenPage(engine::World& world)
+template <class T> T* OpenPage(engine::World& world)
 {
     for (T* p : world.FindObjectsOfType<T>())
         if (!p->IsDestroyed() && !p->GetNode()->IsDestroyed() && p->GetNode()->ActiveInHierarchy())
@@ -87,7 +89,7 @@ engine::Vector2 ScreenCentre(engine::Node* node)
 {
     engine::Canvas::ForceUpdateCanvases();
     engine::Rect r = engine::RectTransformUtility::ScreenRect(node->GetComponent<engine::RectTransform>());
-    return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    return { r.x + r.width * 0.5f, r.y + r.height * 0.5f };
 }
 
 void Tap(engine::Vector2 p)
@@ -109,8 +111,8 @@ long AliveUnits()
 {
     long n = 0;
     bool any = false;
-    for (UnitManager* um : {PlayerManager::I() ? PlayerManager::I()->GetUnitManager() : nullptr,
-             EnemyManager::I() ? EnemyManager::I()->GetUnitManager() : nullptr}) {
+    for (UnitManager* um : { PlayerManager::I() ? PlayerManager::I()->GetUnitManager() : nullptr,
+             EnemyManager::I() ? EnemyManager::I()->GetUnitManager() : nullptr }) {
         if (!um)
             continue;
         any = true;
@@ -248,7 +250,7 @@ int ChildBattle(const std::string& storage)
                 if (on)
                     MF_BENCH_COLLECT();
             }
-        } resume{tappedAt >= 0};
+        } resume { tappedAt >= 0 };
         if (tappedAt < 0) {
             PreparePage* page = OpenPage<PreparePage>(world);
             if (page && page->btnBattle && frame > 60) {
@@ -293,7 +295,7 @@ int ChildSandbox(const std::string& enemy)
     HostOptions o;
     o.headless = true;
     o.quiet = true;
-    o.battle = {kBattleLevelArmy, enemy};
+    o.battle = { kBattleLevelArmy, enemy };
     o.storageDir = std::filesystem::temp_directory_path().string();
     Intervals in;
     long long unitFrames = 0;
@@ -363,8 +365,8 @@ ChildResult Spawn(const std::vector<std::string>& args)
 std::string FreshStorage(const std::string& name)
 {
     static int serial = 0;
-    std::string dir = (std::filesystem::temp_directory_path() /
-                       ("mf-bench-gamehost-" + std::to_string(::getpid()) + "-" + name + std::to_string(serial++)))
+    std::string dir = (std::filesystem::temp_directory_path()
+        / ("mf-bench-gamehost-" + std::to_string(::getpid()) + "-" + name + std::to_string(serial++)))
                           .string();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -382,7 +384,7 @@ void WriteSave(const std::string& dir, int level, const std::string& gold, const
     std::string cell;
     for (size_t i = 0; std::getline(in, cell, '|') && i < d.units.size(); ++i)
         if (int id = std::atoi(cell.c_str()))
-            d.units[i] = PlayerData::BattleUnit{id};
+            d.units[i] = PlayerData::BattleUnit { id };
     std::ofstream(dir + PlayerData::SavePath) << PlayerData::ToJson(d);
 }
 
@@ -447,13 +449,13 @@ void FigureStart(int runs, bool window)
 {
     for (int pass = 0; pass < (window ? 2 : 1); ++pass) {
         bool headless = pass == 0;
-        for (const char* save : {"fresh", "level3"}) {
+        for (const char* save : { "fresh", "level3" }) {
             std::vector<double> secs, frames, firstFrame, pageSecs, setupSecs;
             for (int i = 0; i < runs; ++i) {
                 std::string dir = FreshStorage("start");
                 if (std::string(save) == "level3")
                     WriteSave(dir, 3, "100000", "1003|0|0|0|0|0|0|0|0|0|0|0|0|0|0");
-                ChildResult r = Spawn({selfPath, "--child=start", headless ? "--headless" : "--window", dir});
+                ChildResult r = Spawn({ selfPath, "--child=start", headless ? "--headless" : "--window", dir });
                 std::vector<long long> ready = Numbers(LineOf(r.out, "READY"));
                 if (ready.size() >= 2 && ready[0] > 0) {
                     secs.push_back(static_cast<double>(ready[0] - r.startNs) * 1e-9);
@@ -470,8 +472,8 @@ void FigureStart(int runs, bool window)
                     firstFrame.push_back(std::atof(first.c_str()));
                 std::filesystem::remove_all(dir);
             }
-            std::string name = std::string("cold start to input, ") + (headless ? "headless" : "windowed") +
-                               ", " + save + " save";
+            std::string name
+                = std::string("cold start to input, ") + (headless ? "headless" : "windowed") + ", " + save + " save";
             Spread(name.c_str(), secs, "s", 0.3);
             Spread("  (set-up: exec to the first frame's start)", setupSecs, "s", 0.3);
             Spread("  (end of the first frame with the page up)", pageSecs, "s", 0.3);
@@ -489,7 +491,7 @@ void FigurePrepare(int runs)
     for (int i = 0; i < runs; ++i) {
         std::string dir = FreshStorage("prepare");
         WriteSave(dir, 3, "100000", "1003|1003|0|0|0|2003|2003|0|0|0|0|0|0|0|0");
-        ChildResult r = Spawn({selfPath, "--child=prepare", dir});
+        ChildResult r = Spawn({ selfPath, "--child=prepare", dir });
         std::vector<long long> ns = Numbers(LineOf(r.out, "PREPARE"));
         if (ns.size() > 1) {
             std::vector<double> ms(ns.begin() + 1, ns.end());
@@ -512,7 +514,7 @@ void FigureBattle(int runs)
     for (int i = 0; i < runs; ++i) {
         std::string dir = FreshStorage("battle");
         WriteSave(dir, kBattleLevel, "0", kBattleLevelArmy);
-        ChildResult g = Spawn({selfPath, "--child=battle", dir});
+        ChildResult g = Spawn({ selfPath, "--child=battle", dir });
         std::filesystem::remove_all(dir);
         std::string enemy = LineOf(g.out, "ENEMY");
         std::vector<long long> gns = Numbers(LineOf(g.out, "BATTLE"));
@@ -520,7 +522,7 @@ void FigureBattle(int runs)
             std::fprintf(stderr, "battle run failed (%d):\n%s\n", g.code, g.out.c_str());
             continue;
         }
-        ChildResult s = Spawn({selfPath, "--child=sandbox", enemy});
+        ChildResult s = Spawn({ selfPath, "--child=sandbox", enemy });
         std::vector<long long> sns = Numbers(LineOf(s.out, "SANDBOX"));
         if (sns.size() < 2) {
             std::fprintf(stderr, "sandbox run failed (%d):\n%s\n", s.code, s.out.c_str());
@@ -570,22 +572,22 @@ void FigureCallgrind()
     WriteSave(dir, kBattleLevel, "0", kBattleLevelArmy);
     std::string gameOut = dir + "/game.callgrind", boxOut = dir + "/sandbox.callgrind";
     auto valgrind = [](const std::string& out) {
-        return std::vector<std::string>{"/usr/bin/valgrind", "--tool=callgrind", "--collect-atstart=no",
-            "--callgrind-out-file=" + out, selfPath};
+        return std::vector<std::string> { "/usr/bin/valgrind", "--tool=callgrind", "--collect-atstart=no",
+            "--callgrind-out-file=" + out, selfPath };
     };
     std::vector<std::string> g = valgrind(gameOut);
-    g.insert(g.end(), {"--child=battle", dir});
+    g.insert(g.end(), { "--child=battle", dir });
     ChildResult gr = Spawn(g);
     std::string enemy = LineOf(gr.out, "ENEMY");
     std::vector<std::string> b = valgrind(boxOut);
-    b.insert(b.end(), {"--child=sandbox", enemy});
+    b.insert(b.end(), { "--child=sandbox", enemy });
     ChildResult br = Spawn(b);
     long long gi = CallgrindTotal(gameOut), bi = CallgrindTotal(boxOut);
     std::vector<long long> gf = Numbers(LineOf(gr.out, "BATTLE")), bf = Numbers(LineOf(br.out, "SANDBOX"));
     std::vector<long long> gu = Numbers(LineOf(gr.out, "UNITFRAMES")), bu = Numbers(LineOf(br.out, "UNITFRAMES"));
     if (gi <= 0 || bi <= 0 || gf.empty() || bf.empty() || gu.empty() || bu.empty()) {
-        std::fprintf(stderr, "callgrind runs failed (is valgrind installed?)\n%s\n%s\n", gr.out.c_str(),
-            br.out.c_str());
+        std::fprintf(
+            stderr, "callgrind runs failed (is valgrind installed?)\n%s\n%s\n", gr.out.c_str(), br.out.c_str());
         return;
     }
     // The prepare phase the same way: 600 steps of a level-3 page.
@@ -593,7 +595,7 @@ void FigureCallgrind()
     WriteSave(pdir, 3, "100000", "1003|1003|0|0|0|2003|2003|0|0|0|0|0|0|0|0");
     std::string prepareOut = pdir + "/prepare.callgrind";
     std::vector<std::string> p = valgrind(prepareOut);
-    p.insert(p.end(), {"--child=prepare", pdir});
+    p.insert(p.end(), { "--child=prepare", pdir });
     Spawn(p);
     long long pi = CallgrindTotal(prepareOut);
     std::filesystem::remove_all(pdir);
@@ -640,7 +642,7 @@ void FigureRss(int runs, const std::string& game)
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
         posix_spawn_file_actions_addclose(&fa, pipefd[0]);
-        std::vector<std::string> args = {game, "--autoplay", "greedy", "--levels", "10", "--storage-dir", dir};
+        std::vector<std::string> args = { game, "--autoplay", "greedy", "--levels", "10", "--storage-dir", dir };
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());

@@ -6,7 +6,6 @@
 #include "engine/nav/NavWorld.h"
 
 #include <benchmark/benchmark.h>
-
 #include <memory>
 #include <vector>
 
@@ -19,10 +18,10 @@ std::unique_ptr<engine::NavWorld> MakeField()
 {
     // Ground plus a few rocks between the armies.
     const std::vector<engine::NavBox> boxes {
-        {{-10, -0.1f, -15}, {10, 0, 15}, false},
-        {{-6, 0, -1}, {-4, 1, 1}, true},
-        {{-1, 0, -0.5f}, {1, 1, 0.5f}, true},
-        {{4, 0, -1}, {6, 1, 1}, true},
+        { { -10, -0.1f, -15 }, { 10, 0, 15 }, false },
+        { { -6, 0, -1 }, { -4, 1, 1 }, true },
+        { { -1, 0, -0.5f }, { 1, 1, 0.5f }, true },
+        { { 4, 0, -1 }, { 6, 1, 1 }, true },
     };
     engine::NavMesh mesh;
     mesh.BuildFromBoxes(boxes, {}, "bench field");
@@ -44,7 +43,7 @@ struct Armies {
                 const float x = -8.625f + 0.75f * static_cast<float>(i % 24);
                 const float row = 0.75f * static_cast<float>(i / 24);
                 const float z = side == 0 ? -14.0f + row : 14.0f - row;
-                ids.push_back(world->AddAgent({x, 0, z}, 0.3f, 2.5f));
+                ids.push_back(world->AddAgent({ x, 0, z }, 0.3f, 2.5f));
             }
         }
         // Each agent chases the one facing it in the other army.
@@ -99,9 +98,17 @@ void Build(benchmark::State& state)
 } // namespace
 
 BENCHMARK_CAPTURE(CrowdFrame, set_destination, Steering::SetDestination)
-    ->Arg(30)->Arg(150)->Arg(600)->Iterations(600)->Unit(benchmark::kMillisecond);
+    ->Arg(30)
+    ->Arg(150)
+    ->Arg(600)
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CrowdFrame, calculate_and_set_path, Steering::CalculateAndSetPath)
-    ->Arg(30)->Arg(150)->Arg(600)->Iterations(600)->Unit(benchmark::kMillisecond);
+    ->Arg(30)
+    ->Arg(150)
+    ->Arg(600)
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(UpdateOnly)->Arg(30)->Arg(150)->Arg(600)->Iterations(600)->Unit(benchmark::kMillisecond);
 BENCHMARK(Build)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,22 @@
 // renderer preparation) and GL calls (submission, buffer swap).
 //
 // Goal: our share of the frame <= 1.0 ms (median).
+#include "engine/core/Camera.h"
+#include "engine/core/Display.h"
+#include "engine/core/Node.h"
+#include "engine/core/World.h"
+#include "engine/gl/GlRenderer.h"
+#include "engine/render/Animation.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Engine.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Model.h"
+#include "engine/render/ModelRenderer.h"
+#include "engine/render/RenderRegistration.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/sdl/SdlText.h"
+#include "engine/sdl/Window.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -23,35 +39,23 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Camera.h"
-#include "engine/core/Display.h"
-#include "engine/core/Node.h"
-#include "engine/core/World.h"
-#include "engine/render/Animation.h"
-#include "engine/render/Animator.h"
-#include "engine/render/Engine.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/render/Model.h"
-#include "engine/render/ModelRenderer.h"
-#include "engine/render/RenderRegistration.h"
-#include "engine/render/SceneRenderer.h"
-#include "engine/gl/GlRenderer.h"
-#include "engine/sdl/SdlText.h"
-#include "engine/sdl/Window.h"
-
 using namespace engine;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& p) {
+std::string ReadAll(const std::filesystem::path& p)
+{
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+double Ms(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
 
 struct Kind {
     std::shared_ptr<ModelAsset> asset;
@@ -68,22 +72,26 @@ struct Unit {
 
 struct Series {
     std::vector<double> v;
-    double Median() const {
+    double Median() const
+    {
         std::vector<double> s = v;
         std::sort(s.begin(), s.end());
         return s.empty() ? 0 : s[s.size() / 2];
     }
     double Worst() const { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
-    double Mean() const {
+    double Mean() const
+    {
         double t = 0;
-        for (double x : v) t += x;
+        for (double x : v)
+            t += x;
         return v.empty() ? 0 : t / double(v.size());
     }
 };
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (!std::getenv("DISPLAY")) {
         std::fprintf(stderr, "bench_render: no DISPLAY; run it as: xvfb-run -a %s\n", argv[0]);
         return 1;
@@ -92,10 +100,13 @@ int main(int argc, char** argv) {
     int frames = 600;
     bool shadows = true;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--no-shadows") shadows = false;
-        else frames = std::max(10, std::atoi(argv[i]));
+        if (std::string(argv[i]) == "--no-shadows")
+            shadows = false;
+        else
+            frames = std::max(10, std::atoi(argv[i]));
     }
-    const std::filesystem::path root = (std::filesystem::path(MF_TEST_DATA_DIR) / ".." / "generated" / "model").lexically_normal();
+    const std::filesystem::path root
+        = (std::filesystem::path(MF_TEST_DATA_DIR) / ".." / "generated" / "model").lexically_normal();
     if (!std::filesystem::exists(root / "Melee_01.model.json")) {
         std::fprintf(stderr, "bench_render: generate the models first (build target mf_gen_models)\n");
         return 1;
@@ -115,14 +126,15 @@ int main(int argc, char** argv) {
             }
             k->controller = std::make_shared<AnimatorController>();
             const std::string& cn = k->asset->controller;
-            if (!ParseAnimatorController(cn, ReadAll(root / (cn + ".controller.json")), *k->controller, error) ||
-                !ResolveClips(*k->controller,
-                              [&](const std::string& clip) -> std::shared_ptr<const AnimationClip> {
-                                  auto c = std::make_shared<AnimationClip>();
-                                  std::string e;
-                                  return ParseAnimationClip(clip, ReadAll(root / (clip + ".anim.json")), *c, e) ? c : nullptr;
-                              },
-                              error)) {
+            if (!ParseAnimatorController(cn, ReadAll(root / (cn + ".controller.json")), *k->controller, error)
+                || !ResolveClips(
+                    *k->controller,
+                    [&](const std::string& clip) -> std::shared_ptr<const AnimationClip> {
+                        auto c = std::make_shared<AnimationClip>();
+                        std::string e;
+                        return ParseAnimationClip(clip, ReadAll(root / (clip + ".anim.json")), *c, e) ? c : nullptr;
+                    },
+                    error)) {
                 std::fprintf(stderr, "%s\n", error.c_str());
                 return 1;
             }
@@ -147,9 +159,10 @@ int main(int argc, char** argv) {
 
     SdlFontRasteriser fonts;
     const char* fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    bool haveFont = std::filesystem::exists(fontPath) &&
-                    fonts.LoadFont("label", std::make_shared<std::string>(ReadAll(fontPath)), 22, error);
-    if (!haveFont) std::fprintf(stderr, "bench_render: no font (%s), labels skipped\n", fontPath);
+    bool haveFont = std::filesystem::exists(fontPath)
+        && fonts.LoadFont("label", std::make_shared<std::string>(ReadAll(fontPath)), 22, error);
+    if (!haveFont)
+        std::fprintf(stderr, "bench_render: no font (%s), labels skipped\n", fontPath);
 
     RegisterEngineTypes();
     RegisterRenderTypes();
@@ -157,17 +170,18 @@ int main(int argc, char** argv) {
     world.CreateScene("Bench");
     Animator::SetControllerProvider([&](const std::string& name) -> std::shared_ptr<const AnimatorController> {
         for (const auto& k : kinds)
-            if (k->controller->name == name) return k->controller;
+            if (k->controller->name == name)
+                return k->controller;
         return nullptr;
     });
     Node* cameraNode = world.CreateNode("Camera");
     cameraNode->AddComponent<Camera>()->fieldOfView = 45;
-    cameraNode->SetPosition({0, 15, -15.7f});
-    cameraNode->SetRotation(Quaternion::LookRotation(Normalize(Vector3{0, -15, 15.7f})));
+    cameraNode->SetPosition({ 0, 15, -15.7f });
+    cameraNode->SetRotation(Quaternion::LookRotation(Normalize(Vector3 { 0, -15, 15.7f })));
     // The battlefield as a battle scene shows it (ground with hills and sky,
     // edge props with shadows) when the generator wrote it; else a plane.
     int sceneryParts = 0;
-    for (const char* name : {"Scenery/Meadow/Ground", "Scenery/Meadow/Props"}) {
+    for (const char* name : { "Scenery/Meadow/Ground", "Scenery/Meadow/Props" }) {
         std::filesystem::path file = root / (std::string(name) + ".model.json");
         if (!std::filesystem::exists(file))
             continue;
@@ -182,15 +196,15 @@ int main(int argc, char** argv) {
             r->castShadow = std::string(name).find("Props") != std::string::npos;
     }
     if (sceneryParts == 0) {
-        auto groundMesh = std::make_shared<const Mesh>(MakePlane({40, 40}, Color::FromHex(0x7cb35a)));
+        auto groundMesh = std::make_shared<const Mesh>(MakePlane({ 40, 40 }, Color::FromHex(0x7cb35a)));
         auto* ground = world.CreateNode("Ground")->AddComponent<MeshRenderer>();
         ground->SetMesh(groundMesh);
-        ground->SetMaterials({Material{}});
+        ground->SetMaterials({ Material {} });
     } else {
         std::printf("bench_render: battlefield scenery, %d model parts\n", sceneryParts);
     }
 
-    const char* states[] = {"Idle", "Walk", "Atk", "Idle", "Walk"};
+    const char* states[] = { "Idle", "Walk", "Atk", "Idle", "Walk" };
     std::vector<Unit> units;
     Node* army = world.CreateNode("Army");
     for (int i = 0; i < 100; ++i) {
@@ -198,7 +212,7 @@ int main(int argc, char** argv) {
         const Kind* kind = kinds[std::size_t(i * 7 % 40)].get();
         u.node = CreateModelInstance(std::shared_ptr<const ModelAsset>(kind->asset), army);
         float x = float(i % 10) * 1.3f - 5.85f, z = float(i / 10) * 1.6f - 8.0f;
-        u.home = {x, 0, z};
+        u.home = { x, 0, z };
         u.heading = i < 50 ? 0.0f : 180.0f;
         u.node->SetPosition(u.home);
         u.node->SetRotation(Quaternion::Euler(0, u.heading, 0));
@@ -218,7 +232,7 @@ int main(int argc, char** argv) {
     const float dt = 1.0f / 60.0f;
     float time = 0;
     FrameInput input;
-    for (int f = 0; f < frames + 30; ++f) {  // 30 warm-up frames
+    for (int f = 0; f < frames + 30; ++f) { // 30 warm-up frames
         auto t0 = Clock::now();
         window.PumpEvents(input);
         time += dt;
@@ -234,20 +248,23 @@ int main(int argc, char** argv) {
             if (u.animator->IsCurrentState("Walk")) {
                 u.heading += 40.0f * dt;
                 const float rad = u.heading * 3.14159265f / 180.0f;
-                u.node->SetPosition(u.home + Vector3{0.3f * std::sin(rad), 0, 0.3f * std::cos(rad)});
+                u.node->SetPosition(u.home + Vector3 { 0.3f * std::sin(rad), 0, 0.3f * std::cos(rad) });
                 u.node->SetRotation(Quaternion::Euler(0, u.heading + 90.0f, 0));
             }
         }
         world.Step(dt);
         SceneRenderer::Build(world, list);
-        for (auto& item : list.items) item.castShadow = item.castShadow && shadows;
+        for (auto& item : list.items)
+            item.castShadow = item.castShadow && shadows;
         UiCanvas& bars = list.AddCanvas();
         for (int b = 0; b < 30; ++b) {
             const Unit& u = units[std::size_t(b) * 3];
-            Vector4 c = list.camera.projection * (list.camera.view * Vector4{u.node->GetPosition() + Vector3{0, 2.3f, 0}, 1});
+            Vector4 c = list.camera.projection
+                * (list.camera.view * Vector4 { u.node->GetPosition() + Vector3 { 0, 2.3f, 0 }, 1 });
             float sx = (c.x / c.w * 0.5f + 0.5f) * float(width), sy = (c.y / c.w * 0.5f + 0.5f) * float(height);
             float hp = 0.5f + 0.5f * std::sin(time + float(b));
-            bars.quads.push_back(UiQuad::Make({sx - 25, sy, 50 * hp, 6}, b % 2 ? Color::FromHex(0xe04040) : Color::FromHex(0x40c040)));
+            bars.quads.push_back(
+                UiQuad::Make({ sx - 25, sy, 50 * hp, 6 }, b % 2 ? Color::FromHex(0xe04040) : Color::FromHex(0x40c040)));
         }
         auto t1 = Clock::now();
 
@@ -258,7 +275,8 @@ int main(int argc, char** argv) {
                 char buf[32];
                 std::snprintf(buf, sizeof buf, "$%d.%02dK", (f * 37 + l * 1013) % 1000, (f + l) % 100);
                 fonts.Render("label", buf, Color::FromHex(0xffe070), labels[std::size_t(l)]);
-                hud.AddImage(&labels[std::size_t(l)], {20.0f + float(l % 2) * 260, float(height) - 40 - float(l / 2) * 34});
+                hud.AddImage(
+                    &labels[std::size_t(l)], { 20.0f + float(l % 2) * 260, float(height) - 40 - float(l / 2) * 34 });
             }
         }
         auto t2 = Clock::now();
@@ -267,7 +285,8 @@ int main(int argc, char** argv) {
         window.SwapBuffers();
         auto t4 = Clock::now();
 
-        if (f < 30) continue;
+        if (f < 30)
+            continue;
         const RenderStats& s = renderer.Stats();
         total.v.push_back(Ms(t0, t4));
         scene.v.push_back(Ms(t0, t1));
@@ -280,10 +299,11 @@ int main(int argc, char** argv) {
 
     const RenderStats& s = renderer.Stats();
     std::printf("bench_render: %d frames, %dx%d, shadows %s, %s\n", frames, width, height, shadows ? "on" : "off",
-                renderer.DeviceName().c_str());
+        renderer.DeviceName().c_str());
     std::printf("  per frame: %d items, %d draw calls, %d UI quads\n", s.items, s.drawCalls, s.uiQuads);
     std::printf("  frame total      median %7.3f ms  worst %7.3f ms\n", total.Median(), total.Worst());
-    std::printf("  our side         median %7.3f ms  worst %7.3f ms  mean %7.3f ms\n", ourSide.Median(), ourSide.Worst(), ourSide.Mean());
+    std::printf("  our side         median %7.3f ms  worst %7.3f ms  mean %7.3f ms\n", ourSide.Median(),
+        ourSide.Worst(), ourSide.Mean());
     std::printf("    world step + draw list        median %7.3f ms\n", scene.Median());
     std::printf("    text labels (SDL_ttf)         median %7.3f ms\n", text.Median());
     std::printf("    renderer preparation          median %7.3f ms\n", prepare.Median());

@@ -4,13 +4,13 @@
 // cost of making one soldier instance from a model asset.
 //
 // Goal: 150 soldiers build in well under 1 ms (a 60 fps frame is 16.7 ms).
+#include "engine/core/World.h"
 #include "engine/render/Engine.h"
 #include "engine/render/ModelRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderRegistration.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/TrailRenderer.h"
-#include "engine/core/World.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -23,21 +23,21 @@ std::shared_ptr<const engine::ModelAsset> Soldier()
 {
     static std::shared_ptr<const engine::ModelAsset> model = [] {
         std::string joints = R"({"name": "Root"},{"name": "Hips", "parent": "Root", "position": [0, 0.9, 0]})";
-        const char* names[] = {"Torso", "Head", "ArmL", "ForearmL", "OffHand", "ArmR", "ForearmR", "Weapon", "LegL",
-            "ShinL", "LegR", "ShinR"};
-        const char* parents[] = {"Hips", "Torso", "Torso", "ArmL", "ForearmL", "Torso", "ArmR", "ForearmR", "Hips",
-            "LegL", "Hips", "LegR"};
+        const char* names[] = { "Torso", "Head", "ArmL", "ForearmL", "OffHand", "ArmR", "ForearmR", "Weapon", "LegL",
+            "ShinL", "LegR", "ShinR" };
+        const char* parents[] = { "Hips", "Torso", "Torso", "ArmL", "ForearmL", "Torso", "ArmR", "ForearmR", "Hips",
+            "LegL", "Hips", "LegR" };
         std::string parts;
         for (int i = 0; i < 12; ++i) {
-            joints += std::string(R"(,{"name": ")") + names[i] + R"(", "parent": ")" + parents[i] +
-                      R"(", "position": [0, 0.3, 0]})";
+            joints += std::string(R"(,{"name": ")") + names[i] + R"(", "parent": ")" + parents[i]
+                + R"(", "position": [0, 0.3, 0]})";
             for (int k = 0; k < 2; ++k)
-                parts += std::string(parts.empty() ? "" : ",") + R"({"joint": ")" + names[i] +
-                         R"(", "shape": "capsule", "size": [0.2, 0.4, 0.2], "material": ")" +
-                         (k ? "steel" : (i % 2 ? "skin" : "cloth")) + "\"}";
+                parts += std::string(parts.empty() ? "" : ",") + R"({"joint": ")" + names[i]
+                    + R"(", "shape": "capsule", "size": [0.2, 0.4, 0.2], "material": ")"
+                    + (k ? "steel" : (i % 2 ? "skin" : "cloth")) + "\"}";
         }
-        std::string json = R"({"materials": [{"name": "cloth"}, {"name": "skin"}, {"name": "steel"}], "joints": [)" +
-                           joints + R"(], "parts": [)" + parts + "]}";
+        std::string json = R"({"materials": [{"name": "cloth"}, {"name": "skin"}, {"name": "steel"}], "joints": [)"
+            + joints + R"(], "parts": [)" + parts + "]}";
         auto m = std::make_shared<engine::ModelAsset>();
         std::string error;
         if (!engine::ParseModel("Melee_01", json, *m, error))
@@ -55,7 +55,7 @@ void BM_BuildDrawList(benchmark::State& state)
     int soldiers = static_cast<int>(state.range(0));
     for (int i = 0; i < soldiers; ++i) {
         engine::Node* unit = world.CreateNode("Unit");
-        unit->SetPosition({static_cast<float>(i % 30), 0, static_cast<float>(i / 30)});
+        unit->SetPosition({ static_cast<float>(i % 30), 0, static_cast<float>(i / 30) });
         engine::CreateModelInstance(Soldier(), unit);
         if (i % 10 == 0)
             unit->AddComponent<engine::TrailRenderer>();

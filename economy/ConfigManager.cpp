@@ -1,10 +1,8 @@
 #include "economy/ConfigManager.h"
 
-#include "engine/core/JsonParse.h"
-
 #include "assets/ABManager.h"
-
 #include "engine/assets/Bundle.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 
@@ -42,9 +40,12 @@ std::string Prefix(std::string_view source)
 const char* KindName(config_detail::PropertyKind kind)
 {
     switch (kind) {
-    case config_detail::PropertyKind::Int: return "Int32";
-    case config_detail::PropertyKind::Float: return "Single";
-    case config_detail::PropertyKind::Text: return "String";
+    case config_detail::PropertyKind::Int:
+        return "Int32";
+    case config_detail::PropertyKind::Float:
+        return "Single";
+    case config_detail::PropertyKind::Text:
+        return "String";
     }
     return "?";
 }
@@ -88,8 +89,8 @@ std::string NumberText(const nlohmann::json& v)
 
 } // namespace
 
-bool ConfigManager::ConvertValue(const nlohmann::json& v, config_detail::PropertyKind kind, Conversion& out,
-    std::string& error)
+bool ConfigManager::ConvertValue(
+    const nlohmann::json& v, config_detail::PropertyKind kind, Conversion& out, std::string& error)
 {
     using config_detail::PropertyKind;
     switch (kind) {
@@ -113,8 +114,8 @@ bool ConfigManager::ConvertValue(const nlohmann::json& v, config_detail::Propert
         }
         if (v.is_number_float()) {
             double d = v.get<double>();
-            if (d == std::floor(d) && d >= std::numeric_limits<int32_t>::min() &&
-                d <= std::numeric_limits<int32_t>::max()) {
+            if (d == std::floor(d) && d >= std::numeric_limits<int32_t>::min()
+                && d <= std::numeric_limits<int32_t>::max()) {
                 out.intValue = static_cast<int32_t>(d);
                 return true;
             }
@@ -171,29 +172,32 @@ bool ConfigManager::ConvertValue(const nlohmann::json& v, config_detail::Propert
     return false;
 }
 
-std::string ConfigManager::MissingKeyLine(std::string_view source, const char* typeName, const char* property,
-    const std::string& record)
+std::string ConfigManager::MissingKeyLine(
+    std::string_view source, const char* typeName, const char* property, const std::string& record)
 {
-    return Prefix(source) + typeName + ": key \"" + property + "\" is missing, the default is kept; record: " +
-        engine::TextExcerpt(record) + "\n";
+    return Prefix(source) + typeName + ": key \"" + property
+        + "\" is missing, the default is kept; record: " + engine::TextExcerpt(record) + "\n";
 }
 
-void ConfigManager::ReportMissingKeys(const std::string& report) { engine::Log(report); }
+void ConfigManager::ReportMissingKeys(const std::string& report)
+{
+    engine::Log(report);
+}
 
 void ConfigManager::ReportConversionError(std::string_view source, const char* typeName, const char* property,
     const nlohmann::json& value, config_detail::PropertyKind kind, const std::string& error)
 {
     engine::Log(engine::JsonExcerpt(value));
     engine::Log(KindName(kind));
-    engine::LogError(Prefix(source) + typeName + ": the value of \"" + property +
-        "\" cannot be converted, the default is kept\n" + error);
+    engine::LogError(Prefix(source) + typeName + ": the value of \"" + property
+        + "\" cannot be converted, the default is kept\n" + error);
 }
 
 void ConfigManager::ReportLoadFailure(std::string_view source, const std::string& json, const std::string& error)
 {
     // An excerpt only: a broken 300 KB table never lands whole in a log line.
-    engine::LogError(Prefix(source) + "Config table cannot be loaded (it must be a JSON array of objects):\n" +
-        engine::TextExcerpt(json));
+    engine::LogError(Prefix(source) + "Config table cannot be loaded (it must be a JSON array of objects):\n"
+        + engine::TextExcerpt(json));
     engine::LogError(error);
 }
 

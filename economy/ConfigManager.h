@@ -8,12 +8,10 @@
 #include "economy/ArmType.h"
 #include "economy/ArmsConfig.h"
 #include "economy/LevelConfig.h"
-
 #include "engine/core/JsonParse.h"
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,14 +60,14 @@ public:
     };
     // Converts one table value to a property kind; on failure returns false
     // and says why in `error`. Integer properties take "" and null as 0.
-    static bool ConvertValue(const nlohmann::json& value, config_detail::PropertyKind kind, Conversion& out,
-        std::string& error);
+    static bool ConvertValue(
+        const nlohmann::json& value, config_detail::PropertyKind kind, Conversion& out, std::string& error);
     static void ReportMissingKeys(const std::string& report);
     static void ReportConversionError(std::string_view source, const char* typeName, const char* property,
         const nlohmann::json& value, config_detail::PropertyKind kind, const std::string& error);
     static void ReportLoadFailure(std::string_view source, const std::string& json, const std::string& error);
-    static std::string MissingKeyLine(std::string_view source, const char* typeName, const char* property,
-        const std::string& record);
+    static std::string MissingKeyLine(
+        std::string_view source, const char* typeName, const char* property, const std::string& record);
 
 private:
     static void EnsureLoaded();
@@ -112,9 +110,15 @@ void ConfigManager::ReadConfig(const std::string& json, std::vector<T>& list, st
                 continue;
             }
             switch (property.kind) {
-            case PropertyKind::Int: record.*(property.intMember) = value.intValue; break;
-            case PropertyKind::Float: record.*(property.floatMember) = value.floatValue; break;
-            case PropertyKind::Text: record.*(property.textMember) = std::move(value.textValue); break;
+            case PropertyKind::Int:
+                record.*(property.intMember) = value.intValue;
+                break;
+            case PropertyKind::Float:
+                record.*(property.floatMember) = value.floatValue;
+                break;
+            case PropertyKind::Text:
+                record.*(property.textMember) = std::move(value.textValue);
+                break;
             }
         }
         list.push_back(std::move(record));

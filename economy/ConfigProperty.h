@@ -9,8 +9,7 @@ namespace config_detail {
 
 enum class PropertyKind { Int, Float, Text };
 
-template <class T>
-struct Property {
+template <class T> struct Property {
     const char* name;
     PropertyKind kind;
     int32_t T::*intMember = nullptr;
@@ -18,11 +17,17 @@ struct Property {
     std::string T::*textMember = nullptr;
 };
 
-template <class T>
-constexpr Property<T> IntProperty(const char* name, int32_t T::*m) { return {name, PropertyKind::Int, m, nullptr, nullptr}; }
-template <class T>
-constexpr Property<T> FloatProperty(const char* name, float T::*m) { return {name, PropertyKind::Float, nullptr, m, nullptr}; }
-template <class T>
-constexpr Property<T> TextProperty(const char* name, std::string T::*m) { return {name, PropertyKind::Text, nullptr, nullptr, m}; }
+template <class T> constexpr Property<T> IntProperty(const char* name, int32_t T::*m)
+{
+    return { name, PropertyKind::Int, m, nullptr, nullptr };
+}
+template <class T> constexpr Property<T> FloatProperty(const char* name, float T::*m)
+{
+    return { name, PropertyKind::Float, nullptr, m, nullptr };
+}
+template <class T> constexpr Property<T> TextProperty(const char* name, std::string T::*m)
+{
+    return { name, PropertyKind::Text, nullptr, nullptr, m };
+}
 
 } // namespace config_detail

@@ -44,15 +44,16 @@ const std::vector<LevelConfig::UnitConfig>& LevelConfig::GetUnitConfigs() const
         int32_t index = 0;
         while (true) {
             size_t bar = Formation.find('|', start);
-            std::string_view piece(Formation.data() + start,
-                (bar == std::string::npos ? Formation.size() : bar) - start);
+            std::string_view piece(
+                Formation.data() + start, (bar == std::string::npos ? Formation.size() : bar) - start);
             int32_t id = 0;
             if (!config_detail::ParseInt32(piece, id)) {
-                failure = "entry " + std::to_string(index) + " (\"" + std::string(piece) + "\") is not a whole 32-bit number";
+                failure = "entry " + std::to_string(index) + " (\"" + std::string(piece)
+                    + "\") is not a whole 32-bit number";
                 break;
             }
             if (id != 0)
-                parsed.push_back({index, id});
+                parsed.push_back({ index, id });
             if (bar == std::string::npos)
                 break;
             start = bar + 1;
@@ -63,8 +64,8 @@ const std::vector<LevelConfig::UnitConfig>& LevelConfig::GetUnitConfigs() const
     }
     if (!failure.empty()) {
         engine::Log(failure);
-        engine::LogError("Level " + std::to_string(Id) + ": formation \"" + Formation +
-            "\" cannot be read; the level has no enemies");
+        engine::LogError("Level " + std::to_string(Id) + ": formation \"" + Formation
+            + "\" cannot be read; the level has no enemies");
     }
     return *unitConfigs;
 }

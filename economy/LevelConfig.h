@@ -29,7 +29,7 @@ public:
     std::string CostFactor; // BigDecimal text
     int32_t MeleeFreeCount = 0;
     int32_t RemoteFreeCount = 0;
-    std::string Reward;     // BigDecimal text
+    std::string Reward; // BigDecimal text
     std::string Scene;
     std::string SmallIcon;
     std::string BigIcon;
@@ -50,13 +50,13 @@ public:
     {
         using namespace config_detail;
         using L = LevelConfig;
-        static const std::array<Property<L>, 13> props{IntProperty("Id", &L::Id),
+        static const std::array<Property<L>, 13> props { IntProperty("Id", &L::Id),
             TextProperty("Formation", &L::Formation), TextProperty("CostFactor", &L::CostFactor),
             IntProperty("MeleeFreeCount", &L::MeleeFreeCount), IntProperty("RemoteFreeCount", &L::RemoteFreeCount),
             TextProperty("Reward", &L::Reward), TextProperty("Scene", &L::Scene),
             TextProperty("SmallIcon", &L::SmallIcon), TextProperty("BigIcon", &L::BigIcon),
             IntProperty("UnitLevel", &L::UnitLevel), IntProperty("UnitCount", &L::UnitCount),
-            IntProperty("FreeWarrior", &L::FreeWarrior), IntProperty("FreeUnitCount", &L::FreeUnitCount)};
+            IntProperty("FreeWarrior", &L::FreeWarrior), IntProperty("FreeUnitCount", &L::FreeUnitCount) };
         return props;
     }
 };

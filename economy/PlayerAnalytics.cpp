@@ -13,12 +13,18 @@ void PlayerAnalytics::BuyUnitByGold(int32_t level, int32_t unitType, const std::
     AFRecorder::I().BuyUnitByGold(level, unitType, beforeGold, afterGold, diffGold);
 }
 
-void PlayerAnalytics::Level(int32_t level) { AFRecorder::I().Level(level); }
+void PlayerAnalytics::Level(int32_t level)
+{
+    AFRecorder::I().Level(level);
+}
 
-void PlayerAnalytics::Level_N(int32_t level) { AFRecorder::I().Level_N(level); }
+void PlayerAnalytics::Level_N(int32_t level)
+{
+    AFRecorder::I().Level_N(level);
+}
 
-void PlayerAnalytics::SummaryReward(int32_t level, bool isWin, int32_t multiple, const std::string& beforeGold,
-    const std::string& afterGold)
+void PlayerAnalytics::SummaryReward(
+    int32_t level, bool isWin, int32_t multiple, const std::string& beforeGold, const std::string& afterGold)
 {
     AFRecorder::I().SummaryReward(level, isWin, multiple, beforeGold, afterGold);
 }

@@ -13,6 +13,6 @@ public:
         const std::string& afterGold, const std::string& diffGold);
     virtual void Level(int32_t level);
     virtual void Level_N(int32_t level);
-    virtual void SummaryReward(int32_t level, bool isWin, int32_t multiple, const std::string& beforeGold,
-        const std::string& afterGold);
+    virtual void SummaryReward(
+        int32_t level, bool isWin, int32_t multiple, const std::string& beforeGold, const std::string& afterGold);
 };

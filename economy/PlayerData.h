@@ -22,8 +22,8 @@
 // BrokenKeepCount copies are kept), and nothing is written over it before
 // that copy exists. Time comes from TimeTools (replaceable through
 // TimeTool::SetClock).
-#include "economy/LevelConfig.h"
 #include "economy/ArmsConfig.h"
+#include "economy/LevelConfig.h"
 #include "economy/PlayerAnalytics.h"
 #include "economy/core/BigDecimal.h"
 

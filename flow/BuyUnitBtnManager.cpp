@@ -12,4 +12,7 @@ const std::vector<engine::Button*>& BuyUnitBtnManager::Btns()
     return btns;
 }
 
-void BuyUnitBtnManager::Register() { engine::RegisterType<BuyUnitBtnManager>("BuyUnitBtnManager"); }
+void BuyUnitBtnManager::Register()
+{
+    engine::RegisterType<BuyUnitBtnManager>("BuyUnitBtnManager");
+}

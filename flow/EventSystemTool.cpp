@@ -19,7 +19,7 @@ bool EventSystemTool::IsPointerOverGameObject()
     engine::Vector3 p = engine::Input::mousePosition();
     auto& results = SharedResults();
     results.clear();
-    engine::EventSystem::RaycastAll(engine::Vector2{p.x, p.y}, results);
+    engine::EventSystem::RaycastAll(engine::Vector2 { p.x, p.y }, results);
     return !results.empty();
 }
 

@@ -17,7 +17,7 @@ public:
     static bool IsClicked(const std::string& name, const std::string& audio);
     // The same, for the selected object being `behaviour`'s own node.
     template <class T>
-        requires std::is_base_of_v<engine::Component, T>
+    requires std::is_base_of_v<engine::Component, T>
     static bool IsClicked(const T* behaviour, const std::string& audio)
     {
         return behaviour && IsClickedNode(behaviour->GetNode(), audio);

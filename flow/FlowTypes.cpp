@@ -1,13 +1,13 @@
 #include "flow/FlowTypes.h"
-#include "engine/core/Reflection.h"
-#include "analytics/AnalyticsTypes.h"
-#include "ads/MobileAdsMono.h"
-#include "tutorial/TutorialTypes.h"
 
+#include "ads/MobileAdsMono.h"
+#include "analytics/AnalyticsTypes.h"
+#include "engine/core/Reflection.h"
 #include "flow/BuyUnitBtnManager.h"
 #include "flow/GameController.h"
 #include "flow/GradeBadges.h"
 #include "flow/TimedDestroy.h"
+#include "tutorial/TutorialTypes.h"
 
 void RegisterFlowTypes()
 {

@@ -75,8 +75,9 @@ void GradeBadges::LateUpdate()
             engine::Vector3 screen = cam->WorldToScreenPoint(world);
             engine::Vector2 local;
             engine::Camera* uiCam = canvas ? canvas->worldCamera.Get() : nullptr;
-            if (screen.z <= 0 ||
-                !engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, {screen.x, screen.y}, uiCam, local))
+            if (screen.z <= 0
+                || !engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(
+                    rect, { screen.x, screen.y }, uiCam, local))
                 continue;
             badge->SetActive(true);
             // Units stand still most frames: a badge in place is not laid out again.

@@ -9,7 +9,7 @@ bool InputExtend::IsPointerOverUIObject()
 {
     engine::Vector3 p = engine::Input::mousePosition();
     std::vector<engine::RaycastResult> results;
-    engine::EventSystem::RaycastAll(engine::Vector2{p.x, p.y}, results);
+    engine::EventSystem::RaycastAll(engine::Vector2 { p.x, p.y }, results);
     return !results.empty();
 }
 

@@ -2,15 +2,15 @@
 // meshes built from them), animation clips and animator controllers. Each
 // either decodes or reports the problem; none crashes, hangs or exhausts
 // memory.
-#include <cstdint>
-#include <cstdlib>
-#include <string>
-
 #include "engine/assets/BundleAssets.h"
 #include "engine/render/Animation.h"
 #include "engine/render/Model.h"
 #include "engine/render/Render.h"
 #include "fuzz/FuzzSupport.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -1,14 +1,14 @@
 // BigDecimal's exact operations against a plain reference: sums,
 // differences, products and comparisons of two decimal texts, and the
 // fallback for invalid operands. Input: "<op byte><left>|<right>".
+#include "economy/core/BigDecimal.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include "economy/core/BigDecimal.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ struct Ref {
 bool Parse(const std::string& s, Ref& out)
 {
     std::size_t i = 0;
-    out = Ref{};
+    out = Ref {};
     if (s.empty())
         return true;
     if (s[0] == '+' || s[0] == '-') {
@@ -136,10 +136,10 @@ int Sign(const Ref& r)
 
 // Says what differed before stopping, so a finding reads at a glance.
 [[noreturn]] void Mismatch(const char* what, const std::string& left, const std::string& right, const std::string& got,
-                           const std::string& expected)
+    const std::string& expected)
 {
     std::fprintf(stderr, "bigdecimal mismatch (%s): left \"%s\" right \"%s\": got \"%s\", expected \"%s\"\n", what,
-                 left.c_str(), right.c_str(), got.c_str(), expected.c_str());
+        left.c_str(), right.c_str(), got.c_str(), expected.c_str());
     std::abort();
 }
 
@@ -160,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool valid = Parse(left, a) && Parse(right, b);
     int pl, il, dl, fl, sl;
     // BigDecimal's own split agrees with the rule on every non-empty text.
-    for (const std::string* s : {&left, &right}) {
+    for (const std::string* s : { &left, &right }) {
         Ref ignored;
         if (!s->empty() && (BigDecimal::parse_number(*s, pl, il, dl, fl, sl) >= 0) != Parse(*s, ignored))
             Mismatch("validity", left, right, *s, Parse(*s, ignored) ? "valid" : "invalid");

@@ -2,10 +2,6 @@
 // bundle file, taken as it is and once more with its checksums made to match.
 // Open either refuses it with an error naming the bundle or gives entries
 // that can all be read and decoded without a crash.
-#include <cstdint>
-#include <cstdlib>
-#include <string>
-
 #include "engine/assets/Bundle.h"
 #include "engine/assets/BundleAssets.h"
 #include "engine/core/LoadReport.h"
@@ -14,6 +10,10 @@
 #include "engine/render/RenderRegistration.h"
 #include "engine/ui/UiTypes.h"
 #include "fuzz/FuzzSupport.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -45,8 +45,8 @@ std::string Resealed(std::string b)
     std::size_t at = header;
     const std::size_t indexEnd = dataStart;
     while (at + 4 <= indexEnd) {
-        std::size_t nameLength = std::size_t(static_cast<unsigned char>(b[at + 2])) |
-                                 std::size_t(static_cast<unsigned char>(b[at + 3])) << 8;
+        std::size_t nameLength = std::size_t(static_cast<unsigned char>(b[at + 2]))
+            | std::size_t(static_cast<unsigned char>(b[at + 3])) << 8;
         std::size_t fields = at + 4 + nameLength;
         if (fields + 24 > indexEnd)
             break;
@@ -57,7 +57,7 @@ std::string Resealed(std::string b)
     }
     PutU64(b, 24, engine::Fnv1a64(std::string_view(b).substr(header, std::size_t(indexSize))));
     PutU64(b, engine::BundleFile::HeaderChecksumOffset,
-           engine::Fnv1a64(std::string_view(b).substr(0, engine::BundleFile::HeaderChecksumOffset)));
+        engine::Fnv1a64(std::string_view(b).substr(0, engine::BundleFile::HeaderChecksumOffset)));
     return b;
 }
 
@@ -107,15 +107,33 @@ void OpenAndDecode(std::string_view bytes)
             std::abort();
         switch (e.kind) {
         case engine::AssetKind::Template:
-        case engine::AssetKind::Scene: bundle->LoadTemplate(e.name); break;
-        case engine::AssetKind::Text: bundle->LoadText(e.name); break;
-        case engine::AssetKind::Sprite: bundle->LoadSprite(e.name); break;
-        case engine::AssetKind::AudioClip: bundle->LoadAudioClip(e.name); break;
-        case engine::AssetKind::Model: bundle->LoadModel(e.name); break;
-        case engine::AssetKind::Material: bundle->LoadMaterial(e.name); break;
-        case engine::AssetKind::AnimationClip: bundle->LoadAnimationClip(e.name); break;
-        case engine::AssetKind::AnimatorController: bundle->LoadAnimatorController(e.name); break;
-        case engine::AssetKind::Font: bundle->LoadFont(e.name); break;
+        case engine::AssetKind::Scene:
+            bundle->LoadTemplate(e.name);
+            break;
+        case engine::AssetKind::Text:
+            bundle->LoadText(e.name);
+            break;
+        case engine::AssetKind::Sprite:
+            bundle->LoadSprite(e.name);
+            break;
+        case engine::AssetKind::AudioClip:
+            bundle->LoadAudioClip(e.name);
+            break;
+        case engine::AssetKind::Model:
+            bundle->LoadModel(e.name);
+            break;
+        case engine::AssetKind::Material:
+            bundle->LoadMaterial(e.name);
+            break;
+        case engine::AssetKind::AnimationClip:
+            bundle->LoadAnimationClip(e.name);
+            break;
+        case engine::AssetKind::AnimatorController:
+            bundle->LoadAnimatorController(e.name);
+            break;
+        case engine::AssetKind::Font:
+            bundle->LoadFont(e.name);
+            break;
         case engine::AssetKind::NavMesh:
             if (bytes) {
                 std::vector<engine::BakedSurface> surfaces;

@@ -2,10 +2,6 @@
 // (built into a world, then unloaded) and designer machines (loaded from an
 // asset, started and stopped). Every failure must be a DataError or a broken
 // machine with one message; nothing half-loaded stays in the world.
-#include <cstdint>
-#include <cstdlib>
-#include <string>
-
 #include "engine/core/LoadReport.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/StateMachine.h"
@@ -15,6 +11,10 @@
 #include "engine/render/RenderRegistration.h"
 #include "engine/ui/UiTypes.h"
 #include "fuzz/FuzzSupport.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 
 namespace {
 std::string machineText;

@@ -1,6 +1,10 @@
 // The save file reader: any text gives none ("null"), a std::runtime_error
 // naming the reason, or a record. A record is a sound save: written out and
 // read back it is the same record with no problem reported.
+#include "economy/ConfigManager.h"
+#include "economy/PlayerData.h"
+#include "fuzz/FuzzSupport.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -8,10 +12,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "economy/ConfigManager.h"
-#include "economy/PlayerData.h"
-#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

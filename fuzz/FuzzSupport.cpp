@@ -1,12 +1,12 @@
 #include "fuzz/FuzzSupport.h"
 
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
-
-#include "engine/core/Log.h"
-#include "engine/core/Paths.h"
 
 namespace fuzz {
 

@@ -1,7 +1,7 @@
 #include "tutorial/GuideData.h"
 
-GuideData GuideData::Button(const std::string& type, const std::string& btnPath, const std::string& tipName,
-    bool straightNext)
+GuideData GuideData::Button(
+    const std::string& type, const std::string& btnPath, const std::string& tipName, bool straightNext)
 {
     GuideData d(GuideType::Button, straightNext);
     d.pageType = type;
@@ -10,8 +10,7 @@ GuideData GuideData::Button(const std::string& type, const std::string& btnPath,
     return d;
 }
 
-GuideData GuideData::SendMessage(const std::string& messageType, const std::string& messageFuncName,
-    bool straightNext)
+GuideData GuideData::SendMessage(const std::string& messageType, const std::string& messageFuncName, bool straightNext)
 {
     GuideData d(GuideType::SendMessage, straightNext);
     d.messageType = messageType;
@@ -47,8 +46,7 @@ std::string GuideData::Describe() const
     case GuideType::DragUnit:
         return "step DragUnit cell " + std::to_string(dragUnitIndex) + " to cell " + std::to_string(dragGridIndex);
     case GuideType::MergeUnit:
-        return "step MergeUnit cell " + std::to_string(dragUnitIndex) + " onto cell " +
-               std::to_string(dragGridIndex);
+        return "step MergeUnit cell " + std::to_string(dragUnitIndex) + " onto cell " + std::to_string(dragGridIndex);
     }
     return "step of unknown kind " + std::to_string(static_cast<int>(Type));
 }

@@ -15,23 +15,26 @@ struct GuideData {
     enum class GuideType : int32_t { SendMessage = 0, Button = 1, DragUnit = 2, MergeUnit = 3 };
 
     // --- fields (declared order) ---
-    std::string pageType;        // Button: type name of the page component holding the button
-    std::string btnPath;         // Button: path of the button below the page's node ("btns/btnRemote")
+    std::string pageType; // Button: type name of the page component holding the button
+    std::string btnPath; // Button: path of the button below the page's node ("btns/btnRemote")
     GuideType Type = GuideType::SendMessage;
-    std::string messageType;     // SendMessage: type name of the component to call
+    std::string messageType; // SendMessage: type name of the component to call
     std::string messageFuncName; // SendMessage: registered no-argument operation to call
     bool isStraightNext = false; // when the step is done, run the next one at once
-    int dragUnitIndex = 0;       // DragUnit, MergeUnit: player grid cell of the unit to drag
-    int dragGridIndex = 0;       // DragUnit, MergeUnit: player grid cell to drag it to
-    std::string tipName;         // Button, DragUnit, MergeUnit: tip to show; empty for none
+    int dragUnitIndex = 0; // DragUnit, MergeUnit: player grid cell of the unit to drag
+    int dragGridIndex = 0; // DragUnit, MergeUnit: player grid cell to drag it to
+    std::string tipName; // Button, DragUnit, MergeUnit: tip to show; empty for none
 
     GuideData() = default;
-    GuideData(GuideType type, bool straightNext) : Type(type), isStraightNext(straightNext) {}
+    GuideData(GuideType type, bool straightNext)
+        : Type(type)
+        , isStraightNext(straightNext)
+    {
+    }
 
-    static GuideData Button(const std::string& type, const std::string& btnPath, const std::string& tipName,
-        bool straightNext);
-    static GuideData SendMessage(const std::string& messageType, const std::string& messageFuncName,
-        bool straightNext);
+    static GuideData Button(
+        const std::string& type, const std::string& btnPath, const std::string& tipName, bool straightNext);
+    static GuideData SendMessage(const std::string& messageType, const std::string& messageFuncName, bool straightNext);
     static GuideData DragUnit(int dragUnitIndex, int dragGridIndex, const std::string& tipName, bool straightNext);
     static GuideData MergeUnit(int dragUnitIndex, int dragGridIndex, const std::string& tipName, bool straightNext);
 

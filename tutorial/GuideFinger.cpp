@@ -7,7 +7,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
 
-GuideFinger* GuideFinger::Instance() { return instance.Get(); }
+GuideFinger* GuideFinger::Instance()
+{
+    return instance.Get();
+}
 
 void GuideFinger::Awake()
 {
@@ -26,7 +29,7 @@ void GuideFinger::Show(engine::RectTransform* rect)
     }
     GetNode()->SetPosition(rect->GetNode()->GetPosition());
     const engine::Rect r = rect->GetRect();
-    own->SetAnchoredPosition(own->GetAnchoredPosition() + engine::Vector2{r.XMax(), r.y});
+    own->SetAnchoredPosition(own->GetAnchoredPosition() + engine::Vector2 { r.XMax(), r.y });
 }
 
 void GuideFinger::Show(engine::Node* target)
@@ -38,15 +41,21 @@ void GuideFinger::Show(engine::Node* target)
         engine::LogError("GuideFinger: nothing to point at (no target, own rectangle or main camera)");
         return;
     }
-    const engine::Vector3 screen = camera->WorldToScreenPoint(target->GetPosition() + engine::Vector3{1, -1, 0});
+    const engine::Vector3 screen = camera->WorldToScreenPoint(target->GetPosition() + engine::Vector3 { 1, -1, 0 });
     engine::RectTransform* parent = own->ParentRect();
-    engine::Vector2 local{screen.x, screen.y};
+    engine::Vector2 local { screen.x, screen.y };
     if (parent)
-        engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(parent, {screen.x, screen.y}, nullptr,
-            local);
+        engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(
+            parent, { screen.x, screen.y }, nullptr, local);
     own->SetAnchoredPosition(local);
 }
 
-void GuideFinger::Hide() { GetNode()->SetActive(false); }
+void GuideFinger::Hide()
+{
+    GetNode()->SetActive(false);
+}
 
-void GuideFinger::Register() { engine::RegisterType<GuideFinger>("GuideFinger").Method("Hide", &GuideFinger::Hide); }
+void GuideFinger::Register()
+{
+    engine::RegisterType<GuideFinger>("GuideFinger").Method("Hide", &GuideFinger::Hide);
+}

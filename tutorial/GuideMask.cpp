@@ -21,14 +21,14 @@ void GuideMask::SetTarget(engine::Node* target)
     GetNode()->SetActive(true);
     engine::RectTransform* rt = target ? target->GetComponent<engine::RectTransform>() : nullptr;
     if (!rt) {
-        engine::LogError("GuideMask '" + GetNode()->GetName() + "': target " +
-                         (target ? "'" + target->GetName() + "' has no rectangle" : std::string("is none")));
+        engine::LogError("GuideMask '" + GetNode()->GetName() + "': target "
+            + (target ? "'" + target->GetName() + "' has no rectangle" : std::string("is none")));
         targetArea.Reset();
         return;
     }
     targetArea = engine::Ref<engine::RectTransform>(rt);
     engine::RectTransform* own = GetRectTransform();
-    maskRect = own ? own->GetRect() : engine::Rect{};
+    maskRect = own ? own->GetRect() : engine::Rect {};
     curTargetRect = maskRect;
     targetRect = GetRect(rt);
     targetRect.x -= minOffset.x;
@@ -44,7 +44,9 @@ void GuideMask::Close()
     targetArea.Reset();
 }
 
-void GuideMask::SetPosition(engine::Node*, const std::function<void()>&) {}
+void GuideMask::SetPosition(engine::Node*, const std::function<void()>&)
+{
+}
 
 engine::Rect GuideMask::GetRect(engine::RectTransform* rt)
 {
@@ -57,8 +59,8 @@ engine::Rect GuideMask::GetRect(engine::RectTransform* rt)
 
 void GuideMask::SetRect(engine::RectTransform* rt, engine::Rect rect)
 {
-    rt->SetSize({rect.width, rect.height});
-    rt->SetAnchoredPosition({rect.x, rect.y});
+    rt->SetSize({ rect.width, rect.height });
+    rt->SetAnchoredPosition({ rect.x, rect.y });
 }
 
 void GuideMask::LateUpdate()
@@ -73,10 +75,10 @@ void GuideMask::LateUpdate()
 void GuideMask::AddQuad(engine::VertexHelper& vh, float x, float y, float w, float h) const
 {
     const int first = vh.CurrentVertCount();
-    vh.AddVert({x, y, 0}, color, {0, 0});
-    vh.AddVert({x, y + h, 0}, color, {0, 0});
-    vh.AddVert({x + w, y + h, 0}, color, {0, 0});
-    vh.AddVert({x + w, y, 0}, color, {0, 0});
+    vh.AddVert({ x, y, 0 }, color, { 0, 0 });
+    vh.AddVert({ x, y + h, 0 }, color, { 0, 0 });
+    vh.AddVert({ x + w, y + h, 0 }, color, { 0, 0 });
+    vh.AddVert({ x + w, y, 0 }, color, { 0, 0 });
     vh.AddTriangle(first, first + 1, first + 2);
     vh.AddTriangle(first + 2, first + 3, first);
 }
@@ -88,10 +90,10 @@ void GuideMask::OnPopulateMesh(engine::VertexHelper& vh)
         return;
     const engine::Rect& h = curTargetRect;
     const engine::Rect& m = maskRect;
-    AddQuad(vh, m.x, m.y, h.x - m.x, m.height);                                          // left
-    AddQuad(vh, h.x + h.width, m.y, m.width - (h.x - m.x) - h.width, m.height);          // right
-    AddQuad(vh, h.x, m.y, h.width, h.y - m.y);                                           // bottom
-    AddQuad(vh, h.x, h.y + h.height, h.width, m.height - (h.y - m.y) - h.height);        // top
+    AddQuad(vh, m.x, m.y, h.x - m.x, m.height); // left
+    AddQuad(vh, h.x + h.width, m.y, m.width - (h.x - m.x) - h.width, m.height); // right
+    AddQuad(vh, h.x, m.y, h.width, h.y - m.y); // bottom
+    AddQuad(vh, h.x, h.y + h.height, h.width, m.height - (h.y - m.y) - h.height); // top
 }
 
 bool GuideMask::IsRaycastLocationValid(engine::Vector2 screenPoint, engine::Camera* eventCamera)
@@ -101,8 +103,8 @@ bool GuideMask::IsRaycastLocationValid(engine::Vector2 screenPoint, engine::Came
     // invisible wall over the whole screen would lock the game.
     if (!target)
         return false;
-    return !engine::RectTransformUtility::RectangleContainsScreenPoint(target, screenPoint, eventCamera) &&
-           Graphic::IsRaycastLocationValid(screenPoint, eventCamera);
+    return !engine::RectTransformUtility::RectangleContainsScreenPoint(target, screenPoint, eventCamera)
+        && Graphic::IsRaycastLocationValid(screenPoint, eventCamera);
 }
 
 void GuideMask::Register()

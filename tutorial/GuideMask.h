@@ -31,16 +31,16 @@ class Text;
 class GuideMask : public engine::Graphic {
 public:
     // --- fields (declared order) ---
-    engine::Ref<engine::Button> btnConfirm;        // scene; not used by the code
-    engine::Ref<engine::Text> guideText;           // scene; the mask's message (SetText)
-    engine::Ref<engine::Node> tipBox;              // scene; a rectangle that follows the hole
+    engine::Ref<engine::Button> btnConfirm; // scene; not used by the code
+    engine::Ref<engine::Text> guideText; // scene; the mask's message (SetText)
+    engine::Ref<engine::Node> tipBox; // scene; a rectangle that follows the hole
     engine::Ref<engine::RectTransform> targetArea; // the widget left uncovered; none while closed
-    engine::Vector2 minOffset{0, 0};               // hole beyond the target on the left (x) and bottom (y)
-    engine::Vector2 maxOffset{0, 0};               // hole beyond the target on the right (x) and top (y)
-    float speed = 1;                               // not read
-    engine::Rect targetRect;                       // the hole
-    engine::Rect maskRect;                         // the mask's own rectangle, taken by SetTarget
-    engine::Rect curTargetRect;                    // the hole as last drawn
+    engine::Vector2 minOffset { 0, 0 }; // hole beyond the target on the left (x) and bottom (y)
+    engine::Vector2 maxOffset { 0, 0 }; // hole beyond the target on the right (x) and top (y)
+    float speed = 1; // not read
+    engine::Rect targetRect; // the hole
+    engine::Rect maskRect; // the mask's own rectangle, taken by SetTarget
+    engine::Rect curTargetRect; // the hole as last drawn
 
     void SetTarget(engine::Node* target);
     void Close();

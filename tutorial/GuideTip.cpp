@@ -13,6 +13,12 @@ void GuideTip::Tip(const std::string& tipName)
     }
 }
 
-void GuideTip::Hide() { GetNode()->SetActive(false); }
+void GuideTip::Hide()
+{
+    GetNode()->SetActive(false);
+}
 
-void GuideTip::Register() { engine::RegisterType<GuideTip>("GuideTip").Method("Hide", &GuideTip::Hide); }
+void GuideTip::Register()
+{
+    engine::RegisterType<GuideTip>("GuideTip").Method("Hide", &GuideTip::Hide);
+}

@@ -190,11 +190,11 @@ void LevelGuide::ExecuteButton(const GuideData& item)
     engine::Node* clone = engine::Instantiate(*btnNode, pageNode);
     clone->SetAsLastSibling();
     if (auto* rt = clone->GetComponent<engine::RectTransform>()) {
-        rt->anchorMin = rt->anchorMax = {0.5f, 0.5f};
+        rt->anchorMin = rt->anchorMax = { 0.5f, 0.5f };
         rt->sizeDelta = size;
         const engine::Vector3 local = pageNode->InverseTransformPoint(worldPos);
         const engine::Vector2 ref = rt->AnchorReference();
-        rt->SetAnchoredPosition({local.x - ref.x, local.y - ref.y});
+        rt->SetAnchoredPosition({ local.x - ref.x, local.y - ref.y });
         rt->LayoutSubtree();
     }
     auto* cloneBtn = clone->GetComponent<engine::Button>();

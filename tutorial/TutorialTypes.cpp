@@ -1,7 +1,7 @@
 #include "tutorial/TutorialTypes.h"
-#include "engine/core/Reflection.h"
-#include "battle/BattleTypes.h"
 
+#include "battle/BattleTypes.h"
+#include "engine/core/Reflection.h"
 #include "tutorial/GuideFinger.h"
 #include "tutorial/GuideMask.h"
 #include "tutorial/GuideTip.h"

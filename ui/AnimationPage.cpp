@@ -21,7 +21,7 @@ void AnimationPage::OnOpen(const std::any& arg)
 engine::Routine AnimationPage::Play()
 {
     // The length is read once, when the transition starts.
-    co_await engine::WaitForSeconds{animator->CurrentLength()};
+    co_await engine::WaitForSeconds { animator->CurrentLength() };
     engine::Destroy(GetNode());
     if (pageArg.action)
         pageArg.action();

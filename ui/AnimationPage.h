@@ -15,13 +15,17 @@
 class AnimationPage : public BasePage {
 public:
     struct PageArg {
-        PageArg(std::function<void()> action, std::string state) : action(std::move(action)), state(std::move(state)) {}
+        PageArg(std::function<void()> action, std::string state)
+            : action(std::move(action))
+            , state(std::move(state))
+        {
+        }
         std::function<void()> action; // may be empty; runs once the page is gone
         std::string state;
     };
 
     engine::Animator* animator = nullptr;
-    PageArg pageArg{nullptr, ""};
+    PageArg pageArg { nullptr, "" };
 
     void OnOpen(const std::any& arg) override;
 

@@ -21,8 +21,8 @@ engine::Node* AtlasChild(engine::Node* from, const std::string& path)
 {
     engine::Node* n = BasePage::GetChild(from, path);
     if (!n)
-        ExceptionTool::ThrowException("Cannot found node '" + path + "' below '" + (from ? from->GetPath() : "?") +
-                                      "' (AtlasPage)");
+        ExceptionTool::ThrowException(
+            "Cannot found node '" + path + "' below '" + (from ? from->GetPath() : "?") + "' (AtlasPage)");
     return n;
 }
 
@@ -50,8 +50,10 @@ void AtlasPage::Start()
     toggleList->SetContent(
         int(tabs.size()), [this](int i, engine::Node* n) { OnRenderTab(i, n); },
         [this](int i, bool on, engine::Node* n) { OnChangeTab(i, on, n); }, 0);
-    UITools::SetButtonEvent(btnClose.Get(), [this] { OnClickClose(); }, "click");
-    UITools::SetButtonEvent(AtlasChild(GetNode(), "mask"), [this] { OnClickClose(); }, "click");
+    UITools::SetButtonEvent(
+        btnClose.Get(), [this] { OnClickClose(); }, "click");
+    UITools::SetButtonEvent(
+        AtlasChild(GetNode(), "mask"), [this] { OnClickClose(); }, "click");
 }
 
 void AtlasPage::OnClickClose()

@@ -26,12 +26,12 @@ class Button;
 
 class AtlasPage : public BasePage {
 public:
-    engine::Color unSelectColor{0.62f, 0.68f, 0.8f, 1};
-    engine::Color selectColor{1, 1, 1, 1};
+    engine::Color unSelectColor { 0.62f, 0.68f, 0.8f, 1 };
+    engine::Color selectColor { 1, 1, 1, 1 };
     engine::Ref<ItemList> itemList;
     engine::Ref<ToggleList> toggleList;
     engine::Ref<engine::Button> btnClose;
-    std::vector<std::string> tabs{"Melee", "Ranged"};
+    std::vector<std::string> tabs { "Melee", "Ranged" };
     std::vector<const ArmsConfig*> curSelectArms;
     int nameFontSize = 40; // names that do not fit their cell are drawn smaller
 

@@ -1,8 +1,13 @@
 #include "ui/BasePage.h"
 
-void BasePage::OnOpen(const std::any&) {}
+void BasePage::OnOpen(const std::any&)
+{
+}
 
-engine::Node* BasePage::GetChild(const std::string& path) const { return GetChild(GetNode(), path); }
+engine::Node* BasePage::GetChild(const std::string& path) const
+{
+    return GetChild(GetNode(), path);
+}
 
 engine::Node* BasePage::GetChild(engine::Node* from, const std::string& path)
 {

@@ -29,8 +29,7 @@ namespace page_detail {
 // the page as T. A missing template raises "Cannot found asset '<T>'" and
 // creates nothing; a template without a BasePage raises "Cannot found
 // component 'BasePage' in asset '<T>'" and the clone is removed again.
-template <class T>
-T* OpenPage(engine::Node* parent, const std::any& arg)
+template <class T> T* OpenPage(engine::Node* parent, const std::any& arg)
 {
     const std::string name = assets_detail::TypeName(typeid(T));
     engine::Node* templ = ABManager::I().LoadPageAsset<T>();

@@ -24,7 +24,7 @@ void BattlePage::RefreshReward(float enemyDamageProportion, float playerDamagePr
     BigDecimal gold = PlayerData::GetCurReward(BigDecimal(enemyDamageProportion)) + PlayerData::gold();
     UITools::SetGoldText(txtGold.Get(), gold);
     if (enemyHp)
-        enemyHp->SetLocalScale({1 - enemyDamageProportion, 1, 1});
+        enemyHp->SetLocalScale({ 1 - enemyDamageProportion, 1, 1 });
     if (playerHp)
-        playerHp->SetLocalScale({1 - playerDamageProportion, 1, 1});
+        playerHp->SetLocalScale({ 1 - playerDamageProportion, 1, 1 });
 }

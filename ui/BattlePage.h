@@ -11,8 +11,8 @@
 
 class BattlePage : public MonoSingleton<BattlePage> {
 public:
-    engine::Ref<engine::Node> txtGold;  // text label
-    engine::Ref<engine::Node> enemyHp;  // strip scaled on x
+    engine::Ref<engine::Node> txtGold; // text label
+    engine::Ref<engine::Node> enemyHp; // strip scaled on x
     engine::Ref<engine::Node> playerHp; // strip scaled on x
 
     // Clones this template under the PageManager node; returns the clone.

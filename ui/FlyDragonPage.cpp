@@ -8,9 +8,12 @@
 
 void FlyDragonPage::Start()
 {
-    UITools::SetGoldText(PageParts::Need(GetNode(), "content/txtReward", "FlyDragonPage"), PlayerData::FlyDragonReward());
-    UITools::SetButtonEvent(PageParts::Need(GetNode(), "content/btnAdCollect", "FlyDragonPage"), [this] { OnClickBtnReward1(); });
-    UITools::SetButtonEvent(PageParts::Need(GetNode(), "content/btnClose", "FlyDragonPage"), [this] { OnClickClose(); });
+    UITools::SetGoldText(
+        PageParts::Need(GetNode(), "content/txtReward", "FlyDragonPage"), PlayerData::FlyDragonReward());
+    UITools::SetButtonEvent(
+        PageParts::Need(GetNode(), "content/btnAdCollect", "FlyDragonPage"), [this] { OnClickBtnReward1(); });
+    UITools::SetButtonEvent(
+        PageParts::Need(GetNode(), "content/btnClose", "FlyDragonPage"), [this] { OnClickClose(); });
     PageParts::Need(GetNode(), "content/btnCollect", "FlyDragonPage");
 }
 

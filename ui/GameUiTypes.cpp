@@ -1,18 +1,18 @@
 #include "ui/GameUiTypes.h"
-#include "engine/ui/UiTypes.h"
 
 #include "engine/core/Reflection.h"
+#include "engine/ui/UiTypes.h"
 #include "ui/AtlasPage.h"
 #include "ui/BasePage.h"
-#include "ui/GamePageTypes.h"
 #include "ui/DebugUI.h"
-#include "ui/SettingPage.h"
+#include "ui/GamePageTypes.h"
 #include "ui/ISTip.h"
 #include "ui/ItemList.h"
 #include "ui/Loading.h"
 #include "ui/PageManager.h"
-#include "ui/RewardCanvas.h"
 #include "ui/ReplayControls.h"
+#include "ui/RewardCanvas.h"
+#include "ui/SettingPage.h"
 #include "ui/TipPage.h"
 #include "ui/ToggleList.h"
 #include "ui/UGUITip.h"
@@ -36,7 +36,9 @@ void RegisterGameUiTypes()
         .Field("content", &ToggleList::content)
         .Field("speed", &ToggleList::speed)
         .Method("Refresh", &ToggleList::Refresh);
-    engine::RegisterType<UGUITip>("UGUITip").Field("moveSpeed", &UGUITip::moveSpeed).Field("stayTime", &UGUITip::stayTime);
+    engine::RegisterType<UGUITip>("UGUITip")
+        .Field("moveSpeed", &UGUITip::moveSpeed)
+        .Field("stayTime", &UGUITip::stayTime);
     engine::RegisterType<TipPage>("TipPage")
         .Field("lifeTime", &TipPage::lifeTime)
         .Method("Tip", std::function<void(TipPage&)>([](TipPage& p) { p.Tip(); }));

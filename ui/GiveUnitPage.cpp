@@ -19,7 +19,8 @@ void GiveUnitPage::OnOpen(const std::any& arg)
         ExceptionTool::ThrowException("GiveUnitPage opened without an ArmsConfig");
     UITools::SetButtonEvent(PageParts::Need(GetNode(), "content/btnClose", "GiveUnitPage"), [this] { OnClick(); });
     UITools::SetButtonEvent(PageParts::Need(GetNode(), "content/btnCollect", "GiveUnitPage"), [this] { OnClick(); });
-    UITools::SetImage(PageParts::Need(GetNode(), "content/imgIcon", "GiveUnitPage"), ABManager::I().GetUnitIcon(config->Icon));
+    UITools::SetImage(
+        PageParts::Need(GetNode(), "content/imgIcon", "GiveUnitPage"), ABManager::I().GetUnitIcon(config->Icon));
 }
 
 void GiveUnitPage::OnClick()

@@ -10,8 +10,8 @@ bool ItemList::Ready(const char* operation) const
 {
     if (content && itemTemplate)
         return true;
-    engine::LogError(std::string("ItemList.") + operation + " on '" + (GetNode() ? GetNode()->GetPath() : "?") +
-                     "': content or template is not set");
+    engine::LogError(std::string("ItemList.") + operation + " on '" + (GetNode() ? GetNode()->GetPath() : "?")
+        + "': content or template is not set");
     return false;
 }
 

@@ -14,7 +14,7 @@ class ItemList : public engine::Component {
 public:
     using RenderAction = std::function<void(int index, engine::Node* item)>;
 
-    engine::Ref<engine::Node> content;  // set in the template
+    engine::Ref<engine::Node> content; // set in the template
     engine::Ref<engine::Node> itemTemplate; // the "template" field; stays hidden
     std::vector<engine::Node*> itemList; // creation order
     RenderAction renderAction;

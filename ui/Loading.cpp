@@ -2,10 +2,13 @@
 
 #include "engine/core/World.h"
 
-void Loading::Start() { StartCoroutine(Close()); }
+void Loading::Start()
+{
+    StartCoroutine(Close());
+}
 
 engine::Routine Loading::Close()
 {
-    co_await engine::WaitForSeconds{time};
+    co_await engine::WaitForSeconds { time };
     engine::Destroy(GetNode());
 }

@@ -9,8 +9,10 @@
 void OfflinePage::Start()
 {
     UITools::SetGoldText(PageParts::Need(GetNode(), "content/txtReward", "OfflinePage"), PlayerData::levelReward());
-    UITools::SetButtonEvent(PageParts::Need(GetNode(), "content/btnAdCollect", "OfflinePage"), [this] { OnClickBtnReward1(); });
-    UITools::SetButtonEvent(PageParts::Need(GetNode(), "content/btnCollect", "OfflinePage"), [this] { OnClickBtnReward2(); });
+    UITools::SetButtonEvent(
+        PageParts::Need(GetNode(), "content/btnAdCollect", "OfflinePage"), [this] { OnClickBtnReward1(); });
+    UITools::SetButtonEvent(
+        PageParts::Need(GetNode(), "content/btnCollect", "OfflinePage"), [this] { OnClickBtnReward2(); });
     UITools::SetButtonEvent(PageParts::Need(GetNode(), "content/btnClose", "OfflinePage"), [this] { OnClickClose(); });
 }
 

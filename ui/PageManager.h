@@ -11,9 +11,5 @@ class PageManager : public MonoSingleton<PageManager> {
 public:
     // Clones the page template of T under this node and opens it (see
     // page_detail::OpenPage). Never looks for an existing page.
-    template <class T>
-    T* OpenPage(const std::any& arg = {})
-    {
-        return page_detail::OpenPage<T>(GetNode(), arg);
-    }
+    template <class T> T* OpenPage(const std::any& arg = {}) { return page_detail::OpenPage<T>(GetNode(), arg); }
 };

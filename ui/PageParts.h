@@ -16,8 +16,7 @@ class PageParts {
 public:
     static engine::Node* Need(engine::Node* root, const std::string& path, const char* page);
     static GameControllerApi* Controller(const char* operation);
-    template <class T>
-    static bool Alive(const engine::Ref<T>& ref)
+    template <class T> static bool Alive(const engine::Ref<T>& ref)
     {
         return ref && !ref->IsDestroying() && ref->GetNode() && !ref->GetNode()->IsDestroying();
     }

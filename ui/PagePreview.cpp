@@ -54,9 +54,8 @@ void PagePreview::Show(int index)
         return;
     ClearPreviewRoot(pages->GetNode());
     ClearPreviewRoot(rewards->GetNode());
-    const char* names[] = {"PreparePage", "BattlePage", "RewardPage (victory)", "RewardPage (defeat)", "PopupPage",
-                           "OfflinePage", "FlyDragonPage", "GiveUnitPage", "UnitUnlockPage", "SceneUnlockPage",
-                           "AnimationPage (State2)"};
+    const char* names[] = { "PreparePage", "BattlePage", "RewardPage (victory)", "RewardPage (defeat)", "PopupPage",
+        "OfflinePage", "FlyDragonPage", "GiveUnitPage", "UnitUnlockPage", "SceneUnlockPage", "AnimationPage (State2)" };
     if (index >= int(std::size(names)))
         return;
     engine::Log(std::string("PagePreview: ") + names[index]);

@@ -30,6 +30,6 @@ void PopupPage::Close()
 
 engine::Routine PopupPage::CloseLater()
 {
-    co_await engine::WaitForSeconds{lifeTime};
+    co_await engine::WaitForSeconds { lifeTime };
     Close();
 }

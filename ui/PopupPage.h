@@ -15,12 +15,16 @@
 class PopupPage : public BasePage {
 public:
     struct PageArg {
-        PageArg(BigDecimal gold, std::function<void()> action) : gold(std::move(gold)), action(std::move(action)) {}
+        PageArg(BigDecimal gold, std::function<void()> action)
+            : gold(std::move(gold))
+            , action(std::move(action))
+        {
+        }
         BigDecimal gold;
         std::function<void()> action; // may be empty
     };
 
-    PageArg pageArg{BigDecimal("0"), nullptr};
+    PageArg pageArg { BigDecimal("0"), nullptr };
     float lifeTime = 2; // template value
     std::string clip = "gold";
 

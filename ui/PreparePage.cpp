@@ -7,8 +7,8 @@
 #include "ui/ItemList.h"
 #include "ui/PageManager.h"
 #include "ui/PageParts.h"
-#include "ui/UITools.h"
 #include "ui/SettingPage.h"
+#include "ui/UITools.h"
 
 namespace {
 
@@ -18,8 +18,7 @@ engine::Node* PrepareChild(engine::Node* root, const std::string& path)
 }
 
 // Runs a controller operation at the tap, if a controller is installed.
-template <class Op>
-std::function<void()> ControllerAction(const char* name, Op op)
+template <class Op> std::function<void()> ControllerAction(const char* name, Op op)
 {
     return [name, op] {
         if (GameControllerApi* api = PageParts::Controller(name))
@@ -58,9 +57,11 @@ void PreparePage::OnOpen(const std::any&)
     mask->SetActive(false);
 
     UITools::SetButtonEvent(btnRemote, ControllerAction("CreateRemoteUnit", &GameControllerApi::CreateRemoteUnit));
-    UITools::SetButtonEvent(btnRemoteFree, ControllerAction("CreateFreeRemoteUnit", &GameControllerApi::CreateFreeRemoteUnit));
+    UITools::SetButtonEvent(
+        btnRemoteFree, ControllerAction("CreateFreeRemoteUnit", &GameControllerApi::CreateFreeRemoteUnit));
     UITools::SetButtonEvent(btnMelee, ControllerAction("CreateMeleeUnit", &GameControllerApi::CreateMeleeUnit));
-    UITools::SetButtonEvent(btnMeleeFree, ControllerAction("CreateFreeMeleeUnit", &GameControllerApi::CreateFreeMeleeUnit));
+    UITools::SetButtonEvent(
+        btnMeleeFree, ControllerAction("CreateFreeMeleeUnit", &GameControllerApi::CreateFreeMeleeUnit));
     UITools::SetButtonEvent(btnBattle, ControllerAction("StartBattle", &GameControllerApi::StartBattle));
     UITools::SetButtonEvent(btnSet, [this] { OnClickSet(); });
     UITools::SetButtonEvent(btnAtlas, [this] { OnClickAtlas(); });
@@ -97,7 +98,7 @@ void PreparePage::Refresh()
     btnMelee->SetActive(meleePrice <= gold);
     btnMeleeFree->SetActive(meleePrice > gold);
 
-    for (engine::Node* b : {btnRemote, btnRemoteFree, btnMelee, btnMeleeFree}) {
+    for (engine::Node* b : { btnRemote, btnRemoteFree, btnMelee, btnMeleeFree }) {
         if (PlayerData::IsUnitLimit())
             UITools::SetButtonInvalid(b);
         else

@@ -18,7 +18,7 @@
 class PreparePage : public BasePage {
 public:
     std::string lblLevel = "Level"; // template value
-    std::string x = "X";            // template value, before the free count
+    std::string x = "X"; // template value, before the free count
 
     engine::Node* mask = nullptr;
     engine::Node* txtPass = nullptr;

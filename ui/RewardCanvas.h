@@ -6,9 +6,5 @@
 
 class RewardCanvas : public MonoSingleton<RewardCanvas> {
 public:
-    template <class T>
-    T* OpenPage(const std::any& arg = {})
-    {
-        return page_detail::OpenPage<T>(GetNode(), arg);
-    }
+    template <class T> T* OpenPage(const std::any& arg = {}) { return page_detail::OpenPage<T>(GetNode(), arg); }
 };

@@ -54,7 +54,7 @@ engine::Routine RewardPage::ShowRewardButtonLater()
 {
     if (rewardBtn)
         rewardBtn->GetNode()->SetActive(false);
-    co_await engine::WaitForSeconds{delayTime};
+    co_await engine::WaitForSeconds { delayTime };
     if (rewardBtn) {
         rewardBtn->GetNode()->SetActive(true);
         UITools::SetButtonEvent(rewardBtn.Get(), [this] { ClickRewardBtn1(); });
@@ -72,7 +72,7 @@ void RewardPage::Update()
     if (isStop || !arrow || multiples.empty())
         return;
     engine::Node* a = arrow.Get();
-    a->SetLocalRotation(a->GetLocalRotation() * engine::Quaternion::Euler({0, 0, speed * engine::Time::deltaTime}));
+    a->SetLocalRotation(a->GetLocalRotation() * engine::Quaternion::Euler({ 0, 0, speed * engine::Time::deltaTime }));
     ShowPointedMultiple();
 }
 

@@ -29,7 +29,7 @@ public:
     engine::Ref<engine::Button> rewardBtn;
     engine::Ref<engine::Node> winImg;
     engine::Ref<engine::Node> failedImg;
-    engine::Ref<engine::Node> txtReward;    // text label
+    engine::Ref<engine::Node> txtReward; // text label
     engine::Ref<engine::Node> txtBtnReward; // text label
     engine::Ref<engine::Node> arrow;
     float speed = -1; // degrees per second about the pointer's z axis

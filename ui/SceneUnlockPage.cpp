@@ -6,10 +6,11 @@
 
 void SceneUnlockPage::OnOpen(const std::any&)
 {
-    UITools::SetButtonEvent(PageParts::Need(GetNode(), "content/btnClose", "SceneUnlockPage"), [this] { OnClickClose(); });
+    UITools::SetButtonEvent(
+        PageParts::Need(GetNode(), "content/btnClose", "SceneUnlockPage"), [this] { OnClickClose(); });
     UITools::SetButtonEvent(PageParts::Need(GetNode(), "mask", "SceneUnlockPage"), [this] { OnClickClose(); });
     UITools::SetImage(PageParts::Need(GetNode(), "content/icon", "SceneUnlockPage"),
-                      ABManager::I().GetUnitIcon(PlayerData::levelConfig().BigIcon));
+        ABManager::I().GetUnitIcon(PlayerData::levelConfig().BigIcon));
 }
 
 void SceneUnlockPage::OnClickClose()

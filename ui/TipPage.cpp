@@ -33,7 +33,7 @@ void TipPage::Tip(TipType type)
 
 engine::Routine TipPage::Delay()
 {
-    co_await engine::WaitForSeconds{lifeTime};
+    co_await engine::WaitForSeconds { lifeTime };
     if (RewardVideoTip)
         RewardVideoTip->SetActive(false);
     delayFunc = 0;

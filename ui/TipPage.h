@@ -4,8 +4,8 @@
 // animator at speed 4. Tip(type) shows the notice for lifeTime seconds and
 // replays the animator state "TipPage"; a call while a notice shows is
 // dropped.
-#include "engine/render/Animator.h"
 #include "engine/core/Object.h"
+#include "engine/render/Animator.h"
 #include "ui/BasePage.h"
 #include "ui/TipType.h"
 

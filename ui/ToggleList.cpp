@@ -12,8 +12,8 @@ void ToggleList::SetContent(int count, RenderAction render, const ChangeAction& 
     renderAction = std::move(render);
     curSelectIndex = -1;
     if (!itemTemplate || !content) {
-        engine::LogError("ToggleList.SetContent on '" + (GetNode() ? GetNode()->GetPath() : std::string("?")) +
-                         "': content or template is not set");
+        engine::LogError("ToggleList.SetContent on '" + (GetNode() ? GetNode()->GetPath() : std::string("?"))
+            + "': content or template is not set");
         return;
     }
     itemTemplate->GetNode()->SetActive(false);
@@ -62,5 +62,5 @@ void ToggleList::Update()
     engine::Vector3 from = marker->GetNode()->GetPosition();
     engine::Vector3 to = toggles[size_t(curSelectIndex)]->GetNode()->GetPosition();
     float t = std::min(1.0f, engine::Time::deltaTime * speed);
-    marker->GetNode()->SetPosition({engine::Lerp(from.x, to.x, t), from.y, engine::Lerp(from.z, to.z, t)});
+    marker->GetNode()->SetPosition({ engine::Lerp(from.x, to.x, t), from.y, engine::Lerp(from.z, to.z, t) });
 }

@@ -18,7 +18,7 @@ public:
     using ChangeAction = std::function<void(int index, bool isOn, engine::Node* toggle)>;
 
     engine::Ref<engine::RectTransform> slider; // may be empty
-    engine::Ref<engine::Toggle> itemTemplate;      // the "template" field; kept hidden
+    engine::Ref<engine::Toggle> itemTemplate; // the "template" field; kept hidden
     engine::Ref<engine::Node> content;
     std::vector<engine::Toggle*> toggles;
     RenderAction renderAction;

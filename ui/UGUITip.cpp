@@ -66,8 +66,9 @@ void UGUITip::Tip(const std::string& content)
     if (!tipTemplate)
         tipTemplate = GameAsset::GetAsset<engine::Node>("UI/UGUITip");
     if (!canvasNode || !canvasRect || !tipTemplate) {
-        engine::LogError("UGUITip.Tip: " + std::string(!tipTemplate ? "no template 'UI/UGUITip'" : "no canvas in the scene") +
-                         "; notice '" + content + "' not shown");
+        engine::LogError(
+            "UGUITip.Tip: " + std::string(!tipTemplate ? "no template 'UI/UGUITip'" : "no canvas in the scene")
+            + "; notice '" + content + "' not shown");
         return;
     }
     if (UGUITip* previous = current.Get())
@@ -77,9 +78,9 @@ void UGUITip::Tip(const std::string& content)
     auto* rt = tip->GetComponent<engine::RectTransform>();
     if (!rt)
         rt = tip->AddComponent<engine::RectTransform>();
-    rt->SetAnchoredPosition({0, canvasRect->Size().y / 3});
+    rt->SetAnchoredPosition({ 0, canvasRect->Size().y / 3 });
     engine::Vector3 lp = tip->GetLocalPosition();
-    tip->SetLocalPosition({lp.x, lp.y, 0});
+    tip->SetLocalPosition({ lp.x, lp.y, 0 });
     if (auto* text = tip->GetComponentInChildren<engine::Text>(true)) {
         auto* labelRect = text->GetNode()->GetComponent<engine::RectTransform>();
         auto* canvas = canvasNode->GetComponent<engine::Canvas>();

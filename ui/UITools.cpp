@@ -8,15 +8,14 @@
 
 namespace {
 
-template <class W>
-W* Widget(engine::Node* node, const char* operation, const char* widget)
+template <class W> W* Widget(engine::Node* node, const char* operation, const char* widget)
 {
     if (!node)
         ExceptionTool::ThrowException(std::string("UITools.") + operation + ": the node does not exist");
     W* w = node->GetComponent<W>();
     if (!w)
-        ExceptionTool::ThrowException(std::string("Cannot found component '") + widget + "' on node '" + node->GetPath() +
-                                      "' (UITools." + operation + ")");
+        ExceptionTool::ThrowException(std::string("Cannot found component '") + widget + "' on node '" + node->GetPath()
+            + "' (UITools." + operation + ")");
     return w;
 }
 
@@ -72,7 +71,10 @@ void UITools::SetButtonEvent(engine::Button* button, std::function<void()> actio
     });
 }
 
-void UITools::SetGoldText(engine::Node* node, const BigDecimal& number) { SetText(node, MathTool::GetGameGoldText(number)); }
+void UITools::SetGoldText(engine::Node* node, const BigDecimal& number)
+{
+    SetText(node, MathTool::GetGameGoldText(number));
+}
 
 void UITools::SetText(engine::Node* node, const std::string& content)
 {

@@ -33,7 +33,8 @@ public:
     // Replaces every code listener of the button with one that plays `audio`
     // once and then runs `action`.
     static void SetButtonEvent(engine::Node* node, std::function<void()> action, const std::string& audio = "click");
-    static void SetButtonEvent(engine::Button* button, std::function<void()> action, const std::string& audio = "click");
+    static void SetButtonEvent(
+        engine::Button* button, std::function<void()> action, const std::string& audio = "click");
     static void SetGoldText(engine::Node* node, const BigDecimal& number);
     // The node's text label shows the text form of `content`.
     static void SetText(engine::Node* node, const std::string& content);
@@ -48,8 +49,7 @@ public:
     static void SetImage(engine::Node* node, std::shared_ptr<const engine::Image> picture);
 
     // Shortest text that reads back as the same number ("2", "0.5", "1e+20").
-    template <class T>
-    static std::string ToText(T value)
+    template <class T> static std::string ToText(T value)
     {
         if constexpr (std::is_same_v<T, bool>) {
             return value ? "True" : "False";

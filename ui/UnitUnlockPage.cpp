@@ -24,7 +24,8 @@ void UnitUnlockPage::OnOpen(const std::any& arg)
     UITools::SetText(PageParts::Need(root, "content/txtName", "UnitUnlockPage"), config->Name);
     UITools::SetText(PageParts::Need(root, "content/txtHp", "UnitUnlockPage"), MathTool::GetGameAttrText(config->Hp));
     UITools::SetText(PageParts::Need(root, "content/txtAtk", "UnitUnlockPage"), MathTool::GetGameAttrText(config->Atk));
-    UITools::SetImage(PageParts::Need(root, "content/imgIcon", "UnitUnlockPage"), ABManager::I().GetUnitIcon(config->Icon));
+    UITools::SetImage(
+        PageParts::Need(root, "content/imgIcon", "UnitUnlockPage"), ABManager::I().GetUnitIcon(config->Icon));
     UITools::SetButtonEvent(PageParts::Need(root, "content/btnClose", "UnitUnlockPage"), [this] { OnClickClose(); });
     UITools::SetButtonEvent(PageParts::Need(root, "mask", "UnitUnlockPage"), [this] { OnClickClose(); });
 }

@@ -19,14 +19,14 @@ struct Values {
 float Checked(const char* key, float value)
 {
     if (!std::isfinite(value)) {
-        engine::LogError(std::string("Setting '") + key + "' holds " + std::to_string(value) +
-            ", not a number from 0 to 1; 1 is used");
+        engine::LogError(std::string("Setting '") + key + "' holds " + std::to_string(value)
+            + ", not a number from 0 to 1; 1 is used");
         return 1.0f;
     }
     if (value < 0.0f || value > 1.0f) {
         float clamped = std::clamp(value, 0.0f, 1.0f);
-        engine::LogError(std::string("Setting '") + key + "' holds " + std::to_string(value) +
-            ", outside 0 to 1; " + std::to_string(clamped) + " is used");
+        engine::LogError(std::string("Setting '") + key + "' holds " + std::to_string(value) + ", outside 0 to 1; "
+            + std::to_string(clamped) + " is used");
         return clamped;
     }
     return value;
@@ -44,8 +44,14 @@ Values& Loaded()
 }
 } // namespace
 
-float& GameSetting::Vibrate() { return Loaded().vibrate; }
-float& GameSetting::Volume() { return Loaded().volume; }
+float& GameSetting::Vibrate()
+{
+    return Loaded().vibrate;
+}
+float& GameSetting::Volume()
+{
+    return Loaded().volume;
+}
 
 void GameSetting::Save()
 {

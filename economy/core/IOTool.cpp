@@ -3,8 +3,8 @@
 #include "engine/core/Paths.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 std::int64_t BirthTimeNs(const std::string& full, std::int64_t* writeNs)
 {
-    struct statx sx {};
+    struct statx sx { };
     if (statx(AT_FDCWD, full.c_str(), 0, STATX_BTIME | STATX_MTIME | STATX_CTIME, &sx) != 0)
         return 0;
     if (writeNs)
@@ -38,7 +38,7 @@ std::vector<std::string> Entries(const std::string& path, bool directories)
         bool isDir = fs::is_directory(st);
         if (isDir != directories || (!isDir && !fs::is_regular_file(st)))
             continue;
-        entries.push_back({BirthTimeNs(e.path().string(), nullptr), e.path().filename().string()});
+        entries.push_back({ BirthTimeNs(e.path().string(), nullptr), e.path().filename().string() });
     }
     std::sort(entries.begin(), entries.end(),
         [](const Entry& a, const Entry& b) { return a.born != b.born ? a.born < b.born : a.name < b.name; });
@@ -74,8 +74,14 @@ void IOTool::CreateDirectoryNotExist(const std::string& path)
         fs::create_directories(full);
 }
 
-std::vector<std::string> IOTool::AllDirectories(const std::string& path) { return Entries(path, true); }
-std::vector<std::string> IOTool::AllFiles(const std::string& path) { return Entries(path, false); }
+std::vector<std::string> IOTool::AllDirectories(const std::string& path)
+{
+    return Entries(path, true);
+}
+std::vector<std::string> IOTool::AllFiles(const std::string& path)
+{
+    return Entries(path, false);
+}
 
 void IOTool::Delete(const std::string& path)
 {
@@ -91,7 +97,8 @@ IOFileInfo IOTool::FileInfo(const std::string& path)
     info.fullName = FullPath(path);
     info.name = fs::path(info.fullName).filename().string();
     std::error_code ec;
-    info.exists = engine::NoLinkBelowStorage(info.fullName) && fs::is_regular_file(fs::symlink_status(info.fullName, ec));
+    info.exists
+        = engine::NoLinkBelowStorage(info.fullName) && fs::is_regular_file(fs::symlink_status(info.fullName, ec));
     if (info.exists) {
         info.length = fs::file_size(info.fullName, ec);
         info.creationTimeNs = BirthTimeNs(info.fullName, &info.lastWriteTimeNs);

@@ -18,23 +18,22 @@
 struct IOFileInfo {
     bool exists = false;
     std::uintmax_t length = 0;
-    std::int64_t creationTimeNs = 0;  // birth time where the file system keeps it, else change time
+    std::int64_t creationTimeNs = 0; // birth time where the file system keeps it, else change time
     std::int64_t lastWriteTimeNs = 0;
-    std::string fullName;             // absolute path
-    std::string name;                 // last path component
+    std::string fullName; // absolute path
+    std::string name; // last path component
 };
 
 class IOTool {
 public:
     static std::string FullPath(const std::string& path);
 
-    template <class T>
-    static T Load(const std::string& path)
+    template <class T> static T Load(const std::string& path)
     {
         std::string text;
         std::string full = FullPath(path);
         if (!std::filesystem::exists(full))
-            return T{};
+            return T {};
         if (!engine::ReadFile(full, text))
             throw std::runtime_error("cannot read '" + full + "'");
         return engine::ParseJsonLimited(text, full).get<T>();
@@ -42,8 +41,7 @@ public:
 
     // Writes the record's JSON text whole: a crash leaves the old file or the
     // new one, never a mix.
-    template <class T>
-    static void Save(const std::string& path, const T& data)
+    template <class T> static void Save(const std::string& path, const T& data)
     {
         nlohmann::json j = data;
         SaveText(path, j.dump());

@@ -4,16 +4,22 @@
 
 #include <cstdio>
 #include <fcntl.h>
-#include <unistd.h>
 #include <filesystem>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 int gHandle = 0;
 }
 
-std::string LogHelper::LogPath() { return engine::PersistentDataPath() + "/Log.txt"; }
-std::string LogHelper::ErrorLogPath() { return engine::PersistentDataPath() + "/ErrorLog.txt"; }
+std::string LogHelper::LogPath()
+{
+    return engine::PersistentDataPath() + "/Log.txt";
+}
+std::string LogHelper::ErrorLogPath()
+{
+    return engine::PersistentDataPath() + "/ErrorLog.txt";
+}
 
 void LogHelper::Init()
 {

@@ -6,7 +6,7 @@ namespace {
 struct NoticeState {
     SaveNotice::Presenter presenter;
     std::set<std::string> failing; // stores whose last write failed
-    std::string waiting;           // notice raised before a presenter existed
+    std::string waiting; // notice raised before a presenter existed
     int shown = 0;
 };
 NoticeState& Notices()
@@ -63,6 +63,12 @@ void SaveNotice::SetPresenter(Presenter presenter)
     }
 }
 
-int SaveNotice::ShownCount() { return Notices().shown; }
+int SaveNotice::ShownCount()
+{
+    return Notices().shown;
+}
 
-void SaveNotice::ResetForTests() { Notices() = NoticeState{}; }
+void SaveNotice::ResetForTests()
+{
+    Notices() = NoticeState {};
+}

@@ -12,7 +12,10 @@ std::function<double()>& Clock()
 }
 } // namespace
 
-void TimeTool::SetClock(std::function<double()> msSinceEpoch) { Clock() = std::move(msSinceEpoch); }
+void TimeTool::SetClock(std::function<double()> msSinceEpoch)
+{
+    Clock() = std::move(msSinceEpoch);
+}
 
 double TimeTool::NowMs()
 {
@@ -31,8 +34,8 @@ std::string TimeTool::NowDate()
 {
     auto ms = static_cast<long long>(std::floor(NowMs()));
     long long days = ms >= 0 ? ms / 86400000 : (ms - 86399999) / 86400000;
-    std::chrono::sys_days d{std::chrono::days{days}};
-    std::chrono::year_month_day ymd{d};
+    std::chrono::sys_days d { std::chrono::days { days } };
+    std::chrono::year_month_day ymd { d };
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
         static_cast<unsigned>(ymd.day()));

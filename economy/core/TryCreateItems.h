@@ -8,8 +8,7 @@
 
 #include <vector>
 
-template <class T>
-void TryCreateItems(engine::Node* parent, T* templ, std::vector<T*>& list, int count)
+template <class T> void TryCreateItems(engine::Node* parent, T* templ, std::vector<T*>& list, int count)
 {
     for (T* item : list)
         if (item)

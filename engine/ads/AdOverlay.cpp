@@ -1,9 +1,9 @@
 #include "engine/ads/AdOverlay.h"
 
 #include "engine/core/Reflection.h"
-#include "engine/render/RenderRegistration.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/render/RenderRegistration.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,10 @@
 namespace engine::ads {
 
 namespace {
-std::string Seconds(float s) { return std::to_string(static_cast<int>(std::ceil(std::max(0.0f, s)))) + " s"; }
+std::string Seconds(float s)
+{
+    return std::to_string(static_cast<int>(std::ceil(std::max(0.0f, s)))) + " s";
+}
 } // namespace
 
 AdOverlayLayout BuildOverlay(const ScreenState& state, float width, float height)
@@ -21,12 +24,12 @@ AdOverlayLayout BuildOverlay(const ScreenState& state, float width, float height
     float unit = std::max(1.0f, std::min(width, height) / 20.0f);
     if (fs.showing) {
         out.fullScreen = true;
-        out.panel = {0, 0, width, height};
+        out.panel = { 0, 0, width, height };
         out.canClose = fs.canClose;
         if (fs.canClose)
-            out.closeButton = {width - unit * 4.5f, height - unit * 2.5f, unit * 4, unit * 2};
-        out.headlinePos = {unit, height * 0.6f};
-        out.countdownPos = {unit, height * 0.6f - unit * 2};
+            out.closeButton = { width - unit * 4.5f, height - unit * 2.5f, unit * 4, unit * 2 };
+        out.headlinePos = { unit, height * 0.6f };
+        out.countdownPos = { unit, height * 0.6f - unit * 2 };
         out.headline = fs.testAd ? "Test ad" : "Mergefront house ad";
         out.rewardEarned = fs.rewardEarned;
         if (fs.format == AdFormat::Rewarded)
@@ -39,11 +42,11 @@ AdOverlayLayout BuildOverlay(const ScreenState& state, float width, float height
         const BannerState& b = state.banners.back();
         float scale = std::clamp(width / 360.0f, 0.5f, 4.0f);
         float w = std::min(width, b.size.width * scale), h = b.size.height * scale;
-        bool top = b.position == AdPosition::Top || b.position == AdPosition::TopLeft ||
-                   b.position == AdPosition::TopRight;
+        bool top
+            = b.position == AdPosition::Top || b.position == AdPosition::TopLeft || b.position == AdPosition::TopRight;
         out.banner = true;
-        out.bannerStrip = {(width - w) * 0.5f, top ? height - h : 0.0f, w, h};
-        out.bannerLabelPos = {out.bannerStrip.x + unit * 0.5f, out.bannerStrip.y + h * 0.3f};
+        out.bannerStrip = { (width - w) * 0.5f, top ? height - h : 0.0f, w, h };
+        out.bannerLabelPos = { out.bannerStrip.x + unit * 0.5f, out.bannerStrip.y + h * 0.3f };
         out.bannerLabel = b.testAd ? "Test ad" : "Ad";
     }
     return out;

@@ -9,10 +9,10 @@
 // total, however many overlays exist; MobileAdsMono adds one to its node). The host
 // draws Build(...) (quads from Draw, texts where the layout says) and routes
 // taps to Tap(...), which presses the close control.
+#include "engine/ads/MobileAds.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/render/Render.h"
-#include "engine/ads/MobileAds.h"
 
 #include <string>
 
@@ -20,20 +20,20 @@ namespace engine::ads {
 
 struct AdOverlayLayout {
     bool fullScreen = false;
-    Rect panel;                 // whole screen
-    Rect closeButton;           // top-right corner; empty while there is no close control
-    bool canClose = false;      // the close control is shown (a rewarded video: once earned)
-    Vector2 headlinePos;        // bottom-left of the headline text
-    Vector2 countdownPos;       // bottom-left of the countdown text
-    std::string headline;       // "Mergefront house ad" / "Test ad"
-    std::string countdown;      // "Reward in 12 s", "Reward earned", "Closes in 3 s"
+    Rect panel; // whole screen
+    Rect closeButton; // top-right corner; empty while there is no close control
+    bool canClose = false; // the close control is shown (a rewarded video: once earned)
+    Vector2 headlinePos; // bottom-left of the headline text
+    Vector2 countdownPos; // bottom-left of the countdown text
+    std::string headline; // "Mergefront house ad" / "Test ad"
+    std::string countdown; // "Reward in 12 s", "Reward earned", "Closes in 3 s"
     std::string closeLabel = "Close";
     bool rewardEarned = false;
 
     bool banner = false;
     Rect bannerStrip;
     Vector2 bannerLabelPos;
-    std::string bannerLabel;    // "Ad" / "Test ad"
+    std::string bannerLabel; // "Ad" / "Test ad"
 };
 
 // Layout of `state` on a screen of `width` x `height` pixels.

@@ -30,9 +30,9 @@ enum AdErrorCode : int {
     NetworkError = 2,
     NoFill = 3,
     NotInitialized = 4,
-    AlreadyUsed = 5,      // the ad was shown (or destroyed) already
-    NotReady = 6,         // shown before it loaded
-    ShowFailed = 7,       // the ad could not be presented
+    AlreadyUsed = 5, // the ad was shown (or destroyed) already
+    NotReady = 6, // shown before it loaded
+    ShowFailed = 7, // the ad could not be presented
     AnotherAdShowing = 8, // a full-screen ad is on screen already
 };
 
@@ -55,8 +55,8 @@ struct Reward {
 struct AdSize {
     int width = 320;
     int height = 50;
-    static AdSize Banner() { return {320, 50}; }
-    static AdSize LargeBanner() { return {320, 100}; }
+    static AdSize Banner() { return { 320, 50 }; }
+    static AdSize LargeBanner() { return { 320, 100 }; }
     bool operator==(const AdSize&) const = default;
 };
 
@@ -85,8 +85,7 @@ struct InitializationStatus {
 // A list of handlers, safe to subscribe to and invoke from any thread.
 // Invoke calls a copy of the list taken under the lock, so a handler may
 // subscribe or unsubscribe without deadlocking.
-template <class... Args>
-class AdEvent {
+template <class... Args> class AdEvent {
 public:
     using Handler = std::function<void(Args...)>;
 

@@ -28,8 +28,7 @@ struct Reader {
             Fail(key, "expected a value from 0 to 1");
         out = d;
     }
-    template <class T>
-    void Int(const char* key, T& out, long long lo, long long hi) const
+    template <class T> void Int(const char* key, T& out, long long lo, long long hi) const
     {
         if (!j.contains(key))
             return;
@@ -73,9 +72,9 @@ AdsSettings AdsSettings::FromJson(const nlohmann::json& j, const std::string& fi
 {
     if (!j.is_object())
         throw DataError(file + ": expected a JSON object of ad SDK settings");
-    static const char* known[] = {"fillRate", "loadLatencyMinMs", "loadLatencyMaxMs", "initLatencyMs",
-        "showFailureRate", "testMode", "seed", "interstitialSeconds", "rewardedSeconds", "autoClose",
-        "workerThreads", "bannerValueMicros", "interstitialValueMicros", "rewardedValueMicros"};
+    static const char* known[] = { "fillRate", "loadLatencyMinMs", "loadLatencyMaxMs", "initLatencyMs",
+        "showFailureRate", "testMode", "seed", "interstitialSeconds", "rewardedSeconds", "autoClose", "workerThreads",
+        "bannerValueMicros", "interstitialValueMicros", "rewardedValueMicros" };
     for (auto it = j.begin(); it != j.end(); ++it) {
         bool found = false;
         for (const char* k : known)
@@ -84,7 +83,7 @@ AdsSettings AdsSettings::FromJson(const nlohmann::json& j, const std::string& fi
             throw DataError(file + ": unknown member '" + it.key() + "'");
     }
     AdsSettings s = base;
-    Reader r{j, file};
+    Reader r { j, file };
     r.Rate("fillRate", s.fillRate);
     r.Int("loadLatencyMinMs", s.loadLatencyMinMs, 0, MaxLatencyMs);
     r.Int("loadLatencyMaxMs", s.loadLatencyMaxMs, 0, MaxLatencyMs);
@@ -112,7 +111,7 @@ AdsSettings AdsSettings::FromJson(const nlohmann::json& j, const std::string& fi
 
 AdsSettings AdsSettings::FromJson(const nlohmann::json& j, const std::string& file)
 {
-    return FromJson(j, file, AdsSettings{});
+    return FromJson(j, file, AdsSettings {});
 }
 
 nlohmann::ordered_json AdsSettings::ToJson() const
@@ -135,6 +134,9 @@ nlohmann::ordered_json AdsSettings::ToJson() const
     return j;
 }
 
-std::string SettingsPath() { return PersistentDataPath() + "/AdsSdk.json"; }
+std::string SettingsPath()
+{
+    return PersistentDataPath() + "/AdsSdk.json";
+}
 
 } // namespace engine::ads

@@ -10,9 +10,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -41,9 +41,12 @@ std::string InitializationStatus::ToString() const
 const char* AdFormatName(AdFormat format)
 {
     switch (format) {
-    case AdFormat::Banner: return "banner";
-    case AdFormat::Interstitial: return "interstitial";
-    case AdFormat::Rewarded: return "rewarded";
+    case AdFormat::Banner:
+        return "banner";
+    case AdFormat::Interstitial:
+        return "interstitial";
+    case AdFormat::Rewarded:
+        return "rewarded";
     }
     return "?";
 }
@@ -74,8 +77,8 @@ struct AdCore {
     int worker = 0;
     // Guarded by the SDK mutex.
     AdState state = AdState::Idle;
-    bool visible = true;     // banners
-    bool impressed = false;  // banners: paid once, on first appearance
+    bool visible = true; // banners
+    bool impressed = false; // banners: paid once, on first appearance
     bool testAd = false;
     std::uint64_t order = 0; // creation order (banners on screen)
 
@@ -118,7 +121,7 @@ public:
 
     std::mutex mutex;
     AdsSettings settings;
-    std::mt19937_64 rng{settings.seed};
+    std::mt19937_64 rng { settings.seed };
     std::vector<std::unique_ptr<Worker>> workers;
     bool stopping = false;
     int running = 0;
@@ -139,7 +142,7 @@ public:
         if (workers.empty())
             StartWorkers();
         Worker& w = *workers[static_cast<size_t>(worker) % workers.size()];
-        w.tasks.emplace(TaskKey{Clock::now() + std::chrono::milliseconds(delayMs), nextSeq++}, std::move(run));
+        w.tasks.emplace(TaskKey { Clock::now() + std::chrono::milliseconds(delayMs), nextSeq++ }, std::move(run));
         w.wake.notify_one();
     }
 
@@ -213,7 +216,8 @@ private:
         for (int i = 0; i < n; ++i)
             workers.push_back(std::make_unique<Worker>());
         for (int i = 0; i < n; ++i)
-            workers[static_cast<size_t>(i)]->thread = std::thread([this, w = workers[static_cast<size_t>(i)].get()] { Run(*w); });
+            workers[static_cast<size_t>(i)]->thread
+                = std::thread([this, w = workers[static_cast<size_t>(i)].get()] { Run(*w); });
     }
 
     void Run(Worker& w)
@@ -250,7 +254,10 @@ private:
     }
 };
 
-AdError Error(int code, std::string message) { return AdError{code, std::move(message)}; }
+AdError Error(int code, std::string message)
+{
+    return AdError { code, std::move(message) };
+}
 
 bool Alive(const AdCore& ad)
 {
@@ -264,9 +271,12 @@ std::int64_t PaidValue(const AdsSettings& s, const AdCore& ad)
     if (ad.testAd)
         return 0;
     switch (ad.format) {
-    case AdFormat::Banner: return s.bannerValueMicros;
-    case AdFormat::Interstitial: return s.interstitialValueMicros;
-    case AdFormat::Rewarded: return s.rewardedValueMicros;
+    case AdFormat::Banner:
+        return s.bannerValueMicros;
+    case AdFormat::Interstitial:
+        return s.interstitialValueMicros;
+    case AdFormat::Rewarded:
+        return s.rewardedValueMicros;
     }
     return 0;
 }
@@ -277,7 +287,7 @@ void ImpressBannerLocked(Sdk& sdk, const std::shared_ptr<AdCore>& ad)
     if (ad->impressed || !ad->visible || ad->state != AdState::Loaded)
         return;
     ad->impressed = true;
-    AdValue value{PaidValue(sdk.settings, *ad)};
+    AdValue value { PaidValue(sdk.settings, *ad) };
     sdk.Schedule(ad->worker, 0, [ad, value] {
         if (Alive(*ad))
             ad->paid.Invoke(value);
@@ -308,8 +318,8 @@ void MobileAds::Initialize(std::function<void(const InitializationStatus&)> onCo
     std::lock_guard lock(sdk.mutex);
     sdk.initCalled = true;
     InitializationStatus status;
-    status.adapterStatusMap["HouseAdapter"] = {AdapterState::Ready, "Ready", sdk.settings.initLatencyMs};
-    status.adapterStatusMap["MediationAdapter"] = {AdapterState::NotReady, "Timeout", sdk.settings.initLatencyMs};
+    status.adapterStatusMap["HouseAdapter"] = { AdapterState::Ready, "Ready", sdk.settings.initLatencyMs };
+    status.adapterStatusMap["MediationAdapter"] = { AdapterState::NotReady, "Timeout", sdk.settings.initLatencyMs };
     sdk.Schedule(0, sdk.settings.initLatencyMs, [status, onComplete = std::move(onComplete)] {
         if (onComplete)
             onComplete(status);
@@ -342,8 +352,7 @@ void MobileAds::ApplySettings(const AdsSettings& settings)
 }
 
 namespace {
-template <class F>
-void Change(F f)
+template <class F> void Change(F f)
 {
     AdsSettings s = MobileAds::Settings();
     f(s);
@@ -351,7 +360,10 @@ void Change(F f)
 }
 } // namespace
 
-void MobileAds::SetFillRate(double rate) { Change([&](AdsSettings& s) { s.fillRate = rate; }); }
+void MobileAds::SetFillRate(double rate)
+{
+    Change([&](AdsSettings& s) { s.fillRate = rate; });
+}
 void MobileAds::SetLoadLatency(int minMs, int maxMs)
 {
     Change([&](AdsSettings& s) {
@@ -359,9 +371,18 @@ void MobileAds::SetLoadLatency(int minMs, int maxMs)
         s.loadLatencyMaxMs = maxMs;
     });
 }
-void MobileAds::SetShowFailureRate(double rate) { Change([&](AdsSettings& s) { s.showFailureRate = rate; }); }
-void MobileAds::SetTestMode(bool on) { Change([&](AdsSettings& s) { s.testMode = on; }); }
-void MobileAds::SetAutoClose(bool on) { Change([&](AdsSettings& s) { s.autoClose = on; }); }
+void MobileAds::SetShowFailureRate(double rate)
+{
+    Change([&](AdsSettings& s) { s.showFailureRate = rate; });
+}
+void MobileAds::SetTestMode(bool on)
+{
+    Change([&](AdsSettings& s) { s.testMode = on; });
+}
+void MobileAds::SetAutoClose(bool on)
+{
+    Change([&](AdsSettings& s) { s.autoClose = on; });
+}
 void MobileAds::SetAdSeconds(float interstitialSeconds, float rewardedSeconds)
 {
     Change([&](AdsSettings& s) {
@@ -411,7 +432,7 @@ ScreenState MobileAds::Screen()
     std::erase_if(sdk.banners, [](const std::weak_ptr<AdCore>& w) { return w.expired(); });
     for (auto& w : sdk.banners)
         if (auto b = w.lock(); b && b->visible && b->state == AdState::Loaded)
-            out.banners.push_back({b->adUnitId, b->size, b->position, b->testAd});
+            out.banners.push_back({ b->adUnitId, b->size, b->position, b->testAd });
     return out;
 }
 
@@ -439,7 +460,7 @@ void MobileAds::Tick(float seconds)
         auto ad = sdk.presentation.ad;
         sdk.Schedule(ad->worker, 0, [ad] {
             if (Alive(*ad))
-                ad->rewarded.Invoke(Reward{});
+                ad->rewarded.Invoke(Reward {});
         });
     }
     if (sdk.settings.autoClose)
@@ -519,7 +540,10 @@ bool MobileAds::DeliverPending(int timeoutMs, int horizonMs)
     return settled;
 }
 
-void MobileAds::Shutdown() { Sdk::Get().Shutdown(); }
+void MobileAds::Shutdown()
+{
+    Sdk::Get().Shutdown();
+}
 
 // ---- ad objects -------------------------------------------------------------
 
@@ -538,10 +562,19 @@ AdObject::AdObject(AdFormat format, std::string adUnitId, AdSize size, AdPositio
         sdk.banners.push_back(core);
 }
 
-AdObject::~AdObject() { Destroy(); }
+AdObject::~AdObject()
+{
+    Destroy();
+}
 
-const std::string& AdObject::AdUnitId() const { return core->adUnitId; }
-AdFormat AdObject::Format() const { return core->format; }
+const std::string& AdObject::AdUnitId() const
+{
+    return core->adUnitId;
+}
+AdFormat AdObject::Format() const
+{
+    return core->format;
+}
 
 bool AdObject::IsLoaded() const
 {
@@ -629,9 +662,18 @@ void AdObject::Destroy()
     core->paid.Clear();
 }
 
-AdEvent<>& AdObject::OnAdLoaded() { return core->loaded; }
-AdEvent<AdError>& AdObject::OnAdFailedToLoad() { return core->failedToLoad; }
-AdEvent<AdValue>& AdObject::OnAdPaid() { return core->paid; }
+AdEvent<>& AdObject::OnAdLoaded()
+{
+    return core->loaded;
+}
+AdEvent<AdError>& AdObject::OnAdFailedToLoad()
+{
+    return core->failedToLoad;
+}
+AdEvent<AdValue>& AdObject::OnAdPaid()
+{
+    return core->paid;
+}
 
 BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position)
     : AdObject(AdFormat::Banner, std::move(adUnitId), size, position)
@@ -662,8 +704,14 @@ bool BannerView::IsVisible() const
     return core->visible && core->state == AdState::Loaded;
 }
 
-AdSize BannerView::Size() const { return core->size; }
-AdPosition BannerView::Position() const { return core->position; }
+AdSize BannerView::Size() const
+{
+    return core->size;
+}
+AdPosition BannerView::Position() const
+{
+    return core->position;
+}
 
 void FullScreenAd::Show()
 {
@@ -677,11 +725,15 @@ void FullScreenAd::Show()
         });
     };
     switch (ad->state) {
-    case AdState::Destroyed: return fail(Error(AlreadyUsed, "The ad was destroyed."));
+    case AdState::Destroyed:
+        return fail(Error(AlreadyUsed, "The ad was destroyed."));
     case AdState::Showing:
-    case AdState::Shown: return fail(Error(AlreadyUsed, "The ad has already been shown."));
-    case AdState::Loaded: break;
-    default: return fail(Error(NotReady, "The ad is not ready to be shown."));
+    case AdState::Shown:
+        return fail(Error(AlreadyUsed, "The ad has already been shown."));
+    case AdState::Loaded:
+        break;
+    default:
+        return fail(Error(NotReady, "The ad is not ready to be shown."));
     }
     if (sdk.presentation.state.showing)
         return fail(Error(AnotherAdShowing, "Another full-screen ad is showing."));
@@ -701,20 +753,35 @@ void FullScreenAd::Show()
     // reward is earned, so a closed video has always been watched.
     s.canClose = ad->format != AdFormat::Rewarded || s.length <= 0;
     sdk.presentation.ad = ad;
-    AdValue value{PaidValue(sdk.settings, *ad)};
+    AdValue value { PaidValue(sdk.settings, *ad) };
     sdk.Schedule(ad->worker, 0, [ad, value] {
         if (Alive(*ad))
             ad->paid.Invoke(value);
     });
 }
 
-AdEvent<AdError>& FullScreenAd::OnAdFailedToShow() { return core->failedToShow; }
-AdEvent<>& FullScreenAd::OnAdClosed() { return core->closed; }
+AdEvent<AdError>& FullScreenAd::OnAdFailedToShow()
+{
+    return core->failedToShow;
+}
+AdEvent<>& FullScreenAd::OnAdClosed()
+{
+    return core->closed;
+}
 
-InterstitialAd::InterstitialAd(std::string adUnitId) : FullScreenAd(AdFormat::Interstitial, std::move(adUnitId)) {}
+InterstitialAd::InterstitialAd(std::string adUnitId)
+    : FullScreenAd(AdFormat::Interstitial, std::move(adUnitId))
+{
+}
 
-RewardedAd::RewardedAd(std::string adUnitId) : FullScreenAd(AdFormat::Rewarded, std::move(adUnitId)) {}
+RewardedAd::RewardedAd(std::string adUnitId)
+    : FullScreenAd(AdFormat::Rewarded, std::move(adUnitId))
+{
+}
 
-AdEvent<Reward>& RewardedAd::OnUserEarnedReward() { return core->rewarded; }
+AdEvent<Reward>& RewardedAd::OnUserEarnedReward()
+{
+    return core->rewarded;
+}
 
 } // namespace engine::ads

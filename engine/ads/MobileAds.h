@@ -59,10 +59,10 @@ struct FullScreenState {
     AdFormat format = AdFormat::Interstitial;
     std::string adUnitId;
     bool testAd = false;
-    float length = 0;        // seconds
-    float elapsed = 0;       // seconds shown so far
+    float length = 0; // seconds
+    float elapsed = 0; // seconds shown so far
     bool rewardEarned = false; // rewarded only: watched to the end
-    bool canClose = true;      // the close control is shown and live (rewarded: once earned)
+    bool canClose = true; // the close control is shown and live (rewarded: once earned)
     float Remaining() const { return elapsed >= length ? 0.0f : length - elapsed; }
 };
 

@@ -38,9 +38,15 @@ AttributionService& AttributionService::Current()
     return *s;
 }
 
-void AttributionService::SetCurrent(std::shared_ptr<AttributionService> service) { CurrentRef() = std::move(service); }
+void AttributionService::SetCurrent(std::shared_ptr<AttributionService> service)
+{
+    CurrentRef() = std::move(service);
+}
 
-OfflineAttributionService::OfflineAttributionService() { ReloadSettings(); }
+OfflineAttributionService::OfflineAttributionService()
+{
+    ReloadSettings();
+}
 
 void OfflineAttributionService::ReloadSettings()
 {
@@ -53,12 +59,12 @@ void OfflineAttributionService::InitSDK(const std::string& key, const std::strin
     devKey = key;
     appId = id;
     receiverRaw = r;
-    receiver = r ? r->weak_from_this() : std::weak_ptr<Object>{};
+    receiver = r ? r->weak_from_this() : std::weak_ptr<Object> {};
 }
 
 int OfflineAttributionService::SubscribeInAppResponse(ResponseHandler handler)
 {
-    handlers.push_back({nextHandle, std::move(handler)});
+    handlers.push_back({ nextHandle, std::move(handler) });
     return nextHandle++;
 }
 
@@ -76,7 +82,8 @@ void OfflineAttributionService::DebugLog(const std::string& message)
         Log("[Attribution] " + message);
 }
 
-void OfflineAttributionService::SendEvent(const std::string& eventName, const std::map<std::string, std::string>& values)
+void OfflineAttributionService::SendEvent(
+    const std::string& eventName, const std::map<std::string, std::string>& values)
 {
     ++sent;
     World* world = World::Current();
@@ -88,12 +95,12 @@ void OfflineAttributionService::SendEvent(const std::string& eventName, const st
     bool wasStarted = started;
     long long dueFrame = Time::frameCount + std::max(1, settings.answerDelayFrames);
     double dueReal = Time::realtimeSinceStartup + std::max(0.0, settings.answerDelaySeconds);
-    PostWhenDue(*world, dueFrame, dueReal,
-        [this, alive = alive, pendingCount = pending, wasStarted, eventName, values]() {
+    PostWhenDue(
+        *world, dueFrame, dueReal, [this, alive = alive, pendingCount = pending, wasStarted, eventName, values]() {
             --*pendingCount;
             if (!*alive)
                 return;
-            InAppResponse response = wasStarted ? Decide(eventName, values) : InAppResponse{503, "not started"};
+            InAppResponse response = wasStarted ? Decide(eventName, values) : InAppResponse { 503, "not started" };
             if (response.statusCode == 200)
                 ++accepted;
             else
@@ -102,16 +109,17 @@ void OfflineAttributionService::SendEvent(const std::string& eventName, const st
         });
 }
 
-InAppResponse OfflineAttributionService::Decide(const std::string& eventName, const std::map<std::string, std::string>& values)
+InAppResponse OfflineAttributionService::Decide(
+    const std::string& eventName, const std::map<std::string, std::string>& values)
 {
     if (refuseNext > 0) {
         --refuseNext;
-        return {settings.refuseStatus, "refused (test)"};
+        return { settings.refuseStatus, "refused (test)" };
     }
     refuseCredit += settings.refuseShare;
     if (refuseCredit >= 1.0) {
         refuseCredit -= 1.0;
-        return {settings.refuseStatus, "refused (share)"};
+        return { settings.refuseStatus, "refused (share)" };
     }
     std::string id;
     if (auto it = values.find(kEventIdKey); it != values.end())
@@ -125,21 +133,21 @@ InAppResponse OfflineAttributionService::Decide(const std::string& eventName, co
     }
     if (!id.empty() && seen.Contains(id)) {
         ++duplicates;
-        return {200, ""};
+        return { 200, "" };
     }
-    nlohmann::json record = {{"event", eventName}, {"values", values}, {"appId", appId}};
+    nlohmann::json record = { { "event", eventName }, { "values", values }, { "appId", appId } };
     std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (!AnalyticsMayWrite(line.size() + 1))
-        return {500, "too little free room in the private storage"};
+        return { 500, "too little free room in the private storage" };
     std::string error;
     if (!TrimPrivateLog(kEventsFile, settings.logLimitBytes, line.size() + 1,
             static_cast<std::size_t>(settings.rememberIds), &error))
         LogError("Attribution service: " + error);
     if (!AppendPrivateLine(kEventsFile, line, &error))
-        return {500, error};
+        return { 500, error };
     if (!id.empty())
         seen.Add(id);
-    return {200, ""};
+    return { 200, "" };
 }
 
 void OfflineAttributionService::Deliver(const InAppResponse& response)

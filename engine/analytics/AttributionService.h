@@ -91,10 +91,10 @@ public:
     bool IsStarted() const { return started; }
     const std::string& DevKey() const { return devKey; }
     const std::string& AppId() const { return appId; }
-    int Sent() const { return sent; }         // SendEvent calls so far
+    int Sent() const { return sent; } // SendEvent calls so far
     int Accepted() const { return accepted; } // answered 200
     int Refused() const { return refused; }
-    int Pending() const { return *pending; }  // sent, not yet answered
+    int Pending() const { return *pending; } // sent, not yet answered
     int Duplicates() const { return duplicates; } // accepted again without a second record
     // The newest kKeepDebugLines lines given to DebugLog, oldest first.
     static constexpr std::size_t kKeepDebugLines = 64;

@@ -1,9 +1,9 @@
 #include "engine/analytics/ProductAnalyticsService.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/Paths.h"
 #include "engine/analytics/ServiceSettings.h"
 #include "engine/analytics/StorageRoom.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -42,7 +42,10 @@ void ProductAnalyticsService::SetCurrent(std::shared_ptr<ProductAnalyticsService
     ProductCurrentRef() = std::move(service);
 }
 
-OfflineProductAnalytics::OfflineProductAnalytics() { SetSettings(LoadAnalyticsServiceSettings().product); }
+OfflineProductAnalytics::OfflineProductAnalytics()
+{
+    SetSettings(LoadAnalyticsServiceSettings().product);
+}
 
 void OfflineProductAnalytics::SetSettings(const ProductSettings& s)
 {
@@ -110,8 +113,8 @@ void OfflineProductAnalytics::Track(const std::string& eventName, const nlohmann
 
 bool OfflineProductAnalytics::Record(const std::string& eventName, const nlohmann::ordered_json& properties)
 {
-    nlohmann::ordered_json record = {
-        {"event", eventName}, {"distinctId", currentDistinctId}, {"properties", properties}};
+    nlohmann::ordered_json record
+        = { { "event", eventName }, { "distinctId", currentDistinctId }, { "properties", properties } };
     std::string line = record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     if (!AnalyticsMayWrite(line.size() + 1)) {
         ++dropped;
@@ -125,7 +128,7 @@ bool OfflineProductAnalytics::Record(const std::string& eventName, const nlohman
         throw std::runtime_error("product analytics: " + error);
     if (tracked.size() >= kKeepTracked)
         tracked.pop_front();
-    tracked.push_back({eventName, properties});
+    tracked.push_back({ eventName, properties });
     ++trackedCount;
     return true;
 }

@@ -7,19 +7,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <nlohmann/json.hpp>
 
 namespace engine {
 namespace {
 
 template <class T>
-void ReadField(const nlohmann::json& section, const std::string& sectionName, const char* field, T& out,
-    const std::string& file)
+void ReadField(
+    const nlohmann::json& section, const std::string& sectionName, const char* field, T& out, const std::string& file)
 {
     auto it = section.find(field);
     if (it == section.end())
@@ -32,8 +32,8 @@ void ReadField(const nlohmann::json& section, const std::string& sectionName, co
     else
         ok = it->is_number();
     if (!ok) {
-        LogError("Analytics service settings '" + file + "': field '" + sectionName + "." + field +
-            "' has the wrong kind; default kept");
+        LogError("Analytics service settings '" + file + "': field '" + sectionName + "." + field
+            + "' has the wrong kind; default kept");
         return;
     }
     out = it->get<T>();
@@ -76,14 +76,14 @@ AnalyticsServiceSettings LoadAnalyticsServiceSettings()
     }
     auto checkBounds = [&](const char* sectionName, std::int64_t& logLimit, int& remember) {
         if (logLimit < kMinLogLimitBytes) {
-            LogError("Analytics service settings '" + file + "': field '" + sectionName + ".logLimitBytes' is below " +
-                std::to_string(kMinLogLimitBytes) + "; default kept");
+            LogError("Analytics service settings '" + file + "': field '" + sectionName + ".logLimitBytes' is below "
+                + std::to_string(kMinLogLimitBytes) + "; default kept");
             logLimit = kDefaultLogLimitBytes;
         }
         if (remember < kMinRememberIds) {
             // Fewer would forget events the game may still send again.
-            LogError("Analytics service settings '" + file + "': field '" + sectionName + ".rememberIds' is below " +
-                std::to_string(kMinRememberIds) + "; default kept");
+            LogError("Analytics service settings '" + file + "': field '" + sectionName + ".rememberIds' is below "
+                + std::to_string(kMinRememberIds) + "; default kept");
             remember = kDefaultRememberIds;
         }
     };
@@ -91,8 +91,8 @@ AnalyticsServiceSettings LoadAnalyticsServiceSettings()
     checkBounds("product", s.product.logLimitBytes, s.product.rememberIds);
     if (s.attribution.refuseStatus >= 200 && s.attribution.refuseStatus <= 299) {
         // A refusal that reads as success would have refused events deleted as delivered.
-        LogError("Analytics service settings '" + file + "': field 'attribution.refuseStatus' is " +
-            std::to_string(s.attribution.refuseStatus) + ", a success status; 503 is used");
+        LogError("Analytics service settings '" + file + "': field 'attribution.refuseStatus' is "
+            + std::to_string(s.attribution.refuseStatus) + ", a success status; 503 is used");
         s.attribution.refuseStatus = 503;
     }
     if (!(s.attribution.refuseShare >= 0 && s.attribution.refuseShare <= 1)) {
@@ -159,7 +159,7 @@ int OpenRegularForReading(const std::string& full, off_t& size)
     int fd = OpenFileChecked(full, O_RDONLY, 0);
     if (fd < 0)
         return -1;
-    struct stat st{};
+    struct stat st { };
     if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return -1;
@@ -189,7 +189,7 @@ bool TrimPrivateLog(const std::string& fileName, std::int64_t limitBytes, std::s
     std::size_t keepLines, std::string* error)
 {
     std::string full = PersistentDataPath() + "/" + fileName;
-    struct stat st{};
+    struct stat st { };
     if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return true; // nothing to cut (the append reports what it cannot use)
     if (st.st_size + static_cast<std::int64_t>(incomingBytes) <= limitBytes)
@@ -233,7 +233,7 @@ std::vector<std::string> ReadRecordedEventIds(const std::string& fileName, const
 {
     const std::string key = std::string("\"") + kEventIdKey + "\":\"";
     const std::string sectionKey = std::string("\"") + section + "\":{";
-    constexpr off_t kBlock = off_t{64} * 1024;
+    constexpr off_t kBlock = off_t { 64 } * 1024;
     constexpr size_t kLongestLine = 1 << 20; // longer "lines" are no records of ours
     std::vector<std::string> newestFirst;
     if (limit == 0)
@@ -270,7 +270,7 @@ std::vector<std::string> ReadRecordedEventIds(const std::string& fileName, const
             newestFirst.push_back(std::move(id));
     }
     ::close(fd);
-    return {newestFirst.rbegin(), newestFirst.rend()};
+    return { newestFirst.rbegin(), newestFirst.rend() };
 }
 
 void RecentEventIds::Add(const std::string& id)

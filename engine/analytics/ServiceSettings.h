@@ -40,16 +40,16 @@ inline constexpr const char* kEventIdKey = "EventId";
 // those (the attribution service sees the oldest stored event again; the
 // product service the events since the store's tracked mark, at most a few
 // dozen).
-inline constexpr std::int64_t kDefaultLogLimitBytes = std::int64_t{256} * 1024;
-inline constexpr std::int64_t kMinLogLimitBytes = std::int64_t{4} * 1024;
+inline constexpr std::int64_t kDefaultLogLimitBytes = std::int64_t { 256 } * 1024;
+inline constexpr std::int64_t kMinLogLimitBytes = std::int64_t { 4 } * 1024;
 inline constexpr int kDefaultRememberIds = 256;
 inline constexpr int kMinRememberIds = 64;
 
 struct AttributionSettings {
-    double refuseShare = 0.0;        // 0..1: share of events answered with refuseStatus
-    int refuseStatus = 503;          // status of a refused event (never 2xx)
+    double refuseShare = 0.0; // 0..1: share of events answered with refuseStatus
+    int refuseStatus = 503; // status of a refused event (never 2xx)
     double answerDelaySeconds = 0.1; // real seconds before an answer
-    int answerDelayFrames = 1;       // frames before an answer (both waits apply)
+    int answerDelayFrames = 1; // frames before an answer (both waits apply)
     std::int64_t logLimitBytes = kDefaultLogLimitBytes;
     int rememberIds = kDefaultRememberIds;
 };
@@ -95,7 +95,10 @@ std::vector<std::string> ReadRecordedEventIds(const std::string& fileName, const
 // of them; adding one more forgets the oldest.
 class RecentEventIds {
 public:
-    explicit RecentEventIds(std::size_t limit = kDefaultRememberIds) : limit(limit) {}
+    explicit RecentEventIds(std::size_t limit = kDefaultRememberIds)
+        : limit(limit)
+    {
+    }
     bool Contains(const std::string& id) const { return ids.count(id) != 0; }
     void Add(const std::string& id);
     void Clear();

@@ -1,6 +1,5 @@
 #include "engine/analytics/SocialService.h"
 
-
 namespace engine {
 namespace {
 std::shared_ptr<SocialService>& SocialCurrentRef()
@@ -18,7 +17,10 @@ SocialService& SocialService::Current()
     return *s;
 }
 
-void SocialService::SetCurrent(std::shared_ptr<SocialService> service) { SocialCurrentRef() = std::move(service); }
+void SocialService::SetCurrent(std::shared_ptr<SocialService> service)
+{
+    SocialCurrentRef() = std::move(service);
+}
 
 void OfflineSocialService::Init(std::function<void()> onInitComplete)
 {

@@ -11,7 +11,7 @@
 
 namespace engine {
 
-inline constexpr std::uint64_t kSaveReserveBytes = std::uint64_t{256} * 1024;
+inline constexpr std::uint64_t kSaveReserveBytes = std::uint64_t { 256 } * 1024;
 
 // True when `bytes` more may be written by analytics. An unknown free
 // figure counts as room (the write itself then reports what fails).

@@ -1,12 +1,12 @@
 #include "engine/assets/Bundle.h"
 
+#include "engine/core/Log.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
 #include <tuple>
-
-#include "engine/core/Log.h"
 
 namespace engine {
 namespace {
@@ -15,34 +15,34 @@ struct KindInfo {
     AssetKind kind;
     const char* name;
 };
-constexpr std::array<KindInfo, 11> kKinds = {{
-    {AssetKind::Template, "template"},
-    {AssetKind::Text, "text"},
-    {AssetKind::Sprite, "sprite"},
-    {AssetKind::AudioClip, "audio"},
-    {AssetKind::Model, "model"},
-    {AssetKind::Material, "material"},
-    {AssetKind::AnimationClip, "animation"},
-    {AssetKind::AnimatorController, "controller"},
-    {AssetKind::Scene, "scene"},
-    {AssetKind::Font, "font"},
-    {AssetKind::NavMesh, "navmesh"},
-}};
+constexpr std::array<KindInfo, 11> kKinds = { {
+    { AssetKind::Template, "template" },
+    { AssetKind::Text, "text" },
+    { AssetKind::Sprite, "sprite" },
+    { AssetKind::AudioClip, "audio" },
+    { AssetKind::Model, "model" },
+    { AssetKind::Material, "material" },
+    { AssetKind::AnimationClip, "animation" },
+    { AssetKind::AnimatorController, "controller" },
+    { AssetKind::Scene, "scene" },
+    { AssetKind::Font, "font" },
+    { AssetKind::NavMesh, "navmesh" },
+} };
 
 // Compound suffixes first: "x.mat.json" is a material, not a text.
-constexpr std::array<AssetFileType, 11> kSuffixes = {{
-    {AssetKind::Template, ".template.json"},
-    {AssetKind::Scene, ".scene.json"},
-    {AssetKind::Model, ".model.json"},
-    {AssetKind::Material, ".mat.json"},
-    {AssetKind::AnimationClip, ".anim.json"},
-    {AssetKind::AnimatorController, ".controller.json"},
-    {AssetKind::Sprite, ".png"},
-    {AssetKind::AudioClip, ".wav"},
-    {AssetKind::Font, ".ttf"},
-    {AssetKind::Text, ".json"},
-    {AssetKind::Text, ".txt"},
-}};
+constexpr std::array<AssetFileType, 11> kSuffixes = { {
+    { AssetKind::Template, ".template.json" },
+    { AssetKind::Scene, ".scene.json" },
+    { AssetKind::Model, ".model.json" },
+    { AssetKind::Material, ".mat.json" },
+    { AssetKind::AnimationClip, ".anim.json" },
+    { AssetKind::AnimatorController, ".controller.json" },
+    { AssetKind::Sprite, ".png" },
+    { AssetKind::AudioClip, ".wav" },
+    { AssetKind::Font, ".ttf" },
+    { AssetKind::Text, ".json" },
+    { AssetKind::Text, ".txt" },
+} };
 
 std::uint32_t ReadU32(const unsigned char* p)
 {
@@ -103,7 +103,7 @@ BundleOpenResult BundleFile::Open(const std::string& path)
 {
     std::string bundleName = std::filesystem::path(path).filename().string();
     auto fail = [&](const std::string& problem) {
-        return BundleOpenResult{nullptr, "bundle '" + bundleName + "' (" + path + "): " + problem};
+        return BundleOpenResult { nullptr, "bundle '" + bundleName + "' (" + path + "): " + problem };
     };
 
     std::error_code ec;
@@ -126,13 +126,13 @@ BundleOpenResult BundleFile::Open(const std::string& path)
         return fail("not a bundle file (bad magic)");
     // The version sits where every version keeps it, so old files are named as such.
     if (headerBytes >= 12 && ReadU32(header + 8) != FormatVersion)
-        return fail("wrong format version " + std::to_string(ReadU32(header + 8)) + " (this build reads version " +
-                    std::to_string(FormatVersion) + ")");
+        return fail("wrong format version " + std::to_string(ReadU32(header + 8)) + " (this build reads version "
+            + std::to_string(FormatVersion) + ")");
     if (headerBytes < HeaderSize)
-        return fail("truncated (header needs " + std::to_string(HeaderSize) + " bytes, file has " +
-                    std::to_string(size) + ")");
-    if (Fnv1a64(std::string_view(reinterpret_cast<const char*>(header), HeaderChecksumOffset)) !=
-        ReadU64(header + HeaderChecksumOffset))
+        return fail(
+            "truncated (header needs " + std::to_string(HeaderSize) + " bytes, file has " + std::to_string(size) + ")");
+    if (Fnv1a64(std::string_view(reinterpret_cast<const char*>(header), HeaderChecksumOffset))
+        != ReadU64(header + HeaderChecksumOffset))
         return fail("corrupted header (checksum mismatch)");
     std::uint32_t count = ReadU32(header + 12);
     std::uint64_t indexSize = ReadU64(header + 16);
@@ -140,15 +140,15 @@ BundleOpenResult BundleFile::Open(const std::string& path)
     std::uint64_t dataSize = ReadU64(header + 32);
     // Sizes come from the file: guard the sums against overflow.
     if (indexSize > size || dataSize > size || HeaderSize + indexSize + dataSize > size)
-        return fail("truncated (header promises " + std::to_string(HeaderSize) + "+" + std::to_string(indexSize) +
-                    "+" + std::to_string(dataSize) + " bytes, file has " + std::to_string(size) + ")");
+        return fail("truncated (header promises " + std::to_string(HeaderSize) + "+" + std::to_string(indexSize) + "+"
+            + std::to_string(dataSize) + " bytes, file has " + std::to_string(size) + ")");
     if (HeaderSize + indexSize + dataSize < size)
-        return fail("corrupted (" + std::to_string(size - HeaderSize - indexSize - dataSize) +
-                    " unexpected trailing bytes)");
+        return fail(
+            "corrupted (" + std::to_string(size - HeaderSize - indexSize - dataSize) + " unexpected trailing bytes)");
     // Checked before anything is reserved: every entry takes at least MinEntrySize index bytes.
     if (std::uint64_t(count) > indexSize / MinEntrySize)
-        return fail("corrupted header (" + std::to_string(count) + " entries cannot fit in an index of " +
-                    std::to_string(indexSize) + " bytes)");
+        return fail("corrupted header (" + std::to_string(count) + " entries cannot fit in an index of "
+            + std::to_string(indexSize) + " bytes)");
 
     std::string index(indexSize, '\0');
     if (!bundle->file.read(index.data(), std::streamsize(indexSize)))
@@ -176,7 +176,8 @@ BundleOpenResult BundleFile::Open(const std::string& path)
         e.checksum = ReadU64(p + at + 16);
         at += 24;
         if (!IsValidAssetKind(kind))
-            return fail("corrupted index (" + where + " '" + e.name + "' has unknown kind " + std::to_string(kind) + ")");
+            return fail(
+                "corrupted index (" + where + " '" + e.name + "' has unknown kind " + std::to_string(kind) + ")");
         e.kind = AssetKind(kind);
         if (e.name.empty())
             return fail("corrupted index (" + where + " has an empty name)");
@@ -196,7 +197,7 @@ BundleOpenResult BundleFile::Open(const std::string& path)
     bundle->name = std::move(bundleName);
     bundle->fileSize = size;
     bundle->dataStart = HeaderSize + indexSize;
-    return BundleOpenResult{std::shared_ptr<BundleFile>(std::move(bundle)), {}};
+    return BundleOpenResult { std::shared_ptr<BundleFile>(std::move(bundle)), {} };
 }
 
 const BundleEntry* BundleFile::FindExact(std::string_view assetName, AssetKind kind) const
@@ -204,10 +205,10 @@ const BundleEntry* BundleFile::FindExact(std::string_view assetName, AssetKind k
     // Compared as string_views on both sides: string < string_view through
     // tuples is not portable across standard libraries.
     auto it = std::lower_bound(entries.begin(), entries.end(), std::make_pair(assetName, kind),
-                               [](const BundleEntry& e, const std::pair<std::string_view, AssetKind>& key) {
-                                   std::string_view name = e.name;
-                                   return std::tie(name, e.kind) < std::tie(key.first, key.second);
-                               });
+        [](const BundleEntry& e, const std::pair<std::string_view, AssetKind>& key) {
+            std::string_view name = e.name;
+            return std::tie(name, e.kind) < std::tie(key.first, key.second);
+        });
     if (it != entries.end() && it->name == assetName && it->kind == kind)
         return &*it;
     return nullptr;

@@ -70,7 +70,7 @@ struct BundleOpenResult {
 
 class BundleFile {
 public:
-    static constexpr char Magic[8] = {'M', 'F', 'B', 'U', 'N', 'D', 'L', 'E'};
+    static constexpr char Magic[8] = { 'M', 'F', 'B', 'U', 'N', 'D', 'L', 'E' };
     static constexpr std::uint32_t FormatVersion = 2;
     static constexpr std::uint64_t HeaderSize = 48;
     // The header's own checksum (Fnv1a64 of the bytes before it) sits here.

@@ -1,13 +1,13 @@
 #include "engine/assets/BundleAssets.h"
 
-#include <cstring>
-
 #include "engine/core/LoadReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
+
+#include <cstring>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -24,7 +24,6 @@ int& OpenCounter()
     return count;
 }
 
-
 } // namespace
 
 std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& path, std::string* error)
@@ -39,11 +38,13 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& path, std::str
     return std::shared_ptr<AssetBundle>(new AssetBundle(std::move(opened.bundle)));
 }
 
-int AssetBundle::OpenCount() { return OpenCounter(); }
+int AssetBundle::OpenCount()
+{
+    return OpenCounter();
+}
 
 template <class T>
-std::shared_ptr<T> AssetBundle::Load(
-    std::string_view name, AssetKind kind,
+std::shared_ptr<T> AssetBundle::Load(std::string_view name, AssetKind kind,
     const std::function<std::shared_ptr<T>(std::string&, const std::string&, std::string&)>& decode)
 {
     const BundleEntry* entry = file->Find(name, kind);
@@ -84,14 +85,15 @@ std::shared_ptr<T> AssetBundle::Load(
 
 std::shared_ptr<Node> AssetBundle::LoadTemplate(std::string_view name)
 {
-    return Load<Node>(name, AssetKind::Template, [](std::string& bytes, const std::string& where, std::string& problem) {
-        try {
-            return LoadTreeFromText(bytes, where);
-        } catch (const DataError& e) {
-            problem = e.what();
-            return std::shared_ptr<Node>();
-        }
-    });
+    return Load<Node>(
+        name, AssetKind::Template, [](std::string& bytes, const std::string& where, std::string& problem) {
+            try {
+                return LoadTreeFromText(bytes, where);
+            } catch (const DataError& e) {
+                problem = e.what();
+                return std::shared_ptr<Node>();
+            }
+        });
 }
 
 std::shared_ptr<const Image> AssetBundle::LoadSprite(std::string_view name)
@@ -108,16 +110,17 @@ std::shared_ptr<const AudioClip> AssetBundle::LoadAudioClip(std::string_view nam
 {
     const BundleEntry* entry = file->Find(name, AssetKind::AudioClip);
     std::string clipName = entry ? entry->name : std::string(name);
-    return Load<const AudioClip>(name, AssetKind::AudioClip, [&](std::string& bytes, const std::string&, std::string& problem) {
-        if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
-            problem = "not a WAV file";
-            return std::shared_ptr<const AudioClip>();
-        }
-        auto clip = std::make_shared<AudioClip>();
-        clip->name = clipName;
-        clip->bytes = std::make_shared<const std::string>(std::move(bytes));
-        return std::shared_ptr<const AudioClip>(std::move(clip));
-    });
+    return Load<const AudioClip>(
+        name, AssetKind::AudioClip, [&](std::string& bytes, const std::string&, std::string& problem) {
+            if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
+                problem = "not a WAV file";
+                return std::shared_ptr<const AudioClip>();
+            }
+            auto clip = std::make_shared<AudioClip>();
+            clip->name = clipName;
+            clip->bytes = std::make_shared<const std::string>(std::move(bytes));
+            return std::shared_ptr<const AudioClip>(std::move(clip));
+        });
 }
 
 std::shared_ptr<const std::string> AssetBundle::LoadText(std::string_view name)
@@ -129,55 +132,58 @@ std::shared_ptr<const std::string> AssetBundle::LoadText(std::string_view name)
 
 std::shared_ptr<const std::string> AssetBundle::LoadFont(std::string_view name)
 {
-    return Load<const std::string>(name, AssetKind::Font, [](std::string& bytes, const std::string&, std::string& problem) {
-        if (bytes.size() < 12) {
-            problem = "too short for a font file";
-            return std::shared_ptr<const std::string>();
-        }
-        return std::make_shared<const std::string>(std::move(bytes));
-    });
+    return Load<const std::string>(
+        name, AssetKind::Font, [](std::string& bytes, const std::string&, std::string& problem) {
+            if (bytes.size() < 12) {
+                problem = "too short for a font file";
+                return std::shared_ptr<const std::string>();
+            }
+            return std::make_shared<const std::string>(std::move(bytes));
+        });
 }
 
 std::shared_ptr<const Material> AssetBundle::LoadMaterial(std::string_view name)
 {
-    return Load<const Material>(name, AssetKind::Material, [](std::string& bytes, const std::string& where, std::string& problem) {
-        auto m = std::make_shared<Material>();
-        if (!ParseMaterial(where, bytes, *m, problem))
-            return std::shared_ptr<const Material>();
-        if (m->name.empty())
-            m->name = where.substr(where.find(':') + 1);
-        return std::shared_ptr<const Material>(std::move(m));
-    });
+    return Load<const Material>(
+        name, AssetKind::Material, [](std::string& bytes, const std::string& where, std::string& problem) {
+            auto m = std::make_shared<Material>();
+            if (!ParseMaterial(where, bytes, *m, problem))
+                return std::shared_ptr<const Material>();
+            if (m->name.empty())
+                m->name = where.substr(where.find(':') + 1);
+            return std::shared_ptr<const Material>(std::move(m));
+        });
 }
 
 std::shared_ptr<const ModelAsset> AssetBundle::LoadModel(std::string_view name)
 {
-    return Load<const ModelAsset>(name, AssetKind::Model, [](std::string& bytes, const std::string& where, std::string& problem) {
-        auto m = std::make_shared<ModelAsset>();
-        if (!ParseModel(where, bytes, *m, problem))
-            return std::shared_ptr<const ModelAsset>();
-        if (m->name.empty())
-            m->name = where.substr(where.find(':') + 1);
-        return std::shared_ptr<const ModelAsset>(std::move(m));
-    });
+    return Load<const ModelAsset>(
+        name, AssetKind::Model, [](std::string& bytes, const std::string& where, std::string& problem) {
+            auto m = std::make_shared<ModelAsset>();
+            if (!ParseModel(where, bytes, *m, problem))
+                return std::shared_ptr<const ModelAsset>();
+            if (m->name.empty())
+                m->name = where.substr(where.find(':') + 1);
+            return std::shared_ptr<const ModelAsset>(std::move(m));
+        });
 }
 
 std::shared_ptr<const AnimationClip> AssetBundle::LoadAnimationClip(std::string_view name)
 {
-    return Load<const AnimationClip>(name, AssetKind::AnimationClip,
-                                     [](std::string& bytes, const std::string& where, std::string& problem) {
-                                         auto c = std::make_shared<AnimationClip>();
-                                         if (!ParseAnimationClip(where, bytes, *c, problem))
-                                             return std::shared_ptr<const AnimationClip>();
-                                         return std::shared_ptr<const AnimationClip>(std::move(c));
-                                     });
+    return Load<const AnimationClip>(
+        name, AssetKind::AnimationClip, [](std::string& bytes, const std::string& where, std::string& problem) {
+            auto c = std::make_shared<AnimationClip>();
+            if (!ParseAnimationClip(where, bytes, *c, problem))
+                return std::shared_ptr<const AnimationClip>();
+            return std::shared_ptr<const AnimationClip>(std::move(c));
+        });
 }
 
 std::shared_ptr<const AnimatorController> AssetBundle::LoadAnimatorController(std::string_view name)
 {
     // Clips are resolved from this bundle, so a controller is ready to play.
-    return Load<const AnimatorController>(
-        name, AssetKind::AnimatorController, [this](std::string& bytes, const std::string& where, std::string& problem) {
+    return Load<const AnimatorController>(name, AssetKind::AnimatorController,
+        [this](std::string& bytes, const std::string& where, std::string& problem) {
             auto c = std::make_shared<AnimatorController>();
             if (!ParseAnimatorController(where, bytes, *c, problem))
                 return std::shared_ptr<const AnimatorController>();
@@ -199,8 +205,9 @@ bool PngChunksFit(std::string_view bytes, std::string& error)
         const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
         std::uint64_t length = std::uint64_t(p[0]) << 24 | std::uint64_t(p[1]) << 16 | std::uint64_t(p[2]) << 8 | p[3];
         if (length + 12 > bytes.size() - at) {
-            error = "PNG chunk at byte " + std::to_string(at) + " claims " + std::to_string(length) +
-                    " bytes, the file has " + std::to_string(bytes.size() - at - std::min<std::size_t>(8, bytes.size() - at));
+            error = "PNG chunk at byte " + std::to_string(at) + " claims " + std::to_string(length)
+                + " bytes, the file has "
+                + std::to_string(bytes.size() - at - std::min<std::size_t>(8, bytes.size() - at));
             return false;
         }
         if (std::string_view(bytes.data() + at + 4, 4) == "IEND")
@@ -222,15 +229,15 @@ bool DecodePng(std::string_view bytes, Image& out, std::string& error)
     int width = 0, height = 0, channels = 0;
     // The header's size is checked before any pixel memory is taken: a
     // damaged header must not ask for gigabytes.
-    if (stbi_info_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()), &width, &height,
-                              &channels) &&
-        (width > MaxSpriteSide || height > MaxSpriteSide)) {
-        error = "PNG of " + std::to_string(width) + "x" + std::to_string(height) + " pixels, more than " +
-                std::to_string(MaxSpriteSide) + " on a side";
+    if (stbi_info_from_memory(
+            reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()), &width, &height, &channels)
+        && (width > MaxSpriteSide || height > MaxSpriteSide)) {
+        error = "PNG of " + std::to_string(width) + "x" + std::to_string(height) + " pixels, more than "
+            + std::to_string(MaxSpriteSide) + " on a side";
         return false;
     }
-    unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                  int(bytes.size()), &width, &height, &channels, 4);
+    unsigned char* pixels = stbi_load_from_memory(
+        reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()), &width, &height, &channels, 4);
     if (!pixels) {
         const char* reason = stbi_failure_reason();
         error = std::string("not a readable PNG (") + (reason ? reason : "unknown") + ")";

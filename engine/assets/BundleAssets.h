@@ -13,6 +13,14 @@
 //
 // The built-in resources are the "builtin" bundle in DataDir(), opened on
 // first use (BuiltinResources()).
+#include "engine/assets/Bundle.h"
+#include "engine/core/Audio.h"
+#include "engine/core/Node.h"
+#include "engine/render/Animation.h"
+#include "engine/render/Model.h"
+#include "engine/render/ModelNodes.h"
+#include "engine/render/Render.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,14 +29,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include "engine/render/Animation.h"
-#include "engine/core/Audio.h"
-#include "engine/assets/Bundle.h"
-#include "engine/render/Model.h"
-#include "engine/render/ModelNodes.h"
-#include "engine/core/Node.h"
-#include "engine/render/Render.h"
 
 namespace engine {
 
@@ -66,16 +66,18 @@ public:
     AssetBundle& operator=(const AssetBundle&) = delete;
 
 private:
-    explicit AssetBundle(std::shared_ptr<BundleFile> f) : file(std::move(f)) {}
+    explicit AssetBundle(std::shared_ptr<BundleFile> f)
+        : file(std::move(f))
+    {
+    }
     // Cached lookup; `decode` turns bytes into the object or fills `problem`.
     template <class T>
     std::shared_ptr<T> Load(std::string_view name, AssetKind kind,
-                            const std::function<std::shared_ptr<T>(std::string&, const std::string& key,
-                                                                   std::string& problem)>& decode);
+        const std::function<std::shared_ptr<T>(std::string&, const std::string& key, std::string& problem)>& decode);
 
     std::shared_ptr<BundleFile> file;
     std::map<std::pair<std::string, AssetKind>, std::shared_ptr<const void>> cache; // by canonical name
-    std::set<std::pair<std::string, AssetKind>> failed;                              // damaged, reported once
+    std::set<std::pair<std::string, AssetKind>> failed; // damaged, reported once
     int decodeCount = 0;
 };
 
@@ -90,6 +92,5 @@ bool DecodePng(std::string_view bytes, Image& out, std::string& error);
 std::shared_ptr<AssetBundle> BuiltinResources();
 // Forgets the opened pack (tests that change DataDir()).
 void ResetBuiltinResources();
-
 
 } // namespace engine

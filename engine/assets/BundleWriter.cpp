@@ -30,7 +30,7 @@ bool BuildBundle(std::vector<BundleItem> items, std::string& out, std::string* e
         return false;
     };
     std::sort(items.begin(), items.end(),
-              [](const BundleItem& a, const BundleItem& b) { return std::tie(a.name, a.kind) < std::tie(b.name, b.kind); });
+        [](const BundleItem& a, const BundleItem& b) { return std::tie(a.name, a.kind) < std::tie(b.name, b.kind); });
     for (std::size_t i = 0; i < items.size(); ++i) {
         const BundleItem& item = items[i];
         if (item.name.empty())

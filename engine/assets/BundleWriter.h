@@ -2,10 +2,10 @@
 // Builds the bytes of a bundle file (layout in docs/BUNDLES.md). Used by the
 // packer and by tests that need bundles of their own. The output depends only
 // on the items: entries are sorted by (name, kind), nothing else is stored.
+#include "engine/assets/Bundle.h"
+
 #include <string>
 #include <vector>
-
-#include "engine/assets/Bundle.h"
 
 namespace engine {
 

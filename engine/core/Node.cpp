@@ -20,8 +20,14 @@ Node::~Node() = default;
 namespace {
 std::uint64_t treeRevision = 0;
 }
-std::uint64_t TreeRevision() { return treeRevision; }
-void detail::TouchTree() { ++treeRevision; }
+std::uint64_t TreeRevision()
+{
+    return treeRevision;
+}
+void detail::TouchTree()
+{
+    ++treeRevision;
+}
 
 void Node::SetActive(bool value)
 {

@@ -27,8 +27,8 @@
 // Cloning copies exactly the registered fields, remapping references that
 // point inside the cloned subtree to their copies; other fields take the
 // values the type's default constructor gives (as in a fresh load).
-#include "engine/core/Error.h"
 #include "engine/core/Component.h"
+#include "engine/core/Error.h"
 #include "engine/core/JsonParse.h"
 #include "engine/core/Math.h"
 #include "engine/core/Node.h"

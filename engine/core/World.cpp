@@ -1,14 +1,13 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#include "engine/core/World.h"
-
 #include "engine/core/Display.h"
 #include "engine/core/GameCall.h"
 #include "engine/core/InputState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 
 #include <algorithm>
 #include <array>

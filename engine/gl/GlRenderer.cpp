@@ -112,13 +112,18 @@ static_assert(sizeof(MeshVertex) == 40);
 } // namespace
 
 GlRenderer::GlRenderer() = default;
-GlRenderer::~GlRenderer() { Shutdown(); }
+GlRenderer::~GlRenderer()
+{
+    Shutdown();
+}
 
-double GlRenderer::Since(std::chrono::steady_clock::time_point t) const {
+double GlRenderer::Since(std::chrono::steady_clock::time_point t) const
+{
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
 }
 
-static GLuint Compile(const gl::Api& api, GLenum kind, const std::string& prelude, const char* body, std::string& error) {
+static GLuint Compile(const gl::Api& api, GLenum kind, const std::string& prelude, const char* body, std::string& error)
+{
     GLuint s = api.CreateShader(kind);
     std::string src = prelude + body;
     const char* p = src.c_str();
@@ -136,9 +141,11 @@ static GLuint Compile(const gl::Api& api, GLenum kind, const std::string& prelud
     return s;
 }
 
-static GLuint Link(const gl::Api& api, const std::string& prelude, const char* vs, const char* fs, std::string& error) {
+static GLuint Link(const gl::Api& api, const std::string& prelude, const char* vs, const char* fs, std::string& error)
+{
     GLuint v = Compile(api, GL_VERTEX_SHADER, prelude, vs, error);
-    if (!v) return 0;
+    if (!v)
+        return 0;
     GLuint f = Compile(api, GL_FRAGMENT_SHADER, prelude, fs, error);
     if (!f) {
         api.DeleteShader(v);
@@ -162,8 +169,10 @@ static GLuint Link(const gl::Api& api, const std::string& prelude, const char* v
     return p;
 }
 
-bool GlRenderer::Init(gl::ProcAddressFn getProcAddress, std::string& error) {
-    if (ready) return true;
+bool GlRenderer::Init(gl::ProcAddressFn getProcAddress, std::string& error)
+{
+    if (ready)
+        return true;
     if (!getProcAddress) {
         error = "no GL function loader";
         return false;
@@ -180,12 +189,15 @@ bool GlRenderer::Init(gl::ProcAddressFn getProcAddress, std::string& error) {
     }
     deviceName = std::string(renderer ? renderer : "?") + " / " + version;
     bool es = std::strstr(version, "OpenGL ES") != nullptr;
-    std::string prelude = es ? "#version 300 es\nprecision highp float;\nprecision mediump int;\n" : "#version 330 core\n";
+    std::string prelude
+        = es ? "#version 300 es\nprecision highp float;\nprecision mediump int;\n" : "#version 330 core\n";
 
     meshProgram.program = Link(api, prelude, meshVertex, meshFragment, error);
-    if (!meshProgram.program) return false;
+    if (!meshProgram.program)
+        return false;
     quadProgram.program = Link(api, prelude, quadVertex, quadFragment, error);
-    if (!quadProgram.program) return false;
+    if (!quadProgram.program)
+        return false;
     auto& m = meshProgram;
     GLuint p = m.program;
     m.viewProj = api.GetUniformLocation(p, "uViewProj");
@@ -217,13 +229,17 @@ bool GlRenderer::Init(gl::ProcAddressFn getProcAddress, std::string& error) {
     api.BindBuffer(GL_ARRAY_BUFFER, quadVbo);
     api.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
     api.EnableVertexAttribArray(0);
-    api.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, x)));
+    api.VertexAttribPointer(
+        0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, x)));
     api.EnableVertexAttribArray(1);
-    api.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, u)));
+    api.VertexAttribPointer(
+        1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, u)));
     api.EnableVertexAttribArray(2);
-    api.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, rgba)));
+    api.VertexAttribPointer(
+        2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, rgba)));
     api.EnableVertexAttribArray(3);
-    api.VertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, gray)));
+    api.VertexAttribPointer(
+        3, 1, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, gray)));
     api.BindVertexArray(0);
     EnsureQuadIndices(1024);
 
@@ -235,9 +251,12 @@ bool GlRenderer::Init(gl::ProcAddressFn getProcAddress, std::string& error) {
     return true;
 }
 
-void GlRenderer::Shutdown() {
-    if (!ready) return;
-    for (auto& [id, t] : textures) api.DeleteTextures(1, &t.tex);
+void GlRenderer::Shutdown()
+{
+    if (!ready)
+        return;
+    for (auto& [id, t] : textures)
+        api.DeleteTextures(1, &t.tex);
     for (auto& [id, m] : meshes) {
         api.DeleteVertexArrays(1, &m.vao);
         api.DeleteBuffers(1, &m.vbo);
@@ -254,14 +273,21 @@ void GlRenderer::Shutdown() {
     ready = false;
 }
 
-void GlRenderer::EnsureQuadIndices(std::size_t quads) {
-    if (quads <= quadIboCapacity) return;
+void GlRenderer::EnsureQuadIndices(std::size_t quads)
+{
+    if (quads <= quadIboCapacity)
+        return;
     std::size_t cap = std::max<std::size_t>(quadIboCapacity * 2, quads);
     std::vector<std::uint32_t> idx(cap * 6);
     for (std::size_t q = 0; q < cap; ++q) {
         auto b = std::uint32_t(q * 4);
         std::uint32_t* o = &idx[q * 6];
-        o[0] = b; o[1] = b + 1; o[2] = b + 2; o[3] = b; o[4] = b + 2; o[5] = b + 3;
+        o[0] = b;
+        o[1] = b + 1;
+        o[2] = b + 2;
+        o[3] = b;
+        o[4] = b + 2;
+        o[5] = b + 3;
     }
     api.BindVertexArray(quadVao);
     api.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
@@ -269,19 +295,24 @@ void GlRenderer::EnsureQuadIndices(std::size_t quads) {
     quadIboCapacity = cap;
 }
 
-GLuint GlRenderer::TextureFor(const Image* image) {
-    if (!image || image->Empty()) return whiteTex;
+GLuint GlRenderer::TextureFor(const Image* image)
+{
+    if (!image || image->Empty())
+        return whiteTex;
     TextureEntry& e = textures[image->Id()];
     e.lastFrame = frame;
     bool fresh = e.tex == 0;
-    if (fresh) api.GenTextures(1, &e.tex);
+    if (fresh)
+        api.GenTextures(1, &e.tex);
     api.BindTexture(GL_TEXTURE_2D, e.tex);
     if (fresh || e.revision != image->Revision() || e.width != image->Width() || e.height != image->Height()) {
         api.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
         if (fresh || e.width != image->Width() || e.height != image->Height())
-            api.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->Width(), image->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, image->Data());
+            api.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->Width(), image->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                image->Data());
         else
-            api.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image->Width(), image->Height(), GL_RGBA, GL_UNSIGNED_BYTE, image->Data());
+            api.TexSubImage2D(
+                GL_TEXTURE_2D, 0, 0, 0, image->Width(), image->Height(), GL_RGBA, GL_UNSIGNED_BYTE, image->Data());
         e.revision = image->Revision();
         e.width = image->Width();
         e.height = image->Height();
@@ -299,8 +330,10 @@ GLuint GlRenderer::TextureFor(const Image* image) {
     return e.tex;
 }
 
-GlRenderer::MeshEntry* GlRenderer::MeshFor(const Mesh* mesh) {
-    if (!mesh || mesh->indices.empty()) return nullptr;
+GlRenderer::MeshEntry* GlRenderer::MeshFor(const Mesh* mesh)
+{
+    if (!mesh || mesh->indices.empty())
+        return nullptr;
     MeshEntry& e = meshes[mesh->Id()];
     e.lastFrame = frame;
     bool fresh = e.vao == 0;
@@ -319,7 +352,8 @@ GlRenderer::MeshEntry* GlRenderer::MeshFor(const Mesh* mesh) {
         api.EnableVertexAttribArray(2);
         api.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, u)));
         api.EnableVertexAttribArray(3);
-        api.VertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, rgba)));
+        api.VertexAttribPointer(
+            3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, rgba)));
         api.EnableVertexAttribArray(4);
         api.VertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, joint)));
     }
@@ -330,16 +364,17 @@ GlRenderer::MeshEntry* GlRenderer::MeshFor(const Mesh* mesh) {
         auto* out = reinterpret_cast<MeshVertex*>(vertexScratch.data());
         for (std::size_t i = 0; i < n; ++i) {
             Vector3 p = mesh->positions[i];
-            Vector3 nn = mesh->normals.empty() ? Vector3{0, 1, 0} : mesh->normals[i];
-            Vector2 uv = mesh->uvs.empty() ? Vector2{} : mesh->uvs[i];
-            out[i] = {p.x, p.y, p.z, nn.x, nn.y, nn.z, uv.x, uv.y,
-                      mesh->colors.empty() ? 0xffffffffu : mesh->colors[i].ToRgba8(),
-                      mesh->joints.empty() ? 0.0f : float(mesh->joints[i])};
+            Vector3 nn = mesh->normals.empty() ? Vector3 { 0, 1, 0 } : mesh->normals[i];
+            Vector2 uv = mesh->uvs.empty() ? Vector2 {} : mesh->uvs[i];
+            out[i] = { p.x, p.y, p.z, nn.x, nn.y, nn.z, uv.x, uv.y,
+                mesh->colors.empty() ? 0xffffffffu : mesh->colors[i].ToRgba8(),
+                mesh->joints.empty() ? 0.0f : float(mesh->joints[i]) };
         }
         api.BindVertexArray(e.vao);
         api.BindBuffer(GL_ARRAY_BUFFER, e.vbo);
         api.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexScratch.size()), vertexScratch.data(), GL_STATIC_DRAW);
-        api.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->indices.size() * 4), mesh->indices.data(), GL_STATIC_DRAW);
+        api.BufferData(
+            GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->indices.size() * 4), mesh->indices.data(), GL_STATIC_DRAW);
         e.indexCount = GLsizei(mesh->indices.size());
         e.revision = mesh->Revision();
         ++stats.meshUploads;
@@ -347,15 +382,18 @@ GlRenderer::MeshEntry* GlRenderer::MeshFor(const Mesh* mesh) {
     return &e;
 }
 
-void GlRenderer::DrawItem(const DrawItem3D& item, bool shadowPass, bool transparentPass) {
+void GlRenderer::DrawItem(const DrawItem3D& item, bool shadowPass, bool transparentPass)
+{
     MeshEntry* m = MeshFor(item.mesh);
-    if (!m) return;
+    if (!m)
+        return;
     const MeshProgram& p = meshProgram;
     api.BindVertexArray(m->vao);
     api.UniformMatrix4fv(p.world, 1, GL_FALSE, item.world.m);
     bool skinned = item.skin && item.skinCount > 0;
     api.Uniform1f(p.skinned, skinned ? 1.0f : 0.0f);
-    if (skinned) api.UniformMatrix4fv(p.skin, std::min(item.skinCount, MaxSkinJoints), GL_FALSE, item.skin[0].m);
+    if (skinned)
+        api.UniformMatrix4fv(p.skin, std::min(item.skinCount, MaxSkinJoints), GL_FALSE, item.skin[0].m);
     if (shadowPass) {
         api.DrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;
@@ -363,20 +401,26 @@ void GlRenderer::DrawItem(const DrawItem3D& item, bool shadowPass, bool transpar
     }
     for (int i = 0; i < item.materialCount; ++i) {
         const Material* mat = item.materials[i];
-        if (!mat) continue;
+        if (!mat)
+            continue;
         Color c = mat->color * item.tint;
         bool overlay = i > 0;
-        bool blend = transparentPass || overlay || mat->transparent || mat->shader == ShaderKind::AdditiveFlash || c.a < 1.0f;
+        bool blend
+            = transparentPass || overlay || mat->transparent || mat->shader == ShaderKind::AdditiveFlash || c.a < 1.0f;
         if (blend) {
             api.Enable(GL_BLEND);
-            if (mat->shader == ShaderKind::AdditiveFlash) api.BlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
-            else api.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            if (mat->shader == ShaderKind::AdditiveFlash)
+                api.BlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+            else
+                api.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         } else {
             api.Disable(GL_BLEND);
         }
         api.DepthMask(overlay || transparentPass ? GL_FALSE : GL_TRUE);
-        if (mat->doubleSided) api.Disable(GL_CULL_FACE);
-        else api.Enable(GL_CULL_FACE);
+        if (mat->doubleSided)
+            api.Disable(GL_CULL_FACE);
+        else
+            api.Enable(GL_CULL_FACE);
         int mode = mat->shader == ShaderKind::Lit ? 0 : (mat->shader == ShaderKind::AdditiveFlash ? 2 : 1);
         api.Uniform1i(p.mode, mode);
         api.Uniform4f(p.color, c.r, c.g, c.b, c.a);
@@ -386,47 +430,57 @@ void GlRenderer::DrawItem(const DrawItem3D& item, bool shadowPass, bool transpar
     }
 }
 
-void GlRenderer::PushQuad(const Vector3 (&c)[4], Vector2 uv0, Vector2 uv1, Color color, float gray) {
+void GlRenderer::PushQuad(const Vector3 (&c)[4], Vector2 uv0, Vector2 uv1, Color color, float gray)
+{
     std::uint32_t rgba = color.ToRgba8();
-    quadVerts.push_back({c[0].x, c[0].y, c[0].z, uv0.x, uv0.y, rgba, gray});
-    quadVerts.push_back({c[1].x, c[1].y, c[1].z, uv1.x, uv0.y, rgba, gray});
-    quadVerts.push_back({c[2].x, c[2].y, c[2].z, uv1.x, uv1.y, rgba, gray});
-    quadVerts.push_back({c[3].x, c[3].y, c[3].z, uv0.x, uv1.y, rgba, gray});
+    quadVerts.push_back({ c[0].x, c[0].y, c[0].z, uv0.x, uv0.y, rgba, gray });
+    quadVerts.push_back({ c[1].x, c[1].y, c[1].z, uv1.x, uv0.y, rgba, gray });
+    quadVerts.push_back({ c[2].x, c[2].y, c[2].z, uv1.x, uv1.y, rgba, gray });
+    quadVerts.push_back({ c[3].x, c[3].y, c[3].z, uv0.x, uv1.y, rgba, gray });
 }
 
-void GlRenderer::DrawQuadBatches(const std::vector<QuadBatch>& list, int first, int end, bool ui, int height) {
+void GlRenderer::DrawQuadBatches(const std::vector<QuadBatch>& list, int first, int end, bool ui, int height)
+{
     (void)height;
     for (int b = first; b < end; ++b) {
         const QuadBatch& q = list[std::size_t(b)];
-        if (q.quadCount == 0) continue;
-        if (q.blend == BlendMode::Additive) api.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        else api.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        if (q.quadCount == 0)
+            continue;
+        if (q.blend == BlendMode::Additive)
+            api.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else
+            api.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         if (ui && q.clipped) {
             api.Enable(GL_SCISSOR_TEST);
             // UI pixels share GL's bottom-left origin.
-            api.Scissor(originX + GLint(std::floor(q.clip.x)), originY + GLint(std::floor(q.clip.y)), GLsizei(std::max(0.0f, std::ceil(q.clip.width))),
-                        GLsizei(std::max(0.0f, std::ceil(q.clip.height))));
+            api.Scissor(originX + GLint(std::floor(q.clip.x)), originY + GLint(std::floor(q.clip.y)),
+                GLsizei(std::max(0.0f, std::ceil(q.clip.width))), GLsizei(std::max(0.0f, std::ceil(q.clip.height))));
         } else {
             api.Disable(GL_SCISSOR_TEST);
         }
         api.BindTexture(GL_TEXTURE_2D, TextureFor(q.texture));
         api.DrawElements(GL_TRIANGLES, q.quadCount * 6, GL_UNSIGNED_INT,
-                         reinterpret_cast<void*>(std::size_t(q.firstQuad) * 6 * sizeof(std::uint32_t)));
+            reinterpret_cast<void*>(std::size_t(q.firstQuad) * 6 * sizeof(std::uint32_t)));
         ++stats.drawCalls;
     }
     api.Disable(GL_SCISSOR_TEST);
 }
 
-void GlRenderer::Render(const DrawList& list, int width, int height) { RenderInto(list, 0, 0, width, height, width, height); }
+void GlRenderer::Render(const DrawList& list, int width, int height)
+{
+    RenderInto(list, 0, 0, width, height, width, height);
+}
 
-void GlRenderer::RenderInto(const DrawList& list, int x, int y, int width, int height, int framebufferWidth,
-                            int framebufferHeight) {
+void GlRenderer::RenderInto(
+    const DrawList& list, int x, int y, int width, int height, int framebufferWidth, int framebufferHeight)
+{
     originX = x;
     originY = y;
-    if (!ready || width <= 0 || height <= 0) return;
+    if (!ready || width <= 0 || height <= 0)
+        return;
     auto t0 = std::chrono::steady_clock::now();
     ++frame;
-    stats = RenderStats{};
+    stats = RenderStats {};
     lastWidth = framebufferWidth;
     lastHeight = framebufferHeight;
     camera = &list.camera;
@@ -438,19 +492,24 @@ void GlRenderer::RenderInto(const DrawList& list, int x, int y, int width, int h
     sortScratch.clear();
     Vector3 eye = list.camera.Position();
     for (const DrawItem3D& it : list.items) {
-        if (!it.mesh || it.materialCount == 0 || !it.materials[0]) continue;
+        if (!it.mesh || it.materialCount == 0 || !it.materials[0])
+            continue;
         const Material& m = *it.materials[0];
         bool t = m.transparent || (m.color.a * it.tint.a) < 1.0f || m.shader == ShaderKind::AdditiveFlash;
-        if (t) sortScratch.push_back({(it.world.GetPosition() - eye).SqrLength(), &it});
-        else opaque.push_back(&it);
+        if (t)
+            sortScratch.push_back({ (it.world.GetPosition() - eye).SqrLength(), &it });
+        else
+            opaque.push_back(&it);
     }
     std::sort(sortScratch.begin(), sortScratch.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [d, it] : sortScratch) transparent.push_back(it);
+    for (const auto& [d, it] : sortScratch)
+        transparent.push_back(it);
     stats.items = int(opaque.size() + transparent.size());
 
     // Shadow projection along the light onto y = shadowPlaneY (lifted a hair).
     Vector3 L = list.camera.lightDirection;
-    if (L.y > -0.05f) L.y = -0.05f;
+    if (L.y > -0.05f)
+        L.y = -0.05f;
     float py = list.camera.shadowPlaneY + 0.01f;
     shadowMatrix = Matrix4x4::Identity();
     shadowMatrix.At(0, 1) = -L.x / L.y;
@@ -463,8 +522,8 @@ void GlRenderer::RenderInto(const DrawList& list, int x, int y, int width, int h
     quadVerts.clear();
     batches.clear();
     auto addToBatch = [&](const Image* tex, BlendMode blend, bool clipped, Rect clip) {
-        if (batches.empty() || batches.back().texture != tex || batches.back().blend != blend ||
-            batches.back().clipped != clipped || (clipped && !(batches.back().clip == clip))) {
+        if (batches.empty() || batches.back().texture != tex || batches.back().blend != blend
+            || batches.back().clipped != clipped || (clipped && !(batches.back().clip == clip))) {
             QuadBatch b;
             b.firstQuad = int(quadVerts.size() / 4);
             b.texture = tex;
@@ -485,16 +544,18 @@ void GlRenderer::RenderInto(const DrawList& list, int x, int y, int width, int h
     for (const UiCanvas& canvas : list.Canvases()) {
         for (const UiQuad& q : canvas.quads) {
             bool clipped = q.clip > 0 && q.clip <= int(canvas.clips.size());
-            Rect clip = clipped ? canvas.clips[std::size_t(q.clip - 1)] : Rect{};
-            if (clipped && (clip.width <= 0 || clip.height <= 0)) continue;  // fully clipped
+            Rect clip = clipped ? canvas.clips[std::size_t(q.clip - 1)] : Rect {};
+            if (clipped && (clip.width <= 0 || clip.height <= 0))
+                continue; // fully clipped
             addToBatch(q.texture && !q.texture->Empty() ? q.texture : nullptr, BlendMode::Alpha, clipped, clip);
             const Rect& r = q.rect;
-            Vector3 c[4] = {{r.x, r.y + r.height, 0}, {r.x + r.width, r.y + r.height, 0}, {r.x + r.width, r.y, 0}, {r.x, r.y, 0}};
+            Vector3 c[4] = { { r.x, r.y + r.height, 0 }, { r.x + r.width, r.y + r.height, 0 },
+                { r.x + r.width, r.y, 0 }, { r.x, r.y, 0 } };
             if (q.rotation != 0) {
                 float a = q.rotation * Deg2Rad, cs = std::cos(a), sn = std::sin(a);
                 for (Vector3& v : c) {
                     float dx = v.x - q.pivot.x, dy = v.y - q.pivot.y;
-                    v = {q.pivot.x + dx * cs - dy * sn, q.pivot.y + dx * sn + dy * cs, 0};
+                    v = { q.pivot.x + dx * cs - dy * sn, q.pivot.y + dx * sn + dy * cs, 0 };
                 }
             }
             PushQuad(c, q.uv0, q.uv1, q.color, q.gray ? 1.0f : 0.0f);
@@ -521,7 +582,8 @@ void GlRenderer::RenderInto(const DrawList& list, int x, int y, int width, int h
     api.ClearColor(list.camera.clearColor.r, list.camera.clearColor.g, list.camera.clearColor.b, 1.0f);
     api.ClearStencil(0);
     api.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    if (letterboxed) api.Disable(GL_SCISSOR_TEST);
+    if (letterboxed)
+        api.Disable(GL_SCISSOR_TEST);
     api.Enable(GL_DEPTH_TEST);
     api.DepthFunc(GL_LEQUAL);
     api.CullFace(GL_BACK);
@@ -546,12 +608,14 @@ void GlRenderer::RenderInto(const DrawList& list, int x, int y, int width, int h
     api.Uniform1i(mp.tex, 0);
     api.Uniform1f(mp.shadowPass, 0);
     api.UniformMatrix4fv(mp.shadowMat, 1, GL_FALSE, shadowMatrix.m);
-    for (const DrawItem3D* it : opaque) DrawItem(*it, false, false);
+    for (const DrawItem3D* it : opaque)
+        DrawItem(*it, false, false);
 
     // Shadows: each pixel darkened once (stencil), under everything drawn later.
     if (list.camera.shadowColor.a > 0) {
         bool any = false;
-        for (const DrawItem3D& it : list.items) any = any || it.castShadow;
+        for (const DrawItem3D& it : list.items)
+            any = any || it.castShadow;
         if (any) {
             const Color& sc = list.camera.shadowColor;
             api.Uniform1f(mp.shadowPass, 1);
@@ -567,13 +631,15 @@ void GlRenderer::RenderInto(const DrawList& list, int x, int y, int width, int h
             api.Enable(GL_POLYGON_OFFSET_FILL);
             api.PolygonOffset(-1.0f, -1.0f);
             for (const DrawItem3D& it : list.items)
-                if (it.castShadow) DrawItem(it, true, false);
+                if (it.castShadow)
+                    DrawItem(it, true, false);
             api.Disable(GL_POLYGON_OFFSET_FILL);
             api.Disable(GL_STENCIL_TEST);
             api.Uniform1f(mp.shadowPass, 0);
         }
     }
-    for (const DrawItem3D* it : transparent) DrawItem(*it, false, true);
+    for (const DrawItem3D* it : transparent)
+        DrawItem(*it, false, true);
 
     // Effect and UI quads share one vertex upload.
     if (!quadVerts.empty()) {
@@ -609,11 +675,13 @@ void GlRenderer::RenderInto(const DrawList& list, int x, int y, int width, int h
     api.BindVertexArray(0);
     api.DepthMask(GL_TRUE);
     api.Disable(GL_BLEND);
-    if (frame % 60 == 0) Evict();
+    if (frame % 60 == 0)
+        Evict();
     stats.glMs = Since(t1);
 }
 
-void GlRenderer::Evict() {
+void GlRenderer::Evict()
+{
     auto old = [&](std::uint64_t last) { return frame - last > std::uint64_t(std::max(1, evictAfterFrames)); };
     for (auto it = textures.begin(); it != textures.end();) {
         if (old(it->second.lastFrame)) {
@@ -635,13 +703,16 @@ void GlRenderer::Evict() {
     }
 }
 
-bool GlRenderer::ReadPixels(Image& out) {
-    if (!ready || lastWidth <= 0 || lastHeight <= 0) return false;
+bool GlRenderer::ReadPixels(Image& out)
+{
+    if (!ready || lastWidth <= 0 || lastHeight <= 0)
+        return false;
     out.Resize(lastWidth, lastHeight);
     std::vector<std::uint8_t> raw(std::size_t(lastWidth) * std::size_t(lastHeight) * 4);
     api.PixelStorei(GL_PACK_ALIGNMENT, 1);
     api.ReadPixels(0, 0, lastWidth, lastHeight, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-    if (api.GetError() != GL_NO_ERROR) return false;
+    if (api.GetError() != GL_NO_ERROR)
+        return false;
     const std::size_t row = std::size_t(lastWidth) * 4;
     for (int y = 0; y < lastHeight; ++y)
         std::memcpy(out.Data() + std::size_t(y) * row, raw.data() + std::size_t(lastHeight - 1 - y) * row, row);
@@ -649,14 +720,16 @@ bool GlRenderer::ReadPixels(Image& out) {
     return true;
 }
 
-bool GlRenderer::SaveScreenshot(const std::string& path, std::string& error) {
+bool GlRenderer::SaveScreenshot(const std::string& path, std::string& error)
+{
     Image img;
     if (!ReadPixels(img)) {
         error = "cannot read the frame buffer";
         return false;
     }
     // Opaque output: the window's alpha channel is not part of the picture.
-    for (std::size_t i = 3; i < img.Pixels().size(); i += 4) img.Pixels()[i] = 255;
+    for (std::size_t i = 3; i < img.Pixels().size(); i += 4)
+        img.Pixels()[i] = 255;
     if (!stbi_write_png(path.c_str(), img.Width(), img.Height(), 4, img.Data(), img.Width() * 4)) {
         error = "cannot write \"" + path + "\"";
         return false;

@@ -6,16 +6,16 @@
 // Draw order: opaque 3D items (each material is one pass over the mesh,
 // later passes blend over the first), planar shadows, transparent 3D items
 // back to front, world effect quads, then UI canvases in order.
+#include "engine/gl/GlApi.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Render.h"
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include "engine/render/Mesh.h"
-#include "engine/render/Render.h"
-#include "engine/gl/GlApi.h"
 
 namespace engine {
 

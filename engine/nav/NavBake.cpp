@@ -9,11 +9,10 @@
 namespace engine {
 namespace {
 
-constexpr char bakeMagic[4] = {'M', 'F', 'N', 'V'};
+constexpr char bakeMagic[4] = { 'M', 'F', 'N', 'V' };
 constexpr std::uint32_t bakeVersion = 1;
 
-template <class T>
-void Put(std::string& out, T value)
+template <class T> void Put(std::string& out, T value)
 {
     out.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
@@ -27,8 +26,7 @@ void PutBytes(std::string& out, std::string_view bytes)
 struct BakeReader {
     std::string_view bytes;
     size_t at = 0;
-    template <class T>
-    bool Get(T& value)
+    template <class T> bool Get(T& value)
     {
         if (bytes.size() - at < sizeof value)
             return false;
@@ -75,7 +73,7 @@ bool BakeNode(const nlohmann::json& node, const std::string& parentPath, const s
                 error = where + ": the navigation mesh cannot be baked (see the log above)";
                 return false;
             }
-            out.push_back({path, SurfaceBakeKey(boxes, settings), mesh.TileBytes()});
+            out.push_back({ path, SurfaceBakeKey(boxes, settings), mesh.TileBytes() });
         }
     }
     if (auto it = node.find("children"); it != node.end() && it->is_array())
@@ -103,7 +101,7 @@ std::string WriteBakedSurfaces(const std::vector<BakedSurface>& surfaces)
 bool ReadBakedSurfaces(std::string_view bytes, std::vector<BakedSurface>& out, std::string& error)
 {
     out.clear();
-    BakeReader r{bytes};
+    BakeReader r { bytes };
     char magic[4] = {};
     std::uint32_t version = 0, count = 0;
     if (bytes.size() < sizeof magic || std::memcmp(bytes.data(), bakeMagic, sizeof magic) != 0) {
@@ -113,8 +111,8 @@ bool ReadBakedSurfaces(std::string_view bytes, std::vector<BakedSurface>& out, s
     r.at = sizeof magic;
     (void)magic;
     if (!r.Get(version) || version != bakeVersion) {
-        error = "baked navigation meshes of version " + std::to_string(version) + ", expected " +
-                std::to_string(bakeVersion);
+        error = "baked navigation meshes of version " + std::to_string(version) + ", expected "
+            + std::to_string(bakeVersion);
         return false;
     }
     if (!r.Get(count)) {
@@ -172,7 +170,7 @@ bool ParseNavBoxes(const nlohmann::json& boxes, const std::string& where, std::v
             return false;
         }
         NavBox parsed;
-        for (const char* key : {"min", "max"}) {
+        for (const char* key : { "min", "max" }) {
             const auto it = box.find(key);
             if (it == box.end() || !it->is_array() || it->size() != 3
                 || !std::all_of(it->begin(), it->end(), [](const nlohmann::json& v) { return v.is_number(); })) {
@@ -180,7 +178,7 @@ bool ParseNavBoxes(const nlohmann::json& boxes, const std::string& where, std::v
                 return false;
             }
             NavVec& v = key[1] == 'i' ? parsed.min : parsed.max;
-            v = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+            v = { (*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>() };
         }
         if (const auto it = box.find("obstacle"); it != box.end()) {
             if (!it->is_boolean()) {
@@ -194,8 +192,8 @@ bool ParseNavBoxes(const nlohmann::json& boxes, const std::string& where, std::v
     return true;
 }
 
-bool BakeSceneSurfaces(const nlohmann::json& scene, const std::string& sceneName, std::vector<BakedSurface>& out,
-    std::string& error)
+bool BakeSceneSurfaces(
+    const nlohmann::json& scene, const std::string& sceneName, std::vector<BakedSurface>& out, std::string& error)
 {
     out.clear();
     if (!scene.is_object())

@@ -42,7 +42,7 @@ bool ParseNavBoxes(const nlohmann::json& boxes, const std::string& where, std::v
 // component "fields" with the component's defaults for missing ones).
 // `sceneName` names the scene in errors. False with `error` when a
 // surface's data is bad or its mesh cannot be baked.
-bool BakeSceneSurfaces(const nlohmann::json& scene, const std::string& sceneName, std::vector<BakedSurface>& out,
-    std::string& error);
+bool BakeSceneSurfaces(
+    const nlohmann::json& scene, const std::string& sceneName, std::vector<BakedSurface>& out, std::string& error);
 
 } // namespace engine

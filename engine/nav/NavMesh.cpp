@@ -6,11 +6,10 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
-
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <cstdarg>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -21,7 +20,11 @@ namespace {
 // error so the log line can say it.
 class BuildContext : public rcContext {
 public:
-    BuildContext() : rcContext(true) { enableTimer(false); }
+    BuildContext()
+        : rcContext(true)
+    {
+        enableTimer(false);
+    }
     std::string firstError;
 
 protected:
@@ -55,7 +58,10 @@ struct RecastData {
 // hundred thousand at most, and a runaway mesh would take seconds and GBs.
 constexpr long long maxGridCells = 16LL * 1024 * 1024;
 
-bool Finite(float v) { return std::isfinite(v); }
+bool Finite(float v)
+{
+    return std::isfinite(v);
+}
 
 std::string SettingsProblem(const NavMeshSettings& s)
 {
@@ -82,12 +88,19 @@ std::string SettingsProblem(const NavMeshSettings& s)
 
 NavMesh::NavMesh() = default;
 
-NavMesh::~NavMesh() { Reset(); }
+NavMesh::~NavMesh()
+{
+    Reset();
+}
 
 NavMesh::NavMesh(NavMesh&& other) noexcept
-    : mesh(std::exchange(other.mesh, nullptr)), settings(other.settings), name(std::move(other.name)),
-      polygonCount(std::exchange(other.polygonCount, 0)), boundsMin(other.boundsMin), boundsMax(other.boundsMax),
-      bakeSeconds(other.bakeSeconds)
+    : mesh(std::exchange(other.mesh, nullptr))
+    , settings(other.settings)
+    , name(std::move(other.name))
+    , polygonCount(std::exchange(other.polygonCount, 0))
+    , boundsMin(other.boundsMin)
+    , boundsMax(other.boundsMax)
+    , bakeSeconds(other.bakeSeconds)
 {
 }
 
@@ -164,8 +177,8 @@ bool NavMesh::LoadTile(std::string_view tile, const NavMeshSettings& newSettings
     }
     std::memcpy(data, tile.data(), tile.size());
     const auto* header = reinterpret_cast<const dtMeshHeader*>(data);
-    if (header->magic != DT_NAVMESH_MAGIC || header->version != DT_NAVMESH_VERSION ||
-        dtStatusFailed(navMesh->init(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA))) {
+    if (header->magic != DT_NAVMESH_MAGIC || header->version != DT_NAVMESH_VERSION
+        || dtStatusFailed(navMesh->init(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA))) {
         dtFree(data);
         dtFreeNavMesh(navMesh);
         LogError(prefix + "the stored tile is not a Detour tile of this version");
@@ -173,13 +186,13 @@ bool NavMesh::LoadTile(std::string_view tile, const NavMeshSettings& newSettings
     }
     mesh = navMesh;
     polygonCount = header->polyCount;
-    boundsMin = {header->bmin[0], header->bmin[1], header->bmin[2]};
-    boundsMax = {header->bmax[0], header->bmax[1], header->bmax[2]};
+    boundsMin = { header->bmin[0], header->bmin[1], header->bmin[2] };
+    boundsMax = { header->bmax[0], header->bmax[1], header->bmax[2] };
     return true;
 }
 
-bool NavMesh::BuildFromBoxes(std::span<const NavBox> boxes, const NavMeshSettings& newSettings,
-    std::string_view meshName)
+bool NavMesh::BuildFromBoxes(
+    std::span<const NavBox> boxes, const NavMeshSettings& newSettings, std::string_view meshName)
 {
     Reset();
     settings = newSettings;
@@ -205,12 +218,12 @@ bool NavMesh::BuildFromBoxes(std::span<const NavBox> boxes, const NavMeshSetting
         // Faces wound so that their normals point out of the box (Recast
         // treats counter-clockwise seen from above as up-facing).
         static constexpr int faces[12][3] = {
-            {2, 6, 7}, {2, 7, 3}, // top (+y)
-            {0, 1, 5}, {0, 5, 4}, // bottom (-y)
-            {0, 4, 6}, {0, 6, 2}, // -x
-            {1, 3, 7}, {1, 7, 5}, // +x
-            {0, 2, 3}, {0, 3, 1}, // -z
-            {4, 5, 7}, {4, 7, 6}, // +z
+            { 2, 6, 7 }, { 2, 7, 3 }, // top (+y)
+            { 0, 1, 5 }, { 0, 5, 4 }, // bottom (-y)
+            { 0, 4, 6 }, { 0, 6, 2 }, // -x
+            { 1, 3, 7 }, { 1, 7, 5 }, // +x
+            { 0, 2, 3 }, { 0, 3, 1 }, // -z
+            { 4, 5, 7 }, { 4, 7, 6 }, // +z
         };
         for (const auto& face : faces) {
             for (int v : face)
@@ -221,8 +234,8 @@ bool NavMesh::BuildFromBoxes(std::span<const NavBox> boxes, const NavMeshSetting
     return Bake(vertices, indices, areas);
 }
 
-bool NavMesh::Bake(std::span<const float> vertices, std::span<const int> indices,
-    std::span<const unsigned char> requestedAreas)
+bool NavMesh::Bake(
+    std::span<const float> vertices, std::span<const int> indices, std::span<const unsigned char> requestedAreas)
 {
     const auto start = std::chrono::steady_clock::now();
     const bool baked = BakeTile(vertices, indices, requestedAreas);
@@ -230,8 +243,8 @@ bool NavMesh::Bake(std::span<const float> vertices, std::span<const int> indices
     return baked;
 }
 
-bool NavMesh::BakeTile(std::span<const float> vertices, std::span<const int> indices,
-    std::span<const unsigned char> requestedAreas)
+bool NavMesh::BakeTile(
+    std::span<const float> vertices, std::span<const int> indices, std::span<const unsigned char> requestedAreas)
 {
     const std::string prefix = "Navigation mesh '" + name + "': ";
     if (const std::string problem = SettingsProblem(settings); !problem.empty()) {
@@ -246,8 +259,8 @@ bool NavMesh::BakeTile(std::span<const float> vertices, std::span<const int> ind
     const int triangleCount = static_cast<int>(indices.size() / 3);
     for (size_t i = 0; i < indices.size(); ++i) {
         if (indices[i] < 0 || indices[i] >= vertexCount) {
-            LogError(prefix + "index " + std::to_string(i) + " is " + std::to_string(indices[i])
-                + ", outside the " + std::to_string(vertexCount) + " vertices");
+            LogError(prefix + "index " + std::to_string(i) + " is " + std::to_string(indices[i]) + ", outside the "
+                + std::to_string(vertexCount) + " vertices");
             return false;
         }
     }
@@ -298,8 +311,8 @@ bool NavMesh::BakeTile(std::span<const float> vertices, std::span<const int> ind
     // Walkable triangles keep their area only if flat enough; obstacles
     // stay unwalkable whatever their slope.
     std::vector<unsigned char> areas(static_cast<size_t>(triangleCount), RC_NULL_AREA);
-    rcMarkWalkableTriangles(&context, config.walkableSlopeAngle, vertices.data(), vertexCount, indices.data(),
-        triangleCount, areas.data());
+    rcMarkWalkableTriangles(
+        &context, config.walkableSlopeAngle, vertices.data(), vertexCount, indices.data(), triangleCount, areas.data());
     for (int t = 0; t < triangleCount; ++t)
         if (requestedAreas[static_cast<size_t>(t)] == RC_NULL_AREA)
             areas[static_cast<size_t>(t)] = RC_NULL_AREA;
@@ -314,8 +327,8 @@ bool NavMesh::BakeTile(std::span<const float> vertices, std::span<const int> ind
     };
     if (!data.solid || !data.compact || !data.contours || !data.polyMesh || !data.detail)
         return fail("allocation");
-    if (!rcCreateHeightfield(&context, *data.solid, config.width, config.height, config.bmin, config.bmax, config.cs,
-            config.ch))
+    if (!rcCreateHeightfield(
+            &context, *data.solid, config.width, config.height, config.bmin, config.bmax, config.cs, config.ch))
         return fail("heightfield creation");
     if (!rcRasterizeTriangles(&context, vertices.data(), vertexCount, indices.data(), areas.data(), triangleCount,
             *data.solid, config.walkableClimb))
@@ -323,8 +336,7 @@ bool NavMesh::BakeTile(std::span<const float> vertices, std::span<const int> ind
     rcFilterLowHangingWalkableObstacles(&context, config.walkableClimb, *data.solid);
     rcFilterLedgeSpans(&context, config.walkableHeight, config.walkableClimb, *data.solid);
     rcFilterWalkableLowHeightSpans(&context, config.walkableHeight, *data.solid);
-    if (!rcBuildCompactHeightfield(&context, config.walkableHeight, config.walkableClimb, *data.solid,
-            *data.compact))
+    if (!rcBuildCompactHeightfield(&context, config.walkableHeight, config.walkableClimb, *data.solid, *data.compact))
         return fail("compaction");
     if (!rcErodeWalkableArea(&context, config.walkableRadius, *data.compact))
         return fail("erosion");
@@ -395,8 +407,8 @@ bool NavMesh::BakeTile(std::span<const float> vertices, std::span<const int> ind
     }
     mesh = navMesh;
     polygonCount = pm.npolys;
-    boundsMin = {pm.bmin[0], pm.bmin[1], pm.bmin[2]};
-    boundsMax = {pm.bmax[0], pm.bmax[1], pm.bmax[2]};
+    boundsMin = { pm.bmin[0], pm.bmin[1], pm.bmin[2] };
+    boundsMax = { pm.bmax[0], pm.bmax[1], pm.bmax[2] };
     return true;
 }
 

@@ -34,13 +34,13 @@ struct NavVec {
 // walkable area is shrunk by agentRadius away from walls and obstacles, and
 // needs agentHeight of free space above it.
 struct NavMeshSettings {
-    float agentRadius = 0.3f;     // metres, > 0
-    float agentHeight = 2.0f;     // metres, > 0
-    float agentMaxClimb = 0.3f;   // highest step walked over, metres, >= 0
+    float agentRadius = 0.3f; // metres, > 0
+    float agentHeight = 2.0f; // metres, > 0
+    float agentMaxClimb = 0.3f; // highest step walked over, metres, >= 0
     float maxSlopeDegrees = 45.0f; // [0, 90)
-    float cellSize = 0.1f;        // horizontal voxel, metres, > 0
-    float cellHeight = 0.05f;     // vertical voxel, metres, > 0
-    float minRegionArea = 0.5f;   // islands smaller than this (m^2) are dropped
+    float cellSize = 0.1f; // horizontal voxel, metres, > 0
+    float cellHeight = 0.05f; // vertical voxel, metres, > 0
+    float minRegionArea = 0.5f; // islands smaller than this (m^2) are dropped
 };
 
 // An axis-aligned box in world space. Walkable boxes (ground, platforms)
@@ -96,10 +96,8 @@ public:
     dtNavMesh* Detour() const { return mesh; }
 
 private:
-    bool Bake(std::span<const float> vertices, std::span<const int> indices,
-        std::span<const unsigned char> areas);
-    bool BakeTile(std::span<const float> vertices, std::span<const int> indices,
-        std::span<const unsigned char> areas);
+    bool Bake(std::span<const float> vertices, std::span<const int> indices, std::span<const unsigned char> areas);
+    bool BakeTile(std::span<const float> vertices, std::span<const int> indices, std::span<const unsigned char> areas);
     void Reset();
 
     dtNavMesh* mesh = nullptr;

@@ -11,8 +11,14 @@
 namespace engine {
 namespace {
 
-NavVec ToNav(Vector3 v) { return {v.x, v.y, v.z}; }
-Vector3 ToVector(NavVec v) { return {v.x, v.y, v.z}; }
+NavVec ToNav(Vector3 v)
+{
+    return { v.x, v.y, v.z };
+}
+Vector3 ToVector(NavVec v)
+{
+    return { v.x, v.y, v.z };
+}
 
 // Reading back a world position through the parents' transforms is not
 // bit-exact; closer than this counts as where we left the node.
@@ -36,7 +42,10 @@ void NavMeshAgent::Register()
         .Field("updateRotation", &NavMeshAgent::updateRotation);
 }
 
-NavWorld* NavMeshAgent::GetWorld() const { return surface ? surface->World() : nullptr; }
+NavWorld* NavMeshAgent::GetWorld() const
+{
+    return surface ? surface->World() : nullptr;
+}
 
 bool NavMeshAgent::Ready() const
 {
@@ -59,7 +68,10 @@ void NavMeshAgent::Bind(NavMeshSurface* next)
         world->SetEnabled(agentId, false);
 }
 
-void NavMeshAgent::Awake() { Registry().push_back(this); }
+void NavMeshAgent::Awake()
+{
+    Registry().push_back(this);
+}
 
 void NavMeshAgent::OnEnable()
 {
@@ -143,9 +155,15 @@ Vector3 NavMeshAgent::GetDestination() const
     return node->GetPosition();
 }
 
-bool NavMeshAgent::HasPath() const { return Live() && GetWorld()->HasDestination(agentId); }
+bool NavMeshAgent::HasPath() const
+{
+    return Live() && GetWorld()->HasDestination(agentId);
+}
 
-bool NavMeshAgent::PathPending() const { return Live() && GetWorld()->PathPending(agentId); }
+bool NavMeshAgent::PathPending() const
+{
+    return Live() && GetWorld()->PathPending(agentId);
+}
 
 void NavMeshAgent::ResetPath()
 {
@@ -172,7 +190,10 @@ bool NavMeshAgent::SetPath(const NavPath& path)
     return Live() && GetWorld()->SetPath(agentId, path);
 }
 
-float NavMeshAgent::GetSpeed() const { return Ready() ? GetWorld()->Speed(agentId) : speed; }
+float NavMeshAgent::GetSpeed() const
+{
+    return Ready() ? GetWorld()->Speed(agentId) : speed;
+}
 
 void NavMeshAgent::SetSpeed(float value)
 {
@@ -181,7 +202,10 @@ void NavMeshAgent::SetSpeed(float value)
         GetWorld()->SetSpeed(agentId, value);
 }
 
-float NavMeshAgent::GetRadius() const { return Ready() ? GetWorld()->Radius(agentId) : radius; }
+float NavMeshAgent::GetRadius() const
+{
+    return Ready() ? GetWorld()->Radius(agentId) : radius;
+}
 
 void NavMeshAgent::SetRadius(float value)
 {
@@ -190,7 +214,10 @@ void NavMeshAgent::SetRadius(float value)
         GetWorld()->SetRadius(agentId, value);
 }
 
-bool NavMeshAgent::IsStopped() const { return Live() && GetWorld()->IsStopped(agentId); }
+bool NavMeshAgent::IsStopped() const
+{
+    return Live() && GetWorld()->IsStopped(agentId);
+}
 
 void NavMeshAgent::SetStopped(bool stopped)
 {
@@ -198,11 +225,20 @@ void NavMeshAgent::SetStopped(bool stopped)
         GetWorld()->SetStopped(agentId, stopped);
 }
 
-float NavMeshAgent::RemainingDistance() const { return Live() ? GetWorld()->RemainingDistance(agentId) : 0.0f; }
+float NavMeshAgent::RemainingDistance() const
+{
+    return Live() ? GetWorld()->RemainingDistance(agentId) : 0.0f;
+}
 
-Vector3 NavMeshAgent::Velocity() const { return Live() ? ToVector(GetWorld()->Velocity(agentId)) : Vector3 {}; }
+Vector3 NavMeshAgent::Velocity() const
+{
+    return Live() ? ToVector(GetWorld()->Velocity(agentId)) : Vector3 {};
+}
 
-bool NavMeshAgent::IsOnNavMesh() const { return Live() && GetWorld()->IsOnNavMesh(agentId); }
+bool NavMeshAgent::IsOnNavMesh() const
+{
+    return Live() && GetWorld()->IsOnNavMesh(agentId);
+}
 
 bool NavMeshAgent::Warp(Vector3 position)
 {

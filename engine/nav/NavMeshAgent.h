@@ -32,7 +32,7 @@ class NavMeshSurface;
 
 class NavMeshAgent : public Component {
 public:
-    float speed = 3.5f;  // template value; read the agent's through GetSpeed
+    float speed = 3.5f; // template value; read the agent's through GetSpeed
     float radius = 0.5f; // template value; read the agent's through GetRadius
     float angularSpeed = 120.0f;
     bool updateRotation = true;

@@ -1,6 +1,6 @@
 #include "engine/nav/NavMeshSurface.h"
-#include "engine/core/CoreTypes.h"
 
+#include "engine/core/CoreTypes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
@@ -64,7 +64,10 @@ NavMeshSurface* NavMeshSurface::Active()
     return surfaces.empty() ? nullptr : surfaces.back();
 }
 
-void NavMeshSurface::SetBakedMeshSource(BakedMeshSource source) { BakedSource() = std::move(source); }
+void NavMeshSurface::SetBakedMeshSource(BakedMeshSource source)
+{
+    BakedSource() = std::move(source);
+}
 
 bool NavMeshSurface::TakeBakedMesh(const NavMeshSettings& settings, NavMesh& mesh)
 {

@@ -29,10 +29,10 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
-#include <string>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace engine {

@@ -5,7 +5,6 @@
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
-
 #include <algorithm>
 #include <cassert>
 #include <chrono>
@@ -19,8 +18,14 @@ static_assert(std::is_same_v<dtPolyRef, std::uint32_t>, "NavPath stores Detour p
 
 namespace {
 
-const float* Ptr(const NavVec& v) { return &v.x; }
-NavVec ToVec(const float* p) { return {p[0], p[1], p[2]}; }
+const float* Ptr(const NavVec& v)
+{
+    return &v.x;
+}
+NavVec ToVec(const float* p)
+{
+    return { p[0], p[1], p[2] };
+}
 
 float Distance(const float* a, const float* b)
 {
@@ -72,7 +77,9 @@ void NavPath::Clear()
 }
 
 NavWorld::NavWorld(NavMesh navMesh, const NavWorldSettings& worldSettings)
-    : mesh(std::move(navMesh)), settings(worldSettings), filter(std::make_unique<dtQueryFilter>())
+    : mesh(std::move(navMesh))
+    , settings(worldSettings)
+    , filter(std::make_unique<dtQueryFilter>())
 {
     settings.maxAgents = std::max(1, settings.maxAgents);
     settings.maxPathPolygons = std::max(8, settings.maxPathPolygons);
@@ -237,9 +244,15 @@ void NavWorld::SetEnabled(NavAgentId id, bool enabled)
         LeaveCrowd(agent);
 }
 
-bool NavWorld::IsEnabled(NavAgentId id) const { return Get(id).enabled; }
+bool NavWorld::IsEnabled(NavAgentId id) const
+{
+    return Get(id).enabled;
+}
 
-bool NavWorld::IsOnNavMesh(NavAgentId id) const { return Get(id).crowdIndex >= 0; }
+bool NavWorld::IsOnNavMesh(NavAgentId id) const
+{
+    return Get(id).crowdIndex >= 0;
+}
 
 bool NavWorld::SetDestination(NavAgentId id, NavVec destination)
 {
@@ -318,17 +331,18 @@ bool NavWorld::CalculatePath(NavVec from, NavVec to, NavPath& path) const
         || endRef == 0)
         return false;
     int count = 0;
-    const dtStatus status = query->findPath(startRef, endRef, start, end, filter.get(), pathScratch.data(), &count,
-        settings.maxPathPolygons);
+    const dtStatus status = query->findPath(
+        startRef, endRef, start, end, filter.get(), pathScratch.data(), &count, settings.maxPathPolygons);
     if (dtStatusFailed(status) || count == 0)
         return false;
-    const bool partial = dtStatusDetail(status, DT_PARTIAL_RESULT) || pathScratch[static_cast<size_t>(count - 1)] != endRef;
+    const bool partial
+        = dtStatusDetail(status, DT_PARTIAL_RESULT) || pathScratch[static_cast<size_t>(count - 1)] != endRef;
     if (partial)
         query->closestPointOnPoly(pathScratch[static_cast<size_t>(count - 1)], end, end, nullptr);
     int cornerCount = 0;
     const int maxCorners = static_cast<int>(straightPath.size() / 3);
-    if (dtStatusFailed(query->findStraightPath(start, end, pathScratch.data(), count, straightPath.data(), nullptr,
-            nullptr, &cornerCount, maxCorners))
+    if (dtStatusFailed(query->findStraightPath(
+            start, end, pathScratch.data(), count, straightPath.data(), nullptr, nullptr, &cornerCount, maxCorners))
         || cornerCount == 0)
         return false;
     path.polygons.assign(pathScratch.begin(), pathScratch.begin() + count);
@@ -342,8 +356,7 @@ bool NavWorld::CalculatePath(NavVec from, NavVec to, NavPath& path) const
 bool NavWorld::SetPath(NavAgentId id, const NavPath& path)
 {
     Agent& agent = Get(id);
-    if (path.world != this || path.status == NavPathStatus::Invalid || path.polygons.empty()
-        || agent.crowdIndex < 0)
+    if (path.world != this || path.status == NavPathStatus::Invalid || path.polygons.empty() || agent.crowdIndex < 0)
         return false;
     dtCrowdAgent* crowdAgent = crowd->getEditableAgent(agent.crowdIndex);
     const NavVec& end = path.corners.back();
@@ -379,7 +392,10 @@ void NavWorld::SetSpeed(NavAgentId id, float speed)
     ApplyParams(agent);
 }
 
-float NavWorld::Speed(NavAgentId id) const { return Get(id).speed; }
+float NavWorld::Speed(NavAgentId id) const
+{
+    return Get(id).speed;
+}
 
 void NavWorld::SetRadius(NavAgentId id, float radius)
 {
@@ -388,7 +404,10 @@ void NavWorld::SetRadius(NavAgentId id, float radius)
     ApplyParams(agent);
 }
 
-float NavWorld::Radius(NavAgentId id) const { return Get(id).radius; }
+float NavWorld::Radius(NavAgentId id) const
+{
+    return Get(id).radius;
+}
 
 void NavWorld::SetStopped(NavAgentId id, bool stopped)
 {
@@ -405,7 +424,10 @@ void NavWorld::SetStopped(NavAgentId id, bool stopped)
     }
 }
 
-bool NavWorld::IsStopped(NavAgentId id) const { return Get(id).stopped; }
+bool NavWorld::IsStopped(NavAgentId id) const
+{
+    return Get(id).stopped;
+}
 
 float NavWorld::RemainingDistance(NavAgentId id) const
 {
@@ -419,9 +441,9 @@ float NavWorld::RemainingDistance(NavAgentId id) const
         return 0.0f;
     int cornerCount = 0;
     const int maxCorners = static_cast<int>(straightPath.size() / 3);
-    if (dtStatusFailed(query->findStraightPath(crowdAgent->npos, crowdAgent->corridor.getTarget(),
-            crowdAgent->corridor.getPath(), crowdAgent->corridor.getPathCount(), straightPath.data(), nullptr, nullptr,
-            &cornerCount, maxCorners)))
+    if (dtStatusFailed(
+            query->findStraightPath(crowdAgent->npos, crowdAgent->corridor.getTarget(), crowdAgent->corridor.getPath(),
+                crowdAgent->corridor.getPathCount(), straightPath.data(), nullptr, nullptr, &cornerCount, maxCorners)))
         return Distance(crowdAgent->npos, crowdAgent->corridor.getTarget());
     float length = 0.0f;
     const float* previous = crowdAgent->npos;

@@ -43,8 +43,8 @@ using NavAgentId = int;
 inline constexpr NavAgentId invalidNavAgent = -1;
 
 enum class NavPathStatus {
-    Invalid,  // no path: an end lies off the mesh, or nothing computed yet
-    Partial,  // the destination cannot be reached; the path ends as near as it gets
+    Invalid, // no path: an end lies off the mesh, or nothing computed yet
+    Partial, // the destination cannot be reached; the path ends as near as it gets
     Complete,
 };
 
@@ -71,12 +71,12 @@ private:
 
 struct NavWorldSettings {
     int maxAgents = 1024;
-    float maxAgentRadius = 2.0f;        // metres
-    float acceleration = 8.0f;          // metres per second squared
-    float separationWeight = 2.0f;      // how hard agents keep apart
+    float maxAgentRadius = 2.0f; // metres
+    float acceleration = 8.0f; // metres per second squared
+    float separationWeight = 2.0f; // how hard agents keep apart
     int maxPathPolygons = 256;
-    int maxQueryNodes = 2048;           // A* node pool of the path query
-    NavVec searchExtents {2.0f, 2.0f, 2.0f}; // half box searched to put points on the mesh
+    int maxQueryNodes = 2048; // A* node pool of the path query
+    NavVec searchExtents { 2.0f, 2.0f, 2.0f }; // half box searched to put points on the mesh
 };
 
 class NavWorld {

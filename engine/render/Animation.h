@@ -36,23 +36,23 @@
 //      same encodings as step 2). Play()/CrossFade() followed by Update(0)
 //      applies the new pose at once. Color and alpha channels tint the
 //      node's renderers (3D: DrawItem3D::tint) or its UI graphic.
+#include "engine/core/Math.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Math.h"
-
 namespace engine {
 
 enum class AnimProperty { Position, Rotation, Scale, Color, Alpha };
 const char* AnimPropertyName(AnimProperty p);
-int AnimPropertyWidth(AnimProperty p);  // numbers per key value
+int AnimPropertyWidth(AnimProperty p); // numbers per key value
 
 struct AnimationKey {
     float time = 0;
-    Vector4 value;  // unused components 0
+    Vector4 value; // unused components 0
 };
 
 // A key prepared for playback: rotation values are unit quaternions
@@ -68,13 +68,13 @@ struct PoseKey {
 struct AnimationTrack {
     std::string path;
     AnimProperty property = AnimProperty::Position;
-    std::vector<AnimationKey> keys;  // ascending time, at least one
-    std::vector<PoseKey> poseKeys;   // from PrepareTrack; empty = sample keys
+    std::vector<AnimationKey> keys; // ascending time, at least one
+    std::vector<PoseKey> poseKeys; // from PrepareTrack; empty = sample keys
 };
 
 struct AnimationClip {
     std::string name;
-    float length = 0;  // seconds
+    float length = 0; // seconds
     std::vector<AnimationTrack> tracks;
 };
 
@@ -100,8 +100,8 @@ std::string WriteAnimationClip(const AnimationClip& clip);
 struct AnimatorStateDef {
     std::string name;
     std::string clipName;
-    std::shared_ptr<const AnimationClip> clip;  // set by ResolveClips
-    float length = 0;                           // seconds; 0 = clip length
+    std::shared_ptr<const AnimationClip> clip; // set by ResolveClips
+    float length = 0; // seconds; 0 = clip length
     bool loop = false;
 };
 
@@ -118,8 +118,7 @@ std::string WriteAnimatorController(const AnimatorController& controller);
 // fills zero state lengths from the clips. False with an error naming the
 // controller, the state and the clip when one cannot be loaded.
 bool ResolveClips(AnimatorController& controller,
-                  const std::function<std::shared_ptr<const AnimationClip>(const std::string& clipName)>& load,
-                  std::string& error);
+    const std::function<std::shared_ptr<const AnimationClip>(const std::string& clipName)>& load, std::string& error);
 
 // One animated property of one node, the union over all states' clips.
 struct AnimatorChannel {
@@ -169,10 +168,10 @@ public:
 
     const std::string& CurrentStateName() const;
     bool IsCurrentState(std::string_view state) const { return CurrentStateName() == state; }
-    float CurrentLength() const;           // seconds
+    float CurrentLength() const; // seconds
     float CurrentNormalizedTime() const;
     bool IsInTransition() const { return target >= 0; }
-    const std::string& NextStateName() const;  // empty when no blend runs
+    const std::string& NextStateName() const; // empty when no blend runs
 
     // Pose of every channel after the last Update or Pose (Channels() order).
     const std::vector<Vector4>& Values() const { return values; }
@@ -196,7 +195,7 @@ private:
     bool fromSnapshot = false;
     std::vector<Vector4> snapshot;
     float speed = 1;
-    bool stale = false;  // times moved since values were computed
+    bool stale = false; // times moved since values were computed
 
     std::vector<Vector4> values, scratch;
 };

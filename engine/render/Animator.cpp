@@ -2,10 +2,10 @@
 
 #include "engine/core/LoadReport.h"
 #include "engine/core/Log.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace engine {
 namespace {
@@ -16,7 +16,10 @@ ControllerProvider& ControllerProviderHook()
 }
 } // namespace
 
-void Animator::SetControllerProvider(ControllerProvider provider) { ControllerProviderHook() = std::move(provider); }
+void Animator::SetControllerProvider(ControllerProvider provider)
+{
+    ControllerProviderHook() = std::move(provider);
+}
 
 void Animator::Register()
 {
@@ -27,7 +30,8 @@ void Animator::Awake()
 {
     if (player || controller.empty())
         return;
-    std::shared_ptr<const AnimatorController> c = ControllerProviderHook() ? ControllerProviderHook()(controller) : nullptr;
+    std::shared_ptr<const AnimatorController> c
+        = ControllerProviderHook() ? ControllerProviderHook()(controller) : nullptr;
     if (!c) {
         // Once per controller: every copy of a template would repeat it.
         if (LoadReport::Add("animator controller '" + controller + "'"))
@@ -68,15 +72,23 @@ void Animator::Bind()
         b.node = n;
         Vector4 rest;
         switch (channels[i].property) {
-        case AnimProperty::Position: rest = {n->GetLocalPosition(), 0}; break;
+        case AnimProperty::Position:
+            rest = { n->GetLocalPosition(), 0 };
+            break;
         case AnimProperty::Rotation: {
             Quaternion q = n->GetLocalRotation();
-            rest = {q.x, q.y, q.z, q.w};
+            rest = { q.x, q.y, q.z, q.w };
             break;
         }
-        case AnimProperty::Scale: rest = {n->GetLocalScale(), 0}; break;
-        case AnimProperty::Color: rest = {1, 1, 1, 1}; break;
-        case AnimProperty::Alpha: rest = {1, 0, 0, 0}; break;
+        case AnimProperty::Scale:
+            rest = { n->GetLocalScale(), 0 };
+            break;
+        case AnimProperty::Color:
+            rest = { 1, 1, 1, 1 };
+            break;
+        case AnimProperty::Alpha:
+            rest = { 1, 0, 0, 0 };
+            break;
         }
         player->SetRestValue(i, rest);
         if (channels[i].property == AnimProperty::Color || channels[i].property == AnimProperty::Alpha)
@@ -87,18 +99,24 @@ void Animator::Bind()
 }
 
 namespace {
-bool SameValue(const Vector4& a, const Vector4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+bool SameValue(const Vector4& a, const Vector4& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
 
 Vector4 NodeValue(const Node& n, AnimProperty property)
 {
     switch (property) {
-    case AnimProperty::Position: return {n.GetLocalPosition(), 0};
+    case AnimProperty::Position:
+        return { n.GetLocalPosition(), 0 };
     case AnimProperty::Rotation: {
         Quaternion q = n.GetLocalRotation();
-        return {q.x, q.y, q.z, q.w};
+        return { q.x, q.y, q.z, q.w };
     }
-    case AnimProperty::Scale: return {n.GetLocalScale(), 0};
-    default: return {};
+    case AnimProperty::Scale:
+        return { n.GetLocalScale(), 0 };
+    default:
+        return {};
     }
 }
 } // namespace
@@ -115,19 +133,25 @@ void Animator::Apply()
             continue;
         const Vector4& v = values[i];
         const AnimProperty property = channels[i].property;
-        const bool transform = property == AnimProperty::Position || property == AnimProperty::Rotation ||
-                               property == AnimProperty::Scale;
+        const bool transform = property == AnimProperty::Position || property == AnimProperty::Rotation
+            || property == AnimProperty::Scale;
         // Unchanged value, and nobody moved the node since: nothing to write
         // (a write would re-normalise and re-dirty the node's subtree).
         if (b.hasWritten && SameValue(v, b.written) && (!transform || SameValue(NodeValue(*n, property), b.nodeValue)))
             continue;
         switch (property) {
-        case AnimProperty::Position: n->SetLocalPosition(v.Xyz()); break;
-        case AnimProperty::Rotation: n->SetLocalRotation({v.x, v.y, v.z, v.w}); break;
-        case AnimProperty::Scale: n->SetLocalScale(v.Xyz()); break;
+        case AnimProperty::Position:
+            n->SetLocalPosition(v.Xyz());
+            break;
+        case AnimProperty::Rotation:
+            n->SetLocalRotation({ v.x, v.y, v.z, v.w });
+            break;
+        case AnimProperty::Scale:
+            n->SetLocalScale(v.Xyz());
+            break;
         case AnimProperty::Color:
             for (auto* t : b.colorTargets)
-                t->SetAnimatedColor({v.x, v.y, v.z, v.w});
+                t->SetAnimatedColor({ v.x, v.y, v.z, v.w });
             break;
         case AnimProperty::Alpha:
             for (auto* t : b.colorTargets)
@@ -154,7 +178,10 @@ bool Animator::Play(const std::string& state, float normalizedTime)
     return player && player->Play(state, normalizedTime);
 }
 
-bool Animator::CrossFade(const std::string& state, float share) { return player && player->CrossFade(state, share); }
+bool Animator::CrossFade(const std::string& state, float share)
+{
+    return player && player->CrossFade(state, share);
+}
 
 void Animator::ApplyNow()
 {
@@ -164,10 +191,22 @@ void Animator::ApplyNow()
     Apply();
 }
 
-std::string Animator::CurrentStateName() const { return player ? player->CurrentStateName() : std::string(); }
-float Animator::CurrentLength() const { return player ? player->CurrentLength() : 0.0f; }
-float Animator::CurrentNormalizedTime() const { return player ? player->CurrentNormalizedTime() : 0.0f; }
-bool Animator::IsInTransition() const { return player && player->IsInTransition(); }
+std::string Animator::CurrentStateName() const
+{
+    return player ? player->CurrentStateName() : std::string();
+}
+float Animator::CurrentLength() const
+{
+    return player ? player->CurrentLength() : 0.0f;
+}
+float Animator::CurrentNormalizedTime() const
+{
+    return player ? player->CurrentNormalizedTime() : 0.0f;
+}
+bool Animator::IsInTransition() const
+{
+    return player && player->IsInTransition();
+}
 bool Animator::HasState(const std::string& state) const
 {
     return controllerData && controllerData->FindState(state) >= 0;

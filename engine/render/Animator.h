@@ -22,9 +22,9 @@
 // times stay exactly as when posed every frame. Other animators (UI, camera,
 // plain nodes) pose in Update. Either way a channel whose value did not
 // change since the last write leaves its node alone.
-#include "engine/render/Animation.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/render/Animation.h"
 
 #include <functional>
 #include <memory>
@@ -65,8 +65,8 @@ public:
     // The current state (during a cross-fade: still the source).
     std::string CurrentStateName() const;
     bool IsCurrentState(const std::string& state) const { return CurrentStateName() == state; }
-    float CurrentLength() const;          // seconds
-    float CurrentNormalizedTime() const;  // grows past 1, also for looping states
+    float CurrentLength() const; // seconds
+    float CurrentNormalizedTime() const; // grows past 1, also for looping states
     bool IsInTransition() const;
     bool HasState(const std::string& state) const;
 
@@ -85,8 +85,8 @@ private:
     struct Binding {
         Node* node = nullptr;
         std::vector<AnimatedColorTarget*> colorTargets;
-        Vector4 written;      // value last written to the node
-        Vector4 nodeValue;    // the node's value right after that write
+        Vector4 written; // value last written to the node
+        Vector4 nodeValue; // the node's value right after that write
         bool hasWritten = false;
     };
     std::vector<Binding> bindings;

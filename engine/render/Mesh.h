@@ -5,17 +5,17 @@
 // one entry per position. `joints` binds each vertex rigidly to one joint of
 // a skinned draw (see DrawItem3D). After editing a mesh that was drawn, call
 // MarkChanged() so the renderer uploads it again.
+#include "engine/core/Math.h"
+#include "engine/render/Render.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "engine/core/Math.h"
-#include "engine/render/Render.h"
-
 namespace engine {
 
 struct Bounds {
-    Vector3 min{0, 0, 0}, max{0, 0, 0};
+    Vector3 min { 0, 0, 0 }, max { 0, 0, 0 };
     Vector3 Center() const { return (min + max) * 0.5f; }
     Vector3 Size() const { return max - min; }
 };

@@ -36,7 +36,7 @@ std::shared_ptr<const Mesh> BuiltinMesh(const std::string& name)
     if (name == "Cube")
         m = std::make_shared<Mesh>(MakeBox(Vector3::One()));
     else if (name == "Plane")
-        m = std::make_shared<Mesh>(MakePlane({10, 10}));
+        m = std::make_shared<Mesh>(MakePlane({ 10, 10 }));
     else if (name == "Sphere")
         m = std::make_shared<Mesh>(MakeSphere(0.5f, 16, 10));
     else if (name == "Cylinder")
@@ -52,9 +52,18 @@ std::shared_ptr<const Mesh> BuiltinMesh(const std::string& name)
 
 } // namespace
 
-void SetMeshProvider(MeshProvider provider) { MeshHook() = std::move(provider); }
-void SetMaterialProvider(MaterialProvider provider) { MaterialHook() = std::move(provider); }
-void SetTextureProvider(TextureProvider provider) { TextureHook() = std::move(provider); }
+void SetMeshProvider(MeshProvider provider)
+{
+    MeshHook() = std::move(provider);
+}
+void SetMaterialProvider(MaterialProvider provider)
+{
+    MaterialHook() = std::move(provider);
+}
+void SetTextureProvider(TextureProvider provider)
+{
+    TextureHook() = std::move(provider);
+}
 
 std::shared_ptr<const Mesh> FindMesh(const std::string& name)
 {
@@ -92,13 +101,14 @@ void MeshRenderer::Register()
         .Field("bones", &MeshRenderer::bones);
     // A copy draws what its source draws, including a mesh set in code and
     // materials the source changed.
-    detail::ExtendFieldCopy<MeshRenderer>("MeshRenderer", "mesh", [](MeshRenderer& d, const MeshRenderer& s, const CloneContext&) {
-        d.meshData = s.meshData;
-        d.meshSet = s.meshSet;
-        d.resolvedMesh = s.resolvedMesh;
-    });
-    detail::ExtendFieldCopy<MeshRenderer>("MeshRenderer", "materials",
-        [](MeshRenderer& d, const MeshRenderer& s, const CloneContext&) {
+    detail::ExtendFieldCopy<MeshRenderer>(
+        "MeshRenderer", "mesh", [](MeshRenderer& d, const MeshRenderer& s, const CloneContext&) {
+            d.meshData = s.meshData;
+            d.meshSet = s.meshSet;
+            d.resolvedMesh = s.resolvedMesh;
+        });
+    detail::ExtendFieldCopy<MeshRenderer>(
+        "MeshRenderer", "materials", [](MeshRenderer& d, const MeshRenderer& s, const CloneContext&) {
             d.materials = s.materials;
             d.materialsSet = s.materialsSet;
             d.resolvedMaterials = s.resolvedMaterials;
@@ -130,7 +140,10 @@ Material* MeshRenderer::GetMaterial(int index)
     return index >= 0 && index < MaterialCount() ? &materials[static_cast<size_t>(index)] : nullptr;
 }
 
-void MeshRenderer::Awake() { Resolve(); }
+void MeshRenderer::Awake()
+{
+    Resolve();
+}
 
 void MeshRenderer::Resolve()
 {
@@ -150,14 +163,14 @@ void MeshRenderer::Resolve()
             std::shared_ptr<const Material> shared = FindMaterial(name);
             if (!shared) {
                 if (LoadReport::Add("material '" + name + "'"))
-                    LogError("node '" + GetNode()->GetPath() + "': MeshRenderer.materials: unknown material '" + name +
-                             "'");
+                    LogError(
+                        "node '" + GetNode()->GetPath() + "': MeshRenderer.materials: unknown material '" + name + "'");
                 continue;
             }
             Material own = *shared;
             if (!ResolveTexture(own) && LoadReport::Add("texture '" + own.textureName + "'"))
-                LogError("node '" + GetNode()->GetPath() + "': material '" + name + "': unknown texture '" +
-                         own.textureName + "'");
+                LogError("node '" + GetNode()->GetPath() + "': material '" + name + "': unknown texture '"
+                    + own.textureName + "'");
             materials.push_back(std::move(own));
         }
         // No material named: draw with a plain lit one rather than not at all.

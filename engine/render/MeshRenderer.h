@@ -16,11 +16,11 @@
 // with the node's world matrix).
 //
 // Colour and alpha animation tracks (AnimatedColorTarget) multiply the tint.
-#include "engine/render/Animator.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/render/Mesh.h"
 #include "engine/core/Object.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Render.h"
 
 #include <functional>
@@ -51,10 +51,10 @@ bool ResolveTexture(Material& material);
 
 class MeshRenderer : public Component, public AnimatedColorTarget {
 public:
-    std::string mesh;                       // "mesh": asset name
+    std::string mesh; // "mesh": asset name
     std::vector<std::string> materialNames; // "materials": asset names
-    Color color = Color::White();           // "color": tint
-    bool castShadow = false;                // "castShadow"
+    Color color = Color::White(); // "color": tint
+    bool castShadow = false; // "castShadow"
 
     void SetMesh(std::shared_ptr<const Mesh> value);
     const std::shared_ptr<const Mesh>& GetMesh()
@@ -94,9 +94,9 @@ private:
     void Resolve();
     std::shared_ptr<const Mesh> meshData;
     std::vector<Material> materials;
-    bool meshSet = false;      // mesh given in code
+    bool meshSet = false; // mesh given in code
     bool materialsSet = false; // materials given in code
-    std::string resolvedMesh;  // names the current data came from
+    std::string resolvedMesh; // names the current data came from
     std::vector<std::string> resolvedMaterials;
     bool materialsResolved = false;
     std::vector<Ref<Node>> bones;

@@ -30,24 +30,24 @@
 //                       "colors": [r,g,b,a,...]}  (only for shape "mesh")}]
 // }
 // Joints must be listed after their parent. At most MaxSkinJoints joints.
+#include "engine/core/Math.h"
+#include "engine/render/Animation.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Render.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/render/Animation.h"
-#include "engine/core/Math.h"
-#include "engine/render/Mesh.h"
-#include "engine/render/Render.h"
 
 namespace engine {
 
 struct ModelJoint {
     std::string name;
-    int parent = -1;  // index into ModelAsset::joints, -1 for a root joint
+    int parent = -1; // index into ModelAsset::joints, -1 for a root joint
     Vector3 position;
-    Vector3 rotation;  // Euler degrees
+    Vector3 rotation; // Euler degrees
     Vector3 scale = Vector3::One();
-    std::string path;  // "Parent/Child" below the model node (filled by the parser)
+    std::string path; // "Parent/Child" below the model node (filled by the parser)
 
     Quaternion Rotation() const { return Quaternion::Euler(rotation); }
     Matrix4x4 LocalMatrix() const { return Matrix4x4::TRS(position, Rotation(), scale); }
@@ -63,9 +63,9 @@ struct ModelPart {
     float taper = 0.5f;
     int segments = 10;
     Vector3 position;
-    Vector3 rotation;  // Euler degrees
+    Vector3 rotation; // Euler degrees
     Color color = Color::White();
-    Mesh mesh;  // for PartShape::Mesh, in part space
+    Mesh mesh; // for PartShape::Mesh, in part space
 };
 
 struct ModelAsset {
@@ -87,7 +87,7 @@ bool ParseModel(std::string_view file, std::string_view json, ModelAsset& out, s
 std::string WriteModel(const ModelAsset& model);
 
 struct ModelMesh {
-    Mesh mesh;        // skinned: joints[] index ModelAsset::joints
+    Mesh mesh; // skinned: joints[] index ModelAsset::joints
     int material = 0; // index into ModelAsset::materials
 };
 std::vector<ModelMesh> BuildModelMeshes(const ModelAsset& model);

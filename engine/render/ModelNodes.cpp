@@ -12,13 +12,16 @@ ModelInstantiator& Instantiator()
 }
 } // namespace
 
-void SetModelInstantiator(ModelInstantiator instantiator) { Instantiator() = std::move(instantiator); }
+void SetModelInstantiator(ModelInstantiator instantiator)
+{
+    Instantiator() = std::move(instantiator);
+}
 
 Node* BuildModelNodes(const ModelAsset& model, Node* parent)
 {
     World& world = TheWorld();
     Node* root = world.CreateNode(model.name, parent);
-    root->SetLocalPosition(Vector3{});
+    root->SetLocalPosition(Vector3 {});
     std::vector<Node*> joints(model.joints.size(), nullptr);
     for (std::size_t i = 0; i < model.joints.size(); ++i) {
         const ModelJoint& j = model.joints[i];
@@ -37,7 +40,7 @@ Node* InstantiateModel(const ModelAsset& model, Node* parent)
 {
     Node* node = Instantiator() ? Instantiator()(model, parent) : BuildModelNodes(model, parent);
     if (node)
-        node->SetLocalPosition(Vector3{});
+        node->SetLocalPosition(Vector3 {});
     return node;
 }
 

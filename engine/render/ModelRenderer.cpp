@@ -1,13 +1,13 @@
 #include "engine/render/ModelRenderer.h"
 
-#include "engine/render/Animator.h"
 #include "engine/core/LoadReport.h"
 #include "engine/core/Log.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
-#include "engine/render/RenderRegistration.h"
 #include "engine/core/World.h"
+#include "engine/render/Animator.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderRegistration.h"
 
 #include <cassert>
 #include <map>
@@ -28,7 +28,7 @@ std::shared_ptr<const MeshList> BuildMeshes(const ModelAsset& model)
     for (ModelMesh& m : BuildModelMeshes(model)) {
         auto mesh = std::make_shared<Mesh>(std::move(m.mesh));
         mesh->name = model.name + "#" + std::to_string(m.material);
-        out->push_back({std::move(mesh), m.material});
+        out->push_back({ std::move(mesh), m.material });
     }
     return out;
 }
@@ -62,12 +62,12 @@ void AddModel(Node& modelNode, const ModelAsset& model, const MeshList& meshes, 
         if (m.material >= 0 && m.material < static_cast<int>(model.materials.size()))
             material = model.materials[static_cast<size_t>(m.material)];
         if (!ResolveTexture(material))
-            LogError("model '" + model.name + "': material '" + material.name + "': unknown texture '" +
-                     material.textureName + "'");
+            LogError("model '" + model.name + "': material '" + material.name + "': unknown texture '"
+                + material.textureName + "'");
         auto* r = modelNode.AddComponent<MeshRenderer>();
         r->castShadow = castShadow;
         r->SetMesh(m.mesh);
-        r->SetMaterials({std::move(material)});
+        r->SetMaterials({ std::move(material) });
         r->SetBones(bones);
     }
 
@@ -75,8 +75,8 @@ void AddModel(Node& modelNode, const ModelAsset& model, const MeshList& meshes, 
         return;
     if (auto* a = modelNode.GetComponent<Animator>()) {
         if (a->HasController()) {
-            LogWarning("node '" + modelNode.GetPath() + "': its Animator woke before the model '" + model.name +
-                       "' was built and does not move the joints; list ModelRenderer first");
+            LogWarning("node '" + modelNode.GetPath() + "': its Animator woke before the model '" + model.name
+                + "' was built and does not move the joints; list ModelRenderer first");
             return;
         }
         if (a->controller.empty())
@@ -109,12 +109,15 @@ Node* Attach(std::shared_ptr<Node> tree, Node* parent)
         assert(world.ActiveScene() && "no active scene for a model root");
         world.AttachRoot(*world.ActiveScene(), std::move(tree));
     }
-    raw->SetLocalPosition(Vector3{});
+    raw->SetLocalPosition(Vector3 {});
     return raw;
 }
 } // namespace
 
-void SetModelProvider(ModelProvider provider) { ModelHook() = std::move(provider); }
+void SetModelProvider(ModelProvider provider)
+{
+    ModelHook() = std::move(provider);
+}
 
 std::shared_ptr<const ModelAsset> FindModel(const std::string& name)
 {
@@ -136,7 +139,7 @@ std::shared_ptr<const MeshList> GetModelMeshes(const std::shared_ptr<const Model
         return it->second.meshes;
     std::erase_if(cache, [](const auto& e) { return e.second.asset.expired(); });
     auto meshes = BuildMeshes(*model);
-    cache[model.get()] = {model, meshes};
+    cache[model.get()] = { model, meshes };
     return meshes;
 }
 

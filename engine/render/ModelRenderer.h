@@ -53,7 +53,7 @@ std::shared_ptr<Node> BuildModelTree(const std::shared_ptr<const ModelAsset>& mo
 
 class ModelRenderer : public Component {
 public:
-    std::string model;      // "model": asset name
+    std::string model; // "model": asset name
     bool castShadow = true; // "castShadow": for the renderers it makes
 
     // Whether the joints and renderers exist (also true on a copy of a built one).

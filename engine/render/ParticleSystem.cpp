@@ -1,11 +1,11 @@
 #include "engine/render/ParticleSystem.h"
 
 #include "engine/core/Log.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/core/Node.h"
 #include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
+#include "engine/render/MeshRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +47,10 @@ void ParticleSystem::Register()
 
 // Deferred to the frame's LateUpdate, so that fields set right after
 // AddComponent (which wakes the component at once) still count.
-void ParticleSystem::OnEnable() { playPending = true; }
+void ParticleSystem::OnEnable()
+{
+    playPending = true;
+}
 
 void ParticleSystem::Play()
 {
@@ -56,8 +59,8 @@ void ParticleSystem::Play()
         if (!textureData)
             LogError("node '" + GetNode()->GetPath() + "': ParticleSystem.texture: unknown texture '" + texture + "'");
     }
-    std::uint32_t s = seed != 0 ? static_cast<std::uint32_t>(seed)
-                                : static_cast<std::uint32_t>(Random::Engine()() & 0xffffffffu);
+    std::uint32_t s
+        = seed != 0 ? static_cast<std::uint32_t>(seed) : static_cast<std::uint32_t>(Random::Engine()() & 0xffffffffu);
     rng.seed(s);
     playPending = false;
     playing = true;
@@ -73,7 +76,10 @@ void ParticleSystem::Stop()
     emitting = false;
 }
 
-void ParticleSystem::Clear() { particles.clear(); }
+void ParticleSystem::Clear()
+{
+    particles.clear();
+}
 
 float ParticleSystem::Draw(float lo, float hi)
 {
@@ -89,27 +95,27 @@ void ParticleSystem::Emit(int count)
         return;
     Node* n = GetNode();
     Quaternion rot = worldSpace ? n->GetRotation() : Quaternion::Identity();
-    Vector3 origin = worldSpace ? n->GetPosition() : Vector3{};
+    Vector3 origin = worldSpace ? n->GetPosition() : Vector3 {};
     float cosCone = std::cos(Clamp(coneAngle, 0, 180) * Deg2Rad);
     for (int i = 0; i < count; ++i) {
         Particle p;
         float cosT = Draw(cosCone, 1);
         float sinT = std::sqrt(std::max(0.0f, 1 - cosT * cosT));
         float phi = Draw(0, 2 * Pi);
-        Vector3 dir = rot * Vector3{sinT * std::cos(phi), cosT, sinT * std::sin(phi)};
-        Vector3 offset{};
+        Vector3 dir = rot * Vector3 { sinT * std::cos(phi), cosT, sinT * std::sin(phi) };
+        Vector3 offset {};
         if (radius > 0) {
             float z = Draw(-1, 1), a = Draw(0, 2 * Pi), r = std::sqrt(std::max(0.0f, 1 - z * z));
-            offset = Vector3{r * std::cos(a), z, r * std::sin(a)} * (radius * std::cbrt(Draw(0, 1)));
+            offset = Vector3 { r * std::cos(a), z, r * std::sin(a) } * (radius * std::cbrt(Draw(0, 1)));
         }
         p.position = origin + offset;
         p.velocity = dir * Draw(speedMin, speedMax);
         p.lifetime = std::max(1e-4f, Draw(lifetimeMin, lifetimeMax));
         p.size = Draw(sizeMin, sizeMax);
-        p.color = {Draw(std::min(colorMin.r, colorMax.r), std::max(colorMin.r, colorMax.r)),
+        p.color = { Draw(std::min(colorMin.r, colorMax.r), std::max(colorMin.r, colorMax.r)),
             Draw(std::min(colorMin.g, colorMax.g), std::max(colorMin.g, colorMax.g)),
             Draw(std::min(colorMin.b, colorMax.b), std::max(colorMin.b, colorMax.b)),
-            Draw(std::min(colorMin.a, colorMax.a), std::max(colorMin.a, colorMax.a))};
+            Draw(std::min(colorMin.a, colorMax.a), std::max(colorMin.a, colorMax.a)) };
         p.rotation = Draw(0, 360);
         p.rotationSpeed = Draw(-rotationSpeedMax, rotationSpeedMax);
         particles.push_back(p);
@@ -191,7 +197,7 @@ void ParticleSystem::AppendTo(DrawList& list) const
         float t = Clamp01(p.age / p.lifetime);
         float size = p.size * Lerp(1.0f, sizeOverLife, t);
         Vector3 center = worldSpace ? p.position : n->TransformPoint(p.position);
-        list.AddBillboard(center, {size, size}, ColorAt(p), textureData.get(), blend, p.rotation);
+        list.AddBillboard(center, { size, size }, ColorAt(p), textureData.get(), blend, p.rotation);
     }
 }
 

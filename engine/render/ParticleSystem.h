@@ -39,12 +39,12 @@ class ParticleSystem : public Component {
 public:
     // Emission.
     int burstCount = 30;
-    float rate = 0;       // particles per second while emitting
-    float duration = 1;   // seconds of emission
+    float rate = 0; // particles per second while emitting
+    float duration = 1; // seconds of emission
     bool loop = false;
     bool playOnAwake = true; // plays in the first frame after each enable
     int maxParticles = 1000;
-    int seed = 0;         // 0: a new seed from engine::Random at each Play
+    int seed = 0; // 0: a new seed from engine::Random at each Play
     // Start values, drawn uniformly in each range.
     float lifetimeMin = 1, lifetimeMax = 1;
     float speedMin = 5, speedMax = 5;
@@ -54,13 +54,13 @@ public:
     // Shape and motion.
     float radius = 0;
     float coneAngle = 25;
-    Vector3 gravity{0, 0, 0};
+    Vector3 gravity { 0, 0, 0 };
     float drag = 0;
     bool worldSpace = true; // false: particles move with the node
     // Look.
     std::vector<Color> colorOverLife; // empty: start colour throughout
     float sizeOverLife = 1;
-    std::string texture;              // texture asset name ("" = plain quad)
+    std::string texture; // texture asset name ("" = plain quad)
     bool additive = false;
 
     // Starts (or restarts) emission with a new burst; keeps live particles.
@@ -79,7 +79,7 @@ public:
     void AppendTo(DrawList& list) const;
 
     struct Particle {
-        Vector3 position;  // world or node space (worldSpace)
+        Vector3 position; // world or node space (worldSpace)
         Vector3 velocity;
         float age = 0, lifetime = 1;
         float size = 0.2f;
@@ -101,8 +101,8 @@ private:
     std::mt19937 rng;
     bool playing = false, emitting = false;
     bool playPending = false; // enabled with playOnAwake: play at the next LateUpdate
-    float emitTime = 0;    // seconds into the current emission cycle
-    int emitted = 0;       // particles `rate` gave in the current cycle
+    float emitTime = 0; // seconds into the current emission cycle
+    int emitted = 0; // particles `rate` gave in the current cycle
     std::shared_ptr<const Image> textureData;
 };
 

@@ -1,17 +1,19 @@
 #include "engine/render/Render.h"
 
-#include <cassert>
-
 #include "engine/render/RenderJson.h"
+
+#include <cassert>
 
 namespace engine {
 
-std::uint64_t NewRenderResourceId() {
-    static std::atomic<std::uint64_t> next{1};
+std::uint64_t NewRenderResourceId()
+{
+    static std::atomic<std::uint64_t> next { 1 };
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-Image::Image(int w, int h, Color fill) {
+Image::Image(int w, int h, Color fill)
+{
     Resize(w, h);
     std::uint32_t packed = fill.ToRgba8();
     for (std::size_t i = 0; i < pixels.size(); i += 4) {
@@ -23,8 +25,15 @@ Image::Image(int w, int h, Color fill) {
 }
 
 // Copies are new resources; moves keep the id (the source is left empty with a fresh one).
-Image::Image(const Image& o) : smooth(o.smooth), width(o.width), height(o.height), pixels(o.pixels) {}
-Image& Image::operator=(const Image& o) {
+Image::Image(const Image& o)
+    : smooth(o.smooth)
+    , width(o.width)
+    , height(o.height)
+    , pixels(o.pixels)
+{
+}
+Image& Image::operator=(const Image& o)
+{
     if (this != &o) {
         width = o.width;
         height = o.height;
@@ -35,12 +44,19 @@ Image& Image::operator=(const Image& o) {
     return *this;
 }
 Image::Image(Image&& o) noexcept
-    : smooth(o.smooth), width(o.width), height(o.height), pixels(std::move(o.pixels)), id(o.id), revision(o.revision) {
+    : smooth(o.smooth)
+    , width(o.width)
+    , height(o.height)
+    , pixels(std::move(o.pixels))
+    , id(o.id)
+    , revision(o.revision)
+{
     o.width = o.height = 0;
     o.pixels.clear();
     o.id = NewRenderResourceId();
 }
-Image& Image::operator=(Image&& o) noexcept {
+Image& Image::operator=(Image&& o) noexcept
+{
     if (this != &o) {
         width = o.width;
         height = o.height;
@@ -53,7 +69,8 @@ Image& Image::operator=(Image&& o) noexcept {
     return *this;
 }
 
-void Image::Resize(int w, int h) {
+void Image::Resize(int w, int h)
+{
     assert(w >= 0 && h >= 0);
     width = w;
     height = h;
@@ -61,13 +78,15 @@ void Image::Resize(int w, int h) {
     ++revision;
 }
 
-Color Image::GetPixel(int x, int y) const {
+Color Image::GetPixel(int x, int y) const
+{
     assert(x >= 0 && y >= 0 && x < width && y < height);
     const std::uint8_t* p = &pixels[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
-    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+    return { p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f };
 }
 
-void Image::SetPixel(int x, int y, Color c) {
+void Image::SetPixel(int x, int y, Color c)
+{
     assert(x >= 0 && y >= 0 && x < width && y < height);
     std::uint32_t packed = c.ToRgba8();
     std::uint8_t* p = &pixels[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
@@ -77,29 +96,40 @@ void Image::SetPixel(int x, int y, Color c) {
     p[3] = std::uint8_t(packed >> 24);
 }
 
-const char* ShaderKindName(ShaderKind kind) {
+const char* ShaderKindName(ShaderKind kind)
+{
     switch (kind) {
-    case ShaderKind::Lit: return "lit";
-    case ShaderKind::Unlit: return "unlit";
-    case ShaderKind::Ui: return "ui";
-    case ShaderKind::AdditiveFlash: return "additive";
+    case ShaderKind::Lit:
+        return "lit";
+    case ShaderKind::Unlit:
+        return "unlit";
+    case ShaderKind::Ui:
+        return "ui";
+    case ShaderKind::AdditiveFlash:
+        return "additive";
     }
     return "lit";
 }
 
-bool ParseMaterial(std::string_view file, std::string_view text, Material& out, std::string& error) {
+bool ParseMaterial(std::string_view file, std::string_view text, Material& out, std::string& error)
+{
     using namespace renderjson;
     return CatchAssetErrors(file, error, [&] {
         nlohmann::json j = ParseText(text);
-        ExpectObject(j, "", {"name", "shader", "color", "texture", "transparent", "doubleSided"});
+        ExpectObject(j, "", { "name", "shader", "color", "texture", "transparent", "doubleSided" });
         Material m;
         m.name = OptString(j, "name", std::string(file), "");
         std::string shader = OptString(j, "shader", "lit", "");
-        if (shader == "lit") m.shader = ShaderKind::Lit;
-        else if (shader == "unlit") m.shader = ShaderKind::Unlit;
-        else if (shader == "ui") m.shader = ShaderKind::Ui;
-        else if (shader == "additive") m.shader = ShaderKind::AdditiveFlash;
-        else Fail("shader", "unknown shader \"" + shader + "\" (lit, unlit, ui, additive)");
+        if (shader == "lit")
+            m.shader = ShaderKind::Lit;
+        else if (shader == "unlit")
+            m.shader = ShaderKind::Unlit;
+        else if (shader == "ui")
+            m.shader = ShaderKind::Ui;
+        else if (shader == "additive")
+            m.shader = ShaderKind::AdditiveFlash;
+        else
+            Fail("shader", "unknown shader \"" + shader + "\" (lit, unlit, ui, additive)");
         m.color = OptColor(j, "color", Color::White(), "");
         m.textureName = OptString(j, "texture", "", "");
         m.transparent = OptBool(j, "transparent", false, "");
@@ -108,21 +138,33 @@ bool ParseMaterial(std::string_view file, std::string_view text, Material& out, 
     });
 }
 
-void UiCanvas::AddImage(const Image* image, Vector2 pos, Color color, float scale, int clipHandle) {
-    if (!image || image->Empty()) return;
+void UiCanvas::AddImage(const Image* image, Vector2 pos, Color color, float scale, int clipHandle)
+{
+    if (!image || image->Empty())
+        return;
     UiQuad q;
-    q.rect = {pos.x, pos.y, float(image->Width()) * scale, float(image->Height()) * scale};
+    q.rect = { pos.x, pos.y, float(image->Width()) * scale, float(image->Height()) * scale };
     q.texture = image;
     q.color = color;
     q.clip = clipHandle;
     quads.push_back(q);
 }
 
-Vector3 CameraData::Position() const { return view.Inverse().GetPosition(); }
-Vector3 CameraData::Right() const { return Normalize(Vector3{view.m[0], view.m[4], view.m[8]}); }
-Vector3 CameraData::Up() const { return Normalize(Vector3{view.m[1], view.m[5], view.m[9]}); }
+Vector3 CameraData::Position() const
+{
+    return view.Inverse().GetPosition();
+}
+Vector3 CameraData::Right() const
+{
+    return Normalize(Vector3 { view.m[0], view.m[4], view.m[8] });
+}
+Vector3 CameraData::Up() const
+{
+    return Normalize(Vector3 { view.m[1], view.m[5], view.m[9] });
+}
 
-void DrawList::Clear() {
+void DrawList::Clear()
+{
     items.clear();
     effects.clear();
     for (std::size_t i = 0; i < canvasCount; ++i) {
@@ -132,7 +174,8 @@ void DrawList::Clear() {
     canvasCount = 0;
 }
 
-DrawItem3D& DrawList::AddItem(const Mesh* mesh, const Material* material, const Matrix4x4& world) {
+DrawItem3D& DrawList::AddItem(const Mesh* mesh, const Material* material, const Matrix4x4& world)
+{
     DrawItem3D& it = items.emplace_back();
     it.mesh = mesh;
     it.materials[0] = material;
@@ -141,8 +184,9 @@ DrawItem3D& DrawList::AddItem(const Mesh* mesh, const Material* material, const 
     return it;
 }
 
-void DrawList::AddBillboard(Vector3 center, Vector2 size, Color color, const Image* texture, BlendMode blend,
-                            float rotationDeg) {
+void DrawList::AddBillboard(
+    Vector3 center, Vector2 size, Color color, const Image* texture, BlendMode blend, float rotationDeg)
+{
     Vector3 right = camera.Right(), up = camera.Up();
     if (rotationDeg != 0) {
         Quaternion q = Quaternion::AngleAxis(rotationDeg, Cross(right, up));
@@ -160,8 +204,10 @@ void DrawList::AddBillboard(Vector3 center, Vector2 size, Color color, const Ima
     q.blend = blend;
 }
 
-UiCanvas& DrawList::AddCanvas() {
-    if (canvasCount == canvases.size()) canvases.emplace_back();
+UiCanvas& DrawList::AddCanvas()
+{
+    if (canvasCount == canvases.size())
+        canvases.emplace_back();
     return canvases[canvasCount++];
 }
 

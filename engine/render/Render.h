@@ -12,6 +12,8 @@
 //      submission order with an optional clip rect.
 // Pointers in a DrawList (meshes, materials, images, skin matrices) are
 // borrowed: they must stay valid until the renderer's Render() returns.
+#include "engine/core/Math.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -19,8 +21,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/core/Math.h"
 
 namespace engine {
 
@@ -69,10 +69,10 @@ private:
 };
 
 enum class ShaderKind {
-    Lit,            // directional light + ambient, colour * texture * vertex colour
-    Unlit,          // colour * texture * vertex colour
-    Ui,             // 2D, alpha blended
-    AdditiveFlash,  // drawn over the previous pass, adds colour * colour.a
+    Lit, // directional light + ambient, colour * texture * vertex colour
+    Unlit, // colour * texture * vertex colour
+    Ui, // 2D, alpha blended
+    AdditiveFlash, // drawn over the previous pass, adds colour * colour.a
 };
 
 // A material is a plain value: copying one gives an independent instance, so
@@ -123,7 +123,7 @@ enum class BlendMode { Alpha, Additive };
 // A world-space quad; corners in order top-left, top-right, bottom-right, bottom-left.
 struct WorldQuad {
     Vector3 corners[4];
-    Vector2 uv0{0, 0}, uv1{1, 1};  // uv of top-left and bottom-right
+    Vector2 uv0 { 0, 0 }, uv1 { 1, 1 }; // uv of top-left and bottom-right
     Color color = Color::White();
     const Image* texture = nullptr;
     BlendMode blend = BlendMode::Alpha;
@@ -136,7 +136,7 @@ struct WorldQuad {
 // (absolute pixels).
 struct UiQuad {
     Rect rect;
-    Vector2 uv0{0, 0}, uv1{1, 1};
+    Vector2 uv0 { 0, 0 }, uv1 { 1, 1 };
     Color color = Color::White();
     const Image* texture = nullptr;
     // Greyscale (the "UIGray" look) when true.
@@ -146,7 +146,8 @@ struct UiQuad {
     // Index into UiCanvas::clips + 1; 0 = no clip.
     int clip = 0;
 
-    static UiQuad Make(Rect r, Color c, const Image* tex = nullptr, int clipHandle = 0) {
+    static UiQuad Make(Rect r, Color c, const Image* tex = nullptr, int clipHandle = 0)
+    {
         UiQuad q;
         q.rect = r;
         q.color = c;
@@ -163,25 +164,26 @@ struct UiCanvas {
     // with its bottom-left corner at `pos`, scaled by `scale`.
     void AddImage(const Image* image, Vector2 pos, Color color = Color::White(), float scale = 1.0f, int clip = 0);
     // Registers a clip rectangle and returns its handle for UiQuad::clip.
-    int AddClip(Rect r) {
+    int AddClip(Rect r)
+    {
         clips.push_back(r);
         return int(clips.size());
     }
 };
 
 struct CameraData {
-    Matrix4x4 view;        // world -> view
-    Matrix4x4 projection;  // view -> clip
-    Color clearColor{0.45f, 0.62f, 0.80f, 1};
+    Matrix4x4 view; // world -> view
+    Matrix4x4 projection; // view -> clip
+    Color clearColor { 0.45f, 0.62f, 0.80f, 1 };
     // Direction the light travels (towards the ground), world space.
     // The default sun shines from behind a camera placed at -z looking at +z.
-    Vector3 lightDirection = Normalize(Vector3{-0.45f, -1.0f, 0.6f});
-    Color lightColor{0.82f, 0.79f, 0.72f, 1};
-    Color ambientColor{0.5f, 0.53f, 0.6f, 1};
+    Vector3 lightDirection = Normalize(Vector3 { -0.45f, -1.0f, 0.6f });
+    Color lightColor { 0.82f, 0.79f, 0.72f, 1 };
+    Color ambientColor { 0.5f, 0.53f, 0.6f, 1 };
     // Planar shadows of castShadow items on the plane y = shadowPlaneY,
     // blended with this colour (alpha 0 turns them off).
     float shadowPlaneY = 0;
-    Color shadowColor{0.05f, 0.07f, 0.12f, 0.32f};
+    Color shadowColor { 0.05f, 0.07f, 0.12f, 0.32f };
     // Camera position and axes in world space (billboards).
     Vector3 Position() const;
     Vector3 Right() const;
@@ -199,11 +201,11 @@ public:
     DrawItem3D& AddItem(const Mesh* mesh, const Material* material, const Matrix4x4& world);
     // Camera-facing quad centred at `center`, `size` in world units.
     void AddBillboard(Vector3 center, Vector2 size, Color color, const Image* texture = nullptr,
-                      BlendMode blend = BlendMode::Alpha, float rotationDeg = 0);
+        BlendMode blend = BlendMode::Alpha, float rotationDeg = 0);
     // Appends a canvas (drawn over the earlier ones); storage is reused
     // between frames. The reference stays valid until the next AddCanvas.
     UiCanvas& AddCanvas();
-    std::span<const UiCanvas> Canvases() const { return {canvases.data(), canvasCount}; }
+    std::span<const UiCanvas> Canvases() const { return { canvases.data(), canvasCount }; }
 
 private:
     std::vector<UiCanvas> canvases;
@@ -218,8 +220,9 @@ public:
     virtual ~FontRasteriser() = default;
     // Registers a font under `fontName` at a pixel size. Returns false and sets
     // `error` when the bytes are not a usable font.
-    virtual bool LoadFont(const std::string& fontName, std::shared_ptr<const std::string> bytes, int pixelSize,
-                          std::string& error) = 0;
+    virtual bool LoadFont(
+        const std::string& fontName, std::shared_ptr<const std::string> bytes, int pixelSize, std::string& error)
+        = 0;
     // Renders one line (UTF-8) into `out` (resized to fit; empty text gives an
     // empty image). Returns false for an unknown font.
     virtual bool Render(const std::string& fontName, std::string_view text, Color color, Image& out) = 0;

@@ -2,13 +2,12 @@
 // JSON readers for the render asset formats (materials, models, clips,
 // controllers). Each reader throws AssetError with the field path; the public
 // Parse* functions catch it and prefix the file name.
-#include <stdexcept>
-#include <string>
-
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Error.h"
 #include "engine/core/Math.h"
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
 
 namespace engine::renderjson {
 
@@ -17,7 +16,8 @@ struct AssetError : engine::Error {
     using engine::Error::Error;
 };
 
-[[noreturn]] inline void Fail(const std::string& field, const std::string& problem) {
+[[noreturn]] inline void Fail(const std::string& field, const std::string& problem)
+{
     throw AssetError(field + ": " + problem);
 }
 

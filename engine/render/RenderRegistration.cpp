@@ -1,9 +1,9 @@
 #include "engine/render/RenderRegistration.h"
+
 #include "engine/core/Reflection.h"
 #include "engine/render/Engine.h"
-
-#include "engine/render/ModelNodes.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelNodes.h"
 #include "engine/render/ModelRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SceneLight.h"

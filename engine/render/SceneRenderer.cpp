@@ -1,12 +1,12 @@
 #include "engine/render/SceneRenderer.h"
 
 #include "engine/core/Camera.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/core/Node.h"
+#include "engine/core/World.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SceneLight.h"
 #include "engine/render/TrailRenderer.h"
-#include "engine/core/World.h"
 
 #include <utility>
 #include <vector>
@@ -49,7 +49,7 @@ void Walk(const Node& node, DrawList& list, bool& lit)
 
 void SceneRenderer::FillCamera(DrawList& list)
 {
-    list.camera = CameraData{};
+    list.camera = CameraData {};
     if (Camera* cam = Camera::main()) {
         list.camera.view = cam->ViewMatrix();
         list.camera.projection = cam->ProjectionMatrix();
@@ -74,7 +74,7 @@ void SceneRenderer::Build(World& world, DrawList& list)
 int SceneRenderer::AddCollector(Collector collector)
 {
     static int next = 1;
-    Collectors().push_back({next, std::move(collector)});
+    Collectors().push_back({ next, std::move(collector) });
     return next++;
 }
 

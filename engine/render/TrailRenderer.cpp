@@ -1,10 +1,10 @@
 #include "engine/render/TrailRenderer.h"
 
 #include "engine/core/Log.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
+#include "engine/render/MeshRenderer.h"
 
 #include <algorithm>
 
@@ -34,7 +34,10 @@ void TrailRenderer::Awake()
     }
 }
 
-void TrailRenderer::Clear() { points.clear(); }
+void TrailRenderer::Clear()
+{
+    points.clear();
+}
 
 void TrailRenderer::Advance(float dt)
 {
@@ -45,10 +48,13 @@ void TrailRenderer::Advance(float dt)
         return;
     Vector3 here = GetNode()->GetPosition();
     if (points.empty() || Distance(points.back().position, here) >= minVertexDistance)
-        points.push_back({here, 0});
+        points.push_back({ here, 0 });
 }
 
-void TrailRenderer::LateUpdate() { Advance(Time::deltaTime); }
+void TrailRenderer::LateUpdate()
+{
+    Advance(Time::deltaTime);
+}
 
 void TrailRenderer::AppendTo(DrawList& list) const
 {
@@ -59,7 +65,7 @@ void TrailRenderer::AppendTo(DrawList& list) const
     v.assign(points.begin(), points.end());
     Vector3 head = GetNode()->GetPosition();
     if (Distance(v.back().position, head) > 1e-5f)
-        v.push_back({head, 0});
+        v.push_back({ head, 0 });
     if (v.size() < 2)
         return;
     Vector3 eye = list.camera.Position();
@@ -84,8 +90,8 @@ void TrailRenderer::AppendTo(DrawList& list) const
         float mid = Clamp01((v[a].age + v[b].age) * 0.5f / time);
         q.color = Lerp(startColor, endColor, mid);
         float u0 = static_cast<float>(v.size() - 1 - a) * uvStep;
-        q.uv0 = {u0, 0};
-        q.uv1 = {u0 + uvStep, 1};
+        q.uv0 = { u0, 0 };
+        q.uv1 = { u0 + uvStep, 1 };
         q.texture = textureData.get();
         q.blend = blend;
     }

@@ -22,13 +22,13 @@ namespace engine {
 
 class TrailRenderer : public Component {
 public:
-    float time = 0.5f;           // seconds a point lives
+    float time = 0.5f; // seconds a point lives
     float startWidth = 0.3f, endWidth = 0;
     Color startColor = Color::White();
-    Color endColor{1, 1, 1, 0};
+    Color endColor { 1, 1, 1, 0 };
     float minVertexDistance = 0.1f;
-    bool emitting = true;        // false: records nothing, old points still age
-    std::string texture;         // texture asset name ("" = plain)
+    bool emitting = true; // false: records nothing, old points still age
+    std::string texture; // texture asset name ("" = plain)
     bool additive = false;
 
     void Clear();

@@ -1,17 +1,21 @@
 #include "engine/sdl/SdlAudio.h"
 
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <algorithm>
 #include <cmath>
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 namespace engine {
 
-SdlAudioBackend::~SdlAudioBackend() { Close(); }
+SdlAudioBackend::~SdlAudioBackend()
+{
+    Close();
+}
 
-bool SdlAudioBackend::Open(std::string& error) {
-    if (open) return true;
+bool SdlAudioBackend::Open(std::string& error)
+{
+    if (open)
+        return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("SDL audio init failed: ") + SDL_GetError();
         return false;
@@ -42,26 +46,35 @@ bool SdlAudioBackend::Open(std::string& error) {
     GroupEffectChannels();
     open = true;
     SetVolume(master);
-    if (muted) Mix_Pause(-1);
+    if (muted)
+        Mix_Pause(-1);
     return true;
 }
 
-void SdlAudioBackend::GroupEffectChannels() { Mix_GroupChannels(MusicChannels, channels - 1, 1); }
+void SdlAudioBackend::GroupEffectChannels()
+{
+    Mix_GroupChannels(MusicChannels, channels - 1, 1);
+}
 
-void SdlAudioBackend::Close() {
-    if (!open) return;
+void SdlAudioBackend::Close()
+{
+    if (!open)
+        return;
     music.clear();
     Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
-    for (auto& [name, c] : chunks) Mix_FreeChunk(c.chunk);
+    for (auto& [name, c] : chunks)
+        Mix_FreeChunk(c.chunk);
     chunks.clear();
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit();
     open = false;
 }
 
-Mix_Chunk* SdlAudioBackend::Decode(const AudioClip& clip, std::string& error) {
+Mix_Chunk* SdlAudioBackend::Decode(const AudioClip& clip, std::string& error)
+{
     if (!clip.bytes || clip.bytes->empty()) {
         error = "audio clip \"" + clip.name + "\" has no data";
         return nullptr;
@@ -70,7 +83,8 @@ Mix_Chunk* SdlAudioBackend::Decode(const AudioClip& clip, std::string& error) {
     if (it != chunks.end() && it->second.bytes != clip.bytes && *it->second.bytes != *clip.bytes) {
         // Same name, new bytes: let go of the old sound once nothing plays it.
         for (int ch = 0; ch < channels; ++ch)
-            if (Mix_GetChunk(ch) == it->second.chunk) Mix_HaltChannel(ch);
+            if (Mix_GetChunk(ch) == it->second.chunk)
+                Mix_HaltChannel(ch);
         Mix_FreeChunk(it->second.chunk);
         chunks.erase(it);
         it = chunks.end();
@@ -82,18 +96,20 @@ Mix_Chunk* SdlAudioBackend::Decode(const AudioClip& clip, std::string& error) {
             error = "audio clip \"" + clip.name + "\" cannot be decoded: " + Mix_GetError();
             return nullptr;
         }
-        it = chunks.emplace(clip.name, Cached{clip.bytes, chunk}).first;
+        it = chunks.emplace(clip.name, Cached { clip.bytes, chunk }).first;
     }
     return it->second.chunk;
 }
 
-bool SdlAudioBackend::PlayOneShot(const AudioClip& clip, float volume, std::string& error) {
+bool SdlAudioBackend::PlayOneShot(const AudioClip& clip, float volume, std::string& error)
+{
     if (!open) {
         error = "audio device is not open";
         return false;
     }
     Mix_Chunk* chunk = Decode(clip, error);
-    if (!chunk) return false;
+    if (!chunk)
+        return false;
     int ch = Mix_PlayChannel(-1, chunk, 0);
     if (ch < 0 && channels < MaxChannels) {
         channels = Mix_AllocateChannels(std::min(MaxChannels, channels * 2));
@@ -116,7 +132,8 @@ bool SdlAudioBackend::PlayOneShot(const AudioClip& clip, float volume, std::stri
     return true;
 }
 
-bool SdlAudioBackend::PlayMusic(const AudioClip& clip, float volume, float fadeSeconds, std::string& error) {
+bool SdlAudioBackend::PlayMusic(const AudioClip& clip, float volume, float fadeSeconds, std::string& error)
+{
     if (!open) {
         error = "audio device is not open";
         return false;
@@ -129,11 +146,14 @@ bool SdlAudioBackend::PlayMusic(const AudioClip& clip, float volume, float fadeS
         return true;
     }
     Mix_Chunk* chunk = Decode(clip, error);
-    if (!chunk) return false;
+    if (!chunk)
+        return false;
     int next = 1 - musicChannel;
     if (Mix_Playing(musicChannel)) {
-        if (ms > 0) Mix_FadeOutChannel(musicChannel, ms);
-        else Mix_HaltChannel(musicChannel);
+        if (ms > 0)
+            Mix_FadeOutChannel(musicChannel, ms);
+        else
+            Mix_HaltChannel(musicChannel);
     }
     Mix_HaltChannel(next);
     Mix_Volume(next, vol);
@@ -146,45 +166,65 @@ bool SdlAudioBackend::PlayMusic(const AudioClip& clip, float volume, float fadeS
     return true;
 }
 
-void SdlAudioBackend::StopMusic(float fadeSeconds) {
+void SdlAudioBackend::StopMusic(float fadeSeconds)
+{
     music.clear();
-    if (!open) return;
+    if (!open)
+        return;
     int ms = std::isfinite(fadeSeconds) ? std::max(0, int(std::lround(fadeSeconds * 1000))) : 0;
     for (int ch = 0; ch < MusicChannels; ++ch) {
-        if (!Mix_Playing(ch)) continue;
-        if (ms > 0) Mix_FadeOutChannel(ch, ms);
-        else Mix_HaltChannel(ch);
+        if (!Mix_Playing(ch))
+            continue;
+        if (ms > 0)
+            Mix_FadeOutChannel(ch, ms);
+        else
+            Mix_HaltChannel(ch);
     }
 }
 
-bool SdlAudioBackend::MusicPlaying() const {
+bool SdlAudioBackend::MusicPlaying() const
+{
     return open && (Mix_Playing(0) || Mix_Playing(1));
 }
 
-void SdlAudioBackend::StopAll() {
+void SdlAudioBackend::StopAll()
+{
     music.clear();
-    if (open) Mix_HaltChannel(-1);
+    if (open)
+        Mix_HaltChannel(-1);
 }
 
-void SdlAudioBackend::SetVolume(float volume) {
+void SdlAudioBackend::SetVolume(float volume)
+{
     master = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
-    if (open) Mix_MasterVolume(muted ? 0 : int(std::lround(master * MIX_MAX_VOLUME)));
+    if (open)
+        Mix_MasterVolume(muted ? 0 : int(std::lround(master * MIX_MAX_VOLUME)));
 }
 
-void SdlAudioBackend::SetMuted(bool on) {
-    if (on == muted) return;
+void SdlAudioBackend::SetMuted(bool on)
+{
+    if (on == muted)
+        return;
     muted = on;
     SetVolume(master);
-    if (!open) return;
-    if (muted) Mix_Pause(-1);
-    else Mix_Resume(-1);
+    if (!open)
+        return;
+    if (muted)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
 }
 
-float SdlAudioBackend::MixerVolume() const {
-    if (!open) return -1;
+float SdlAudioBackend::MixerVolume() const
+{
+    if (!open)
+        return -1;
     return float(Mix_MasterVolume(-1)) / float(MIX_MAX_VOLUME);
 }
 
-int SdlAudioBackend::PlayingCount() const { return open ? Mix_Playing(-1) : 0; }
+int SdlAudioBackend::PlayingCount() const
+{
+    return open ? Mix_Playing(-1) : 0;
+}
 
 } // namespace engine

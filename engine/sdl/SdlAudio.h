@@ -6,11 +6,11 @@
 // which the oldest playing one-shot is cut. The mix is float and passes a peak limiter (LimitPeaks)
 // before the device, so many sounds at once never clip. Music loops on two
 // reserved channels that cross-fade.
+#include "engine/core/Audio.h"
+
 #include <map>
 #include <memory>
 #include <string>
-
-#include "engine/core/Audio.h"
 
 struct Mix_Chunk;
 

@@ -1,22 +1,28 @@
 #include "engine/sdl/SdlText.h"
 
-#include <cstring>
-
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <cstring>
 
 namespace engine {
 
-SdlFontRasteriser::SdlFontRasteriser() { ready = TTF_Init() == 0; }
-
-SdlFontRasteriser::~SdlFontRasteriser() {
-    for (auto& [name, f] : fonts) TTF_CloseFont(f.font);
-    fonts.clear();
-    if (ready) TTF_Quit();
+SdlFontRasteriser::SdlFontRasteriser()
+{
+    ready = TTF_Init() == 0;
 }
 
-bool SdlFontRasteriser::LoadFont(const std::string& fontName, std::shared_ptr<const std::string> bytes, int pixelSize,
-                                 std::string& error) {
+SdlFontRasteriser::~SdlFontRasteriser()
+{
+    for (auto& [name, f] : fonts)
+        TTF_CloseFont(f.font);
+    fonts.clear();
+    if (ready)
+        TTF_Quit();
+}
+
+bool SdlFontRasteriser::LoadFont(
+    const std::string& fontName, std::shared_ptr<const std::string> bytes, int pixelSize, std::string& error)
+{
     if (!ready) {
         error = std::string("SDL_ttf is not available: ") + TTF_GetError();
         return false;
@@ -37,26 +43,32 @@ bool SdlFontRasteriser::LoadFont(const std::string& fontName, std::shared_ptr<co
     }
     TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
     auto it = fonts.find(fontName);
-    if (it != fonts.end()) TTF_CloseFont(it->second.font);
-    fonts[fontName] = Font{std::move(bytes), font};
+    if (it != fonts.end())
+        TTF_CloseFont(it->second.font);
+    fonts[fontName] = Font { std::move(bytes), font };
     return true;
 }
 
-bool SdlFontRasteriser::Render(const std::string& fontName, std::string_view text, Color color, Image& out) {
+bool SdlFontRasteriser::Render(const std::string& fontName, std::string_view text, Color color, Image& out)
+{
     auto it = fonts.find(fontName);
-    if (it == fonts.end()) return false;
+    if (it == fonts.end())
+        return false;
     if (text.empty()) {
         out.Resize(0, 0);
         return true;
     }
-    scratch.assign(text.data(), text.size());  // SDL_ttf wants a terminated string
-    SDL_Color white{255, 255, 255, 255};
+    scratch.assign(text.data(), text.size()); // SDL_ttf wants a terminated string
+    SDL_Color white { 255, 255, 255, 255 };
     SDL_Surface* s = TTF_RenderUTF8_Blended(it->second.font, scratch.c_str(), white);
-    if (!s) return false;
+    if (!s)
+        return false;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(s);
-    if (!rgba) return false;
-    if (out.Width() != rgba->w || out.Height() != rgba->h) out.Resize(rgba->w, rgba->h);
+    if (!rgba)
+        return false;
+    if (out.Width() != rgba->w || out.Height() != rgba->h)
+        out.Resize(rgba->w, rgba->h);
     std::uint32_t tint = color.ToRgba8();
     const unsigned tr = tint & 0xff, tg = (tint >> 8) & 0xff, tb = (tint >> 16) & 0xff, ta = tint >> 24;
     SDL_LockSurface(rgba);
@@ -77,15 +89,19 @@ bool SdlFontRasteriser::Render(const std::string& fontName, std::string_view tex
     return true;
 }
 
-bool SdlFontRasteriser::Measure(const std::string& fontName, std::string_view text, int& width, int& height) {
+bool SdlFontRasteriser::Measure(const std::string& fontName, std::string_view text, int& width, int& height)
+{
     auto it = fonts.find(fontName);
-    if (it == fonts.end()) return false;
+    if (it == fonts.end())
+        return false;
     scratch.assign(text.data(), text.size());
-    if (TTF_SizeUTF8(it->second.font, scratch.c_str(), &width, &height) != 0) return false;
+    if (TTF_SizeUTF8(it->second.font, scratch.c_str(), &width, &height) != 0)
+        return false;
     return true;
 }
 
-int SdlFontRasteriser::LineHeight(const std::string& fontName) const {
+int SdlFontRasteriser::LineHeight(const std::string& fontName) const
+{
     auto it = fonts.find(fontName);
     return it == fonts.end() ? 0 : TTF_FontLineSkip(it->second.font);
 }

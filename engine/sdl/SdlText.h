@@ -2,11 +2,11 @@
 // FontRasteriser on SDL2_ttf: anti-aliased UTF-8 lines into RGBA images.
 // Fonts are registered by name and pixel size; the font bytes stay owned
 // (shared) by the rasteriser while the font is open. Main thread only.
+#include "engine/render/Render.h"
+
 #include <map>
 #include <memory>
 #include <string>
-
-#include "engine/render/Render.h"
 
 struct _TTF_Font;
 
@@ -20,7 +20,7 @@ public:
     SdlFontRasteriser& operator=(const SdlFontRasteriser&) = delete;
 
     bool LoadFont(const std::string& fontName, std::shared_ptr<const std::string> bytes, int pixelSize,
-                  std::string& error) override;
+        std::string& error) override;
     bool Render(const std::string& fontName, std::string_view text, Color color, Image& out) override;
     bool Measure(const std::string& fontName, std::string_view text, int& width, int& height) override;
     int LineHeight(const std::string& fontName) const;

@@ -3,15 +3,19 @@
 #include "engine/core/Clipboard.h"
 
 #include <SDL.h>
-
 #include <algorithm>
 
 namespace engine {
 
-SdlWindow::~SdlWindow() { Close(); }
+SdlWindow::~SdlWindow()
+{
+    Close();
+}
 
-bool SdlWindow::Open(const WindowConfig& config, std::string& error) {
-    if (window) return true;
+bool SdlWindow::Open(const WindowConfig& config, std::string& error)
+{
+    if (window)
+        return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("SDL video init failed: ") + SDL_GetError();
         return false;
@@ -27,10 +31,14 @@ bool SdlWindow::Open(const WindowConfig& config, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
-    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    bool positioned = config.positioned && OnSomeDisplay({config.x, config.y, config.width, config.height}, DisplayBounds());
+    if (config.resizable)
+        flags |= SDL_WINDOW_RESIZABLE;
+    if (config.hidden)
+        flags |= SDL_WINDOW_HIDDEN;
+    if (config.fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    bool positioned
+        = config.positioned && OnSomeDisplay({ config.x, config.y, config.width, config.height }, DisplayBounds());
     int x = positioned ? config.x : int(SDL_WINDOWPOS_CENTERED);
     int y = positioned ? config.y : int(SDL_WINDOWPOS_CENTERED);
     window = SDL_CreateWindow(config.title.c_str(), x, y, config.width, config.height, flags);
@@ -64,8 +72,10 @@ bool SdlWindow::Open(const WindowConfig& config, std::string& error) {
     return true;
 }
 
-void SdlWindow::Close() {
-    if (!window) return;
+void SdlWindow::Close()
+{
+    if (!window)
+        return;
     Clipboard::SetBackend({}, {});
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
@@ -73,10 +83,12 @@ void SdlWindow::Close() {
     window = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     // Last user out frees SDL's globals (D-Bus connection and the like).
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit();
 }
 
-void SdlWindow::UpdateDrawableSize(FrameInput* input) {
+void SdlWindow::UpdateDrawableSize(FrameInput* input)
+{
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
     bool changed = w != drawableWidth || h != drawableHeight;
@@ -90,92 +102,118 @@ void SdlWindow::UpdateDrawableSize(FrameInput* input) {
 }
 
 namespace {
-KeyCode MapKey(SDL_Keycode k) {
+KeyCode MapKey(SDL_Keycode k)
+{
     switch (k) {
-    case SDLK_ESCAPE: return KeyCode::Escape;
+    case SDLK_ESCAPE:
+        return KeyCode::Escape;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return KeyCode::Enter;
-    case SDLK_SPACE: return KeyCode::Space;
-    case SDLK_BACKSPACE: return KeyCode::Backspace;
-    case SDLK_AC_BACK: return KeyCode::Back;
-    case SDLK_F1: return KeyCode::F1;
-    case SDLK_F2: return KeyCode::F2;
-    case SDLK_F3: return KeyCode::F3;
-    case SDLK_F11: return KeyCode::F11;
-    default: return KeyCode::Unknown;
+    case SDLK_KP_ENTER:
+        return KeyCode::Enter;
+    case SDLK_SPACE:
+        return KeyCode::Space;
+    case SDLK_BACKSPACE:
+        return KeyCode::Backspace;
+    case SDLK_AC_BACK:
+        return KeyCode::Back;
+    case SDLK_F1:
+        return KeyCode::F1;
+    case SDLK_F2:
+        return KeyCode::F2;
+    case SDLK_F3:
+        return KeyCode::F3;
+    case SDLK_F11:
+        return KeyCode::F11;
+    default:
+        return KeyCode::Unknown;
     }
 }
 } // namespace
 
-void SdlWindow::PumpEvents(FrameInput& input) {
+void SdlWindow::PumpEvents(FrameInput& input)
+{
     input.BeginFrame();
-    if (!window) return;
+    if (!window)
+        return;
     // Window points -> drawable pixels (differs on high-DPI screens).
     int ww = 1, wh = 1;
     SDL_GetWindowSize(window, &ww, &wh);
     auto toPixels = [&](float x, float y) {
-        return Vector2{x * float(drawableWidth) / float(std::max(ww, 1)), y * float(drawableHeight) / float(std::max(wh, 1))};
+        return Vector2 { x * float(drawableWidth) / float(std::max(ww, 1)),
+            y * float(drawableHeight) / float(std::max(wh, 1)) };
     };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_QUIT: input.quitRequested = true; break;
+        case SDL_QUIT:
+            input.quitRequested = true;
+            break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) input.quitRequested = true;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                input.quitRequested = true;
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
                 UpdateDrawableSize(&input);
             if (e.window.event == SDL_WINDOWEVENT_MAXIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED)
                 sizeChanged = true;
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
                 minimized = true;
-            else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
-                     e.window.event == SDL_WINDOWEVENT_SHOWN)
+            else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED
+                || e.window.event == SDL_WINDOWEVENT_SHOWN)
                 minimized = false;
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // the finger events carry it
+            if (e.motion.which == SDL_TOUCH_MOUSEID)
+                break; // the finger events carry it
             input.pointer.position = toPixels(float(e.motion.x), float(e.motion.y));
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                break;
             input.pointer.position = toPixels(float(e.button.x), float(e.button.y));
             input.pointer.pressed = true;
             input.pointer.held = true;
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                break;
             input.pointer.position = toPixels(float(e.button.x), float(e.button.y));
             input.pointer.released = true;
             input.pointer.held = false;
             break;
         case SDL_FINGERDOWN:
-            if (activeFinger >= 0) break;  // only the first finger is the pointer
+            if (activeFinger >= 0)
+                break; // only the first finger is the pointer
             activeFinger = 1;
             activeFingerId = e.tfinger.fingerId;
-            input.pointer.position = {e.tfinger.x * float(drawableWidth), e.tfinger.y * float(drawableHeight)};
+            input.pointer.position = { e.tfinger.x * float(drawableWidth), e.tfinger.y * float(drawableHeight) };
             input.pointer.pressed = true;
             input.pointer.held = true;
             break;
         case SDL_FINGERMOTION:
             if (activeFinger >= 0 && e.tfinger.fingerId == activeFingerId)
-                input.pointer.position = {e.tfinger.x * float(drawableWidth), e.tfinger.y * float(drawableHeight)};
+                input.pointer.position = { e.tfinger.x * float(drawableWidth), e.tfinger.y * float(drawableHeight) };
             break;
         case SDL_FINGERUP:
             if (activeFinger >= 0 && e.tfinger.fingerId == activeFingerId) {
                 activeFinger = -1;
-                input.pointer.position = {e.tfinger.x * float(drawableWidth), e.tfinger.y * float(drawableHeight)};
+                input.pointer.position = { e.tfinger.x * float(drawableWidth), e.tfinger.y * float(drawableHeight) };
                 input.pointer.released = true;
                 input.pointer.held = false;
             }
             break;
-        case SDL_TEXTINPUT: input.text += e.text.text; break;
+        case SDL_TEXTINPUT:
+            input.text += e.text.text;
+            break;
         case SDL_KEYDOWN: {
             KeyCode k = MapKey(e.key.keysym.sym);
-            if (k == KeyCode::F11 && !e.key.repeat) SetFullscreen(!fullscreen);
-            if (k != KeyCode::Unknown) input.keysPressed.push_back(k);
+            if (k == KeyCode::F11 && !e.key.repeat)
+                SetFullscreen(!fullscreen);
+            if (k != KeyCode::Unknown)
+                input.keysPressed.push_back(k);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     // The layout follows the drawable's real size after every size or mode
@@ -189,54 +227,72 @@ void SdlWindow::PumpEvents(FrameInput& input) {
     input.minimized = minimized;
 }
 
-void SdlWindow::Minimize() {
-    if (window) SDL_MinimizeWindow(window);
+void SdlWindow::Minimize()
+{
+    if (window)
+        SDL_MinimizeWindow(window);
 }
 
-void SdlWindow::Restore() {
-    if (window) SDL_RestoreWindow(window);
+void SdlWindow::Restore()
+{
+    if (window)
+        SDL_RestoreWindow(window);
 }
 
-void SdlWindow::GetSize(int& width, int& height) const {
+void SdlWindow::GetSize(int& width, int& height) const
+{
     width = height = 0;
-    if (window) SDL_GetWindowSize(window, &width, &height);
+    if (window)
+        SDL_GetWindowSize(window, &width, &height);
 }
 
-void SdlWindow::GetPosition(int& x, int& y) const {
+void SdlWindow::GetPosition(int& x, int& y) const
+{
     x = y = 0;
-    if (window) SDL_GetWindowPosition(window, &x, &y);
+    if (window)
+        SDL_GetWindowPosition(window, &x, &y);
 }
 
-void SdlWindow::SetSize(int width, int height) {
-    if (!window) return;
+void SdlWindow::SetSize(int width, int height)
+{
+    if (!window)
+        return;
     SDL_SetWindowSize(window, width, height);
     UpdateDrawableSize(nullptr);
 }
 
-bool SdlWindow::OnSomeDisplay(const Bounds& w, const std::vector<Bounds>& displays) {
+bool SdlWindow::OnSomeDisplay(const Bounds& w, const std::vector<Bounds>& displays)
+{
     const long long needW = std::min(64, w.width), needH = std::min(64, w.height);
-    if (needW <= 0 || needH <= 0) return false;
+    if (needW <= 0 || needH <= 0)
+        return false;
     for (const Bounds& d : displays) {
-        long long left = std::max<long long>(w.x, d.x), right = std::min<long long>(0LL + w.x + w.width, 0LL + d.x + d.width);
-        long long top = std::max<long long>(w.y, d.y), bottom = std::min<long long>(0LL + w.y + w.height, 0LL + d.y + d.height);
-        if (right - left >= needW && bottom - top >= needH) return true;
+        long long left = std::max<long long>(w.x, d.x),
+                  right = std::min<long long>(0LL + w.x + w.width, 0LL + d.x + d.width);
+        long long top = std::max<long long>(w.y, d.y),
+                  bottom = std::min<long long>(0LL + w.y + w.height, 0LL + d.y + d.height);
+        if (right - left >= needW && bottom - top >= needH)
+            return true;
     }
     return false;
 }
 
-std::vector<SdlWindow::Bounds> SdlWindow::DisplayBounds() {
+std::vector<SdlWindow::Bounds> SdlWindow::DisplayBounds()
+{
     std::vector<Bounds> out;
     int n = SDL_GetNumVideoDisplays();
     for (int i = 0; i < n; ++i) {
         SDL_Rect r;
         if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0)
-            out.push_back({r.x, r.y, r.w, r.h});
+            out.push_back({ r.x, r.y, r.w, r.h });
     }
     return out;
 }
 
-void SdlWindow::SwapBuffers() {
-    if (!window) return;
+void SdlWindow::SwapBuffers()
+{
+    if (!window)
+        return;
     SDL_GL_SwapWindow(window);
     if (swapInterval == 0 && targetFrameRate > 0) {
         const Uint64 freq = SDL_GetPerformanceFrequency();
@@ -245,9 +301,9 @@ void SdlWindow::SwapBuffers() {
         Uint64 due = lastSwapTicks + frame;
         if (now < due) {
             Uint32 ms = Uint32((due - now) * 1000 / freq);
-            if (ms > 1) SDL_Delay(ms - 1);
-            while (SDL_GetPerformanceCounter() < due) {
-            }
+            if (ms > 1)
+                SDL_Delay(ms - 1);
+            while (SDL_GetPerformanceCounter() < due) { }
             now = due;
         }
         // After a long stall start over instead of racing to catch up.
@@ -257,22 +313,31 @@ void SdlWindow::SwapBuffers() {
     }
 }
 
-void SdlWindow::SetFullscreen(bool on) {
-    if (!window || on == fullscreen) return;
-    if (on) SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
-    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+void SdlWindow::SetFullscreen(bool on)
+{
+    if (!window || on == fullscreen)
+        return;
+    if (on)
+        SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
+    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        return;
     fullscreen = on;
     // Without a window manager SDL keeps the full-screen size as the window's
     // own after leaving, although the X window went back to its old size:
     // asking for that size again brings both into line.
-    if (!on && windowedWidth > 0 && windowedHeight > 0) SDL_SetWindowSize(window, windowedWidth, windowedHeight);
+    if (!on && windowedWidth > 0 && windowedHeight > 0)
+        SDL_SetWindowSize(window, windowedWidth, windowedHeight);
     sizeChanged = true;
 }
 
-int SdlWindow::SetSwapInterval(int interval) {
-    if (interval < 0) interval = 0;
-    if (SDL_GL_SetSwapInterval(interval) == 0) swapInterval = interval;
-    else if (interval > 1 && SDL_GL_SetSwapInterval(1) == 0) swapInterval = 1;
+int SdlWindow::SetSwapInterval(int interval)
+{
+    if (interval < 0)
+        interval = 0;
+    if (SDL_GL_SetSwapInterval(interval) == 0)
+        swapInterval = interval;
+    else if (interval > 1 && SDL_GL_SetSwapInterval(1) == 0)
+        swapInterval = 1;
     else {
         SDL_GL_SetSwapInterval(0);
         swapInterval = 0;
@@ -280,13 +345,18 @@ int SdlWindow::SetSwapInterval(int interval) {
     return swapInterval;
 }
 
-int SdlWindow::RefreshRate() const {
+int SdlWindow::RefreshRate() const
+{
     SDL_DisplayMode mode;
     int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
-    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
     return 60;
 }
 
-void* SdlWindow::GetProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+void* SdlWindow::GetProcAddress(const char* name)
+{
+    return SDL_GL_GetProcAddress(name);
+}
 
 } // namespace engine

@@ -21,7 +21,7 @@ namespace engine {
 
 struct WindowConfig {
     std::string title = "Mergefront";
-    int width = 540;   // portrait, phone shaped
+    int width = 540; // portrait, phone shaped
     int height = 960;
     bool resizable = true;
     bool fullscreen = false;
@@ -31,7 +31,7 @@ struct WindowConfig {
     int x = 0, y = 0;
     // Swap interval: 1 = every refresh, 2 = every other refresh, 0 = no vsync.
     int vsync = 1;
-    bool hidden = false;  // for tests and benchmarks
+    bool hidden = false; // for tests and benchmarks
 };
 
 class SdlWindow {
@@ -76,7 +76,7 @@ public:
     int SwapInterval() const { return swapInterval; }
     // Frames per second for the manual pacing fallback; <= 0 = unlimited.
     void SetTargetFrameRate(int fps) { targetFrameRate = fps; }
-    int RefreshRate() const;  // Hz of the window's display (60 when unknown)
+    int RefreshRate() const; // Hz of the window's display (60 when unknown)
 
     int DrawableWidth() const { return drawableWidth; }
     int DrawableHeight() const { return drawableHeight; }
@@ -96,7 +96,7 @@ private:
     int targetFrameRate = 0;
     int drawableWidth = 0, drawableHeight = 0;
     int windowedWidth = 0, windowedHeight = 0; // the size before full screen, in window points
-    bool sizeChanged = false;                  // re-read the drawable size at the next pump
+    bool sizeChanged = false; // re-read the drawable size at the next pump
     unsigned long long lastSwapTicks = 0;
     int activeFinger = -1;
     long long activeFingerId = 0;

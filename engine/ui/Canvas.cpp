@@ -60,7 +60,10 @@ float Canvas::ScaleFactor() const
     return 1;
 }
 
-RectTransform* Canvas::Rect() const { return node ? node->GetComponent<RectTransform>() : nullptr; }
+RectTransform* Canvas::Rect() const
+{
+    return node ? node->GetComponent<RectTransform>() : nullptr;
+}
 
 Camera* Canvas::EventCamera() const
 {
@@ -79,12 +82,12 @@ void Canvas::UpdateCanvas()
         float s = ScaleFactor();
         if (s <= 0)
             s = 1;
-        rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0.5f};
-        rt->anchoredPosition = {0, 0};
-        rt->sizeDelta = {float(Display::width) / s, float(Display::height) / s};
+        rt->anchorMin = rt->anchorMax = rt->pivot = { 0.5f, 0.5f };
+        rt->anchoredPosition = { 0, 0 };
+        rt->sizeDelta = { float(Display::width) / s, float(Display::height) / s };
         node->SetRotation(Quaternion::Identity());
-        node->SetLocalScale({s, s, s});
-        node->SetPosition({float(Display::width) * 0.5f, float(Display::height) * 0.5f, 0});
+        node->SetLocalScale({ s, s, s });
+        node->SetPosition({ float(Display::width) * 0.5f, float(Display::height) * 0.5f, 0 });
     }
     // Pre-order: parents are placed (and arrange their children) before
     // their children read their rects.

@@ -71,7 +71,7 @@ class CanvasScaler : public Component {
 public:
     ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
     float scaleFactor = 1;
-    Vector2 referenceResolution{1080, 1920};
+    Vector2 referenceResolution { 1080, 1920 };
     float matchWidthOrHeight = 0;
 
     float ComputeScaleFactor(int screenWidth, int screenHeight) const;

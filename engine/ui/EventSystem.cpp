@@ -1,9 +1,8 @@
 #include "engine/ui/EventSystem.h"
 
-#include "engine/core/Time.h"
-
 #include "engine/core/InputState.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -56,7 +55,7 @@ void EventSystem::RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>& re
         canvas->GraphicsInOrder(graphics);
         for (auto g = graphics.rbegin(); g != graphics.rend(); ++g)
             if ((*g)->Raycast(screenPoint, cam))
-                results.push_back({(*g)->GetNode(), *g, cam, screenPoint});
+                results.push_back({ (*g)->GetNode(), *g, cam, screenPoint });
     }
 }
 
@@ -75,7 +74,7 @@ bool EventSystem::IsPointerOverGameObject()
     Canvas::ForceUpdateCanvases();
     Vector3 p = Input::mousePosition();
     RaycastResult r;
-    return RaycastTopmost({p.x, p.y}, r);
+    return RaycastTopmost({ p.x, p.y }, r);
 }
 
 void EventSystem::SetSelectedGameObject(Node* n)
@@ -90,7 +89,10 @@ void EventSystem::SetSelectedGameObject(Node* n)
         ExecuteEvents::Execute<ISelectHandler>(n, [](ISelectHandler& h) { h.OnSelect(); });
 }
 
-bool EventSystem::PressStartedOverUiThisFrame() const { return pressOverUiFrame >= 0 && pressOverUiFrame == Time::frameCount; }
+bool EventSystem::PressStartedOverUiThisFrame() const
+{
+    return pressOverUiFrame >= 0 && pressOverUiFrame == Time::frameCount;
+}
 
 void EventSystem::Process()
 {
@@ -101,7 +103,7 @@ void EventSystem::Process()
     if (Input::GetMouseButtonDown(0) || (pressed && Input::GetMouseButtonUp(0)) || selected.Get())
         Canvas::ForceUpdateCanvases();
     Vector3 mp = Input::mousePosition();
-    Vector2 pos{mp.x, mp.y};
+    Vector2 pos { mp.x, mp.y };
     PointerEventData& e = pointer;
     e.delta = pos - lastPosition;
     e.position = pos;
@@ -112,7 +114,7 @@ void EventSystem::Process()
         bool any = RaycastTopmost(pos, hit);
         Node* over = any ? hit.node : nullptr;
         e.pressPosition = pos;
-        e.delta = {0, 0};
+        e.delta = { 0, 0 };
         e.pointerEnter = Ref<Node>(over);
         e.enterEventCamera = hit.eventCamera;
         e.pressEventCamera = hit.eventCamera;

@@ -49,10 +49,10 @@ struct PointerEventData {
     Vector2 position;
     Vector2 delta;
     Vector2 pressPosition;
-    Ref<Node> pointerEnter;    // node hit at the last press / move
-    Ref<Node> pointerPress;    // press target
+    Ref<Node> pointerEnter; // node hit at the last press / move
+    Ref<Node> pointerPress; // press target
     Ref<Node> rawPointerPress; // node hit at the press
-    Ref<Node> pointerDrag;     // drag target
+    Ref<Node> pointerDrag; // drag target
     Camera* pressEventCamera = nullptr;
     Camera* enterEventCamera = nullptr;
     bool eligibleForClick = false;
@@ -108,15 +108,12 @@ public:
 
 struct ExecuteEvents {
     // First node at or above `from` with an enabled component implementing H.
-    template <class H>
-    static Node* GetEventHandler(Node* from);
+    template <class H> static Node* GetEventHandler(Node* from);
     // Calls `fn` on each enabled component of `target` implementing H;
     // returns whether there was one. Exceptions are logged, not thrown.
-    template <class H>
-    static bool Execute(Node* target, const std::function<void(H&)>& fn);
+    template <class H> static bool Execute(Node* target, const std::function<void(H&)>& fn);
     // Execute on GetEventHandler<H>(from); returns the node handled, or null.
-    template <class H>
-    static Node* ExecuteHierarchy(Node* from, const std::function<void(H&)>& fn)
+    template <class H> static Node* ExecuteHierarchy(Node* from, const std::function<void(H&)>& fn)
     {
         Node* target = GetEventHandler<H>(from);
         if (target)
@@ -168,8 +165,7 @@ private:
 
 namespace engine {
 
-template <class H>
-Node* ExecuteEvents::GetEventHandler(Node* from)
+template <class H> Node* ExecuteEvents::GetEventHandler(Node* from)
 {
     for (Node* n = from; n; n = n->GetParent())
         for (auto& c : n->Components())
@@ -178,8 +174,7 @@ Node* ExecuteEvents::GetEventHandler(Node* from)
     return nullptr;
 }
 
-template <class H>
-bool ExecuteEvents::Execute(Node* target, const std::function<void(H&)>& fn)
+template <class H> bool ExecuteEvents::Execute(Node* target, const std::function<void(H&)>& fn)
 {
     if (!target)
         return false;

@@ -16,10 +16,10 @@ namespace engine {
 void VertexHelper::AddRect(Rect r, Color c, Vector2 uv0, Vector2 uv1)
 {
     int start = CurrentVertCount();
-    AddVert({r.x, r.y, 0}, c, {uv0.x, uv1.y});
-    AddVert({r.x, r.YMax(), 0}, c, uv0);
-    AddVert({r.XMax(), r.YMax(), 0}, c, {uv1.x, uv0.y});
-    AddVert({r.XMax(), r.y, 0}, c, uv1);
+    AddVert({ r.x, r.y, 0 }, c, { uv0.x, uv1.y });
+    AddVert({ r.x, r.YMax(), 0 }, c, uv0);
+    AddVert({ r.XMax(), r.YMax(), 0 }, c, { uv1.x, uv0.y });
+    AddVert({ r.XMax(), r.y, 0 }, c, uv1);
     AddTriangle(start, start + 1, start + 2);
     AddTriangle(start + 2, start + 3, start);
 }
@@ -31,13 +31,20 @@ bool Graphic::IsGrayMaterial(const Material& m)
     const std::string& n = m.name;
     if (n == GrayMaterialName)
         return true;
-    return n.size() > GrayMaterialName.size() && n.compare(n.size() - GrayMaterialName.size(), std::string::npos, GrayMaterialName) == 0 &&
-           n[n.size() - GrayMaterialName.size() - 1] == ':';
+    return n.size() > GrayMaterialName.size()
+        && n.compare(n.size() - GrayMaterialName.size(), std::string::npos, GrayMaterialName) == 0
+        && n[n.size() - GrayMaterialName.size() - 1] == ':';
 }
 
-RectTransform* Graphic::GetRectTransform() const { return node ? node->GetComponent<RectTransform>() : nullptr; }
+RectTransform* Graphic::GetRectTransform() const
+{
+    return node ? node->GetComponent<RectTransform>() : nullptr;
+}
 
-Canvas* Graphic::GetCanvas() const { return node ? node->GetComponentInParent<Canvas>() : nullptr; }
+Canvas* Graphic::GetCanvas() const
+{
+    return node ? node->GetComponentInParent<Canvas>() : nullptr;
+}
 
 void Graphic::Rebuild(VertexHelper& vh)
 {
@@ -90,7 +97,10 @@ UiImage::SpriteResolver& Resolver()
 }
 } // namespace
 
-void UiImage::SetSpriteResolver(SpriteResolver resolver) { Resolver() = std::move(resolver); }
+void UiImage::SetSpriteResolver(SpriteResolver resolver)
+{
+    Resolver() = std::move(resolver);
+}
 
 void UiImage::Resolve()
 {
@@ -109,7 +119,10 @@ const std::shared_ptr<const Image>& UiImage::GetSpritePtr()
     return resolved;
 }
 
-const Image* UiImage::GetSprite() { return GetSpritePtr().get(); }
+const Image* UiImage::GetSprite()
+{
+    return GetSpritePtr().get();
+}
 
 void UiImage::SetSprite(std::shared_ptr<const Image> picture, const std::string& name)
 {
@@ -150,7 +163,7 @@ void UiImage::OnPopulateMesh(VertexHelper& vh)
         float f = Clamp01(fillAmount);
         if (f <= 0)
             return;
-        Vector2 uv0{0, 0}, uv1{1, 1};
+        Vector2 uv0 { 0, 0 }, uv1 { 1, 1 };
         if (fillMethod == FillMethod::Horizontal) {
             float w = r.width * f;
             if (fillOrigin == 1) {
@@ -179,16 +192,16 @@ void UiImage::OnPopulateMesh(VertexHelper& vh)
         // Borders shrink together when the rect is smaller than them.
         float sx = (l + rr) > r.width && l + rr > 0 ? r.width / (l + rr) : 1;
         float sy = (b + t) > r.height && b + t > 0 ? r.height / (b + t) : 1;
-        float xs[4] = {r.x, r.x + l * sx, r.XMax() - rr * sx, r.XMax()};
-        float ys[4] = {r.y, r.y + b * sy, r.YMax() - t * sy, r.YMax()};
-        float us[4] = {0, l / pw, 1 - rr / pw, 1};
-        float vs[4] = {1, 1 - b / ph, t / ph, 0}; // v from the top of the picture
+        float xs[4] = { r.x, r.x + l * sx, r.XMax() - rr * sx, r.XMax() };
+        float ys[4] = { r.y, r.y + b * sy, r.YMax() - t * sy, r.YMax() };
+        float us[4] = { 0, l / pw, 1 - rr / pw, 1 };
+        float vs[4] = { 1, 1 - b / ph, t / ph, 0 }; // v from the top of the picture
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i) {
-                Rect q{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
+                Rect q { xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j] };
                 if (q.width <= 0 || q.height <= 0)
                     continue;
-                vh.AddRect(q, color, {us[i], vs[j + 1]}, {us[i + 1], vs[j]});
+                vh.AddRect(q, color, { us[i], vs[j + 1] }, { us[i + 1], vs[j] });
             }
         return;
     }
@@ -238,14 +251,26 @@ void UiFonts::SetRasteriser(FontRasteriser* rasteriser)
     Fonts().loaded.clear();
     Fonts().failed.clear();
 }
-FontRasteriser* UiFonts::Rasteriser() { return Fonts().rasteriser; }
+FontRasteriser* UiFonts::Rasteriser()
+{
+    return Fonts().rasteriser;
+}
 void UiFonts::AddFont(const std::string& fontName, std::shared_ptr<const std::string> bytes)
 {
     Fonts().bytes[fontName] = std::move(bytes);
 }
-void UiFonts::SetDefaultFont(const std::string& fontName) { Fonts().defaultFont = fontName; }
-const std::string& UiFonts::DefaultFont() { return Fonts().defaultFont; }
-void UiFonts::Reset() { Fonts() = FontState{}; }
+void UiFonts::SetDefaultFont(const std::string& fontName)
+{
+    Fonts().defaultFont = fontName;
+}
+const std::string& UiFonts::DefaultFont()
+{
+    return Fonts().defaultFont;
+}
+void UiFonts::Reset()
+{
+    Fonts() = FontState {};
+}
 
 std::string UiFonts::Ensure(const std::string& fontName, int pixelSize)
 {
@@ -278,8 +303,8 @@ Vector2 UiFonts::Measure(const std::string& fontName, int pixelSize, const std::
     std::string key = Ensure(fontName, pixelSize);
     int w = 0, h = 0;
     if (!key.empty() && Fonts().rasteriser->Measure(key, line, w, h))
-        return {float(w), float(h)};
-    return {0.5f * float(pixelSize) * float(CodepointCount(line)), float(pixelSize)};
+        return { float(w), float(h) };
+    return { 0.5f * float(pixelSize) * float(CodepointCount(line)), float(pixelSize) };
 }
 
 // ---- Text ---------------------------------------------------------------------
@@ -292,7 +317,7 @@ Vector2 Text::PreferredSize() const
     for (auto& l : lines)
         w = std::max(w, UiFonts::Measure(f, fontSize, l).x);
     float lineH = float(fontSize) * lineSpacing;
-    return {w, lineH * float(lines.size())};
+    return { w, lineH * float(lines.size()) };
 }
 
 std::vector<Text::Line> Text::Layout(float pixelsPerUnit)
@@ -327,18 +352,20 @@ std::vector<Text::Line> Text::Layout(float pixelsPerUnit)
             }
             if (!c.image.Empty()) {
                 img = &c.image;
-                sizePx = {float(c.image.Width()), float(c.image.Height())};
+                sizePx = { float(c.image.Width()), float(c.image.Height()) };
             }
         }
-        Vector2 size{sizePx.x / pixelsPerUnit, sizePx.y / pixelsPerUnit};
+        Vector2 size { sizePx.x / pixelsPerUnit, sizePx.y / pixelsPerUnit };
         float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - size.x) * 0.5f : r.XMax() - size.x;
         float y = top - lineH * float(i + 1) + (lineH - size.y) * 0.5f;
-        out.push_back({{x, y, size.x, size.y}, img});
+        out.push_back({ { x, y, size.x, size.y }, img });
     }
     return out;
 }
 
-void Text::OnPopulateMesh(VertexHelper&) {}
+void Text::OnPopulateMesh(VertexHelper&)
+{
+}
 
 // ---- RectMask2D ---------------------------------------------------------------
 

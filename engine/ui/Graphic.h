@@ -15,10 +15,10 @@
 // the rectangle and IsRaycastLocationValid (override, or the raycastFilter
 // predicate) accepts it, and every ICanvasRaycastFilter on the node and its
 // ancestors (up to the canvas) accepts it as well.
-#include "engine/render/Animator.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/render/Animator.h"
 #include "engine/render/Render.h"
 
 #include <functional>
@@ -34,7 +34,7 @@ class RectTransform;
 struct UIVertex {
     Vector3 position; // local, canvas units
     Color color = Color::White();
-    Vector2 uv;       // texture coordinate, (0, 0) = top-left of the picture
+    Vector2 uv; // texture coordinate, (0, 0) = top-left of the picture
 };
 
 class VertexHelper {
@@ -46,7 +46,7 @@ public:
     }
     int CurrentVertCount() const { return int(vertices.size()); }
     int CurrentIndexCount() const { return int(indices.size()); }
-    void AddVert(Vector3 position, Color color, Vector2 uv) { vertices.push_back({position, color, uv}); }
+    void AddVert(Vector3 position, Color color, Vector2 uv) { vertices.push_back({ position, color, uv }); }
     void AddVert(const UIVertex& v) { vertices.push_back(v); }
     void AddTriangle(int a, int b, int c)
     {
@@ -56,7 +56,7 @@ public:
     }
     // A rectangle (x, y = bottom-left) with uv0 at its top-left corner and uv1
     // at its bottom-right.
-    void AddRect(Rect r, Color color, Vector2 uv0 = {0, 0}, Vector2 uv1 = {1, 1});
+    void AddRect(Rect r, Color color, Vector2 uv0 = { 0, 0 }, Vector2 uv1 = { 1, 1 });
 
     std::vector<UIVertex> vertices;
     std::vector<int> indices;
@@ -125,9 +125,9 @@ public:
     std::string sprite;
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
-    int fillOrigin = 0;   // 0: left / bottom, 1: right / top
+    int fillOrigin = 0; // 0: left / bottom, 1: right / top
     float fillAmount = 1; // 0..1, Filled only
-    Vector4 border{0, 0, 0, 0}; // sliced borders in picture pixels: left, bottom, right, top
+    Vector4 border { 0, 0, 0, 0 }; // sliced borders in picture pixels: left, bottom, right, top
     bool preserveAspect = false;
 
     using SpriteResolver = std::function<std::shared_ptr<const Image>(const std::string& name)>;
@@ -151,9 +151,15 @@ private:
 
 // Where text sits in its rectangle (rows upper, middle, lower).
 enum class TextAnchor {
-    UpperLeft = 0, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
+    UpperLeft = 0,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 
 // Fonts for every Text: the host installs a FontRasteriser and the bytes of
@@ -184,7 +190,7 @@ public:
     float lineSpacing = 1;
     // Outline drawn behind the glyphs: the text shifted by outlineSize canvas
     // units in eight directions in outlineColor (alpha 0 or size 0: none).
-    Color outlineColor{0, 0, 0, 0};
+    Color outlineColor { 0, 0, 0, 0 };
     float outlineSize = 0;
 
     const std::string& GetText() const { return text; }
@@ -195,7 +201,7 @@ public:
     // Lines laid out in local space for a canvas of `pixelsPerUnit`; each
     // line's picture is rendered (cached) when a rasteriser is installed.
     struct Line {
-        Rect rect;          // local, canvas units
+        Rect rect; // local, canvas units
         const Image* image; // null without a rasteriser
     };
     std::vector<Line> Layout(float pixelsPerUnit);

@@ -21,11 +21,11 @@ void GridLayoutGroup::Arrange()
             continue;
         int col = k % cols, row = k / cols;
         ++k;
-        rt->anchorMin = rt->anchorMax = {0.5f, 1};
-        rt->pivot = {0.5f, 0.5f};
+        rt->anchorMin = rt->anchorMax = { 0.5f, 1 };
+        rt->pivot = { 0.5f, 0.5f };
         rt->sizeDelta = cellSize;
-        rt->anchoredPosition = {-blockWidth * 0.5f + cellSize.x * (float(col) + 0.5f) + spacing.x * float(col),
-                                -paddingTop - cellSize.y * (float(row) + 0.5f) - spacing.y * float(row)};
+        rt->anchoredPosition = { -blockWidth * 0.5f + cellSize.x * (float(col) + 0.5f) + spacing.x * float(col),
+            -paddingTop - cellSize.y * (float(row) + 0.5f) - spacing.y * float(row) };
     }
 }
 

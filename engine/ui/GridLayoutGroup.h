@@ -14,8 +14,8 @@ namespace engine {
 
 class GridLayoutGroup : public Component {
 public:
-    Vector2 cellSize{100, 100};
-    Vector2 spacing{0, 0};
+    Vector2 cellSize { 100, 100 };
+    Vector2 spacing { 0, 0 };
     int columns = 1; // fewer than 1 counts as 1
     float paddingTop = 0;
 

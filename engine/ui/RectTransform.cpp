@@ -1,10 +1,9 @@
 #include "engine/ui/RectTransform.h"
 
-#include "engine/ui/GridLayoutGroup.h"
-#include "engine/ui/HorizontalLayoutGroup.h"
-
 #include "engine/core/Node.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
 
 #include <functional>
 
@@ -18,37 +17,37 @@ RectTransform* RectTransform::ParentRect() const
 
 Vector2 RectTransform::Size() const
 {
-    Vector2 parentSize{0, 0};
+    Vector2 parentSize { 0, 0 };
     if (RectTransform* p = ParentRect())
         parentSize = p->Size();
-    return {parentSize.x * (anchorMax.x - anchorMin.x) + sizeDelta.x,
-        parentSize.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+    return { parentSize.x * (anchorMax.x - anchorMin.x) + sizeDelta.x,
+        parentSize.y * (anchorMax.y - anchorMin.y) + sizeDelta.y };
 }
 
 Rect RectTransform::GetRect() const
 {
     Vector2 s = Size();
-    return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+    return { -pivot.x * s.x, -pivot.y * s.y, s.x, s.y };
 }
 
 void RectTransform::GetWorldCorners(Vector3 out[4]) const
 {
     Rect r = GetRect();
     const Matrix4x4& m = node->LocalToWorld();
-    out[0] = m.MultiplyPoint3x4({r.x, r.y, 0});
-    out[1] = m.MultiplyPoint3x4({r.x, r.YMax(), 0});
-    out[2] = m.MultiplyPoint3x4({r.XMax(), r.YMax(), 0});
-    out[3] = m.MultiplyPoint3x4({r.XMax(), r.y, 0});
+    out[0] = m.MultiplyPoint3x4({ r.x, r.y, 0 });
+    out[1] = m.MultiplyPoint3x4({ r.x, r.YMax(), 0 });
+    out[2] = m.MultiplyPoint3x4({ r.XMax(), r.YMax(), 0 });
+    out[3] = m.MultiplyPoint3x4({ r.XMax(), r.y, 0 });
 }
 
 Vector2 RectTransform::AnchorReference() const
 {
     RectTransform* p = ParentRect();
     if (!p)
-        return {0, 0};
+        return { 0, 0 };
     Rect pr = p->GetRect();
-    Vector2 a{Lerp(anchorMin.x, anchorMax.x, pivot.x), Lerp(anchorMin.y, anchorMax.y, pivot.y)};
-    return {pr.x + a.x * pr.width, pr.y + a.y * pr.height};
+    Vector2 a { Lerp(anchorMin.x, anchorMax.x, pivot.x), Lerp(anchorMin.y, anchorMax.y, pivot.y) };
+    return { pr.x + a.x * pr.width, pr.y + a.y * pr.height };
 }
 
 void RectTransform::SyncFromNode()
@@ -58,9 +57,9 @@ void RectTransform::SyncFromNode()
     Vector3 lp = node->GetLocalPosition();
     if (lp.x != applied.x || lp.y != applied.y) {
         Vector2 ref = AnchorReference();
-        anchoredPosition = {lp.x - ref.x, lp.y - ref.y};
+        anchoredPosition = { lp.x - ref.x, lp.y - ref.y };
         // Taken over: a later SetAnchoredPosition must not pick it up again.
-        applied = {lp.x, lp.y};
+        applied = { lp.x, lp.y };
     }
 }
 
@@ -74,10 +73,10 @@ void RectTransform::ApplyLayout()
     SyncFromNode();
     Vector2 ref = AnchorReference();
     Vector3 lp = node->GetLocalPosition();
-    Vector3 want{ref.x + anchoredPosition.x, ref.y + anchoredPosition.y, lp.z};
+    Vector3 want { ref.x + anchoredPosition.x, ref.y + anchoredPosition.y, lp.z };
     if (want.x != lp.x || want.y != lp.y)
         node->SetLocalPosition(want);
-    applied = {want.x, want.y};
+    applied = { want.x, want.y };
     hasApplied = true;
 }
 
@@ -142,12 +141,16 @@ void RectTransform::SetPivot(Vector2 p)
 
 void RectTransform::SetSize(Vector2 size)
 {
-    Vector2 parentSize{0, 0};
+    Vector2 parentSize { 0, 0 };
     if (RectTransform* p = ParentRect())
         parentSize = p->Size();
-    SetSizeDelta({size.x - parentSize.x * (anchorMax.x - anchorMin.x), size.y - parentSize.y * (anchorMax.y - anchorMin.y)});
+    SetSizeDelta(
+        { size.x - parentSize.x * (anchorMax.x - anchorMin.x), size.y - parentSize.y * (anchorMax.y - anchorMin.y) });
 }
 
-void RectTransform::Awake() { ApplyLayout(); }
+void RectTransform::Awake()
+{
+    ApplyLayout();
+}
 
 } // namespace engine

@@ -19,11 +19,11 @@ namespace engine {
 
 class RectTransform : public Component {
 public:
-    Vector2 anchorMin{0.5f, 0.5f};
-    Vector2 anchorMax{0.5f, 0.5f};
-    Vector2 pivot{0.5f, 0.5f};
-    Vector2 anchoredPosition{0, 0};
-    Vector2 sizeDelta{100, 100};
+    Vector2 anchorMin { 0.5f, 0.5f };
+    Vector2 anchorMax { 0.5f, 0.5f };
+    Vector2 pivot { 0.5f, 0.5f };
+    Vector2 anchoredPosition { 0, 0 };
+    Vector2 sizeDelta { 100, 100 };
 
     Vector2 GetAnchoredPosition();
     void SetAnchoredPosition(Vector2 p);
@@ -57,7 +57,7 @@ public:
 
 private:
     void SyncFromNode();
-    Vector2 applied{0, 0};
+    Vector2 applied { 0, 0 };
     bool hasApplied = false;
 };
 

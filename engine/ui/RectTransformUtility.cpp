@@ -8,34 +8,34 @@
 
 namespace engine {
 
-bool RectTransformUtility::ScreenPointToLocalPointInRectangle(RectTransform* rect, Vector2 screenPoint, Camera*,
-                                                              Vector2& localPoint)
+bool RectTransformUtility::ScreenPointToLocalPointInRectangle(
+    RectTransform* rect, Vector2 screenPoint, Camera*, Vector2& localPoint)
 {
     if (!rect || !rect->GetNode())
         return false;
     // The screen ray is a line along z through (x, y); meet the rect's plane.
     Matrix4x4 toLocal = rect->GetNode()->WorldToLocal();
-    Vector3 p0 = toLocal.MultiplyPoint3x4({screenPoint.x, screenPoint.y, 0});
-    Vector3 p1 = toLocal.MultiplyPoint3x4({screenPoint.x, screenPoint.y, 1});
+    Vector3 p0 = toLocal.MultiplyPoint3x4({ screenPoint.x, screenPoint.y, 0 });
+    Vector3 p1 = toLocal.MultiplyPoint3x4({ screenPoint.x, screenPoint.y, 1 });
     Vector3 d = p1 - p0;
     if (std::fabs(d.z) < 1e-8f) {
         if (std::fabs(p0.z) > 1e-4f)
             return false;
-        localPoint = {p0.x, p0.y};
+        localPoint = { p0.x, p0.y };
         return true;
     }
     float t = -p0.z / d.z;
-    localPoint = {p0.x + d.x * t, p0.y + d.y * t};
+    localPoint = { p0.x + d.x * t, p0.y + d.y * t };
     return true;
 }
 
-bool RectTransformUtility::ScreenPointToWorldPointInRectangle(RectTransform* rect, Vector2 screenPoint, Camera* camera,
-                                                              Vector3& worldPoint)
+bool RectTransformUtility::ScreenPointToWorldPointInRectangle(
+    RectTransform* rect, Vector2 screenPoint, Camera* camera, Vector3& worldPoint)
 {
     Vector2 local;
     if (!ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, local))
         return false;
-    worldPoint = rect->GetNode()->TransformPoint({local.x, local.y, 0});
+    worldPoint = rect->GetNode()->TransformPoint({ local.x, local.y, 0 });
     return true;
 }
 
@@ -52,9 +52,9 @@ bool RectTransformUtility::RectangleContainsScreenPoint(RectTransform* rect, Vec
 Vector2 RectTransformUtility::WorldToScreenPoint(Camera* camera, Vector3 worldPoint)
 {
     if (!camera)
-        return {worldPoint.x, worldPoint.y};
+        return { worldPoint.x, worldPoint.y };
     Vector3 s = camera->WorldToScreenPoint(worldPoint);
-    return {s.x, s.y};
+    return { s.x, s.y };
 }
 
 Rect RectTransformUtility::ScreenRect(RectTransform* rect)
@@ -68,7 +68,7 @@ Rect RectTransformUtility::ScreenRect(RectTransform* rect)
         y0 = std::min(y0, p.y);
         y1 = std::max(y1, p.y);
     }
-    return {x0, y0, x1 - x0, y1 - y0};
+    return { x0, y0, x1 - x0, y1 - y0 };
 }
 
 } // namespace engine

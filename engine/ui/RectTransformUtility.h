@@ -14,10 +14,10 @@ class RectTransform;
 struct RectTransformUtility {
     // The point of the rect's plane under `screenPoint`, in the rect's local
     // space. False when the plane is seen edge-on.
-    static bool ScreenPointToLocalPointInRectangle(RectTransform* rect, Vector2 screenPoint, Camera* camera,
-                                                   Vector2& localPoint);
-    static bool ScreenPointToWorldPointInRectangle(RectTransform* rect, Vector2 screenPoint, Camera* camera,
-                                                   Vector3& worldPoint);
+    static bool ScreenPointToLocalPointInRectangle(
+        RectTransform* rect, Vector2 screenPoint, Camera* camera, Vector2& localPoint);
+    static bool ScreenPointToWorldPointInRectangle(
+        RectTransform* rect, Vector2 screenPoint, Camera* camera, Vector3& worldPoint);
     static bool RectangleContainsScreenPoint(RectTransform* rect, Vector2 screenPoint, Camera* camera = nullptr);
     // A 3D world point on screen: through `camera` when given, else the
     // user-interface mapping (x, y as they are).

@@ -98,7 +98,10 @@ void Button::Press()
     onClick.InvokeFrom(this);
 }
 
-void Button::OnPointerClick(PointerEventData&) { Press(); }
+void Button::OnPointerClick(PointerEventData&)
+{
+    Press();
+}
 
 // ---- Toggle -------------------------------------------------------------------
 
@@ -232,7 +235,10 @@ float Slider::NormalizedValue() const
     return Clamp01((value - minValue) / (maxValue - minValue));
 }
 
-void Slider::SetNormalizedValue(float n) { SetValue(Lerp(minValue, maxValue, Clamp01(n))); }
+void Slider::SetNormalizedValue(float n)
+{
+    SetValue(Lerp(minValue, maxValue, Clamp01(n)));
+}
 
 void Slider::Set(float v, bool notify)
 {
@@ -328,7 +334,7 @@ bool DecodeUtf8(const std::string& s, std::vector<std::pair<uint32_t, std::strin
                 return false;
             cp = (cp << 6) | (cc & 0x3F);
         }
-        static const uint32_t minimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+        static const uint32_t minimum[5] = { 0, 0, 0x80, 0x800, 0x10000 };
         if (cp < minimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
             return false;
         out.emplace_back(cp, s.substr(i, size_t(len)));
@@ -357,8 +363,8 @@ bool InputField::Accepts(const std::string& current, uint32_t cp) const
     case ContentType::IntegerNumber:
         return (cp >= '0' && cp <= '9') || (cp == '-' && current.empty());
     case ContentType::DecimalNumber:
-        return (cp >= '0' && cp <= '9') || (cp == '-' && current.empty()) ||
-               (cp == '.' && current.find('.') == std::string::npos);
+        return (cp >= '0' && cp <= '9') || (cp == '-' && current.empty())
+            || (cp == '.' && current.find('.') == std::string::npos);
     case ContentType::Alphanumeric:
         return (cp >= '0' && cp <= '9') || (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
     default:
@@ -371,7 +377,8 @@ void InputField::Assign(const std::string& value, bool notify)
     std::vector<std::pair<uint32_t, std::string>> cps;
     std::string filtered;
     if (!DecodeUtf8(value, cps)) {
-        LogWarning("InputField '" + (node ? node->GetPath() : std::string("?")) + "': text is not valid UTF-8; ignored");
+        LogWarning(
+            "InputField '" + (node ? node->GetPath() : std::string("?")) + "': text is not valid UTF-8; ignored");
         return;
     }
     for (auto& [cp, bytes] : cps)
@@ -391,7 +398,8 @@ void InputField::Type(const std::string& utf8)
         return;
     std::vector<std::pair<uint32_t, std::string>> cps;
     if (!DecodeUtf8(utf8, cps)) {
-        LogWarning("InputField '" + (node ? node->GetPath() : std::string("?")) + "': typed text is not valid UTF-8; ignored");
+        LogWarning(
+            "InputField '" + (node ? node->GetPath() : std::string("?")) + "': typed text is not valid UTF-8; ignored");
         return;
     }
     std::string next = text;

@@ -32,8 +32,7 @@ struct PersistentCall {
     void Invoke() const;
 };
 
-template <>
-struct FieldTraits<PersistentCall> {
+template <> struct FieldTraits<PersistentCall> {
     static void Read(const nlohmann::json& j, PersistentCall& out, LoadContext& ctx, const std::function<void()>& f)
     {
         if (!j.is_object() || !j.contains("target") || !j.contains("method") || !j["method"].is_string())
@@ -63,8 +62,8 @@ public:
     Ref<Graphic> targetGraphic;
     Transition transition = Transition::ColorTint;
     Color normalColor = Color::White();
-    Color pressedColor{0.784f, 0.784f, 0.784f, 1};
-    Color disabledColor{0.784f, 0.784f, 0.784f, 0.5f};
+    Color pressedColor { 0.784f, 0.784f, 0.784f, 1 };
+    Color disabledColor { 0.784f, 0.784f, 0.784f, 0.5f };
     // The node's scale while pressed, relative to its scale at the press
     // ("pressedScale"; 1: no change). Buttons shrink a little under the finger.
     float pressedScale = 1;

@@ -17,16 +17,16 @@ namespace {
 // A local rectangle of `m`'s space as a screen quad (rotation about its centre).
 void PlaceQuad(const Matrix4x4& m, Rect local, UiQuad& q)
 {
-    Vector3 c = m.MultiplyPoint3x4({local.x + local.width * 0.5f, local.y + local.height * 0.5f, 0});
-    Vector3 ax = m.MultiplyVector({1, 0, 0});
-    Vector3 ay = m.MultiplyVector({0, 1, 0});
+    Vector3 c = m.MultiplyPoint3x4({ local.x + local.width * 0.5f, local.y + local.height * 0.5f, 0 });
+    Vector3 ax = m.MultiplyVector({ 1, 0, 0 });
+    Vector3 ay = m.MultiplyVector({ 0, 1, 0 });
     float sx = std::sqrt(ax.x * ax.x + ax.y * ax.y);
     float sy = std::sqrt(ay.x * ay.x + ay.y * ay.y);
     float w = local.width * sx, h = local.height * sy;
-    q.rect = {c.x - w * 0.5f, c.y - h * 0.5f, w, h};
+    q.rect = { c.x - w * 0.5f, c.y - h * 0.5f, w, h };
     float angle = std::atan2(ax.y, ax.x) * Rad2Deg;
     q.rotation = std::fabs(angle) < 1e-4f ? 0 : angle;
-    q.pivot = {c.x, c.y};
+    q.pivot = { c.x, c.y };
     // Mirrored axes (negative scale) flip the texture instead.
     if (ax.x * ay.y - ax.y * ay.x < 0)
         std::swap(q.uv0.y, q.uv1.y);
@@ -36,10 +36,13 @@ Rect Intersect(Rect a, Rect b)
 {
     float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     float x1 = std::min(a.XMax(), b.XMax()), y1 = std::min(a.YMax(), b.YMax());
-    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    return { x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0) };
 }
 
-bool IsGray(const Graphic& g) { return g.material && Graphic::IsGrayMaterial(*g.material); }
+bool IsGray(const Graphic& g)
+{
+    return g.material && Graphic::IsGrayMaterial(*g.material);
+}
 
 Color Multiplier(const Graphic& g)
 {
@@ -93,7 +96,7 @@ void EmitGeometry(const Graphic& g, const VertexHelper& vh, const Matrix4x4& m, 
         q.texture = tex;
         q.gray = gray;
         q.clip = clip;
-        PlaceQuad(m, {x0, y0, x1 - x0, y1 - y0}, q);
+        PlaceQuad(m, { x0, y0, x1 - x0, y1 - y0 }, q);
         out.quads.push_back(q);
     };
     size_t i = 0;
@@ -106,14 +109,14 @@ void EmitGeometry(const Graphic& g, const VertexHelper& vh, const Matrix4x4& m, 
         emit(ids, n);
     }
     if (i + 3 <= idx.size()) {
-        int ids[3] = {idx[i], idx[i + 1], idx[i + 2]};
+        int ids[3] = { idx[i], idx[i + 1], idx[i + 2] };
         emit(ids, 3);
     }
 }
 
 void EmitText(Text& t, const Matrix4x4& m, int clip, UiCanvas& out)
 {
-    Vector3 ax = m.MultiplyVector({1, 0, 0});
+    Vector3 ax = m.MultiplyVector({ 1, 0, 0 });
     float ppu = std::sqrt(ax.x * ax.x + ax.y * ax.y);
     Color c = t.color * Multiplier(t);
     if (c.a <= 0)
@@ -124,7 +127,8 @@ void EmitText(Text& t, const Matrix4x4& m, int clip, UiCanvas& out)
     if (t.outlineSize > 0 && oc.a > 0) {
         // Eight shifted copies in the outline colour, under the glyphs.
         const float d = t.outlineSize, k = 0.7071f * t.outlineSize;
-        const Vector2 offsets[8] = {{d, 0}, {-d, 0}, {0, d}, {0, -d}, {k, k}, {-k, k}, {k, -k}, {-k, -k}};
+        const Vector2 offsets[8]
+            = { { d, 0 }, { -d, 0 }, { 0, d }, { 0, -d }, { k, k }, { -k, k }, { k, -k }, { -k, -k } };
         for (const auto& line : lines) {
             if (!line.image)
                 continue;
@@ -179,7 +183,7 @@ void UiCollector::Collect(DrawList& list)
                         Rect r = RectTransformUtility::ScreenRect(rt);
                         if (!clips.empty())
                             r = Intersect(r, clips.back().rect);
-                        clips.push_back({&n, out.AddClip(r), r});
+                        clips.push_back({ &n, out.AddClip(r), r });
                         clip = clips.back().handle;
                     }
                 for (auto& comp : n.Components()) {

@@ -1,7 +1,7 @@
 #include "engine/ui/UiTypes.h"
-#include "engine/render/RenderRegistration.h"
 
 #include "engine/core/Reflection.h"
+#include "engine/render/RenderRegistration.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -79,7 +79,10 @@ void RegisterUiTypes()
     RegisterType<KeyShortcut>("KeyShortcut")
         .Field("cancel", &KeyShortcut::cancel)
         .Field("submit", &KeyShortcut::submit);
-    RegisterType<Button>("Button").Inherit("Selectable").Field("onClick", &Button::onClickCalls).Method("Press", &Button::Press);
+    RegisterType<Button>("Button")
+        .Inherit("Selectable")
+        .Field("onClick", &Button::onClickCalls)
+        .Method("Press", &Button::Press);
     RegisterType<Toggle>("Toggle")
         .Inherit("Selectable")
         .Field("isOn", &Toggle::isOn)

@@ -6,10 +6,14 @@
 const char* GameEventCodeName(GameEventCode code)
 {
     switch (code) {
-    case GameEventCode::OnEnterPrepare: return "OnEnterPrepare";
-    case GameEventCode::OnExitPrepare: return "OnExitPrepare";
-    case GameEventCode::OnEnterBattle: return "OnEnterBattle";
-    case GameEventCode::OnExitBattle: return "OnExitBattle";
+    case GameEventCode::OnEnterPrepare:
+        return "OnEnterPrepare";
+    case GameEventCode::OnExitPrepare:
+        return "OnExitPrepare";
+    case GameEventCode::OnEnterBattle:
+        return "OnEnterBattle";
+    case GameEventCode::OnExitBattle:
+        return "OnExitBattle";
     }
     return "Unknown";
 }
@@ -24,7 +28,7 @@ int GameEvent::RegistEvent(GameEventCode code, Action action)
 {
     static int nextToken = 1;
     int token = nextToken++;
-    Events()[code].push_back(std::make_shared<Entry>(Entry{token, std::move(action)}));
+    Events()[code].push_back(std::make_shared<Entry>(Entry { token, std::move(action) }));
     return token;
 }
 

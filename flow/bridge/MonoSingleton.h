@@ -11,8 +11,7 @@
 
 #include <memory>
 
-template <class T>
-class MonoSingleton : public engine::Component {
+template <class T> class MonoSingleton : public engine::Component {
 public:
     static T* I()
     {

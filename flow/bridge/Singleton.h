@@ -2,8 +2,7 @@
 // A plain class-wide instance, created with T's parameterless constructor on
 // first use and kept for the run.
 //   ABManager::I().LoadAB("ui");
-template <class T>
-class Singleton {
+template <class T> class Singleton {
 public:
     static T& I()
     {

@@ -16,7 +16,7 @@ StateMachineTool::Fsm* StateMachineTool::Find(const std::vector<Fsm*>& fsms, con
 namespace {
 Routine Deferred(engine::StateMachine* fsm, std::string eventName)
 {
-    co_await NextFrame{};
+    co_await NextFrame {};
     fsm->SendEvent(eventName);
 }
 
@@ -26,11 +26,11 @@ Routine AfterRoutine(engine::StateMachine* fsm, std::string eventName, Routine a
     fsm->SendEvent(eventName);
 }
 
-Routine WhenTrue(engine::StateMachine* fsm, std::string eventName, std::function<bool(const std::any&)> action,
-    std::any arg)
+Routine WhenTrue(
+    engine::StateMachine* fsm, std::string eventName, std::function<bool(const std::any&)> action, std::any arg)
 {
     while (!action(arg))
-        co_await NextFrame{};
+        co_await NextFrame {};
     fsm->SendEvent(eventName);
 }
 
@@ -44,7 +44,7 @@ Routine FirstCheck(engine::StateMachine* fsm, std::vector<FsmAction> actions)
                 co_return;
             }
         }
-        co_await NextFrame{};
+        co_await NextFrame {};
     }
 }
 } // namespace
@@ -59,8 +59,8 @@ void StateMachineTool::SendEventAsyn(Fsm* fsm, const std::string& eventName, Rou
     fsm->StartCoroutine(AfterRoutine(fsm, eventName, std::move(action)));
 }
 
-void StateMachineTool::SendEventAsyn(Fsm* fsm, const std::string& eventName,
-    std::function<bool(const std::any&)> action, std::any arg)
+void StateMachineTool::SendEventAsyn(
+    Fsm* fsm, const std::string& eventName, std::function<bool(const std::any&)> action, std::any arg)
 {
     fsm->StartCoroutine(WhenTrue(fsm, eventName, std::move(action), std::move(arg)));
 }

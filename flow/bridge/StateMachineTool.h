@@ -14,7 +14,10 @@
 class FsmAction {
 public:
     using FsmFun = std::function<bool(std::string& eventName)>;
-    explicit FsmAction(FsmFun action) : action(std::move(action)) {}
+    explicit FsmAction(FsmFun action)
+        : action(std::move(action))
+    {
+    }
     FsmFun action;
 };
 
@@ -32,8 +35,8 @@ public:
     static void SendEventAsyn(Fsm* fsm, const std::string& eventName, engine::Routine action);
     // Each frame (the first inside the call) calls action(arg); sends at once
     // when it returns true.
-    static void SendEventAsyn(Fsm* fsm, const std::string& eventName, std::function<bool(const std::any&)> action,
-        std::any arg);
+    static void SendEventAsyn(
+        Fsm* fsm, const std::string& eventName, std::function<bool(const std::any&)> action, std::any arg);
     // Each frame (the first inside the call) runs the checks in order; at the
     // first that succeeds, a deferred send of the event it produced starts.
     static void SendEventAsyn(Fsm* fsm, std::vector<FsmAction> actions);

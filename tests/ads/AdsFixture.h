@@ -10,16 +10,15 @@
 #include "ads/MobileAdsMono.h"
 #include "analytics/AFRecorder.h"
 #include "analytics/AFTool.h"
+#include "engine/ads/MobileAds.h"
+#include "engine/analytics/ProductAnalyticsService.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/World.h"
-#include "engine/ads/MobileAds.h"
-#include "engine/analytics/ProductAnalyticsService.h"
 #include "flow/bridge/GameEvent.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -32,7 +31,7 @@ public:
     {
         handle = engine::AddLogCallback([this](const std::string& m, const std::string&, engine::LogType t) {
             std::lock_guard lock(mutex);
-            lines.push_back({t, m});
+            lines.push_back({ t, m });
         });
     }
     ~SafeLog() { engine::RemoveLogCallback(handle); }
@@ -87,8 +86,8 @@ struct AdsFixture : ::testing::Test {
     AdsFixture()
     {
         static int serial = 0;
-        dir = (std::filesystem::temp_directory_path() /
-               ("mf-ads-" + std::to_string(::getpid()) + "-" + std::to_string(serial++)))
+        dir = (std::filesystem::temp_directory_path()
+            / ("mf-ads-" + std::to_string(::getpid()) + "-" + std::to_string(serial++)))
                   .string();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -127,8 +126,7 @@ struct AdsFixture : ::testing::Test {
     }
 
     // Creates the service; `configure` runs before its Start.
-    template <class F>
-    void CreateService(F configure)
+    template <class F> void CreateService(F configure)
     {
         engine::Node* node = world->CreateNode("Ads");
         ads = node->AddComponent<MobileAdsMono>();
@@ -158,8 +156,7 @@ struct AdsFixture : ::testing::Test {
             Frame();
     }
     // Steps until `done` holds (at most `limit` frames); returns frames taken.
-    template <class P>
-    int FramesUntil(P done, int limit = 200)
+    template <class P> int FramesUntil(P done, int limit = 200)
     {
         int n = 0;
         while (!done() && n < limit) {

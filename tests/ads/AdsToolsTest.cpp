@@ -1,7 +1,7 @@
-#include "AdsFixture.h"
-
-#include "ads/AdsData.h"
 #include "ads/AdsTools.h"
+
+#include "AdsFixture.h"
+#include "ads/AdsData.h"
 #include "economy/core/SaveNotice.h"
 #include "engine/core/Node.h"
 #include "ui/ISTip.h"
@@ -45,7 +45,7 @@ TEST_F(AdsToolsTest, FirstVideoWithoutAFileWritesZeroAndOne)
     EXPECT_TRUE(WatchVideo());
     EXPECT_FALSE(NoticeShown());
     EXPECT_EQ(ReadCounters(), R"({"sumInterstitialCount":0,"sumRewardCount":1})");
-    EXPECT_EQ(AdEvents(), (Events{"ShowReward:True", "af_AdRewardAD", "af_AdRewardAD_1"}));
+    EXPECT_EQ(AdEvents(), (Events { "ShowReward:True", "af_AdRewardAD", "af_AdRewardAD_1" }));
     EXPECT_EQ(log.Count("ShowReward:True"), 1);
     EXPECT_EQ(log.LastStartingWith("上传激励记录:"), "上传激励记录:1");
 }
@@ -65,7 +65,7 @@ TEST_F(AdsToolsTest, RewardActionRunsFirstThenCountThenReports)
     EXPECT_EQ(countInAction, 0);
     EXPECT_TRUE(seenInAction.empty());
     EXPECT_EQ(AdsData::sumRewardCount(), 1);
-    EXPECT_EQ(AdEvents(), (Events{"ShowReward:True", "af_AdRewardAD", "af_AdRewardAD_1"}));
+    EXPECT_EQ(AdEvents(), (Events { "ShowReward:True", "af_AdRewardAD", "af_AdRewardAD_1" }));
 }
 
 TEST_F(AdsToolsTest, MalformedFileIsReportedAndOverwrittenAtTheNextCount)
@@ -86,21 +86,21 @@ TEST_F(AdsToolsTest, CounterFilesThatLoad)
     struct Case {
         const char* text;
         int interstitials, rewards;
-        bool fileError;      // the whole file is refused
-        const char* member;  // a member refused on its own, or ""
+        bool fileError; // the whole file is refused
+        const char* member; // a member refused on its own, or ""
     };
     const Case cases[] = {
-        {R"({"sumInterstitialCount":4,"sumRewardCount":9})", 4, 9, false, ""},
-        {"null", 0, 0, false, ""},
-        {"{}", 0, 0, false, ""},
-        {R"({"sumInterstitialCount":1.0,"sumRewardCount":2e0})", 1, 2, false, ""},
-        {"[3]", 0, 0, true, ""},
-        {"", 0, 0, true, ""},
-        {R"({"sumInterstitialCount":1.5,"sumRewardCount":9})", 0, 9, false, "sumInterstitialCount"},
-        {R"({"sumInterstitialCount":99999999999,"sumRewardCount":9})", 0, 9, false, "sumInterstitialCount"},
-        {R"({"sumInterstitialCount":4,"sumRewardCount":-2})", 4, 0, false, "sumRewardCount"},
-        {R"({"sumInterstitialCount":4,"sumRewardCount":-1e300})", 4, 0, false, "sumRewardCount"},
-        {R"({"sumInterstitialCount":"4","sumRewardCount":9})", 0, 9, false, "sumInterstitialCount"},
+        { R"({"sumInterstitialCount":4,"sumRewardCount":9})", 4, 9, false, "" },
+        { "null", 0, 0, false, "" },
+        { "{}", 0, 0, false, "" },
+        { R"({"sumInterstitialCount":1.0,"sumRewardCount":2e0})", 1, 2, false, "" },
+        { "[3]", 0, 0, true, "" },
+        { "", 0, 0, true, "" },
+        { R"({"sumInterstitialCount":1.5,"sumRewardCount":9})", 0, 9, false, "sumInterstitialCount" },
+        { R"({"sumInterstitialCount":99999999999,"sumRewardCount":9})", 0, 9, false, "sumInterstitialCount" },
+        { R"({"sumInterstitialCount":4,"sumRewardCount":-2})", 4, 0, false, "sumRewardCount" },
+        { R"({"sumInterstitialCount":4,"sumRewardCount":-1e300})", 4, 0, false, "sumRewardCount" },
+        { R"({"sumInterstitialCount":"4","sumRewardCount":9})", 0, 9, false, "sumInterstitialCount" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -130,7 +130,7 @@ TEST_F(AdsToolsTest, VideoBeforeInitialisationShowsTheNoticeAndCountsNothing)
     EXPECT_FALSE(ran);
     EXPECT_TRUE(NoticeShown());
     EXPECT_EQ(AdsData::sumRewardCount(), 0);
-    EXPECT_EQ(AdEvents(), Events{"ShowReward:False"});
+    EXPECT_EQ(AdEvents(), Events { "ShowReward:False" });
     EXPECT_EQ(log.Count("ShowReward:False"), 1);
     EXPECT_FALSE(std::filesystem::exists(dir + "/AdsData.json"));
 }
@@ -142,7 +142,7 @@ TEST_F(AdsToolsTest, InterstitialWithNoneLoadedRunsTheActionInTheSameFrame)
     bool ran = false;
     AdsTools::ShowInterstitial([&] { ran = true; });
     EXPECT_TRUE(ran) << "no frame in between";
-    EXPECT_EQ(AdEvents(), Events{"ShowInterstitial:False"});
+    EXPECT_EQ(AdEvents(), Events { "ShowInterstitial:False" });
     EXPECT_EQ(AdsData::sumInterstitialCount(), 0);
     EXPECT_EQ(log.Count("ShowInterstitial:False"), 1);
     AdsTools::ShowInterstitial(nullptr); // the action may be empty
@@ -165,7 +165,7 @@ TEST_F(AdsToolsTest, CountsAfterThreeVideosAndOneInterstitial)
     EXPECT_EQ(log.LastStartingWith("上传插屏记录:"), "上传插屏记录:1");
     Events events = AdEvents();
     Events tail(events.end() - 3, events.end());
-    EXPECT_EQ(tail, (Events{"ShowInterstitial:True", "af_InsertionADs", "af_InsertionADs_1"}));
+    EXPECT_EQ(tail, (Events { "ShowInterstitial:True", "af_InsertionADs", "af_InsertionADs_1" }));
     EXPECT_EQ(std::count(events.begin(), events.end(), "af_AdRewardAD_3"), 1);
 }
 
@@ -177,7 +177,7 @@ TEST_F(AdsToolsTest, FailedVideoRunsNoActionAndCountsNothing)
     EXPECT_FALSE(WatchVideo());
     EXPECT_TRUE(NoticeShown());
     EXPECT_EQ(AdsData::sumRewardCount(), 0);
-    EXPECT_EQ(AdEvents(), Events{"ShowReward:False"});
+    EXPECT_EQ(AdEvents(), Events { "ShowReward:False" });
 }
 
 TEST_F(AdsToolsTest, SeveralPlacementsInFlightEachGetTheirAnswer)
@@ -208,7 +208,7 @@ TEST_F(AdsToolsTest, FailedCounterWriteCompletesThePlacementAndRetriesAtTheNextC
     EXPECT_TRUE(WatchVideo());
     EXPECT_EQ(log.Count("Ad counter file '" + dir + "/AdsData.json' cannot be written", true), 1);
     EXPECT_EQ(AdsData::sumRewardCount(), 1);
-    EXPECT_EQ(AdEvents(), (Events{"ShowReward:True", "af_AdRewardAD", "af_AdRewardAD_1"}))
+    EXPECT_EQ(AdEvents(), (Events { "ShowReward:True", "af_AdRewardAD", "af_AdRewardAD_1" }))
         << "the reports after the count are made";
     EXPECT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].rfind(SaveNotice::Text, 0), 0u);
@@ -228,7 +228,7 @@ TEST_F(AdsToolsTest, WithoutTheServiceRewardedFailsAndInterstitialRunsTheAction)
     AdsTools::ShowInterstitial([&] { plain = true; });
     EXPECT_FALSE(rewarded);
     EXPECT_TRUE(plain);
-    EXPECT_EQ(AdEvents(), (Events{"ShowReward:False", "ShowInterstitial:False"}));
+    EXPECT_EQ(AdEvents(), (Events { "ShowReward:False", "ShowInterstitial:False" }));
 }
 
 } // namespace

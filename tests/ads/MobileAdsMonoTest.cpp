@@ -21,7 +21,7 @@ struct Answer {
     }
 };
 
-struct MobileAdsMonoTest : AdsFixture {};
+struct MobileAdsMonoTest : AdsFixture { };
 
 TEST_F(MobileAdsMonoTest, BeforeInitialisationShowsAnswerFalseAtOnceAndNothingLoads)
 {
@@ -125,7 +125,7 @@ TEST_F(BannerTest, ShownBannerIsReplacedEveryRefreshInterval)
         }
     }
     // 10 s at 0.25 s a frame: the first tick after more than 10 s, then every 10 s.
-    EXPECT_EQ(changes, (std::vector<int>{41, 81, 121}));
+    EXPECT_EQ(changes, (std::vector<int> { 41, 81, 121 }));
 }
 
 TEST_F(BannerTest, RefreshTickWithNoneLoadedLeavesTheScreenEmptyUntilALaterTick)
@@ -283,15 +283,15 @@ TEST_F(MobileAdsMonoTest, BurstFromSeveralThreadsRunsOnePerUnitPerFrameInOrder)
     GameEvent::CallEvent(GameEventCode::OnEnterPrepare);
     ASSERT_NE(ads->bannerUnit, nullptr);
     Frame();
-    ActionQueue* queues[3] = {ads->rewardUnit->actions.get(), ads->interstitialUnit->actions.get(),
-        ads->bannerUnit->actions.get()};
+    ActionQueue* queues[3]
+        = { ads->rewardUnit->actions.get(), ads->interstitialUnit->actions.get(), ads->bannerUnit->actions.get() };
     constexpr int Threads = 4, PerThread = 50;
     // Written only by callbacks, which run on the main thread.
     std::vector<int> ran[3];
     std::vector<std::vector<int>> seen[3];
     for (auto& s : seen)
         s.assign(Threads, {});
-    std::atomic<bool> go{false};
+    std::atomic<bool> go { false };
     std::vector<std::thread> threads;
     for (int t = 0; t < Threads; ++t)
         threads.emplace_back([&, t] {
@@ -314,7 +314,7 @@ TEST_F(MobileAdsMonoTest, BurstFromSeveralThreadsRunsOnePerUnitPerFrameInOrder)
         left[u] = queues[u]->Count();
     ASSERT_GT(left[0] + left[1] + left[2], 0);
     for (int frame = 0; frame < 3 * Threads * PerThread; ++frame) {
-        size_t before[3] = {ran[0].size(), ran[1].size(), ran[2].size()};
+        size_t before[3] = { ran[0].size(), ran[1].size(), ran[2].size() };
         Frame();
         for (int u = 0; u < 3; ++u)
             if (frame < left[u]) {
@@ -380,9 +380,9 @@ TEST(MobileAdsConfigTest, SceneOverridesAndBadValues)
     auto component = engine::TypeRegistry::Instance().Create("MobileAdsMono");
     auto& ads = static_cast<MobileAdsMono&>(*component);
     engine::LoadContext ctx;
-    field->read(ads, nlohmann::json{{"Android_Reward_UID", "mfads-pub-1111111111/0001"}}, ctx);
+    field->read(ads, nlohmann::json { { "Android_Reward_UID", "mfads-pub-1111111111/0001" } }, ctx);
     EXPECT_EQ(ads.mobileAdsConfig.Android_Reward_UID, "mfads-pub-1111111111/0001");
-    EXPECT_EQ(ads.mobileAdsConfig.Android_Banner_UID, MobileAdsConfig{}.Android_Banner_UID);
+    EXPECT_EQ(ads.mobileAdsConfig.Android_Banner_UID, MobileAdsConfig {}.Android_Banner_UID);
     ads.isTest = false;
     EXPECT_EQ(ads.GetRewardId(), "mfads-pub-1111111111/0001");
 
@@ -391,9 +391,9 @@ TEST(MobileAdsConfigTest, SceneOverridesAndBadValues)
         const char* mentions;
     };
     const Case cases[] = {
-        {nlohmann::json{{"Android_Banner_UID", 7}}, "'Android_Banner_UID'"},
-        {nlohmann::json{{"Android_Banner", "x"}}, "'Android_Banner'"},
-        {nlohmann::json::array(), "expected an object"},
+        { nlohmann::json { { "Android_Banner_UID", 7 } }, "'Android_Banner_UID'" },
+        { nlohmann::json { { "Android_Banner", "x" } }, "'Android_Banner'" },
+        { nlohmann::json::array(), "expected an object" },
     };
     for (const Case& c : cases) {
         try {

@@ -19,9 +19,9 @@
 inline double UtcMs(int y, unsigned m, unsigned d, int hh = 0, int mm = 0, int ss = 0)
 {
     using namespace std::chrono;
-    auto date = sys_days{year{y} / month{m} / std::chrono::day{d}};
-    return static_cast<double>(duration_cast<milliseconds>(date.time_since_epoch()).count()) +
-        ((hh * 60 + mm) * 60 + ss) * 1000.0;
+    auto date = sys_days { year { y } / month { m } / std::chrono::day { d } };
+    return static_cast<double>(duration_cast<milliseconds>(date.time_since_epoch()).count())
+        + ((hh * 60 + mm) * 60 + ss) * 1000.0;
 }
 
 class AnalyticsFixture : public ::testing::Test {

@@ -28,32 +28,34 @@ TEST_F(Recorder, EveryOperationRecordsItsNameAndPairsInOrder)
         const char* pairs;
     };
     const Case cases[] = {
-        {[](AFRecorder& r) { r.Login(); }, "Login", "{}"},
-        {[](AFRecorder& r) { r.OfflineReward(3, "100", "400"); }, "OfflineReward",
-            R"({"Multiple":"3","BeforeGold":"100","AfterGold":"400"})"},
-        {[](AFRecorder& r) { r.EnterPrepare(7, "1001,0,2003", "0", "1002,1002", "0"); }, "EnterPrepare",
-            R"({"Level":"7","PlayerTeam":"1001,0,2003","PlayerTeamPower":"0","EnemyTeam":"1002,1002","EnemyTeamPower":"0"})"},
-        {[](AFRecorder& r) { r.BuyUnitByGold(7, 2, "1000", "880", "120"); }, "BuyUnitByGold",
-            R"({"Level":"7","UnitType":"2","BeforeGold":"1000","AfterGold":"880","diffGold":"120"})"},
-        {[](AFRecorder& r) { r.BuyUnitByReward(7, 2004); }, "BuyUnitByReward", R"({"Level":"7","UnitType":"2004"})"},
-        {[](AFRecorder& r) { r.DragUnit(7, 1, 1003); }, "DragUnit", R"({"Level":"7","UnitType":"1","UnitGrade":"1003"})"},
-        {[](AFRecorder& r) { r.MergeUnit(7, 2, 2001); }, "MergeUnit", R"({"Level":"7","UnitType":"2","UnitGrade":"2001"})"},
-        {[](AFRecorder& r) { r.OpenUnitHandbook(7); }, "OpenUnitHandbook", R"({"Level":"7"})"},
-        {[](AFRecorder& r) { r.CloseUnitHandbook(7); }, "CloseUnitHandbook", R"({"Level":"7"})"},
-        {[](AFRecorder& r) { r.OpenSetting(7); }, "OpenSetting", R"({"Level":"7"})"},
-        {[](AFRecorder& r) { r.CloseSetting(7); }, "CloseSetting", R"({"Level":"7"})"},
-        {[](AFRecorder& r) { r.SummaryReward(4, false, 1, "10", "15"); }, "SummaryReward",
-            R"({"Level":"4","IsWin":"False","Multiple":"1","BeforeGold":"10","AfterGold":"15"})"},
-        {[](AFRecorder& r) { r.ShowInterstitial(false); }, "ShowInterstitial", R"({"Has":"False"})"},
-        {[](AFRecorder& r) { r.ShowInterstitial(true); }, "ShowInterstitial", R"({"Has":"True"})"},
-        {[](AFRecorder& r) { r.ShowReward(false); }, "ShowReward", R"({"Has":"False"})"},
-        {[](AFRecorder& r) { r.ShowReward(true); }, "ShowReward", R"({"Has":"True"})"},
-        {[](AFRecorder& r) { r.AdRewardAD(12); }, "af_AdRewardAD", "{}"},
-        {[](AFRecorder& r) { r.AdRewardAD_N(12); }, "af_AdRewardAD_12", "{}"},
-        {[](AFRecorder& r) { r.InsertionADs(3); }, "af_InsertionADs", "{}"},
-        {[](AFRecorder& r) { r.InsertionADs_N(3); }, "af_InsertionADs_3", "{}"},
-        {[](AFRecorder& r) { r.Level(5); }, "af_Level", "{}"},
-        {[](AFRecorder& r) { r.Level_N(5); }, "af_Level_5", "{}"},
+        { [](AFRecorder& r) { r.Login(); }, "Login", "{}" },
+        { [](AFRecorder& r) { r.OfflineReward(3, "100", "400"); }, "OfflineReward",
+            R"({"Multiple":"3","BeforeGold":"100","AfterGold":"400"})" },
+        { [](AFRecorder& r) { r.EnterPrepare(7, "1001,0,2003", "0", "1002,1002", "0"); }, "EnterPrepare",
+            R"({"Level":"7","PlayerTeam":"1001,0,2003","PlayerTeamPower":"0","EnemyTeam":"1002,1002","EnemyTeamPower":"0"})" },
+        { [](AFRecorder& r) { r.BuyUnitByGold(7, 2, "1000", "880", "120"); }, "BuyUnitByGold",
+            R"({"Level":"7","UnitType":"2","BeforeGold":"1000","AfterGold":"880","diffGold":"120"})" },
+        { [](AFRecorder& r) { r.BuyUnitByReward(7, 2004); }, "BuyUnitByReward", R"({"Level":"7","UnitType":"2004"})" },
+        { [](AFRecorder& r) { r.DragUnit(7, 1, 1003); }, "DragUnit",
+            R"({"Level":"7","UnitType":"1","UnitGrade":"1003"})" },
+        { [](AFRecorder& r) { r.MergeUnit(7, 2, 2001); }, "MergeUnit",
+            R"({"Level":"7","UnitType":"2","UnitGrade":"2001"})" },
+        { [](AFRecorder& r) { r.OpenUnitHandbook(7); }, "OpenUnitHandbook", R"({"Level":"7"})" },
+        { [](AFRecorder& r) { r.CloseUnitHandbook(7); }, "CloseUnitHandbook", R"({"Level":"7"})" },
+        { [](AFRecorder& r) { r.OpenSetting(7); }, "OpenSetting", R"({"Level":"7"})" },
+        { [](AFRecorder& r) { r.CloseSetting(7); }, "CloseSetting", R"({"Level":"7"})" },
+        { [](AFRecorder& r) { r.SummaryReward(4, false, 1, "10", "15"); }, "SummaryReward",
+            R"({"Level":"4","IsWin":"False","Multiple":"1","BeforeGold":"10","AfterGold":"15"})" },
+        { [](AFRecorder& r) { r.ShowInterstitial(false); }, "ShowInterstitial", R"({"Has":"False"})" },
+        { [](AFRecorder& r) { r.ShowInterstitial(true); }, "ShowInterstitial", R"({"Has":"True"})" },
+        { [](AFRecorder& r) { r.ShowReward(false); }, "ShowReward", R"({"Has":"False"})" },
+        { [](AFRecorder& r) { r.ShowReward(true); }, "ShowReward", R"({"Has":"True"})" },
+        { [](AFRecorder& r) { r.AdRewardAD(12); }, "af_AdRewardAD", "{}" },
+        { [](AFRecorder& r) { r.AdRewardAD_N(12); }, "af_AdRewardAD_12", "{}" },
+        { [](AFRecorder& r) { r.InsertionADs(3); }, "af_InsertionADs", "{}" },
+        { [](AFRecorder& r) { r.InsertionADs_N(3); }, "af_InsertionADs_3", "{}" },
+        { [](AFRecorder& r) { r.Level(5); }, "af_Level", "{}" },
+        { [](AFRecorder& r) { r.Level_N(5); }, "af_Level_5", "{}" },
     };
     for (const auto& c : cases) {
         size_t before = product->Tracked().size();
@@ -94,8 +96,8 @@ TEST_F(Recorder, AWonBattleAtLevelFourIsDeliveredAsLevelEventsThenTheReward)
     AFRecorder::I().Level_N(5);
     AFRecorder::I().SummaryReward(4, true, 3, "1000", "4000");
     auto events = Drain();
-    EXPECT_EQ(EventNames(events),
-        (std::vector<std::string>{"FinishBattle", "af_Level", "af_Level_5", "SummaryReward"}));
+    EXPECT_EQ(
+        EventNames(events), (std::vector<std::string> { "FinishBattle", "af_Level", "af_Level_5", "SummaryReward" }));
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[3].at("Level"), "4");
     EXPECT_EQ(events[3].at("IsWin"), "True");

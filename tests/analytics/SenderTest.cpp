@@ -1,16 +1,16 @@
 #include "analytics/AFSender.h"
 #include "analytics/FBController.h"
+#include "engine/analytics/StorageRoom.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/analytics/StorageRoom.h"
 #include "tests/analytics/AnalyticsFixture.h"
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -66,7 +66,7 @@ protected:
     void Record(std::initializer_list<const char*> names)
     {
         for (const char* n : names) {
-            AFTool::SaveAF(n, {"Level", 3});
+            AFTool::SaveAF(n, { "Level", 3 });
             nowMs += 10;
         }
     }
@@ -88,12 +88,12 @@ TEST_F(Sender, AnEmptyStoreSendsNothing)
 
 TEST_F(Sender, DeliversOneEventAtATimeOldestFirstAtMostOncePerSecond)
 {
-    Record({"A", "B", "C"});
+    Record({ "A", "B", "C" });
     AddSender();
     Run(1);
     EXPECT_EQ(service->Sent(), 0) << "waits a second first";
     Run(6);
-    EXPECT_EQ(Delivered(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(Delivered(), (std::vector<std::string> { "A", "B", "C" }));
     EXPECT_EQ(maxPending, 1);
     ASSERT_EQ(sendFrames.size(), 3u);
     for (size_t i = 1; i < sendFrames.size(); ++i)
@@ -102,7 +102,7 @@ TEST_F(Sender, DeliversOneEventAtATimeOldestFirstAtMostOncePerSecond)
     EXPECT_TRUE(sender->isSent);
 
     // Events recorded while running go out too, with their values.
-    Record({"D"});
+    Record({ "D" });
     Run(2);
     EXPECT_EQ(Delivered().back(), "D");
     std::ifstream in(storage.Dir() + "/" + engine::OfflineAttributionService::kEventsFile);
@@ -117,7 +117,7 @@ TEST_F(Sender, DeliversOneEventAtATimeOldestFirstAtMostOncePerSecond)
 
 TEST_F(Sender, ARefusedEventStaysAndIsSentAgainBeforeTheNext)
 {
-    Record({"A", "B", "C"});
+    Record({ "A", "B", "C" });
     service->RefuseNext(2);
     AddSender();
     Run(1.5f);
@@ -128,7 +128,7 @@ TEST_F(Sender, ARefusedEventStaysAndIsSentAgainBeforeTheNext)
     EXPECT_NE(AFTool::FindAF(), "") << "still stored";
     Run(8);
     EXPECT_EQ(service->Sent(), 5);
-    EXPECT_EQ(Delivered(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(Delivered(), (std::vector<std::string> { "A", "B", "C" }));
     EXPECT_EQ(maxPending, 1);
     EXPECT_EQ(AFTool::FindAF(), "");
 }
@@ -136,18 +136,18 @@ TEST_F(Sender, ARefusedEventStaysAndIsSentAgainBeforeTheNext)
 TEST_F(Sender, WithNoAnswerNothingMoreIsSent)
 {
     InstallService(1e9);
-    Record({"A", "B"});
+    Record({ "A", "B" });
     AddSender();
     Run(10);
     EXPECT_EQ(service->Sent(), 1);
     EXPECT_FALSE(sender->isSent);
-    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string>{"A", "B"})) << "nothing lost";
+    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string> { "A", "B" })) << "nothing lost";
 }
 
 TEST_F(Sender, EventsInFlightWhenTheGameStopsGoOutAfterTheNextStart)
 {
     InstallService(1e9);
-    Record({"A", "B"});
+    Record({ "A", "B" });
     AddSender();
     Run(3);
     EXPECT_EQ(service->Sent(), 1);
@@ -157,12 +157,12 @@ TEST_F(Sender, EventsInFlightWhenTheGameStopsGoOutAfterTheNextStart)
     InstallService();
     AddSender();
     Run(4);
-    EXPECT_EQ(Delivered(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(Delivered(), (std::vector<std::string> { "A", "B" }));
 }
 
 TEST_F(Sender, AnUnreadableEventIsSetAsideAndTheNextGoesInTheSameSecond)
 {
-    Record({"A", "B"});
+    Record({ "A", "B" });
     std::string torn = AFTool::FindAF();
     std::ofstream(storage.Dir() + torn, std::ios::trunc) << "{";
     AddSender();
@@ -170,19 +170,19 @@ TEST_F(Sender, AnUnreadableEventIsSetAsideAndTheNextGoesInTheSameSecond)
     Run(1.25f);
     EXPECT_EQ(service->Sent(), 1);
     Run(1);
-    EXPECT_EQ(Delivered(), (std::vector<std::string>{"B"}));
+    EXPECT_EQ(Delivered(), (std::vector<std::string> { "B" }));
     EXPECT_EQ(log.Count("cannot be read"), 1);
     EXPECT_EQ(Names("/AFBroken").size(), 1u);
 }
 
 TEST_F(Sender, DebugModeLogsEachAcceptedEventToTheServiceLog)
 {
-    Record({"A"});
+    Record({ "A" });
     AddSender(true);
     std::string path = AFTool::FindAF();
     Run(3);
     EXPECT_TRUE(service->IsDebug());
-    EXPECT_EQ(service->DebugLines(), (std::deque<std::string>{"Response send AF " + path}));
+    EXPECT_EQ(service->DebugLines(), (std::deque<std::string> { "Response send AF " + path }));
 }
 
 TEST_F(Sender, KeepsSendingAfterItsNodeIsDeactivatedAndActivatedAgain)
@@ -190,12 +190,12 @@ TEST_F(Sender, KeepsSendingAfterItsNodeIsDeactivatedAndActivatedAgain)
     AddSender();
     Run(2);
     sender->GetNode()->SetActive(false);
-    Record({"A"});
+    Record({ "A" });
     Run(3);
     EXPECT_EQ(service->Sent(), 0);
     sender->GetNode()->SetActive(true);
     Run(3);
-    EXPECT_EQ(Delivered(), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(Delivered(), (std::vector<std::string> { "A" }));
 }
 
 TEST_F(Sender, FBControllerInitialisesTheSocialServiceOnlyWhenNeeded)
@@ -218,12 +218,12 @@ TEST_F(Sender, SmallRecordsKeepEveryUndeliveredEventAndDeliverEachOnce)
     engine::AttributionSettings s;
     s.answerDelaySeconds = 0.3;
     s.refuseShare = 0.25;
-    s.logLimitBytes = std::int64_t{32} * 1024; // half of it holds more than rememberIds records
+    s.logLimitBytes = std::int64_t { 32 } * 1024; // half of it holds more than rememberIds records
     s.rememberIds = engine::kMinRememberIds;
     service->SetSettings(s);
     const int events = 200; // about twice the limit
     for (int i = 0; i < events; ++i) {
-        AFTool::SaveAF("E" + std::to_string(i), {"Gold", std::string(80, '7')});
+        AFTool::SaveAF("E" + std::to_string(i), { "Gold", std::string(80, '7') });
         nowMs += 10;
     }
     AddSender();
@@ -251,21 +251,21 @@ TEST_F(Sender, SmallRecordsKeepEveryUndeliveredEventAndDeliverEachOnce)
 // warning); the save's room is kept. With room again, storing goes on.
 TEST_F(Sender, TheStoreGivesWayToTheSaveWhenRoomIsShort)
 {
-    std::uint64_t freeBytes = std::uint64_t{100} * 1024;
+    std::uint64_t freeBytes = std::uint64_t { 100 } * 1024;
     engine::SetFreeSpaceProbe([&] { return std::optional<std::uint64_t>(freeBytes); });
     engine::LogCapture log;
-    Record({"A"});
-    EXPECT_FALSE(AFTool::SaveAF("B", {"Level", 3}));
-    EXPECT_FALSE(AFTool::SaveAF("C", {"Level", 3}));
+    Record({ "A" });
+    EXPECT_FALSE(AFTool::SaveAF("B", { "Level", 3 }));
+    EXPECT_FALSE(AFTool::SaveAF("C", { "Level", 3 }));
     EXPECT_TRUE(AFTool::FindAF().empty());
     EXPECT_EQ(log.Count("Analytics stops writing"), 1);
     EXPECT_EQ(log.Count("cannot store"), 0) << "no error per event";
     freeBytes = 64 << 20;
-    EXPECT_TRUE(AFTool::SaveAF("D", {"Level", 3}));
+    EXPECT_TRUE(AFTool::SaveAF("D", { "Level", 3 }));
     engine::SetFreeSpaceProbe(nullptr);
     AddSender();
     Run(3);
-    EXPECT_EQ(Delivered(), (std::vector<std::string>{"D"}));
+    EXPECT_EQ(Delivered(), (std::vector<std::string> { "D" }));
 }
 
 } // namespace

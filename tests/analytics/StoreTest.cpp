@@ -19,19 +19,22 @@ std::string ReadText(const std::string& full)
 
 TEST_F(Store, EventFileHoldsNameStampAndPairsInOrderAndGoesToProductAnalytics)
 {
-    ASSERT_TRUE(AFTool::SaveAF("Ev", {"Zed", 7, "Alpha", true, "Mid", 12.5f, "Gold", std::string("1200"), "No", false}));
+    ASSERT_TRUE(
+        AFTool::SaveAF("Ev", { "Zed", 7, "Alpha", true, "Mid", 12.5f, "Gold", std::string("1200"), "No", false }));
     std::string stamp = std::to_string(static_cast<long long>(nowMs));
     std::string path = kDay + "/" + stamp + "/" + stamp;
     EXPECT_EQ(AFTool::FindAF(), path);
-    EXPECT_EQ(ReadText(Full(path)), R"({"EventName":"Ev","CreateTime":")" + stamp +
-            R"(","Zed":"7","Alpha":"True","Mid":"12.5","Gold":"1200","No":"False"})");
+    EXPECT_EQ(ReadText(Full(path)),
+        R"({"EventName":"Ev","CreateTime":")" + stamp
+            + R"(","Zed":"7","Alpha":"True","Mid":"12.5","Gold":"1200","No":"False"})");
 
     ASSERT_FALSE(product->Tracked().empty());
     const auto& tracked = product->Tracked().back();
     EXPECT_EQ(tracked.eventName, "Ev");
-    EXPECT_EQ(tracked.properties.dump(), R"({"EventName":"Ev","CreateTime":")" + stamp +
-            R"(","Zed":"7","Alpha":"True","Mid":"12.5","Gold":"1200","No":"False","EventId":"2026-12-23/)" + stamp +
-            "/" + stamp + R"("})");
+    EXPECT_EQ(tracked.properties.dump(),
+        R"({"EventName":"Ev","CreateTime":")" + stamp
+            + R"(","Zed":"7","Alpha":"True","Mid":"12.5","Gold":"1200","No":"False","EventId":"2026-12-23/)" + stamp
+            + "/" + stamp + R"("})");
     // The loaded event carries the same identifier for the attribution service.
     std::map<std::string, std::string> data;
     ASSERT_TRUE(AFTool::LoadAF(path, data));
@@ -46,10 +49,10 @@ TEST_F(Store, TheHundredAndFirstEventOfADayOpensASecondGroupNamedByItsStamp)
         nowMs += 3;
     }
     long long hundredFirst = first + 300;
-    EXPECT_EQ(Names(kDay), (std::vector<std::string>{std::to_string(first), std::to_string(hundredFirst)}));
+    EXPECT_EQ(Names(kDay), (std::vector<std::string> { std::to_string(first), std::to_string(hundredFirst) }));
     EXPECT_EQ(Names(kDay + "/" + std::to_string(first)).size(), 100u);
-    EXPECT_EQ(Names(kDay + "/" + std::to_string(hundredFirst)),
-        (std::vector<std::string>{std::to_string(hundredFirst)}));
+    EXPECT_EQ(
+        Names(kDay + "/" + std::to_string(hundredFirst)), (std::vector<std::string> { std::to_string(hundredFirst) }));
 
     // A restart (memory forgotten) keeps filling the second group.
     AFTool::ForgetCache();
@@ -68,7 +71,7 @@ TEST_F(Store, EventsInTheSameMillisecondOrWithTheClockSetBackAreAllKeptInOrderWi
     nowMs += 5000;
     AFTool::SaveAF("D", {});
     auto events = Drain();
-    EXPECT_EQ(EventNames(events), (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(EventNames(events), (std::vector<std::string> { "A", "B", "C", "D" }));
     ASSERT_EQ(events.size(), 4u);
     std::vector<long long> times;
     std::set<std::string> ids;
@@ -76,7 +79,7 @@ TEST_F(Store, EventsInTheSameMillisecondOrWithTheClockSetBackAreAllKeptInOrderWi
         times.push_back(std::stoll(e.at("CreateTime")));
         ids.insert(e.at("EventId"));
     }
-    EXPECT_EQ(times, (std::vector<long long>{t, t, t - 5000, t})) << "the time of each event, never in the future";
+    EXPECT_EQ(times, (std::vector<long long> { t, t, t - 5000, t })) << "the time of each event, never in the future";
     EXPECT_EQ(ids.size(), 4u);
 }
 
@@ -91,9 +94,9 @@ TEST_F(Store, OlderDatesAreDeliveredFirstAndAClockSetBackOverMidnightKeepsRecord
     AFTool::SaveAF("Early2", {});
     nowMs = UtcMs(2026, 12, 24, 0, 0, 2);
     AFTool::SaveAF("Late2", {});
-    EXPECT_EQ(Names("/AFData"), (std::vector<std::string>{"2026-12-23", "2026-12-24"}));
+    EXPECT_EQ(Names("/AFData"), (std::vector<std::string> { "2026-12-23", "2026-12-24" }));
     auto events = Drain();
-    EXPECT_EQ(EventNames(events), (std::vector<std::string>{"Day1", "Late1", "Early1", "Early2", "Late2"}));
+    EXPECT_EQ(EventNames(events), (std::vector<std::string> { "Day1", "Late1", "Early1", "Early2", "Late2" }));
     ASSERT_EQ(events.size(), 5u);
     EXPECT_EQ(events[2].at("CreateTime"), std::to_string(static_cast<long long>(UtcMs(2026, 12, 23, 23, 59, 58))));
 }
@@ -117,10 +120,10 @@ TEST_F(Store, AKillBetweenStoringAndProductAnalyticsIsMadeGoodAtTheNextStart)
 {
     // Run 1 stores three events; product analytics takes only the first (as
     // if the run was killed right after writing the last two files).
-    AFTool::SaveAF("A", {"K", 1});
+    AFTool::SaveAF("A", { "K", 1 });
     product->SetFailTrack(true);
-    AFTool::SaveAF("B", {"K", 2});
-    AFTool::SaveAF("C", {"K", 3});
+    AFTool::SaveAF("B", { "K", 2 });
+    AFTool::SaveAF("C", { "K", 3 });
     product->SetFailTrack(false);
     ASSERT_EQ(product->Tracked().size(), 1u);
 
@@ -134,7 +137,7 @@ TEST_F(Store, AKillBetweenStoringAndProductAnalyticsIsMadeGoodAtTheNextStart)
     std::vector<std::string> names;
     for (auto& e : next->Tracked())
         names.push_back(e.eventName);
-    EXPECT_EQ(names, (std::vector<std::string>{"B", "C", "D"}));
+    EXPECT_EQ(names, (std::vector<std::string> { "B", "C", "D" }));
     ASSERT_FALSE(next->Tracked().empty());
     EXPECT_EQ(next->Tracked()[0].properties["K"], "2");
     EXPECT_EQ(next->Duplicates(), 1) << "A was taken by the first run";
@@ -144,7 +147,7 @@ TEST_F(Store, AKillBetweenStoringAndProductAnalyticsIsMadeGoodAtTheNextStart)
     third->StartThinkingAnalytics();
     engine::ProductAnalyticsService::SetCurrent(third);
     AFTool::ForgetCache();
-    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string> { "A", "B", "C", "D" }));
     EXPECT_TRUE(third->Tracked().empty());
     std::ifstream in(Full(std::string("/") + engine::OfflineProductAnalytics::kEventsFile));
     int lines = 0;
@@ -163,7 +166,10 @@ struct UntrackedCase {
     std::vector<std::string> passedOnAtTheNextStart;
 };
 
-void PrintTo(const UntrackedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UntrackedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class UntrackedEvents : public Store, public ::testing::WithParamInterface<UntrackedCase> {
 public:
@@ -192,7 +198,7 @@ TEST_P(UntrackedEvents, AreHandedOverAtTheNextStart)
 INSTANTIATE_TEST_SUITE_P(Runs, UntrackedEvents,
     ::testing::Values(
         // Run 1 misses B; run 2's hand-over at start-up fails too: run 3 gets it.
-        UntrackedCase{"HandOverFailedAtStartUp",
+        UntrackedCase { "HandOverFailedAtStartUp",
             [](UntrackedEvents& t) {
                 AFTool::SaveAF("A", {});
                 t.product->SetFailTrack(true);
@@ -200,10 +206,10 @@ INSTANTIATE_TEST_SUITE_P(Runs, UntrackedEvents,
                 t.NewRun(true);
                 AFTool::FindAF();
             },
-            {"B"}},
+            { "B" } },
         // One refused event, then more successes than the mark's interval: the
         // mark never passes the refused one.
-        UntrackedCase{"OneRefusedThenMoreThanAMarkOfSuccesses",
+        UntrackedCase { "OneRefusedThenMoreThanAMarkOfSuccesses",
             [](UntrackedEvents& t) {
                 AFTool::SaveAF("A", {});
                 t.product->SetFailTrack(true);
@@ -212,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, UntrackedEvents,
                 for (int i = 0; i < AFTool::AF_TRACKED_MARK_EVERY + 3; ++i)
                     AFTool::SaveAF("Later", {});
             },
-            {"Refused"}}), // the service drops the ones it has taken before
+            { "Refused" } }), // the service drops the ones it has taken before
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Store, DeletingTheLastEventRemovesItsGroupAndDateButKeepsTheRoot)
@@ -232,7 +238,7 @@ TEST_F(Store, DeletingTheLastEventRemovesItsGroupAndDateButKeepsTheRoot)
     AFTool::SaveAF("Y", {});
     AFTool::DeleteAF(AFTool::FindAF());
     EXPECT_EQ(Names("/AFData").size(), 1u);
-    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string>{"Y"}));
+    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string> { "Y" }));
 }
 
 TEST_F(Store, AnEmptyStoreFindsNothingAndMakesTheRoot)
@@ -297,7 +303,7 @@ TEST_F(Store, AStrayTemporaryFileFromAKilledWriteLosesNothingStored)
     nowMs += 20;
     AFTool::SaveAF("AfterRestart", {});
     engine::LogCapture log;
-    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string>{"Stored1", "Stored2", "AfterRestart"}));
+    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string> { "Stored1", "Stored2", "AfterRestart" }));
     EXPECT_TRUE(Names("/AFData").empty()) << "leftovers are cleared";
     EXPECT_EQ(log.Count("removed unfinished event file"), 2);
     EXPECT_FALSE(Exists("/AFBroken"));
@@ -322,7 +328,7 @@ TEST_F(Store, UnreadableEventFilesAreReportedOnceSetAsideAndDoNotBlockOthers)
     std::ofstream(Full(group + "/notes.txt")) << "hello";
 
     engine::LogCapture log;
-    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string>{"First", "Last"}));
+    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string> { "First", "Last" }));
     EXPECT_EQ(log.Count("cannot be read"), 4);
     EXPECT_EQ(Names("/AFBroken").size(), 4u);
     EXPECT_TRUE(Names("/AFData").empty());
@@ -332,12 +338,12 @@ TEST_F(Store, UnreadableEventFilesAreReportedOnceSetAsideAndDoNotBlockOthers)
 
 TEST_F(Store, EmptyLeftoverFoldersDoNotStallDelivery)
 {
-    std::filesystem::create_directories(Full("/AFData/2026-12-20"));          // date without groups
-    std::filesystem::create_directories(Full("/AFData/2026-12-21/1000"));     // group without files
-    std::filesystem::create_directories(Full("/AFData/2026-12-22/5/sub"));    // a group holding only a folder
-    std::filesystem::create_directories(Full("/AFData/not-a-date/1"));        // not part of the store
+    std::filesystem::create_directories(Full("/AFData/2026-12-20")); // date without groups
+    std::filesystem::create_directories(Full("/AFData/2026-12-21/1000")); // group without files
+    std::filesystem::create_directories(Full("/AFData/2026-12-22/5/sub")); // a group holding only a folder
+    std::filesystem::create_directories(Full("/AFData/not-a-date/1")); // not part of the store
     AFTool::SaveAF("Waiting", {});
-    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string>{"Waiting"}));
+    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string> { "Waiting" }));
     EXPECT_FALSE(Exists("/AFData/2026-12-20"));
     EXPECT_FALSE(Exists("/AFData/2026-12-21"));
     EXPECT_TRUE(Exists("/AFData/not-a-date/1"));
@@ -350,16 +356,16 @@ TEST_F(Store, FollowsAChangeOfPrivateStorage)
         TempStorage other; // the host points private storage elsewhere
         EXPECT_EQ(AFTool::FindAF(), "");
         AFTool::SaveAF("InSecond", {});
-        EXPECT_EQ(EventNames(Drain()), (std::vector<std::string>{"InSecond"}));
+        EXPECT_EQ(EventNames(Drain()), (std::vector<std::string> { "InSecond" }));
     }
-    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string>{"InFirst"}));
+    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string> { "InFirst" }));
 }
 
 TEST_F(Store, AStoreThatCannotBeWrittenIsReportedAndProductAnalyticsStillGetsTheEvent)
 {
     std::ofstream(Full("/AFData")) << "a file where the folder should be";
     engine::LogCapture log;
-    EXPECT_FALSE(AFTool::SaveAF("Lost", {"Level", 1}));
+    EXPECT_FALSE(AFTool::SaveAF("Lost", { "Level", 1 }));
     EXPECT_EQ(log.Count("cannot store event 'Lost'"), 1);
     ASSERT_FALSE(product->Tracked().empty());
     EXPECT_EQ(product->Tracked().back().eventName, "Lost");
@@ -372,7 +378,7 @@ TEST_F(Store, AFailingProductAnalyticsServiceIsLoggedAndTheEventStillStored)
     engine::LogCapture log;
     EXPECT_TRUE(AFTool::SaveAF("Kept", {}));
     EXPECT_EQ(log.Count("TATools: cannot track event 'Kept'"), 1);
-    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string>{"Kept"}));
+    EXPECT_EQ(EventNames(Drain()), (std::vector<std::string> { "Kept" }));
 }
 
 } // namespace

@@ -1,14 +1,15 @@
+#include "app/AdsHost.h"
+
 #include "ads/AdsData.h"
 #include "analytics/AFTool.h"
 #include "app/AdsDemo.h"
-#include "app/AdsHost.h"
 #include "app/Host.h"
 #include "economy/core/SaveNotice.h"
+#include "engine/ads/MobileAds.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
-#include "engine/ads/MobileAds.h"
 #include "flow/bridge/GameEvent.h"
 
 #include <cerrno>
@@ -25,8 +26,8 @@ using engine::ads::MobileAds;
 std::string FreshStorage(const std::string& sdkJson)
 {
     static int serial = 0;
-    auto dir = std::filesystem::temp_directory_path() /
-               ("mf-adshost-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+    auto dir = std::filesystem::temp_directory_path()
+        / ("mf-adshost-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     if (!sdkJson.empty()) {
@@ -36,7 +37,8 @@ std::string FreshStorage(const std::string& sdkJson)
 }
 
 // Short ads and an SDK that answers between frames: every run takes the same frames.
-const char* QuickSdk = R"({"rewardedSeconds": 0.5, "interstitialSeconds": 0.5, "initLatencyMs": 0, "workerThreads": 1})";
+const char* QuickSdk
+    = R"({"rewardedSeconds": 0.5, "interstitialSeconds": 0.5, "initLatencyMs": 0, "workerThreads": 1})";
 
 HostOptions WithFlags(std::vector<std::string> extra)
 {
@@ -80,21 +82,21 @@ TEST_F(AdsHostTest, FlagsParseAndBadValuesAreNamed)
         const char* error; // empty: accepted
     };
     const Case cases[] = {
-        {{"--ads-fill-rate", "0.25", "--ads-latency-ms", "10-20", "--ads-seed", "42"}, ""},
-        {{"--ads-latency-ms", "0", "--ads-test-mode", "1", "--ads-auto-close", "0"}, ""},
-        {{"--analytics-x", "--ads-show-failure-rate", "1"}, ""},
-        {{"--ads-script", "wait:3; tap:RewardedButton; tap:10,20; close"}, ""},
-        {{"--ads-fill-rate", "1.5"}, "--ads-fill-rate needs a share"},
-        {{"--ads-fill-rate"}, "--ads-fill-rate needs"},
-        {{"--ads-fill-rate", "--ads-seed", "3"}, "--ads-fill-rate needs"},
-        {{"--ads-latency-ms", "20-10"}, "--ads-latency-ms needs"},
-        {{"--ads-latency-ms", "-5"}, "--ads-latency-ms needs"},
-        {{"--ads-show-failure-rate", "x"}, "--ads-show-failure-rate needs"},
-        {{"--ads-test-mode", "yes"}, "--ads-test-mode needs 0 or 1, not 'yes'"},
-        {{"--ads-auto-close", "2"}, "--ads-auto-close needs 0 or 1"},
-        {{"--ads-seed", "-1"}, "--ads-seed needs a whole number"},
-        {{"--ads-script", "jump:3"}, "bad step 'jump:3'"},
-        {{"--ads-fillrate", "1"}, "unknown option '--ads-fillrate'"},
+        { { "--ads-fill-rate", "0.25", "--ads-latency-ms", "10-20", "--ads-seed", "42" }, "" },
+        { { "--ads-latency-ms", "0", "--ads-test-mode", "1", "--ads-auto-close", "0" }, "" },
+        { { "--analytics-x", "--ads-show-failure-rate", "1" }, "" },
+        { { "--ads-script", "wait:3; tap:RewardedButton; tap:10,20; close" }, "" },
+        { { "--ads-fill-rate", "1.5" }, "--ads-fill-rate needs a share" },
+        { { "--ads-fill-rate" }, "--ads-fill-rate needs" },
+        { { "--ads-fill-rate", "--ads-seed", "3" }, "--ads-fill-rate needs" },
+        { { "--ads-latency-ms", "20-10" }, "--ads-latency-ms needs" },
+        { { "--ads-latency-ms", "-5" }, "--ads-latency-ms needs" },
+        { { "--ads-show-failure-rate", "x" }, "--ads-show-failure-rate needs" },
+        { { "--ads-test-mode", "yes" }, "--ads-test-mode needs 0 or 1, not 'yes'" },
+        { { "--ads-auto-close", "2" }, "--ads-auto-close needs 0 or 1" },
+        { { "--ads-seed", "-1" }, "--ads-seed needs a whole number" },
+        { { "--ads-script", "jump:3" }, "bad step 'jump:3'" },
+        { { "--ads-fillrate", "1" }, "unknown option '--ads-fillrate'" },
     };
     for (const auto& c : cases) {
         AdsFlags flags;
@@ -110,8 +112,8 @@ TEST_F(AdsHostTest, FlagsParseAndBadValuesAreNamed)
 TEST_F(AdsHostTest, FlagsWinOverTheSettingsFileAndReachTheSdk)
 {
     Storage(R"({"fillRate": 0.3, "rewardedSeconds": 0.5, "seed": 9})");
-    ASSERT_TRUE(ConfigureAds(WithFlags({"--ads-fill-rate", "0.25", "--ads-latency-ms", "10-20",
-                                 "--ads-show-failure-rate", "0.5", "--ads-test-mode", "1", "--ads-seed", "42"}),
+    ASSERT_TRUE(ConfigureAds(WithFlags({ "--ads-fill-rate", "0.25", "--ads-latency-ms", "10-20",
+                                 "--ads-show-failure-rate", "0.5", "--ads-test-mode", "1", "--ads-seed", "42" }),
         /*headless=*/true));
     auto s = MobileAds::Settings();
     EXPECT_DOUBLE_EQ(s.fillRate, 0.25);
@@ -121,27 +123,27 @@ TEST_F(AdsHostTest, FlagsWinOverTheSettingsFileAndReachTheSdk)
     EXPECT_TRUE(s.testMode);
     EXPECT_EQ(s.seed, 42u);
     EXPECT_FLOAT_EQ(s.rewardedSeconds, 0.5f); // from the file
-    EXPECT_TRUE(s.autoClose);                 // headless
+    EXPECT_TRUE(s.autoClose); // headless
 
     // Auto-close: headless turns it on, a window leaves it off, the flag wins over both.
-    ASSERT_TRUE(ConfigureAds(WithFlags({"--ads-auto-close", "0"}), true));
+    ASSERT_TRUE(ConfigureAds(WithFlags({ "--ads-auto-close", "0" }), true));
     EXPECT_FALSE(MobileAds::Settings().autoClose);
     EXPECT_DOUBLE_EQ(MobileAds::Settings().fillRate, 0.3); // the file again, no leftovers of the last run
     ASSERT_TRUE(ConfigureAds(WithFlags({}), false));
     EXPECT_FALSE(MobileAds::Settings().autoClose);
-    ASSERT_TRUE(ConfigureAds(WithFlags({"--ads-auto-close", "1"}), false));
+    ASSERT_TRUE(ConfigureAds(WithFlags({ "--ads-auto-close", "1" }), false));
     EXPECT_TRUE(MobileAds::Settings().autoClose);
 
-    EXPECT_FALSE(ConfigureAds(WithFlags({"--ads-seed", "many"}), true));
+    EXPECT_FALSE(ConfigureAds(WithFlags({ "--ads-seed", "many" }), true));
 }
 
 TEST_F(AdsHostTest, BadSettingsFileIsReportedAndTheDefaultsStay)
 {
     std::string dir = Storage(R"({"fillRate": 2})");
     engine::LogCapture log;
-    ASSERT_TRUE(ConfigureAds(WithFlags({"--ads-seed", "5"}), true));
+    ASSERT_TRUE(ConfigureAds(WithFlags({ "--ads-seed", "5" }), true));
     EXPECT_TRUE(log.Contains(dir + "/AdsSdk.json: member 'fillRate'"));
-    EXPECT_DOUBLE_EQ(MobileAds::Settings().fillRate, engine::ads::AdsSettings{}.fillRate);
+    EXPECT_DOUBLE_EQ(MobileAds::Settings().fillRate, engine::ads::AdsSettings {}.fillRate);
     EXPECT_EQ(MobileAds::Settings().seed, 5u);
 }
 
@@ -158,7 +160,7 @@ struct AdsDemoRun : AdsHostTest {
         Storage(QuickSdk);
         engine::SetDataDir(MF_TEST_DATA_DIR);
         RegisterAllTypes();
-        flags.insert(flags.begin(), {"--ads-latency-ms", "0"});
+        flags.insert(flags.begin(), { "--ads-latency-ms", "0" });
         ASSERT_TRUE(ConfigureAds(WithFlags(flags), true));
         world = std::make_unique<engine::World>();
         std::string file = std::string(MF_SOURCE_DIR) + "/content/scene/AdsDemo/Main.scene.json", text;
@@ -196,7 +198,7 @@ struct AdsDemoRun : AdsHostTest {
 
 TEST_F(AdsDemoRun, RewardedVideoPlaysClosesByItselfAndAnswersTrue)
 {
-    Start({"--ads-script", "wait:10;tap:RewardedButton"});
+    Start({ "--ads-script", "wait:10;tap:RewardedButton" });
     FramesUntil([&] { return MobileAds::IsFullScreenShowing(); }, 20);
     EXPECT_TRUE(Shown("Panel"));
     EXPECT_FALSE(Shown("Close")) << "no close control before the reward is earned";
@@ -215,7 +217,8 @@ TEST_F(AdsDemoRun, RewardedVideoPlaysClosesByItselfAndAnswersTrue)
 TEST_F(AdsDemoRun, CloseControlEndsTheVideoAndTheAdTakesTouchesMeantForTheGame)
 {
     // No auto-close: only the tap on the close control can end the video.
-    Start({"--ads-auto-close", "0", "--ads-script", "wait:10;tap:RewardedButton;wait:2;tap:InterstitialButton;close"});
+    Start(
+        { "--ads-auto-close", "0", "--ads-script", "wait:10;tap:RewardedButton;wait:2;tap:InterstitialButton;close" });
     FramesUntil([&] { return MobileAds::IsFullScreenShowing(); }, 20);
     // The script's close waits for the close control, offered once the video has played.
     Frame();
@@ -231,7 +234,7 @@ TEST_F(AdsDemoRun, CloseControlEndsTheVideoAndTheAdTakesTouchesMeantForTheGame)
 
 TEST_F(AdsDemoRun, NoFillShowsTheNoticeAndGrantsNothing)
 {
-    Start({"--ads-fill-rate", "0", "--ads-script", "wait:10;tap:RewardedButton"});
+    Start({ "--ads-fill-rate", "0", "--ads-script", "wait:10;tap:RewardedButton" });
     FramesUntil([&] { return demo->lastRewardAnswer.has_value(); }, 20);
     EXPECT_FALSE(*demo->lastRewardAnswer);
     EXPECT_TRUE(Shown("Notice"));
@@ -245,7 +248,7 @@ TEST_F(AdsDemoRun, NoFillShowsTheNoticeAndGrantsNothing)
 
 TEST_F(AdsDemoRun, BannerToggleShowsAndRemovesTheStrip)
 {
-    Start({"--ads-script", "wait:5;tap:BannerButton;wait:10;tap:BannerButton"});
+    Start({ "--ads-script", "wait:5;tap:BannerButton;wait:10;tap:BannerButton" });
     FramesUntil([&] { return Shown("Banner"); }, 15);
     EXPECT_FALSE(MobileAds::Screen().banners.empty());
     FramesUntil([&] { return !Shown("Banner"); }, 15);
@@ -263,13 +266,13 @@ TEST_F(AdsHostTest, HeadlessHostRunsTheAdSceneWithScriptedTaps)
     o.sceneGiven = true;
     o.dataDir = MF_TEST_DATA_DIR;
     o.storageDir = Storage(QuickSdk);
-    o.extra = {"--ads-latency-ms", "0", "--ads-script", "wait:10;tap:RewardedButton"};
+    o.extra = { "--ads-latency-ms", "0", "--ads-script", "wait:10;tap:RewardedButton" };
     ASSERT_EQ(RunHost(o), 0);
     std::string counters;
     ASSERT_TRUE(engine::ReadFile(o.storageDir + "/AdsData.json", counters));
     EXPECT_EQ(counters, R"({"sumInterstitialCount":0,"sumRewardCount":1})");
 
-    o.extra = {"--ads-fill-rate", "lots"};
+    o.extra = { "--ads-fill-rate", "lots" };
     EXPECT_EQ(RunHost(o), 2);
 }
 
@@ -286,7 +289,7 @@ TEST_F(AdsHostTest, AFailedCounterWriteShowsOneNoticeAndTheRunGoesOn)
     o.dataDir = MF_TEST_DATA_DIR;
     o.storageDir = Storage(QuickSdk);
     engine::ScopedWriteFault full(ENOSPC, "/AdsData.json");
-    o.extra = {"--ads-latency-ms", "0", "--ads-script", "wait:10;tap:RewardedButton"};
+    o.extra = { "--ads-latency-ms", "0", "--ads-script", "wait:10;tap:RewardedButton" };
     SaveNotice::ResetForTests();
     engine::LogCapture log;
     ASSERT_EQ(RunHost(o), 0);

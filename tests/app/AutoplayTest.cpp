@@ -1,8 +1,8 @@
 // The bot on the real game: where its hands go, a fresh save played through
 // the tutorial, a run where no video ever fills, and repeatable level lines.
-#include "../flow/GameFixture.h"
-
 #include "app/Autoplay.h"
+
+#include "../flow/GameFixture.h"
 #include "ui/PreparePage.h"
 #include "ui/UnitUnlockPage.h"
 
@@ -31,7 +31,7 @@ int RunGame(const std::string& args, std::string& out)
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return -1;
-    std::array<char, 512> buf{};
+    std::array<char, 512> buf {};
     out.clear();
     while (std::fgets(buf.data(), static_cast<int>(buf.size()), pipe))
         out += buf.data();
@@ -81,7 +81,7 @@ public:
     }
     void Watch(Autoplay& bot)
     {
-        bot.onPointer = [this](Autoplay::PointerKind k, engine::Vector2 at) { touches.push_back({k, at}); };
+        bot.onPointer = [this](Autoplay::PointerKind k, engine::Vector2 at) { touches.push_back({ k, at }); };
     }
     // Frames until the bot has pressed and released `gestures` times more (at most `limit` frames).
     bool UntilGestures(Autoplay& bot, size_t gestures, int limit = 600)
@@ -101,22 +101,22 @@ public:
 TEST_F(AutoplayGame, DragsTheEqualPairOntoEachOtherThenTapsTheCheaperBuyButtonWhereverItIs)
 {
     // A full grid with one equal pair (1003 in cells 10 and 11): the bot merges for room.
-    std::vector<int> cells{1005, 1006, 1007, 1008, 1009, 1010, 2001, 2002, 2003, 2004, 1003, 1003, 2005, 2006, 2007};
+    std::vector<int> cells { 1005, 1006, 1007, 1008, 1009, 1010, 2001, 2002, 2003, 2004, 1003, 1003, 2005, 2006, 2007 };
     PlayerData::GameData save = Save(12, "100000000", cells);
     save.meleeCount = 40; // melee costs more than ranged: the bot must pick the ranged button
     save.remoteCount = 4;
     WriteSave(save);
     Start();
     ASSERT_NE(Page<PreparePage>(), nullptr);
-    Autoplay bot({AutoplayPolicy::Greedy, 12});
+    Autoplay bot({ AutoplayPolicy::Greedy, 12 });
     Watch(bot);
 
     // The drag: pressed on the second unit, released over the first one's cell.
     engine::Vector2 from = CellOnScreen(11);
     engine::Vector2 to = CellOnScreen(10);
     ASSERT_TRUE(UntilGestures(bot, 1));
-    auto press = std::find_if(touches.begin(), touches.end(),
-        [](const Touch& t) { return t.kind == Autoplay::PointerKind::Press; });
+    auto press = std::find_if(
+        touches.begin(), touches.end(), [](const Touch& t) { return t.kind == Autoplay::PointerKind::Press; });
     ASSERT_NE(press, touches.end());
     EXPECT_NEAR(press->at.x, from.x, 2.0f);
     EXPECT_NEAR(press->at.y, from.y, 2.0f);
@@ -140,7 +140,7 @@ TEST_F(AutoplayGame, DragsTheEqualPairOntoEachOtherThenTapsTheCheaperBuyButtonWh
     auto* ranged = page->btnRemote->GetComponent<engine::RectTransform>();
     engine::Vector2 meleeAt = melee->anchoredPosition;
     ranged->SetAnchoredPosition(meleeAt); // the two swap places (both stay clear of the grid)
-    melee->SetAnchoredPosition(meleeAt + engine::Vector2{-90, 0});
+    melee->SetAnchoredPosition(meleeAt + engine::Vector2 { -90, 0 });
     engine::Canvas::ForceUpdateCanvases();
     engine::Rect rangedRect = engine::RectTransformUtility::ScreenRect(ranged);
     engine::Rect meleeRect = engine::RectTransformUtility::ScreenRect(melee);
@@ -166,7 +166,7 @@ TEST_F(AutoplayGame, MergesAnEqualPairAtOnceEvenWithRoomAndGoldToBuy)
     WriteSave(Save(12, "100000000", cells));
     Start();
     ASSERT_NE(Page<PreparePage>(), nullptr);
-    Autoplay bot({AutoplayPolicy::Greedy, 12});
+    Autoplay bot({ AutoplayPolicy::Greedy, 12 });
     Watch(bot);
     ASSERT_TRUE(UntilGestures(bot, 1));
     Frames(10);
@@ -192,7 +192,7 @@ TEST_F(AutoplayGame, AFreshSaveThroughTheTutorialEndsOnLevelFivesPreparePageWith
 {
     Start();
     ASSERT_EQ(PlayerData::level(), 1);
-    Autoplay bot({AutoplayPolicy::Tutorial, 4});
+    Autoplay bot({ AutoplayPolicy::Tutorial, 4 });
     for (int f = 0; f < 60 * 60 * 4 && !bot.Done() && !bot.Stuck(); ++f)
         BotFrame(bot);
     ASSERT_TRUE(bot.Done()) << bot.StuckReason();
@@ -221,7 +221,7 @@ TEST_F(AutoplayGame, TheGreedyBotBuysWhenItsGoldEqualsThePrice)
 {
     // Level 3, one recruit, the melee price a whole 968 ((160 + 128 * 5) * 1.21)
     // and exactly that much gold; ranged units cost more.
-    PlayerData::GameData save = Save(3, "0", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001});
+    PlayerData::GameData save = Save(3, "0", { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001 });
     save.meleeCount = 7;
     save.remoteCount = 20;
     WriteSave(save);
@@ -232,7 +232,7 @@ TEST_F(AutoplayGame, TheGreedyBotBuysWhenItsGoldEqualsThePrice)
     Start();
     ASSERT_EQ(PlayerData::gold(), PlayerData::meleePrice());
     ASSERT_LT(PlayerData::meleePrice(), PlayerData::remotePrice());
-    Autoplay bot({AutoplayPolicy::Greedy, 3});
+    Autoplay bot({ AutoplayPolicy::Greedy, 3 });
     Watch(bot);
     ASSERT_TRUE(UntilGestures(bot, 1));
     Frames(3);
@@ -245,8 +245,11 @@ TEST(AutoplayHost, TheTutorialRunEndsWithASaveThatTheNextProcessContinues)
 {
     std::string dir = StorageFor("tutorial");
     std::string out;
-    ASSERT_EQ(RunGame("--headless --quiet --autoplay tutorial --levels 2 --seed 3 --ads-latency-ms 0 --storage-dir " +
-                          dir, out), 0) << out;
+    ASSERT_EQ(
+        RunGame(
+            "--headless --quiet --autoplay tutorial --levels 2 --seed 3 --ads-latency-ms 0 --storage-dir " + dir, out),
+        0)
+        << out;
     ASSERT_EQ(BotLines(out, "mergefront: autoplay ended on level 3").size(), 1u) << out;
     std::ifstream in(dir + "/PlayerData.json");
     ASSERT_TRUE(in) << "the tutorial's end was not saved";
@@ -254,8 +257,11 @@ TEST(AutoplayHost, TheTutorialRunEndsWithASaveThatTheNextProcessContinues)
     EXPECT_EQ(saved["level"].get<int>(), 3);
     EXPECT_NE(saved["gold"].get<std::string>(), "0");
     // A second process on the same storage goes on from level 3.
-    ASSERT_EQ(RunGame("--headless --quiet --autoplay greedy --levels 3 --seed 3 --ads-latency-ms 0 --storage-dir " +
-                          dir, out), 0) << out;
+    ASSERT_EQ(
+        RunGame(
+            "--headless --quiet --autoplay greedy --levels 3 --seed 3 --ads-latency-ms 0 --storage-dir " + dir, out),
+        0)
+        << out;
     std::vector<std::string> lines = BotLines(out, "autoplay: level");
     ASSERT_FALSE(lines.empty()) << out;
     EXPECT_EQ(lines.front().rfind("autoplay: level 3 ", 0), 0u) << lines.front();
@@ -267,7 +273,9 @@ TEST(AutoplayHost, WithoutAnyAdFillTheVideoBotTakesThePlainClaimsAndStillProgres
     std::string dir = StorageFor("nofill");
     std::string out;
     int code = RunGame("--headless --quiet --autoplay video --levels 6 --seed 3 --ads-latency-ms 0 "
-                       "--ads-fill-rate 0 --storage-dir " + dir, out);
+                       "--ads-fill-rate 0 --storage-dir "
+            + dir,
+        out);
     EXPECT_EQ(code, 0) << out;
     std::vector<std::string> lines = BotLines(out, "autoplay: level");
     ASSERT_GE(lines.size(), 6u) << out;
@@ -287,7 +295,11 @@ TEST(AutoplayHost, TheSameSeedGivesTheSameLevelLines)
         std::string dir = StorageFor("seed");
         std::string out;
         EXPECT_EQ(RunGame("--headless --quiet --autoplay greedy --levels 5 --seed 11 --ads-seed 11 "
-                          "--ads-latency-ms 0 --storage-dir " + dir, out), 0) << out;
+                          "--ads-latency-ms 0 --storage-dir "
+                          + dir,
+                      out),
+            0)
+            << out;
         lines = BotLines(out, "autoplay: level");
         std::filesystem::remove_all(dir);
     }

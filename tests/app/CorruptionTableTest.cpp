@@ -2,18 +2,16 @@
 // each run in a process of its own: the game never aborts, says which bundle
 // is wrong, and a battle either ends exactly as with sound data or exits
 // non-zero.
-#include <gtest/gtest.h>
+#include "engine/assets/Bundle.h"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <spawn.h>
 #include <sstream>
-
-#include "engine/assets/Bundle.h"
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -23,8 +21,8 @@ namespace {
 
 struct GameRun {
     bool exited = false;
-    int code = -1;   // exit status, when exited
-    int signal = 0;  // the signal that ended it, otherwise
+    int code = -1; // exit status, when exited
+    int signal = 0; // the signal that ended it, otherwise
     std::string out; // stdout
     std::string err; // stderr
 };
@@ -39,7 +37,7 @@ std::string ReadAll(const fs::path& p)
 
 GameRun RunGame(const std::vector<std::string>& args, const fs::path& scratch)
 {
-    std::vector<std::string> argv = {MF_GAME_EXE};
+    std::vector<std::string> argv = { MF_GAME_EXE };
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> raw;
     for (std::string& a : argv)
@@ -75,18 +73,24 @@ std::string Outcome(const std::string& out)
     std::stringstream in(out), kept;
     std::string line;
     while (std::getline(in, line))
-        if (line.starts_with("winner:") || line.find("damage share:") != std::string::npos ||
-            line.starts_with("frames:"))
+        if (line.starts_with("winner:") || line.find("damage share:") != std::string::npos
+            || line.starts_with("frames:"))
             kept << line << "\n";
     return kept.str();
 }
 
-const std::vector<std::string> kBundles = {"ui",  "unit",     "gizmo", "config", "audio",
-                                           "projectile", "uniticon", "model", "scene", "builtin"};
+const std::vector<std::string> kBundles
+    = { "ui", "unit", "gizmo", "config", "audio", "projectile", "uniticon", "model", "scene", "builtin" };
 // What each run reads: the demo needs only its scene and the soldier models;
 // a battle reads everything but the gizmo and the icons.
-bool DemoReads(const std::string& b) { return b == "scene" || b == "model"; }
-bool BattleReads(const std::string& b) { return b != "gizmo" && b != "uniticon"; }
+bool DemoReads(const std::string& b)
+{
+    return b == "scene" || b == "model";
+}
+bool BattleReads(const std::string& b)
+{
+    return b != "gizmo" && b != "uniticon";
+}
 
 std::string Damaged(const std::string& how, const std::string& good, const std::string& other)
 {
@@ -116,9 +120,9 @@ std::string Damaged(const std::string& how, const std::string& good, const std::
     return b;
 }
 
-const char* const kDamages[] = {"truncated", "zeroed header", "flipped bytes", "huge counts", "swapped", "missing"};
-const char* const kBattle[] = {"--battle", "1005|1005|1005|0|0|2004|2004|2004|0|0|0|0|0|0|0",
-                               "1004|1004|1004|1004|0|2003|2003|2003|0|0|0|0|0|0|0"};
+const char* const kDamages[] = { "truncated", "zeroed header", "flipped bytes", "huge counts", "swapped", "missing" };
+const char* const kBattle[] = { "--battle", "1005|1005|1005|0|0|2004|2004|2004|0|0|0|0|0|0|0",
+    "1004|1004|1004|1004|0|2003|2003|2003|0|0|0|0|0|0|0" };
 
 class CorruptionTable : public ::testing::TestWithParam<std::string> {
 protected:
@@ -146,12 +150,12 @@ protected:
     }
     GameRun Game(const fs::path& data, bool battle)
     {
-        std::vector<std::string> args = {"--headless", "--quiet", "--data-dir", data.string(),
-                                         "--storage-dir", (root / "storage").string()};
+        std::vector<std::string> args
+            = { "--headless", "--quiet", "--data-dir", data.string(), "--storage-dir", (root / "storage").string() };
         if (battle)
             args.insert(args.end(), std::begin(kBattle), std::end(kBattle));
         else
-            args.insert(args.end(), {"--scene", "Demo/Main", "--frames", "120"});
+            args.insert(args.end(), { "--scene", "Demo/Main", "--frames", "120" });
         return RunGame(args, root);
     }
     fs::path root;
@@ -166,8 +170,9 @@ TEST_P(CorruptionTable, NoAbortTheBundleNamedAndTheSameBattleOrANonZeroExit)
     ASSERT_NE(expected.find("winner: Player"), std::string::npos) << clean.out;
 
     const std::string good = ReadAll(fs::path(MF_TEST_DATA_DIR) / bundle);
-    const std::string& otherName = kBundles[(std::size_t(std::find(kBundles.begin(), kBundles.end(), bundle) -
-                                                         kBundles.begin()) + 1) % kBundles.size()];
+    const std::string& otherName
+        = kBundles[(std::size_t(std::find(kBundles.begin(), kBundles.end(), bundle) - kBundles.begin()) + 1)
+            % kBundles.size()];
     const std::string other = ReadAll(fs::path(MF_TEST_DATA_DIR) / otherName);
     const std::string named = "bundle '" + bundle + "'";
     for (const char* how : kDamages) {
@@ -203,7 +208,7 @@ TEST_P(CorruptionTable, NoAbortTheBundleNamedAndTheSameBattleOrANonZeroExit)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bundles, CorruptionTable, ::testing::ValuesIn(kBundles),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(
+    Bundles, CorruptionTable, ::testing::ValuesIn(kBundles), [](const auto& info) { return info.param; });
 
 } // namespace

@@ -1,5 +1,6 @@
-#include "app/AdsHost.h"
 #include "app/Host.h"
+
+#include "app/AdsHost.h"
 #include "app/HostOptions.h"
 #include "engine/core/Log.h"
 #include "engine/sdl/MessageBox.h"
@@ -32,8 +33,8 @@ TEST(Host, HeadlessDemoRunsItsMachineRoutineAndClones)
     std::filesystem::remove_all(o.storageDir);
     EXPECT_EQ(RunHost(o), 0);
     // The trace, in order: deferred send, clones, immediate send, routine wait, polling send.
-    const char* expected[] = {"state Greet", "clone: Director/Field/Soldier1", "immediate send of \"Spawned\"",
-        "routine: waited 1.50 s", "state March", "state Done"};
+    const char* expected[] = { "state Greet", "clone: Director/Field/Soldier1", "immediate send of \"Spawned\"",
+        "routine: waited 1.50 s", "state March", "state Done" };
     size_t at = 0;
     for (const auto& line : log.Lines())
         if (at < std::size(expected) && line.message.find(expected[at]) != std::string::npos)
@@ -85,40 +86,40 @@ TEST(HostOptionsTest, ParsesFlagsAndRejectsBadOnes)
         std::vector<std::string> args;
         const char* error; // "" when accepted; else a part of the message
     } cases[] = {
-        {{"--headless", "--frames", "300", "--fixed-dt", "0.02", "--seed", "7"}, ""},
-        {{"--frames", "0"}, ""},
-        {{"--frames"}, "--frames needs"},
-        {{"--frames", "-3"}, "--frames needs"},
-        {{"--frames", "--headless"}, "not '--headless'"},
-        {{"--fixed-dt", "0"}, "--fixed-dt needs"},
-        {{"--nonsense"}, "unknown option '--nonsense'"},
-        {{"--analytics-foo"}, "unknown option '--analytics-foo'"},
-        {{"--data-dir", "--frames"}, "--data-dir needs a folder, not '--frames'"},
-        {{"--storage-dir", "-q"}, "--storage-dir needs a folder, not '-q'"},
-        {{"--storage-dir"}, "--storage-dir needs"},
-        {{"--battle", kFifteen, kFifteen}, ""},
-        {{"--battle", spaced, kFifteen}, ""},
-        {{"--battle", kFifteen}, "--battle needs"},
-        {{"--battle", kFifteen, "--headless"}, "not '--headless'"},
-        {{"--battle", "0|1001", kFifteen}, "has 2 cells, not 15"},
-        {{"--battle", "1005", kFifteen}, "has 1 cells, not 15"},
-        {{"--battle", kFifteen, fourteen}, "enemy formation"},
-        {{"--battle", sixteen, kFifteen}, "more than 15 cells"},
-        {{"--battle", fourteen + "|", kFifteen}, "cell 15"},
-        {{"--battle", "|" + fourteen, kFifteen}, "cell 1 "},
-        {{"--battle", "", kFifteen}, "cell 1 "},
-        {{"--battle", "-1|" + fourteen, kFifteen}, "cell 1 "},
-        {{"--battle", "1 5|" + fourteen, kFifteen}, "cell 1 "},
-        {{"--battle", "99999999999|" + fourteen, kFifteen}, "cell 1 "},
-        {{"--ads-fill-rate", "0.5", "--headless"}, ""},
-        {{"--replay", "-AQ"}, ""},
-        {{"--replay"}, "--replay needs a battle code"},
-        {{"--replay", "--headless"}, "--replay needs a battle code, not '--headless'"},
-        {{"--replay", "AQ", "--battle", kFifteen, kFifteen}, "give one of them"},
-        {{"--replay", "AQ", "--scene", "Game/Main"}, "drop --scene and --seed"},
+        { { "--headless", "--frames", "300", "--fixed-dt", "0.02", "--seed", "7" }, "" },
+        { { "--frames", "0" }, "" },
+        { { "--frames" }, "--frames needs" },
+        { { "--frames", "-3" }, "--frames needs" },
+        { { "--frames", "--headless" }, "not '--headless'" },
+        { { "--fixed-dt", "0" }, "--fixed-dt needs" },
+        { { "--nonsense" }, "unknown option '--nonsense'" },
+        { { "--analytics-foo" }, "unknown option '--analytics-foo'" },
+        { { "--data-dir", "--frames" }, "--data-dir needs a folder, not '--frames'" },
+        { { "--storage-dir", "-q" }, "--storage-dir needs a folder, not '-q'" },
+        { { "--storage-dir" }, "--storage-dir needs" },
+        { { "--battle", kFifteen, kFifteen }, "" },
+        { { "--battle", spaced, kFifteen }, "" },
+        { { "--battle", kFifteen }, "--battle needs" },
+        { { "--battle", kFifteen, "--headless" }, "not '--headless'" },
+        { { "--battle", "0|1001", kFifteen }, "has 2 cells, not 15" },
+        { { "--battle", "1005", kFifteen }, "has 1 cells, not 15" },
+        { { "--battle", kFifteen, fourteen }, "enemy formation" },
+        { { "--battle", sixteen, kFifteen }, "more than 15 cells" },
+        { { "--battle", fourteen + "|", kFifteen }, "cell 15" },
+        { { "--battle", "|" + fourteen, kFifteen }, "cell 1 " },
+        { { "--battle", "", kFifteen }, "cell 1 " },
+        { { "--battle", "-1|" + fourteen, kFifteen }, "cell 1 " },
+        { { "--battle", "1 5|" + fourteen, kFifteen }, "cell 1 " },
+        { { "--battle", "99999999999|" + fourteen, kFifteen }, "cell 1 " },
+        { { "--ads-fill-rate", "0.5", "--headless" }, "" },
+        { { "--replay", "-AQ" }, "" },
+        { { "--replay" }, "--replay needs a battle code" },
+        { { "--replay", "--headless" }, "--replay needs a battle code, not '--headless'" },
+        { { "--replay", "AQ", "--battle", kFifteen, kFifteen }, "give one of them" },
+        { { "--replay", "AQ", "--scene", "Game/Main" }, "drop --scene and --seed" },
     };
     for (const auto& c : cases) {
-        std::vector<char*> argv{const_cast<char*>("mf")};
+        std::vector<char*> argv { const_cast<char*>("mf") };
         for (const auto& a : c.args)
             argv.push_back(const_cast<char*>(a.c_str()));
         HostOptions o;
@@ -139,7 +140,7 @@ TEST(HostOptionsTest, ParsesFlagsAndRejectsBadOnes)
     }
     // Ad flags are checked by the ad host, on every path.
     AdsFlags flags;
-    EXPECT_TRUE(ParseAdsFlags({"--ads-bogus"}, flags).has_value());
+    EXPECT_TRUE(ParseAdsFlags({ "--ads-bogus" }, flags).has_value());
     std::string help = HostUsage();
     EXPECT_NE(help.find("at most 15 units a side"), std::string::npos);
     EXPECT_NE(help.find("0 stops after the set-up"), std::string::npos);
@@ -152,7 +153,7 @@ TEST(Host, AStorageFolderThatCannotBeUsedStopsWithAnErrorAndAWindowedStartShowsI
         bool headless;
         bool boxShown;
     };
-    const Case cases[] = {{true, false}, {false, true}};
+    const Case cases[] = { { true, false }, { false, true } };
     // A display is named but never reached: the start stops before any window.
     const char* display = std::getenv("DISPLAY");
     std::string savedDisplay = display ? display : "";
@@ -166,9 +167,8 @@ TEST(Host, AStorageFolderThatCannotBeUsedStopsWithAnErrorAndAWindowedStartShowsI
         std::ofstream(file) << "x";
         o.storageDir = file;
         std::vector<std::string> boxes;
-        engine::SetMessageBoxPresenterForTests([&](const std::string& title, const std::string& message) {
-            boxes.push_back(title + " | " + message);
-        });
+        engine::SetMessageBoxPresenterForTests(
+            [&](const std::string& title, const std::string& message) { boxes.push_back(title + " | " + message); });
         testing::internal::CaptureStderr();
         EXPECT_EQ(RunHost(o), 1);
         std::string err = testing::internal::GetCapturedStderr();
@@ -176,8 +176,9 @@ TEST(Host, AStorageFolderThatCannotBeUsedStopsWithAnErrorAndAWindowedStartShowsI
         EXPECT_NE(err.find("storage folder '" + file + "' cannot be used"), std::string::npos) << err;
         if (c.boxShown) {
             ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0], "Mergefront cannot start | The storage folder '" + file +
-                    "' cannot be used, so progress could not be kept: it is not a folder");
+            EXPECT_EQ(boxes[0],
+                "Mergefront cannot start | The storage folder '" + file
+                    + "' cannot be used, so progress could not be kept: it is not a folder");
         } else {
             EXPECT_TRUE(boxes.empty());
         }
@@ -199,15 +200,15 @@ TEST(Host, BattleSandboxEmptyArmiesAndZeroFrames)
         const char* out;
         const char* err;
     } cases[] = {
-        {empty, kFifteen, -1, 1, "winner: none (empty army)", "the player army is empty"},
-        {kFifteen, empty, -1, 1, "winner: none (empty army)", "the enemy army is empty"},
-        {empty, empty, -1, 1, "winner: none (empty army)", "both armies are empty"},
-        {kFifteen, kFifteen, 0, 2, "frames: 0", ""},
+        { empty, kFifteen, -1, 1, "winner: none (empty army)", "the player army is empty" },
+        { kFifteen, empty, -1, 1, "winner: none (empty army)", "the enemy army is empty" },
+        { empty, empty, -1, 1, "winner: none (empty army)", "both armies are empty" },
+        { kFifteen, kFifteen, 0, 2, "frames: 0", "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.player + " vs " + c.enemy);
         HostOptions o = HeadlessOptions(c.frames);
-        o.battle = {c.player, c.enemy};
+        o.battle = { c.player, c.enemy };
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         int code = RunHost(o);
@@ -225,7 +226,7 @@ TEST(Host, BattleSandboxEmptyArmiesAndZeroFrames)
 // same battle (same result lines, same hash); a damaged code is refused.
 TEST(Host, ReplayOfABattleCodeIsTheSameBattle)
 {
-    auto run = [](HostOptions o, std::string& out, std::string& err) {
+    auto run = [](const HostOptions& o, std::string& out, std::string& err) {
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         int code = RunHost(o);
@@ -239,7 +240,7 @@ TEST(Host, ReplayOfABattleCodeIsTheSameBattle)
         return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
     };
     HostOptions battle = HeadlessOptions(-1);
-    battle.battle = {kFifteen, "1004|1004|1004|1004|0|2003|2003|2003|0|0|0|0|0|0|0"};
+    battle.battle = { kFifteen, "1004|1004|1004|1004|0|2003|2003|2003|0|0|0|0|0|0|0" };
     battle.seed = 77;
     std::string out, err;
     ASSERT_EQ(run(battle, out, err), 0) << err;
@@ -252,8 +253,8 @@ TEST(Host, ReplayOfABattleCodeIsTheSameBattle)
     replay.replay = code;
     std::string replayOut;
     ASSERT_EQ(run(replay, replayOut, err), 0) << err;
-    for (const char* key : {"winner: ", "enemy damage share: ", "player damage share: ", "frames: ", "battle code: ",
-             "battle hash: "})
+    for (const char* key :
+        { "winner: ", "enemy damage share: ", "player damage share: ", "frames: ", "battle code: ", "battle hash: " })
         EXPECT_EQ(line(replayOut, key), line(out, key)) << key;
 
     HostOptions damaged = HeadlessOptions(-1);

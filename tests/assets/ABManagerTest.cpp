@@ -1,27 +1,28 @@
-#include <filesystem>
-#include <fstream>
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include "assets/ABManager.h"
+
 #include "assets/GameAsset.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/core/LoadReport.h"
 #include "engine/core/Log.h"
-#include "engine/core/Template.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using engine::AssetKind;
 
 namespace {
 
-struct TestPage : engine::Component {};
-struct TestUnit : engine::Component {};
-struct OtherComp : engine::Component {};
-struct UnknownPage : engine::Component {};
+struct TestPage : engine::Component { };
+struct TestUnit : engine::Component { };
+struct OtherComp : engine::Component { };
+struct UnknownPage : engine::Component { };
 
 const std::string kPng(
     "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x01\x08\x06\x00"
@@ -47,24 +48,27 @@ protected:
         dir = fs::temp_directory_path() / ("mf_abmanager_test_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        Bundle("ui", {{"BattlePage", AssetKind::Template, Template("BattlePage", "TestPage")},
-                      {"SetPage", AssetKind::Template, Template("SetPage", "TestPage")},
-                      {"RewardPage", AssetKind::Template, Template("RewardPage", "OtherComp")},
-                      {"HpBar", AssetKind::Template, Template("HpBar", "TestPage")},
-                      {"HurtNumber", AssetKind::Template, Template("HurtNumber", "TestPage")},
-                      {"TestPage", AssetKind::Template, Template("TestPage", "TestPage")},
-                      {"Broken", AssetKind::Template, "{\"name\":"}});
-        Bundle("unit", {{"unit", AssetKind::Template, Template("unit", "TestUnit")}});
-        Bundle("gizmo", {{"SelectArea", AssetKind::Template, Template("SelectArea", "")}});
-        Bundle("config", {{"level", AssetKind::Text, "[{\"Id\":1}]"}, {"arms", AssetKind::Text, "[]"}});
-        Bundle("audio", {{"click", AssetKind::AudioClip, kWav}});
-        Bundle("projectile", {{"Arrow", AssetKind::Template, Template("Arrow", "")}});
-        Bundle("uniticon", {{"Icon_1001", AssetKind::Sprite, kPng}, {"Bad", AssetKind::Sprite, "\x89PNG junk"}});
-        Bundle("model", {{"Knight", AssetKind::Model,
-                          R"({"joints":[{"name":"Hips","position":[0,1,0]},{"name":"Head","parent":"Hips"}],"parts":[]})"}});
-        Bundle("builtin", {{"DamageMat", AssetKind::Material, R"({"shader":"additive","color":[1,0,0,0]})"},
-                           {"UIGray", AssetKind::Material, R"({"shader":"ui","color":[0.5,0.5,0.5,1]})"},
-                           {"UI/UGUITip", AssetKind::Template, Template("UGUITip", "")}});
+        Bundle("ui",
+            { { "BattlePage", AssetKind::Template, Template("BattlePage", "TestPage") },
+                { "SetPage", AssetKind::Template, Template("SetPage", "TestPage") },
+                { "RewardPage", AssetKind::Template, Template("RewardPage", "OtherComp") },
+                { "HpBar", AssetKind::Template, Template("HpBar", "TestPage") },
+                { "HurtNumber", AssetKind::Template, Template("HurtNumber", "TestPage") },
+                { "TestPage", AssetKind::Template, Template("TestPage", "TestPage") },
+                { "Broken", AssetKind::Template, "{\"name\":" } });
+        Bundle("unit", { { "unit", AssetKind::Template, Template("unit", "TestUnit") } });
+        Bundle("gizmo", { { "SelectArea", AssetKind::Template, Template("SelectArea", "") } });
+        Bundle("config", { { "level", AssetKind::Text, "[{\"Id\":1}]" }, { "arms", AssetKind::Text, "[]" } });
+        Bundle("audio", { { "click", AssetKind::AudioClip, kWav } });
+        Bundle("projectile", { { "Arrow", AssetKind::Template, Template("Arrow", "") } });
+        Bundle("uniticon", { { "Icon_1001", AssetKind::Sprite, kPng }, { "Bad", AssetKind::Sprite, "\x89PNG junk" } });
+        Bundle("model",
+            { { "Knight", AssetKind::Model,
+                R"({"joints":[{"name":"Hips","position":[0,1,0]},{"name":"Head","parent":"Hips"}],"parts":[]})" } });
+        Bundle("builtin",
+            { { "DamageMat", AssetKind::Material, R"({"shader":"additive","color":[1,0,0,0]})" },
+                { "UIGray", AssetKind::Material, R"({"shader":"ui","color":[0.5,0.5,0.5,1]})" },
+                { "UI/UGUITip", AssetKind::Template, Template("UGUITip", "") } });
         previousDataDir = engine::DataDir();
         engine::SetDataDir(dir.string());
         Fresh();
@@ -125,9 +129,14 @@ TEST_F(ABManagerTest, EachBundleOpensOnceFromItsFileAndEachTemplateLoadsOnce)
 
     using Accessor = ABManager::Bundle (ABManager::*)();
     const std::pair<Accessor, const char*> bundles[] = {
-        {&ABManager::ABUI, "ui"},         {&ABManager::ABUnit, "unit"},         {&ABManager::ABGizmo, "gizmo"},
-        {&ABManager::ABConfig, "config"}, {&ABManager::ABAudio, "audio"},       {&ABManager::ABProjectile, "projectile"},
-        {&ABManager::ABUnitIcon, "uniticon"}, {&ABManager::ABModel, "model"},
+        { &ABManager::ABUI, "ui" },
+        { &ABManager::ABUnit, "unit" },
+        { &ABManager::ABGizmo, "gizmo" },
+        { &ABManager::ABConfig, "config" },
+        { &ABManager::ABAudio, "audio" },
+        { &ABManager::ABProjectile, "projectile" },
+        { &ABManager::ABUnitIcon, "uniticon" },
+        { &ABManager::ABModel, "model" },
     };
     for (const auto& [accessor, name] : bundles) {
         ABManager::Bundle first = (ab.*accessor)();
@@ -143,16 +152,16 @@ TEST_F(ABManagerTest, MissingTemplateOrComponentRaisesTheStopError)
 {
     ABManager& ab = ABManager::I();
     EXPECT_EQ(RaisedBy([&] { ab.LoadComponent<TestPage>(ab.ABUI(), "Nope"); }),
-              "ET stop running because Cannot found asset 'Nope'");
+        "ET stop running because Cannot found asset 'Nope'");
     EXPECT_EQ(RaisedBy([&] { ab.RewardPagePrefab<TestPage>(); }),
-              "ET stop running because Cannot found component 'TestPage' in asset 'RewardPage'");
+        "ET stop running because Cannot found component 'TestPage' in asset 'RewardPage'");
     // A damaged template is reported by the bundle and then missing here.
     EXPECT_EQ(RaisedBy([&] { ab.LoadComponent<TestPage>(ab.ABUI(), "Broken"); }),
-              "ET stop running because Cannot found asset 'Broken'");
+        "ET stop running because Cannot found asset 'Broken'");
     EXPECT_TRUE(log.Contains("'Broken'"));
     // No bundle at all: the asking operation fails the same way.
     EXPECT_EQ(RaisedBy([&] { ab.LoadComponent<TestPage>(nullptr, "BattlePage"); }),
-              "ET stop running because Cannot found asset 'BattlePage'");
+        "ET stop running because Cannot found asset 'BattlePage'");
 }
 
 TEST_F(ABManagerTest, AMissingBundleIsReportedOnceAndRetriedQuietlyOncePerSceneLoad)
@@ -161,7 +170,7 @@ TEST_F(ABManagerTest, AMissingBundleIsReportedOnceAndRetriedQuietlyOncePerSceneL
     ABManager& ab = ABManager::I();
     int opened = engine::AssetBundle::OpenCount();
     EXPECT_EQ(RaisedBy([&] { ab.LoadUnitPrefab<TestUnit>("Melee_01"); }),
-              "ET stop running because Cannot found asset 'unit'");
+        "ET stop running because Cannot found asset 'unit'");
     EXPECT_EQ(log.Count("bundle 'unit'"), 1);
     EXPECT_TRUE(engine::LoadReport::Contains("bundle 'unit'"));
     for (int i = 0; i < 100; ++i)
@@ -204,7 +213,7 @@ TEST_F(ABManagerTest, IconsModelsSoundsProjectilesAndTablesLoadByName)
     engine::World world;
     world.SetActiveScene(world.CreateScene("Test"));
     engine::Node* holder = world.CreateNode("Unit");
-    holder->SetPosition({5, 0, 3});
+    holder->SetPosition({ 5, 0, 3 });
     ABManager& ab = ABManager::I();
 
     auto icon = ab.GetUnitIcon("Icon_1001");
@@ -216,9 +225,9 @@ TEST_F(ABManagerTest, IconsModelsSoundsProjectilesAndTablesLoadByName)
     engine::Node* model = ab.CreateModel("Knight", holder);
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->GetParent(), holder);
-    EXPECT_EQ(model->GetLocalPosition(), (engine::Vector3{0, 0, 0}));
+    EXPECT_EQ(model->GetLocalPosition(), (engine::Vector3 { 0, 0, 0 }));
     ASSERT_NE(model->Find("Hips/Head"), nullptr);
-    EXPECT_EQ(model->Find("Hips")->GetLocalPosition(), (engine::Vector3{0, 1, 0}));
+    EXPECT_EQ(model->Find("Hips")->GetLocalPosition(), (engine::Vector3 { 0, 1, 0 }));
     EXPECT_NE(ab.CreateModel("Knight", holder), model) << "each call makes a new copy";
 
     EXPECT_TRUE(ab.LoadAudioClip("click"));
@@ -269,7 +278,7 @@ TEST_F(ABManagerTest, MissingIconOrModelIsLoggedAndGivesNone)
 
 TEST_F(ABManagerTest, BattleFeedbackTemplatesOfADamagedUiBundleGiveNoneWithoutRaising)
 {
-    Bundle("ui", {{"HpBar", AssetKind::Template, "{\"name\": 1e400}"}});
+    Bundle("ui", { { "HpBar", AssetKind::Template, "{\"name\": 1e400}" } });
     ABManager& ab = ABManager::I();
     EXPECT_EQ(ab.TryHPBarControllerPrefab<TestPage>(), nullptr);
     EXPECT_EQ(ab.TryHPBarControllerPrefab<TestPage>(), nullptr);
@@ -278,8 +287,8 @@ TEST_F(ABManagerTest, BattleFeedbackTemplatesOfADamagedUiBundleGiveNoneWithoutRa
     EXPECT_TRUE(log.Contains("number overflow"));
     EXPECT_EQ(log.Count("Cannot found asset 'HurtNumber'"), 1);
     // The raising accessors keep raising for the pages that need them.
-    EXPECT_EQ(RaisedBy([&] { ab.HPBarControllerPrefab<TestPage>(); }),
-              "ET stop running because Cannot found asset 'HpBar'");
+    EXPECT_EQ(
+        RaisedBy([&] { ab.HPBarControllerPrefab<TestPage>(); }), "ET stop running because Cannot found asset 'HpBar'");
 }
 
 TEST_F(ABManagerTest, BuiltInMaterialsComeFromTheBuiltinPack)
@@ -316,7 +325,7 @@ TEST_F(ABManagerTest, GameAssetOfAMissingPathLogsEveryTimeAndCachesNothing)
     EXPECT_EQ(GameAsset::CacheSize(), 0u);
 
     // Appearing later (the next call tries again).
-    Bundle("builtin", {{"UI/Missing", AssetKind::Template, Template("Late", "")}});
+    Bundle("builtin", { { "UI/Missing", AssetKind::Template, Template("Late", "") } });
     engine::ResetBuiltinResources();
     EXPECT_TRUE(GameAsset::GetAsset<engine::Node>("UI/Missing"));
 }
@@ -343,7 +352,7 @@ TEST(ABManagerBuiltDataTest, ShippedBundlesServeTheNamesTheGameAsksFor)
         EXPECT_TRUE(ab.GetUnitIcon(first.at("Icon").get<std::string>()));
         EXPECT_TRUE(ab.GetUnitIcon(first.at("LockIcon").get<std::string>()));
         EXPECT_TRUE(ab.LoadAudioClip(first.at("AtkSound").get<std::string>()));
-        for (const char* sound : {"click", "Merge", "gold", "victory", "fail"})
+        for (const char* sound : { "click", "Merge", "gold", "victory", "fail" })
             EXPECT_TRUE(ab.LoadAudioClip(sound)) << sound;
         EXPECT_TRUE(ab.DamageMat());
         EXPECT_TRUE(ab.UIGray());

@@ -1,6 +1,5 @@
 // Combat feedback: HP bar fill, reward numbers, animator helpers, camera, sound.
 #include "BattleTestSupport.h"
-
 #include "battle/AnimatorTool.h"
 #include "battle/AudioManager.h"
 #include "battle/CameraManager.h"

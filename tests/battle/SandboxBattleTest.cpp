@@ -1,6 +1,5 @@
 // Whole battles in the sandbox: outcome, ending, bounded time.
 #include "BattleTestSupport.h"
-
 #include "engine/nav/NavMeshSurface.h"
 
 namespace {
@@ -22,7 +21,8 @@ BattleResult RunBattle(const std::string& player, const std::string& enemy, cons
 
 TEST(SandboxBattle, StrongerArmyWins)
 {
-    BattleResult r = RunBattle("0|0|2005|0|0|0|0|0|0|0|1005|1005|1005|0|0", "1001|1001|1001|0|0|0|0|2001|0|0|0|0|0|0|0");
+    BattleResult r
+        = RunBattle("0|0|2005|0|0|0|0|0|0|0|1005|1005|1005|0|0", "1001|1001|1001|0|0|0|0|2001|0|0|0|0|0|0|0");
     EXPECT_TRUE(r.decided);
     EXPECT_EQ(r.winner, "Player");
     EXPECT_FLOAT_EQ(r.enemyDamageShare, 1.0f);
@@ -46,9 +46,10 @@ TEST(SandboxBattle, BattlesEndWithinBoundedTime)
         const char* enemy;
         const char* scene;
     } cases[] = {
-        {"0|0|1001|0|0|0|0|0|0|0|0|0|0|0|0", "0|0|1002|0|0|0|0|0|0|0|0|0|0|0|0", "BattleScene1"},
-        {"2001|2001|2001|0|0|0|0|0|0|0|1002|1002|0|0|0", "1003|1003|0|0|0|0|0|0|0|0|0|2002|0|0|0", "BattleScene2"},
-        {"0|2004|0|0|0|0|0|0|0|0|1001|1004|1001|0|0", "1002|1002|1002|1002|1002|0|0|0|0|0|2002|2002|2002|0|0", "BattleScene3"},
+        { "0|0|1001|0|0|0|0|0|0|0|0|0|0|0|0", "0|0|1002|0|0|0|0|0|0|0|0|0|0|0|0", "BattleScene1" },
+        { "2001|2001|2001|0|0|0|0|0|0|0|1002|1002|0|0|0", "1003|1003|0|0|0|0|0|0|0|0|0|2002|0|0|0", "BattleScene2" },
+        { "0|2004|0|0|0|0|0|0|0|0|1001|1004|1001|0|0", "1002|1002|1002|1002|1002|0|0|0|0|0|2002|2002|2002|0|0",
+            "BattleScene3" },
     };
     for (const Case& c : cases) {
         BattleResult r = RunBattle(c.player, c.enemy, c.scene);

@@ -1,6 +1,5 @@
 // Teams, skill bodies and their pools.
 #include "BattleTestSupport.h"
-
 #include "battle/HPBarController.h"
 #include "battle/HurtNumberController.h"
 #include "battle/SkillManager.h"
@@ -13,7 +12,7 @@ TEST_F(BattleFixture, DamageShareWeighsByConfiguredHp)
     Prepare("", "1001|1001|1001");
     auto units = runner.EnemyTeam()->UnitControllers();
     ASSERT_EQ(units.size(), 3u);
-    const int32_t hps[3] = {100, 100, 200}, now[3] = {0, 100, 50};
+    const int32_t hps[3] = { 100, 100, 200 }, now[3] = { 0, 100, 50 };
     for (int i = 0; i < 3; ++i) {
         units[i]->config.Hp = hps[i];
         units[i]->SetHp(now[i]);
@@ -68,8 +67,8 @@ protected:
         Prepare("0|0|2001", "1020");
         shooter = Player(0);
         foe = Enemy(0);
-        shooter->GetNode()->SetPosition({0, 0, 0});
-        foe->GetNode()->SetPosition({0, 0, distance});
+        shooter->GetNode()->SetPosition({ 0, 0, 0 });
+        foe->GetNode()->SetPosition({ 0, 0, distance });
         hp = foe->hp();
         SkillManager::Instance()->CreateSkill(shooter, foe);
     }
@@ -99,7 +98,7 @@ TEST_F(Skills, ArcHeightIsTheDistanceClampedToTwoAndEight)
 {
     struct Case {
         float distance, height;
-    } cases[] = {{1, 2}, {5, 5}, {20, 8}};
+    } cases[] = { { 1, 2 }, { 5, 5 }, { 20, 8 } };
     for (auto c : cases) {
         Shoot(c.distance);
         ASSERT_NE(Body(), nullptr);
@@ -126,7 +125,7 @@ TEST_F(Skills, FlightTimeGrowsWithTheDistance)
 {
     // Progress advances by speed / distance per second: about distance / speed.
     float last = 0;
-    for (float d : {4.0f, 8.0f, 16.0f}) {
+    for (float d : { 4.0f, 8.0f, 16.0f }) {
         Shoot(d);
         const int f = FramesToHit(600);
         ASSERT_GT(f, 0) << d;
@@ -140,10 +139,10 @@ TEST_F(Skills, FlightTimeGrowsWithTheDistance)
 
 TEST_F(Skills, BezierPoints)
 {
-    engine::Vector3 a{0, 0, 0}, b{1, 4, 0}, c{2, 0, 0};
+    engine::Vector3 a { 0, 0, 0 }, b { 1, 4, 0 }, c { 2, 0, 0 };
     EXPECT_EQ(SkillMono::Bezier_2(a, b, c, 0), a);
     EXPECT_EQ(SkillMono::Bezier_2(a, b, c, 1), c);
-    EXPECT_EQ(SkillMono::Bezier_2(a, b, c, 0.5f), (engine::Vector3{1, 2, 0}));
+    EXPECT_EQ(SkillMono::Bezier_2(a, b, c, 0.5f), (engine::Vector3 { 1, 2, 0 }));
 }
 
 TEST_F(Skills, ShooterDiesInFlightTheShotIsLost)

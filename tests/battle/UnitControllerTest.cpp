@@ -1,17 +1,16 @@
 // Unit operations driven by hand: target choice, range tests, attack timing,
 // damage paths, flash, death. Units come from the real template and models.
 #include "BattleTestSupport.h"
-
 #include "assets/ABManager.h"
 #include "battle/BattleHooks.h"
 #include "battle/HPBarController.h"
 #include "battle/HurtNumberController.h"
 #include "battle/SkillManager.h"
 #include "economy/ConfigManager.h"
-#include "engine/render/Animator.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/core/StateMachine.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/render/Animator.h"
+#include "engine/render/MeshRenderer.h"
 
 #include <algorithm>
 
@@ -21,15 +20,17 @@ struct EventLog {
     std::vector<std::string> events;
     void Attach(UnitController* u)
     {
-        u->FSMActive()->onEvent = [this](const std::string& e, const std::string&, const std::string&) {
-            events.push_back(e);
-        };
+        u->FSMActive()->onEvent
+            = [this](const std::string& e, const std::string&, const std::string&) { events.push_back(e); };
     }
     bool Has(const std::string& e) const { return std::find(events.begin(), events.end(), e) != events.end(); }
     std::string Last() const { return events.empty() ? "" : events.back(); }
 };
 
-void Place(UnitController* u, float x, float z) { u->GetNode()->SetPosition({x, 0, z}); }
+void Place(UnitController* u, float x, float z)
+{
+    u->GetNode()->SetPosition({ x, 0, z });
+}
 
 class UnitOps : public BattleFixture {
 protected:
@@ -55,11 +56,11 @@ TEST_F(UnitOps, FindTargetChoosesTheNearestLivingEnemyEarlierInTeamOrderOnTies)
         bool dead[4];
         int expected; // -1: none
     } cases[] = {
-        {{5, 3, 4, 6}, {}, 1},
-        {{3, 3, 3, 3}, {}, 0},                         // ties: team order
-        {{5, -3, 3, 6}, {false, false, false, false}, 1}, // the same distance on the other side: first wins
-        {{1, 2, 3, 4}, {true, false, false, false}, 1}, // dead skipped
-        {{1, 2, 3, 4}, {true, true, true, true}, -1},
+        { { 5, 3, 4, 6 }, {}, 1 },
+        { { 3, 3, 3, 3 }, {}, 0 }, // ties: team order
+        { { 5, -3, 3, 6 }, { false, false, false, false }, 1 }, // the same distance on the other side: first wins
+        { { 1, 2, 3, 4 }, { true, false, false, false }, 1 }, // dead skipped
+        { { 1, 2, 3, 4 }, { true, true, true, true }, -1 },
     };
     for (const Case& c : cases) {
         for (int i = 0; i < 4; ++i) {
@@ -104,7 +105,7 @@ TEST_F(UnitOps, EventsArriveOneFrameLater)
     me->FindTarget();
     EXPECT_TRUE(log.events.empty());
     Frames(1);
-    EXPECT_EQ(log.events, std::vector<std::string>{"FoundTarget"});
+    EXPECT_EQ(log.events, std::vector<std::string> { "FoundTarget" });
 }
 
 TEST_F(UnitOps, RangeTestsAndTheirBoundaries)
@@ -120,13 +121,13 @@ TEST_F(UnitOps, RangeTestsAndTheirBoundaries)
         UnitController* unit;
         float distance;
         const char* event; // CheckAtkRange()
-        bool enters;       // IsEnterAtkRange
+        bool enters; // IsEnterAtkRange
     } cases[] = {
-        {melee, fixed, "OutAtkRange", true},                           // strict < with the fixed margin
-        {melee, std::nextafter(fixed, 0.0f), "InAtkRange", true},
-        {melee, reach, "OutAtkRange", true},                           // <= with atkRange (here 1 as well)
-        {melee, std::nextafter(reach, 100.0f), "OutAtkRange", false},
-        {ranged, 40.0f, "InAtkRange", true},                           // ranged: always in range
+        { melee, fixed, "OutAtkRange", true }, // strict < with the fixed margin
+        { melee, std::nextafter(fixed, 0.0f), "InAtkRange", true },
+        { melee, reach, "OutAtkRange", true }, // <= with atkRange (here 1 as well)
+        { melee, std::nextafter(reach, 100.0f), "OutAtkRange", false },
+        { ranged, 40.0f, "InAtkRange", true }, // ranged: always in range
     };
     for (const Case& c : cases) {
         EventLog log;
@@ -165,11 +166,11 @@ TEST_F(UnitOps, CreationTakesTheConfigurationAndDefaultsTheRadius)
         int32_t hp;
         float radius;
         int32_t startHp;
-    } cases[] = {{0.0f, 100, 0.3f, 100}, {-1.0f, 100, 0.3f, 100}, {0.55f, -5, 0.55f, 0}};
+    } cases[] = { { 0.0f, 100, 0.3f, 100 }, { -1.0f, 100, 0.3f, 100 }, { 0.55f, -5, 0.55f, 0 } };
     for (const Case& c : cases) {
         cfg.ObsRadius = c.obs;
         cfg.Hp = c.hp;
-        templ->Create({0, 0, -5}, runner.PlayerTeam(), UnitCamp::Player, cfg);
+        templ->Create({ 0, 0, -5 }, runner.PlayerTeam(), UnitCamp::Player, cfg);
         UnitController* u = runner.PlayerTeam()->UnitControllers().back();
         EXPECT_FLOAT_EQ(u->GetRadius(), c.radius);
         EXPECT_EQ(u->hp(), c.startHp);
@@ -192,7 +193,7 @@ TEST_F(UnitOps, RangedPursuitReportsEnterAtkRangeOnItsFirstFrame)
     Place(Enemy(0), 0, 30);
     me->PursuitTarget();
     Frames(1);
-    EXPECT_EQ(log.events, std::vector<std::string>{"EnterAtkRange"});
+    EXPECT_EQ(log.events, std::vector<std::string> { "EnterAtkRange" });
 }
 
 TEST_F(UnitOps, PursuitEndsWithLoseTargetWhenTheTargetDies)
@@ -209,7 +210,7 @@ TEST_F(UnitOps, PursuitEndsWithLoseTargetWhenTheTargetDies)
     EXPECT_TRUE(log.events.empty());
     Enemy(0)->SetHp(0);
     Frames(2);
-    EXPECT_EQ(log.events, std::vector<std::string>{"LoseTarget"});
+    EXPECT_EQ(log.events, std::vector<std::string> { "LoseTarget" });
 }
 
 // The attack routine: hit share, wind-up cases, closing events.
@@ -276,10 +277,10 @@ TEST_F(AttackRoutine, WindUpCases)
         const char* closing; // "" = no closing event
         bool shotFired;
     } cases[] = {
-        {"1001", true, false, false, "LoseTarget", false},
-        {"2001", true, false, false, "LoseTarget", true},
-        {"1001", false, true, false, "EnterAtkRange", false},
-        {"1001", false, true, true, "", false},
+        { "1001", true, false, false, "LoseTarget", false },
+        { "2001", true, false, false, "LoseTarget", true },
+        { "1001", false, true, false, "EnterAtkRange", false },
+        { "1001", false, true, true, "", false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.attacker) + (c.targetDies ? " target dies" : " attacker dies"));
@@ -300,8 +301,8 @@ TEST_F(AttackRoutine, WindUpCases)
         if (!c.targetDies) {
             EXPECT_EQ(foe->hp(), foeHp);
         }
-        EXPECT_EQ(SkillManager::Instance()->InUseCount() + SkillManager::Instance()->IdleCount("Arrow_01") > 0,
-            c.shotFired);
+        EXPECT_EQ(
+            SkillManager::Instance()->InUseCount() + SkillManager::Instance()->IdleCount("Arrow_01") > 0, c.shotFired);
         EXPECT_EQ(foe->hp() == 0 ? 0 : foe->hp(), c.targetDies ? 0 : foeHp);
         if (*c.closing)
             EXPECT_EQ(log.Last(), c.closing);
@@ -328,7 +329,7 @@ TEST_F(UnitOps, KillingHitThroughEachPath)
         bool throughAtkedTarget;
         bool flashAndBar;
         int refreshes;
-    } cases[] = {{false, true, 1}, {true, false, 0}};
+    } cases[] = { { false, true, 1 }, { true, false, 0 } };
     for (const Case& c : cases) {
         Prepare("0|0|1001", "1001");
         refreshes = 0;
@@ -369,7 +370,7 @@ TEST_F(UnitOps, DamageFlashAppendsTheUnitsOwnMaterialForOneSecond)
     // A snapshot, compared with the shared material after the flash.
     const engine::Material sharedBefore = *shared; // NOLINT(performance-unnecessary-copy-initialization)
     ASSERT_NE(foe->damageMat.get(), shared.get()); // the unit's own copy
-    foe->damageMat->color.a = 0.25f;               // owned: changing it leaves the shared one alone
+    foe->damageMat->color.a = 0.25f; // owned: changing it leaves the shared one alone
     foe->OnDamage(me);
     ASSERT_EQ(materials().size(), 2u);
     EXPECT_EQ(materials()[0].name, first.name);

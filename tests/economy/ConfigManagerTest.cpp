@@ -1,6 +1,6 @@
-#include "TestTables.h"
-
 #include "economy/ConfigManager.h"
+
+#include "TestTables.h"
 #include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +13,10 @@ std::string Levels(int first, int last)
     for (int i = first; i <= last; ++i) {
         if (i > first)
             s += ",";
-        s += "{\"Id\":" + std::to_string(i) + ",\"Formation\":\"0|0|1001\",\"CostFactor\":\"1\",\"MeleeFreeCount\":0,"
-             "\"RemoteFreeCount\":0,\"Reward\":\"10\",\"Scene\":\"S\",\"SmallIcon\":\"a\",\"BigIcon\":\"b\","
-             "\"UnitLevel\":1,\"UnitCount\":1,\"FreeWarrior\":0,\"FreeUnitCount\":0}";
+        s += "{\"Id\":" + std::to_string(i)
+            + ",\"Formation\":\"0|0|1001\",\"CostFactor\":\"1\",\"MeleeFreeCount\":0,"
+              "\"RemoteFreeCount\":0,\"Reward\":\"10\",\"Scene\":\"S\",\"SmallIcon\":\"a\",\"BigIcon\":\"b\","
+              "\"UnitLevel\":1,\"UnitCount\":1,\"FreeWarrior\":0,\"FreeUnitCount\":0}";
     }
     return s + "]";
 }
@@ -34,8 +35,8 @@ TEST_F(ConfigManagerTest, LevelNumberMapping)
 {
     struct Case {
         int32_t number, mapped;
-    } cases[] = {{1, 1}, {999, 999}, {1000, 1000}, {1001, 901}, {1099, 999}, {1100, 1000}, {1101, 901},
-        {1250, 950}, {2000, 1000}, {2147483647, 947}};
+    } cases[] = { { 1, 1 }, { 999, 999 }, { 1000, 1000 }, { 1001, 901 }, { 1099, 999 }, { 1100, 1000 }, { 1101, 901 },
+        { 1250, 950 }, { 2000, 1000 }, { 2147483647, 947 } };
     econtest::UseSourceTables();
     for (const Case& c : cases) {
         EXPECT_EQ(ConfigManager::ClampLevel(c.number), c.mapped) << c.number;
@@ -45,8 +46,8 @@ TEST_F(ConfigManagerTest, LevelNumberMapping)
 
 TEST_F(ConfigManagerTest, UnknownLevelGivesLastRecordWithError)
 {
-    econtest::UseTables({{"level.json", Levels(1, 5)}, {"arms.json", "[]"}});
-    for (int32_t number : {0, -3, 6, 1000}) {
+    econtest::UseTables({ { "level.json", Levels(1, 5) }, { "arms.json", "[]" } });
+    for (int32_t number : { 0, -3, 6, 1000 }) {
         engine::LogCapture log;
         EXPECT_EQ(ConfigManager::GetLevelConfig(number).Id, 5) << number;
         EXPECT_TRUE(log.Contains("找不到该关卡")) << number;
@@ -58,7 +59,7 @@ TEST_F(ConfigManagerTest, UnknownLevelGivesLastRecordWithError)
 
 TEST_F(ConfigManagerTest, EmptyLevelTableGivesEmptyRecord)
 {
-    econtest::UseTables({{"level.json", "[]"}, {"arms.json", "[]"}});
+    econtest::UseTables({ { "level.json", "[]" }, { "arms.json", "[]" } });
     engine::LogCapture log;
     const LevelConfig& level = ConfigManager::GetLevelConfig(1);
     EXPECT_EQ(level.Id, 0);
@@ -73,15 +74,11 @@ TEST_F(ConfigManagerTest, FormationParsing)
         std::vector<LevelConfig::UnitConfig> expected;
         bool error;
     } cases[] = {
-        {"0|0|1001|0|2003", {{2, 1001}, {4, 2003}}, false},
-        {"1001", {{0, 1001}}, false},
-        {" 1002 |0| 2001", {{0, 1002}, {2, 2001}}, false},
-        {"0|0|0", {}, false},
-        {"1001||1002", {}, true},   // empty piece: no partial list
-        {"1001|1002|", {}, true},   // trailing bar
-        {"1001|x|1002", {}, true},
-        {"1001|99999999999", {}, true},
-        {"", {}, true},             // absent or empty formation
+        { "0|0|1001|0|2003", { { 2, 1001 }, { 4, 2003 } }, false }, { "1001", { { 0, 1001 } }, false },
+        { " 1002 |0| 2001", { { 0, 1002 }, { 2, 2001 } }, false }, { "0|0|0", {}, false },
+        { "1001||1002", {}, true }, // empty piece: no partial list
+        { "1001|1002|", {}, true }, // trailing bar
+        { "1001|x|1002", {}, true }, { "1001|99999999999", {}, true }, { "", {}, true }, // absent or empty formation
     };
     for (const Case& c : cases) {
         LevelConfig level;
@@ -91,8 +88,8 @@ TEST_F(ConfigManagerTest, FormationParsing)
         EXPECT_EQ(level.GetUnitConfigs(), c.expected) << c.formation;
         bool error = false;
         for (const auto& line : log.Lines())
-            error |= line.type == engine::LogType::Error && line.message.find("Level 7") != std::string::npos &&
-                line.message.find(c.formation) != std::string::npos;
+            error |= line.type == engine::LogType::Error && line.message.find("Level 7") != std::string::npos
+                && line.message.find(c.formation) != std::string::npos;
         EXPECT_EQ(error, c.error) << c.formation;
         // Built once and kept.
         level.Formation = "1005";
@@ -131,7 +128,7 @@ TEST_F(ConfigManagerTest, ReaderReportsBadValuesAndMissingKeys)
 {
     struct Case {
         const char* value;
-    } bad[] = {{"\"abc\""}, {"1.5"}, {"true"}, {"[1]"}, {"{}"}, {"3000000000"}, {"\"1.5\""}};
+    } bad[] = { { "\"abc\"" }, { "1.5" }, { "true" }, { "[1]" }, { "{}" }, { "3000000000" }, { "\"1.5\"" } };
     for (const Case& c : bad) {
         std::vector<LevelConfig> list;
         engine::LogCapture log;
@@ -145,17 +142,17 @@ TEST_F(ConfigManagerTest, ReaderReportsBadValuesAndMissingKeys)
             if (line.type != engine::LogType::Error)
                 continue;
             ++errors;
-            named |= line.message.find("LevelConfig") != std::string::npos &&
-                line.message.find("UnitLevel") != std::string::npos &&
-                line.message.find("level.json") != std::string::npos;
+            named |= line.message.find("LevelConfig") != std::string::npos
+                && line.message.find("UnitLevel") != std::string::npos
+                && line.message.find("level.json") != std::string::npos;
         }
         EXPECT_EQ(errors, 1) << c.value;
         EXPECT_TRUE(named) << c.value;
         // The missing keys of the record come as one debug message naming each key.
         int debugWithMissing = 0;
         for (const auto& line : log.Lines())
-            if (line.type == engine::LogType::Log && line.message.find("\"FreeUnitCount\"") != std::string::npos &&
-                line.message.find("\"Formation\"") != std::string::npos)
+            if (line.type == engine::LogType::Log && line.message.find("\"FreeUnitCount\"") != std::string::npos
+                && line.message.find("\"Formation\"") != std::string::npos)
                 ++debugWithMissing;
         EXPECT_EQ(debugWithMissing, 1) << c.value;
     }
@@ -166,7 +163,7 @@ TEST_F(ConfigManagerTest, ReaderStopsOnBadTableKeepingEarlierRecords)
     struct Case {
         const char* table;
         size_t kept;
-    } cases[] = {{"{\"Id\":1}", 0}, {"not json", 0}, {"[{\"Id\":1},{\"Id\":2},7,{\"Id\":3}]", 2}, {"[", 0}};
+    } cases[] = { { "{\"Id\":1}", 0 }, { "not json", 0 }, { "[{\"Id\":1},{\"Id\":2},7,{\"Id\":3}]", 2 }, { "[", 0 } };
     for (const Case& c : cases) {
         std::vector<ArmsConfig> list(3);
         engine::LogCapture log;
@@ -190,11 +187,11 @@ TEST_F(ConfigManagerTest, BrokenLargeOrDeepTablesAreQuotedByExcerptOnly)
     const std::string big = Levels(1, 1500); // about 360 KB
     ASSERT_GT(big.size(), 300000u);
     const std::string cases[] = {
-        big.substr(0, big.size() - 1),                    // cut: not valid JSON
-        "{\"rows\": " + big + "}",                          // not an array
-        big.substr(0, big.size() - 1) + ",7]",            // a bad element at the end
+        big.substr(0, big.size() - 1), // cut: not valid JSON
+        "{\"rows\": " + big + "}", // not an array
+        big.substr(0, big.size() - 1) + ",7]", // a bad element at the end
         std::string(100000, '[') + std::string(100000, ']'), // nested far too deep
-        "[{\"Id\": 1e400}]",                                // beyond a double
+        "[{\"Id\": 1e400}]", // beyond a double
     };
     for (const std::string& table : cases) {
         std::vector<LevelConfig> list;
@@ -234,7 +231,7 @@ TEST_F(ConfigManagerTest, LookUpsByIdAndType)
 TEST_F(ConfigManagerTest, LoadingReportsEveryBrokenFormationOnce)
 {
     std::string levels = R"([{"Id":1,"Formation":"1001||2"},{"Id":2,"Formation":"1001"},{"Id":3}])";
-    econtest::UseTables({{"level.json", levels}, {"arms.json", "[]"}});
+    econtest::UseTables({ { "level.json", levels }, { "arms.json", "[]" } });
     engine::LogCapture log;
     ConfigManager::GetLevelConfigs();
     EXPECT_EQ(log.Count("Level 1: formation"), 1);
@@ -246,7 +243,7 @@ TEST_F(ConfigManagerTest, LoadingReportsEveryBrokenFormationOnce)
 
 TEST_F(ConfigManagerTest, MissingTableLeavesItEmpty)
 {
-    econtest::UseTables({{"level.json", Levels(1, 2)}});
+    econtest::UseTables({ { "level.json", Levels(1, 2) } });
     engine::LogCapture log;
     EXPECT_TRUE(ConfigManager::GetArmsConfigs().empty());
     EXPECT_EQ(ConfigManager::GetLevelConfigs().size(), 2u);

@@ -1,28 +1,27 @@
-#include "TestTables.h"
-
 #include "economy/PlayerData.h"
+
+#include "TestTables.h"
 #include "economy/core/SaveNotice.h"
 #include "economy/core/TimeTool.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-const char* ExampleSave =
-    R"({"level":3,"gold":"1520","remoteCount":2,"meleeCount":4,"remoteMaxId":2002,"meleeMaxId":1003,)"
-    R"("lastLoginTime":1000000000,"isReceiveFlyDragon":false,"isReceiveGiveUnit":true,"units":[null,null,)"
-    R"({"id":1002},null,null,null,null,null,null,null,null,null,null,null,null]})";
+const char* ExampleSave
+    = R"({"level":3,"gold":"1520","remoteCount":2,"meleeCount":4,"remoteMaxId":2002,"meleeMaxId":1003,)"
+      R"("lastLoginTime":1000000000,"isReceiveFlyDragon":false,"isReceiveGiveUnit":true,"units":[null,null,)"
+      R"({"id":1002},null,null,null,null,null,null,null,null,null,null,null,null]})";
 
 struct Recorder : PlayerAnalytics {
     std::vector<std::string> events;
@@ -38,8 +37,8 @@ struct Recorder : PlayerAnalytics {
     void Level_N(int32_t l) override { events.push_back("Level_N " + std::to_string(l)); }
     void SummaryReward(int32_t l, bool w, int32_t m, const std::string& b, const std::string& a) override
     {
-        events.push_back("SummaryReward " + std::to_string(l) + " " + (w ? "True" : "False") + " " +
-            std::to_string(m) + " " + b + " " + a);
+        events.push_back("SummaryReward " + std::to_string(l) + " " + (w ? "True" : "False") + " " + std::to_string(m)
+            + " " + b + " " + a);
     }
 };
 
@@ -108,7 +107,7 @@ TEST_F(PlayerDataTest, FirstStartGivesTheStartingRecordWithoutWriting)
     struct Case {
         int64_t elapsed;
         bool offered;
-    } cases[] = {{0, false}, {3599, false}, {3600, true}, {100000, true}};
+    } cases[] = { { 0, false }, { 3599, false }, { 3600, true }, { 100000, true } };
     int64_t start = now;
     for (const Case& c : cases) {
         now = start + c.elapsed;
@@ -167,37 +166,39 @@ TEST_F(PlayerDataTest, DamagedSavesAreKeptAsideAndSalvagedFieldByField)
         const char* gold;
         std::string formation;
         const char* field; // named in an error; "" for a save taken as it is
-        bool copy;         // a set-aside copy is made
+        bool copy; // a set-aside copy is made
     } cases[] = {
-        {"sound", save("5", "\"77\"", sound), 5, "77", kept, "", false},
-        {"no gold key: new-record gold", "{\"level\":5,\"units\":[" + sound + "]}", 5, "1000", kept, "", false},
-        {"level as text", save("\"3\"", "\"77\"", sound), 1, "77", kept, "\"level\"", true},
-        {"level below 1", save("-5", "\"77\"", sound), 1, "77", kept, "\"level\"", true},
-        {"level far too high", save("2000000000", "\"77\"", sound), 1, "77", kept, "\"level\"", true},
-        {"negative gold", save("5", "\"-40\"", sound), 5, "0", kept, "\"gold\"", true},
-        {"fractional gold", save("5", "\"77.9\"", sound), 5, "77", kept, "\"gold\"", true},
-        {"gold not a number", save("5", "\"lots\"", sound), 5, "0", kept, "\"gold\"", true},
-        {"gold as a JSON number", save("5", "77", sound), 5, "77", kept, "\"gold\"", true},
-        {"unit id as text", save("5", "\"77\"", army("{\"id\":\"1002\"}", 15)), 5, "77", empty, "\"units[2].id\"", true},
-        {"unknown unit number", save("5", "\"77\"", army("{\"id\":9999}", 15)), 5, "77", empty, "\"units[2].id\"", true},
-        {"cell without id", save("5", "\"77\"", army("{}", 15)), 5, "77", empty, "\"units[2].id\"", true},
-        {"cell of the wrong kind", save("5", "\"77\"", army("1002", 15)), 5, "77", empty, "\"units[2]\"", true},
-        {"14 cells: padded", save("5", "\"77\"", army("{\"id\":1002}", 14)), 5, "77", kept, "\"units\"", true},
-        {"16 cells: first 15 kept", save("5", "\"77\"", army("{\"id\":1002}", 16)), 5, "77", kept, "\"units\"", true},
-        {"no army", "{\"level\":5,\"gold\":\"77\"}", 5, "77", starting, "\"units\"", true},
-        {"army of the wrong kind", "{\"level\":5,\"gold\":\"77\",\"units\":7}", 5, "77", starting, "\"units\"", true},
-        {"flag of the wrong kind", save("5", "\"77\"", sound, ",\"isReceiveGiveUnit\":3"), 5, "77", kept,
-            "\"isReceiveGiveUnit\"", true},
-        {"negative count", save("5", "\"77\"", sound, ",\"meleeCount\":-3"), 5, "77", kept, "\"meleeCount\"", true},
-        {"max id of the wrong kind", save("5", "\"77\"", sound, ",\"remoteMaxId\":1003"), 5, "77", kept,
-            "\"remoteMaxId\"", true},
-        {"oldest time", save("5", "\"77\"", sound, ",\"lastLoginTime\":-9223372036854775808"), 5, "77", kept,
-            "\"lastLoginTime\"", true},
-        {"null", "null", 1, "0", starting, "", false},
-        {"empty file", "", 1, "0", starting, "解析玩家数据错误,重置玩家数据：", true},
-        {"cut short", "{\"level\":5,", 1, "0", starting, "解析玩家数据错误,重置玩家数据：", true},
-        {"not an object", "[1,2,3]", 1, "0", starting, "解析玩家数据错误,重置玩家数据：", true},
-        {"nested 100000 deep", deep, 1, "0", starting, "nested deeper than 64 levels", true},
+        { "sound", save("5", "\"77\"", sound), 5, "77", kept, "", false },
+        { "no gold key: new-record gold", "{\"level\":5,\"units\":[" + sound + "]}", 5, "1000", kept, "", false },
+        { "level as text", save("\"3\"", "\"77\"", sound), 1, "77", kept, "\"level\"", true },
+        { "level below 1", save("-5", "\"77\"", sound), 1, "77", kept, "\"level\"", true },
+        { "level far too high", save("2000000000", "\"77\"", sound), 1, "77", kept, "\"level\"", true },
+        { "negative gold", save("5", "\"-40\"", sound), 5, "0", kept, "\"gold\"", true },
+        { "fractional gold", save("5", "\"77.9\"", sound), 5, "77", kept, "\"gold\"", true },
+        { "gold not a number", save("5", "\"lots\"", sound), 5, "0", kept, "\"gold\"", true },
+        { "gold as a JSON number", save("5", "77", sound), 5, "77", kept, "\"gold\"", true },
+        { "unit id as text", save("5", "\"77\"", army("{\"id\":\"1002\"}", 15)), 5, "77", empty, "\"units[2].id\"",
+            true },
+        { "unknown unit number", save("5", "\"77\"", army("{\"id\":9999}", 15)), 5, "77", empty, "\"units[2].id\"",
+            true },
+        { "cell without id", save("5", "\"77\"", army("{}", 15)), 5, "77", empty, "\"units[2].id\"", true },
+        { "cell of the wrong kind", save("5", "\"77\"", army("1002", 15)), 5, "77", empty, "\"units[2]\"", true },
+        { "14 cells: padded", save("5", "\"77\"", army("{\"id\":1002}", 14)), 5, "77", kept, "\"units\"", true },
+        { "16 cells: first 15 kept", save("5", "\"77\"", army("{\"id\":1002}", 16)), 5, "77", kept, "\"units\"", true },
+        { "no army", "{\"level\":5,\"gold\":\"77\"}", 5, "77", starting, "\"units\"", true },
+        { "army of the wrong kind", "{\"level\":5,\"gold\":\"77\",\"units\":7}", 5, "77", starting, "\"units\"", true },
+        { "flag of the wrong kind", save("5", "\"77\"", sound, ",\"isReceiveGiveUnit\":3"), 5, "77", kept,
+            "\"isReceiveGiveUnit\"", true },
+        { "negative count", save("5", "\"77\"", sound, ",\"meleeCount\":-3"), 5, "77", kept, "\"meleeCount\"", true },
+        { "max id of the wrong kind", save("5", "\"77\"", sound, ",\"remoteMaxId\":1003"), 5, "77", kept,
+            "\"remoteMaxId\"", true },
+        { "oldest time", save("5", "\"77\"", sound, ",\"lastLoginTime\":-9223372036854775808"), 5, "77", kept,
+            "\"lastLoginTime\"", true },
+        { "null", "null", 1, "0", starting, "", false },
+        { "empty file", "", 1, "0", starting, "解析玩家数据错误,重置玩家数据：", true },
+        { "cut short", "{\"level\":5,", 1, "0", starting, "解析玩家数据错误,重置玩家数据：", true },
+        { "not an object", "[1,2,3]", 1, "0", starting, "解析玩家数据错误,重置玩家数据：", true },
+        { "nested 100000 deep", deep, 1, "0", starting, "nested deeper than 64 levels", true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,7 +301,7 @@ TEST_F(PlayerDataTest, InterruptedSaveKeepsThePreviousSave)
     PlayerData::Unload();
     EXPECT_EQ(PlayerData::gold().value, "4321");
     // The next save replaces both.
-    PlayerData::OnChangeUnits({{0, {1001}}});
+    PlayerData::OnChangeUnits({ { 0, { 1001 } } });
     EXPECT_EQ(PlayerData::GetFormationString(), "1001|0|0|0|0|0|0|0|0|0|0|0|0|0|0");
     PlayerData::Unload();
     EXPECT_EQ(PlayerData::GetFormationString(), "1001|0|0|0|0|0|0|0|0|0|0|0|0|0|0");
@@ -351,24 +352,27 @@ TEST_F(PlayerDataTest, EveryOperationThatChangesStateIsSaved)
         std::function<void()> change;
         std::function<bool(const PlayerData::GameData&)> saved;
     } cases[] = {
-        {"OnBuyMeleeUnit", [] { PlayerData::OnBuyMeleeUnit(); },
-            [](const PlayerData::GameData& d) { return d.meleeCount == 1 && d.gold == "840"; }},
-        {"OnBuyRemoteUnit", [] { PlayerData::OnBuyRemoteUnit(); },
-            [](const PlayerData::GameData& d) { return d.remoteCount == 1 && d.gold == "840"; }},
-        {"OnCompleteBattle lost", [] { PlayerData::OnCompleteBattle(BigDecimal("0.5"), BigDecimal("2")); },
-            [](const PlayerData::GameData& d) { return d.level == 7 && d.gold == "2000"; }},
-        {"OnCompleteBattle won", [] { PlayerData::OnCompleteBattle(BigDecimal("1"), BigDecimal("1")); },
-            [](const PlayerData::GameData& d) { return d.level == 8 && d.gold == "2000" && !d.isReceiveGiveUnit; }},
-        {"OnChangeUnits", [] { PlayerData::OnChangeUnits({{4, {2003}}, {14, {1001}}}); },
+        { "OnBuyMeleeUnit", [] { PlayerData::OnBuyMeleeUnit(); },
+            [](const PlayerData::GameData& d) { return d.meleeCount == 1 && d.gold == "840"; } },
+        { "OnBuyRemoteUnit", [] { PlayerData::OnBuyRemoteUnit(); },
+            [](const PlayerData::GameData& d) { return d.remoteCount == 1 && d.gold == "840"; } },
+        { "OnCompleteBattle lost", [] { PlayerData::OnCompleteBattle(BigDecimal("0.5"), BigDecimal("2")); },
+            [](const PlayerData::GameData& d) { return d.level == 7 && d.gold == "2000"; } },
+        { "OnCompleteBattle won", [] { PlayerData::OnCompleteBattle(BigDecimal("1"), BigDecimal("1")); },
+            [](const PlayerData::GameData& d) { return d.level == 8 && d.gold == "2000" && !d.isReceiveGiveUnit; } },
+        { "OnChangeUnits",
+            [] {
+                PlayerData::OnChangeUnits({ { 4, { 2003 } }, { 14, { 1001 } } });
+            },
             [](const PlayerData::GameData& d) {
                 return d.units.size() == 15 && d.units[4] && d.units[4]->id == 2003 && d.units[14] && !d.units[2];
-            }},
-        {"ReceiveOfflineReward", [] { PlayerData::ReceiveOfflineReward(2); },
-            [this](const PlayerData::GameData& d) { return d.gold == "3000" && d.lastLoginTime == now; }},
-        {"ReceiveFlyDragonReward", [] { PlayerData::ReceiveFlyDragonReward(); },
-            [](const PlayerData::GameData& d) { return d.isReceiveFlyDragon && d.gold == "1160"; }},
-        {"ReceiveGiveUnit", [] { PlayerData::ReceiveGiveUnit(); },
-            [](const PlayerData::GameData& d) { return d.isReceiveGiveUnit; }},
+            } },
+        { "ReceiveOfflineReward", [] { PlayerData::ReceiveOfflineReward(2); },
+            [this](const PlayerData::GameData& d) { return d.gold == "3000" && d.lastLoginTime == now; } },
+        { "ReceiveFlyDragonReward", [] { PlayerData::ReceiveFlyDragonReward(); },
+            [](const PlayerData::GameData& d) { return d.isReceiveFlyDragon && d.gold == "1160"; } },
+        { "ReceiveGiveUnit", [] { PlayerData::ReceiveGiveUnit(); },
+            [](const PlayerData::GameData& d) { return d.isReceiveGiveUnit; } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,13 +399,13 @@ TEST_F(PlayerDataTest, Prices)
         bool guide;
         const char* price;
     } cases[] = {
-        {"1.5", 0, 1, false, "0"},
-        {"1.5", 1, 1, false, "240"},   // 160 x 1.5
-        {"1.5", 4, 1, false, "816"},   // (160 + 3 x 128) x 1.5
-        {"2", 2, 5, false, "0"},
-        {"0.25", 10, 0, false, "360"}, // (160 + 1280) x 0.25
-        {"123456789012345678901234567890", 0, 0, false, "19753086241975308624197530862400"},
-        {"1.5", 4, 1, true, "2"},
+        { "1.5", 0, 1, false, "0" },
+        { "1.5", 1, 1, false, "240" }, // 160 x 1.5
+        { "1.5", 4, 1, false, "816" }, // (160 + 3 x 128) x 1.5
+        { "2", 2, 5, false, "0" },
+        { "0.25", 10, 0, false, "360" }, // (160 + 1280) x 0.25
+        { "123456789012345678901234567890", 0, 0, false, "19753086241975308624197530862400" },
+        { "1.5", 4, 1, true, "2" },
     };
     for (const Case& c : cases) {
         UseLevel(c.costFactor, c.freeCount, c.freeCount);
@@ -420,12 +424,13 @@ TEST_F(PlayerDataTest, PurchasesChargeCountAndReport)
     PlayerData::AddGold_Debug(BigDecimal("1000"));
     PlayerData::OnBuyRemoteUnit(); // free
     PlayerData::OnBuyRemoteUnit(); // 240
-    PlayerData::OnBuyMeleeUnit();  // 240
+    PlayerData::OnBuyMeleeUnit(); // 240
     EXPECT_EQ(PlayerData::remoteCount(), 2);
     EXPECT_EQ(PlayerData::meleeCount(), 1);
     EXPECT_EQ(PlayerData::gold().value, "520");
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{"BuyUnitByGold 10 2 1000 1000 0",
-                                   "BuyUnitByGold 10 2 1000 760 240", "BuyUnitByGold 10 1 760 520 240"}));
+    EXPECT_EQ(recorder.events,
+        (std::vector<std::string> {
+            "BuyUnitByGold 10 2 1000 1000 0", "BuyUnitByGold 10 2 1000 760 240", "BuyUnitByGold 10 1 760 520 240" }));
     // Saved after each purchase.
     EXPECT_NE(ReadSave().find("\"gold\":\"520\""), std::string::npos);
 
@@ -468,8 +473,8 @@ TEST_F(PlayerDataTest, GoldGuard)
         const char* value;
         const char* stored;
         bool error;
-    } cases[] = {{"1234.99", "1234", false}, {"0.5", "0", false}, {"-5", "0", true}, {"-0.01", "0", true},
-        {"123456789012345678901234567890.9", "123456789012345678901234567890", false}};
+    } cases[] = { { "1234.99", "1234", false }, { "0.5", "0", false }, { "-5", "0", true }, { "-0.01", "0", true },
+        { "123456789012345678901234567890.9", "123456789012345678901234567890", false } };
     for (const Case& c : cases) {
         engine::LogCapture log;
         PlayerData::SetGold(BigDecimal(c.value));
@@ -497,7 +502,7 @@ TEST_F(PlayerDataTest, BattleResults)
     EXPECT_EQ(PlayerData::gold().value, "1601");
     EXPECT_EQ(PlayerData::level(), 4);
     EXPECT_TRUE(PlayerData::IsReceiveFlyDragon());
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{"SummaryReward 4 False 3 100 1601"}));
+    EXPECT_EQ(recorder.events, (std::vector<std::string> { "SummaryReward 4 False 3 100 1601" }));
 
     recorder.events.clear();
     UseLevel("1", 0, 0, "1001");
@@ -506,8 +511,8 @@ TEST_F(PlayerDataTest, BattleResults)
     EXPECT_EQ(PlayerData::levelConfig().Id, 5);
     EXPECT_FALSE(PlayerData::IsReceiveFlyDragon());
     EXPECT_FALSE(PlayerData::IsReceiveGiveUnit());
-    EXPECT_EQ(recorder.events,
-        (std::vector<std::string>{"Level 5", "Level_N 5", "SummaryReward 4 True 1 1601 2602"}));
+    EXPECT_EQ(
+        recorder.events, (std::vector<std::string> { "Level 5", "Level_N 5", "SummaryReward 4 True 1 1601 2602" }));
     EXPECT_NE(ReadSave().find("\"level\":5"), std::string::npos);
 }
 
@@ -515,7 +520,7 @@ TEST_F(PlayerDataTest, LevelChangeReloadsConfigAndEnemyHp)
 {
     struct Case {
         int32_t level, configId;
-    } cases[] = {{1, 1}, {1000, 1000}, {1001, 901}, {1250, 950}};
+    } cases[] = { { 1, 1 }, { 1000, 1000 }, { 1001, 901 }, { 1250, 950 } };
     for (const Case& c : cases) {
         PlayerData::SetLevel(c.level);
         EXPECT_EQ(PlayerData::levelConfig().Id, c.configId);
@@ -526,7 +531,8 @@ TEST_F(PlayerDataTest, LevelChangeReloadsConfigAndEnemyHp)
     }
     PlayerData::SetLevel(1);
     // Level 1: one 1002 with 228 Hp.
-    EXPECT_EQ(PlayerData::GetRewardByDamage(BigDecimal("57")), BigDecimal::Multiply("0.25", PlayerData::levelReward().value));
+    EXPECT_EQ(
+        PlayerData::GetRewardByDamage(BigDecimal("57")), BigDecimal::Multiply("0.25", PlayerData::levelReward().value));
     PlayerData::SetLevelSumHp(BigDecimal("0"));
     EXPECT_EQ(PlayerData::GetRewardByDamage(BigDecimal("57")).value, "0");
 }
@@ -536,7 +542,7 @@ TEST_F(PlayerDataTest, OfflineDragonAndGift)
     PlayerData::ChangeLevel_Debug(20);
     UseLevel("1", 0, 0, "500");
     PlayerData::SetRemoteCount(3); // 544
-    PlayerData::SetMeleeCount(1);  // 288
+    PlayerData::SetMeleeCount(1); // 288
     PlayerData::SetGold(BigDecimal("287"));
     EXPECT_TRUE(PlayerData::IsExistFlyDragonReward());
     PlayerData::SetGold(BigDecimal("288"));
@@ -574,16 +580,18 @@ TEST_F(PlayerDataTest, ASaveThatIsNoSmallRegularFileIsMovedAsideUnreadAndTheGame
         std::function<void()> plant;
         const char* reason;
     } cases[] = {
-        {"fifo", [&] { ASSERT_EQ(::mkfifo(SavePath().c_str(), 0644), 0); }, "not a regular file"},
-        {"folder", [&] { fs::create_directories(SavePath() + "/inner"); }, "Is a directory"},
-        {"link to a save outside", [&] { fs::create_symlink(outside / "target", SavePath()); }, "it is a link"},
-        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", SavePath()); }, "it is a link"},
-        {"over the size limit", [&] {
-             std::ofstream big(SavePath(), std::ios::binary);
-             big << "{\"level\":7";
-             big.seekp(static_cast<std::streamoff>(engine::kStorageFileLimit) + 100);
-             big.put('}');
-         }, "larger than"},
+        { "fifo", [&] { ASSERT_EQ(::mkfifo(SavePath().c_str(), 0644), 0); }, "not a regular file" },
+        { "folder", [&] { fs::create_directories(SavePath() + "/inner"); }, "Is a directory" },
+        { "link to a save outside", [&] { fs::create_symlink(outside / "target", SavePath()); }, "it is a link" },
+        { "link to /dev/zero", [&] { fs::create_symlink("/dev/zero", SavePath()); }, "it is a link" },
+        { "over the size limit",
+            [&] {
+                std::ofstream big(SavePath(), std::ios::binary);
+                big << "{\"level\":7";
+                big.seekp(static_cast<std::streamoff>(engine::kStorageFileLimit) + 100);
+                big.put('}');
+            },
+            "larger than" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -619,7 +627,7 @@ TEST_F(PlayerDataTest, ASaveThatIsNoSmallRegularFileIsMovedAsideUnreadAndTheGame
 TEST_F(PlayerDataTest, ALastLoginLaterThanNowIsTakenAsNow)
 {
     // A start with the clock ten years ahead stored its time; the clock is right again.
-    const int64_t ahead = now + int64_t{10} * 365 * 86400;
+    const int64_t ahead = now + int64_t { 10 } * 365 * 86400;
     PlayerData::GameData future = PlayerData::GetInitData();
     future.lastLoginTime = ahead;
     WriteSave(PlayerData::ToJson(future));
@@ -642,11 +650,12 @@ TEST_F(PlayerDataTest, ArmyAndUnlocks)
 {
     std::map<int32_t, PlayerData::BattleUnit> army;
     for (int32_t i = 0; i < 15; ++i)
-        army[i] = {1001 + i % 3};
-    army[20] = {1005}; // outside the grid: ignored
+        army[i] = { 1001 + i % 3 };
+    army[20] = { 1005 }; // outside the grid: ignored
     PlayerData::OnChangeUnits(army);
     EXPECT_TRUE(PlayerData::IsUnitLimit());
-    EXPECT_EQ(PlayerData::GetFormationString(), "1001|1002|1003|1001|1002|1003|1001|1002|1003|1001|1002|1003|1001|1002|1003");
+    EXPECT_EQ(
+        PlayerData::GetFormationString(), "1001|1002|1003|1001|1002|1003|1001|1002|1003|1001|1002|1003|1001|1002|1003");
     army.erase(7);
     PlayerData::OnChangeUnits(army);
     EXPECT_FALSE(PlayerData::IsUnitLimit());

@@ -1,20 +1,19 @@
 // The flying dragon, the handbook, the settings page and the debug panel in
 // the running game, played through the pointer.
 #include "GameFixture.h"
-
 #include "battle/AudioManager.h"
 #include "battle/FlyDragonMono.h"
 #include "economy/core/GameSetting.h"
-#include "engine/ui/Selectable.h"
 #include "economy/core/MathTool.h"
+#include "engine/ui/Selectable.h"
 #include "ui/AtlasPage.h"
 #include "ui/DebugUI.h"
 #include "ui/FlyDragonPage.h"
+#include "ui/ItemList.h"
 #include "ui/PopupPage.h"
 #include "ui/PreparePage.h"
-#include "ui/SettingPage.h"
-#include "ui/ItemList.h"
 #include "ui/RewardCanvas.h"
+#include "ui/SettingPage.h"
 
 #include <algorithm>
 
@@ -31,7 +30,7 @@ public:
     // Level 5, gold below both prices, past the free units, one unit of each kind.
     void StartShortOfGold()
     {
-        PlayerData::GameData d = Save(5, "10", {0, 0, 2002, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1003, 0, 0});
+        PlayerData::GameData d = Save(5, "10", { 0, 0, 2002, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1003, 0, 0 });
         d.meleeCount = d.remoteCount = 6;
         d.meleeMaxId = 1003;
         d.remoteMaxId = 2002;
@@ -63,7 +62,8 @@ TEST_F(Extras, TheDragonComesToAPlayerShortOfGoldAndATapOnItPaysAfterTheVideo)
 
     engine::Vector2 collect = ScreenCentre(popup->GetChild("content/btnAdCollect"));
     Tap(collect);
-    ASSERT_TRUE(FramesUntil([&] { return Page<PopupPage>() != nullptr; }, 300)) << "the video ends, the gold popup opens";
+    ASSERT_TRUE(FramesUntil([&] { return Page<PopupPage>() != nullptr; }, 300))
+        << "the video ends, the gold popup opens";
     std::string paid = BigDecimal::getLeftOfDot(BigDecimal::Add(before, reward));
     EXPECT_EQ(PlayerData::gold().value, paid);
     EXPECT_TRUE(SavedData()["isReceiveFlyDragon"].get<bool>());
@@ -89,11 +89,12 @@ TEST_F(Extras, HandbookAndSettingsOpenFromThePreparePage)
     TapNode(PrepPage()->GetChild("btnSet"));
     SettingPage* settings = SettingPage::I();
     ASSERT_NE(settings, nullptr);
-    engine::Rect bar =
-        engine::RectTransformUtility::ScreenRect(settings->VolumeSlider->GetNode()->GetComponent<engine::RectTransform>());
-    Tap({bar.x + bar.width * 0.5f, bar.y + bar.height * 0.5f});
+    engine::Rect bar = engine::RectTransformUtility::ScreenRect(
+        settings->VolumeSlider->GetNode()->GetComponent<engine::RectTransform>());
+    Tap({ bar.x + bar.width * 0.5f, bar.y + bar.height * 0.5f });
     EXPECT_NEAR(GameSetting::Volume(), 0.5f, 0.1f);
-    EXPECT_NEAR(AudioManager::Backend().GetVolume(), GameSetting::Volume(), 1e-6f) << "the scene's audio manager applied it";
+    EXPECT_NEAR(AudioManager::Backend().GetVolume(), GameSetting::Volume(), 1e-6f)
+        << "the scene's audio manager applied it";
     TapNode(settings->GetNode()->Find("panel/btnOk"));
     Frames(2);
     EXPECT_EQ(SettingPage::I(), nullptr);

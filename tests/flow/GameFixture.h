@@ -48,11 +48,10 @@
 #include "tutorial/TutorialTypes.h"
 #include "ui/GameUiTypes.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -82,7 +81,7 @@ inline PlayerData::GameData Save(int level, const std::string& gold, const std::
     d.units.assign(PlayerData::MaxCount, std::nullopt);
     for (size_t i = 0; i < cells.size() && i < d.units.size(); ++i)
         if (cells[i])
-            d.units[i] = PlayerData::BattleUnit{cells[i]};
+            d.units[i] = PlayerData::BattleUnit { cells[i] };
     return d;
 }
 
@@ -115,8 +114,8 @@ public:
     GameFixture()
     {
         static int serial = 0;
-        dir = (std::filesystem::temp_directory_path() /
-               ("mf-game-" + std::to_string(::getpid()) + "-" + std::to_string(serial++)))
+        dir = (std::filesystem::temp_directory_path()
+            / ("mf-game-" + std::to_string(::getpid()) + "-" + std::to_string(serial++)))
                   .string();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -224,7 +223,7 @@ public:
     // A tap: press and release in one frame, then two frames for the answer.
     void Tap(engine::Vector2 p)
     {
-        Frame({{PointerStep::Move, p}, {PointerStep::Press, p}, {PointerStep::Release, p}});
+        Frame({ { PointerStep::Move, p }, { PointerStep::Press, p }, { PointerStep::Release, p } });
         Frames(2);
     }
     // Taps the centre of a widget; fails the test when it is not on screen.
@@ -238,13 +237,13 @@ public:
     // movement to `to`, release there; then frames for the drop to settle.
     void Drag(engine::Vector2 from, engine::Vector2 to, int moves = 8)
     {
-        Frame({{PointerStep::Move, from}, {PointerStep::Press, from}});
+        Frame({ { PointerStep::Move, from }, { PointerStep::Press, from } });
         Frames(3); // picked and lifted
         for (int i = 1; i <= moves; ++i) {
             float t = static_cast<float>(i) / static_cast<float>(moves);
-            Frame({{PointerStep::Move, from + (to - from) * t}});
+            Frame({ { PointerStep::Move, from + (to - from) * t } });
         }
-        Frame({{PointerStep::Release, to}});
+        Frame({ { PointerStep::Release, to } });
         Frames(8);
     }
 
@@ -254,12 +253,12 @@ public:
         engine::Canvas::ForceUpdateCanvases();
         auto* rect = node->GetComponent<engine::RectTransform>();
         engine::Rect r = engine::RectTransformUtility::ScreenRect(rect);
-        return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+        return { r.x + r.width * 0.5f, r.y + r.height * 0.5f };
     }
     engine::Vector2 ScreenOf(engine::Vector3 world3)
     {
         engine::Vector3 s = engine::Camera::main()->WorldToScreenPoint(world3);
-        return {s.x, s.y};
+        return { s.x, s.y };
     }
     engine::Vector2 CellOnScreen(int cell) { return ScreenOf(Grid()->GetPos(cell)); }
 
@@ -297,8 +296,7 @@ public:
         return nlohmann::json::parse(in);
     }
     // The open page of a class (a page node under the page root), or null.
-    template <class T>
-    T* Page()
+    template <class T> T* Page()
     {
         for (T* p : world->FindObjectsOfType<T>())
             if (!p->IsDestroyed() && !p->GetNode()->IsDestroyed())

@@ -2,7 +2,6 @@
 // pointer reports over and beside the user interface, and which button a
 // release clicked.
 #include "../engine/ui/UiTestFixture.h"
-
 #include "flow/EventSystemTool.h"
 #include "flow/InputExtend.h"
 
@@ -10,17 +9,16 @@ namespace {
 
 struct PointerTools : UiFixture {
     engine::Button* battle = nullptr; // centred at (540, 960)
-    engine::Button* other = nullptr;  // centred at (540, 1360)
-    static constexpr engine::Vector2 onBattle{540, 960}, onOther{540, 1360}, field{540, 200};
+    engine::Button* other = nullptr; // centred at (540, 1360)
+    static constexpr engine::Vector2 onBattle { 540, 960 }, onOther { 540, 1360 }, field { 540, 200 };
     PointerTools()
     {
         engine::Canvas* canvas = MakeCanvas("Canvas");
-        battle = MakeButton(canvas->GetNode(), "BattleBtn", {0, 0});
-        other = MakeButton(canvas->GetNode(), "OtherBtn", {0, 400});
+        battle = MakeButton(canvas->GetNode(), "BattleBtn", { 0, 0 });
+        other = MakeButton(canvas->GetNode(), "OtherBtn", { 0, 400 });
     }
     // Feeds one frame of pointer steps, then asks the tools within that frame.
-    template <class F>
-    void During(F feed)
+    template <class F> void During(F feed)
     {
         engine::Input::BeginFrame();
         feed();

@@ -240,27 +240,28 @@ TEST_F(Prepare, ATapOnAUnitLeavesItInItsCell)
 // cell) picks that soldier up, not the cell under the pointer.
 TEST_F(Prepare, APressOnAUnitsHeadPicksItUp)
 {
-    WriteSave(Save(3, "1000", Cells({{12, 1001}})));
+    WriteSave(Save(3, "1000", Cells({ { 12, 1001 } })));
     Start();
     UnitController* unit = Players()->UnitControllers().at(0);
-    const engine::Vector2 head = ScreenOf(unit->GetNode()->GetPosition() + engine::Vector3{0, unit->UIHeight() * 0.95f, 0});
+    const engine::Vector2 head
+        = ScreenOf(unit->GetNode()->GetPosition() + engine::Vector3 { 0, unit->UIHeight() * 0.95f, 0 });
     // The pointer's ray meets the ground outside the unit's cell.
-    engine::Ray ray = engine::Camera::main()->ScreenPointToRay({head.x, head.y, 0});
+    engine::Ray ray = engine::Camera::main()->ScreenPointToRay({ head.x, head.y, 0 });
     ASSERT_LT(ray.direction.y, 0.0f);
     engine::Vector3 ground = ray.GetPoint(-ray.origin.y / ray.direction.y);
     ASSERT_NE(Grid()->GetIdx(ground), 12);
     Drag(head, CellOnScreen(6));
-    EXPECT_EQ(Army(), Cells({{6, 1001}}));
+    EXPECT_EQ(Army(), Cells({ { 6, 1001 } }));
 }
 
 // The merge moment: the new unit blinks white and its model pops, then
 // settles back to its own size.
 TEST_F(Prepare, AMergeBlinksAndPopsTheNewUnit)
 {
-    WriteSave(Save(3, "1000", Cells({{12, 1002}, {11, 1002}})));
+    WriteSave(Save(3, "1000", Cells({ { 12, 1002 }, { 11, 1002 } })));
     Start();
     Drag(CellOnScreen(12), CellOnScreen(11));
-    ASSERT_EQ(Army(), Cells({{11, 1003}}));
+    ASSERT_EQ(Army(), Cells({ { 11, 1003 } }));
     UnitController* merged = Players()->UnitControllers().at(0);
     EXPECT_TRUE(merged->IsFlashing());
     Frames(40);

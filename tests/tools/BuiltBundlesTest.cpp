@@ -1,15 +1,14 @@
 // Checks the bundles the build produced in MF_TEST_DATA_DIR against the
 // tables in content/config: every asset the game names must be there.
-#include <gtest/gtest.h>
-
 #include "engine/assets/Bundle.h"
 #include "engine/core/Log.h"
 #include "engine/render/Animation.h"
 #include "engine/render/Model.h"
-
-#include <nlohmann/json.hpp>
 #include "tools/lib/GameNames.h"
 #include "tools/lib/Packer.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using engine::AssetKind;
 
@@ -59,10 +58,10 @@ TEST(BuiltBundlesTest, EveryIconAndSoundTheTablesNameIsInItsBundle)
             EXPECT_TRUE(audio->Contains(u.deathSound, AssetKind::AudioClip)) << u.deathSound;
         }
     }
-    for (const auto* list : {&levels.small, &levels.big})
+    for (const auto* list : { &levels.small, &levels.big })
         for (const std::string& name : *list)
             EXPECT_TRUE(icons->Contains(name, AssetKind::Sprite)) << name;
-    for (const char* sound : {"click", "Merge", "gold", "victory", "fail"})
+    for (const char* sound : { "click", "Merge", "gold", "victory", "fail" })
         EXPECT_TRUE(audio->Contains(sound, AssetKind::AudioClip)) << sound;
 }
 
@@ -85,7 +84,7 @@ TEST(BuiltBundlesTest, BattleScenesCarryTheirBakedNavigationMeshes)
 {
     auto scene = OpenBuilt("scene");
     ASSERT_TRUE(scene);
-    for (const char* name : {"BattleScene1", "BattleScene2", "BattleScene3", "BattleArena"}) {
+    for (const char* name : { "BattleScene1", "BattleScene2", "BattleScene3", "BattleArena" }) {
         const std::string path = std::string("Customs/Scenes/BattleScene/") + name;
         EXPECT_TRUE(scene->Contains(path, AssetKind::NavMesh)) << path;
     }
@@ -106,7 +105,7 @@ TEST(BuiltBundlesTest, UnitTemplateAttackLengthsAreTheModelsAtkLengths)
     auto config = OpenBuilt("config");
     ASSERT_TRUE(unit && models && config);
     nlohmann::json templ = nlohmann::json::parse(unit->Read("unit", AssetKind::Template).value());
-    float lengths[3] = {0, 0, 0};
+    float lengths[3] = { 0, 0, 0 };
     for (const auto& c : templ["components"])
         if (c["type"] == "UnitController") {
             lengths[1] = c["fields"]["meleeAtkLength"].get<float>();
@@ -133,9 +132,9 @@ TEST(BuiltBundlesTest, UnitTemplateAttackLengthsAreTheModelsAtkLengths)
         float length = controller.states[std::size_t(atk)].length;
         if (length <= 0) {
             engine::AnimationClip clip;
-            ASSERT_TRUE(engine::ParseAnimationClip(
-                controller.states[std::size_t(atk)].clipName,
-                models->Read(controller.states[std::size_t(atk)].clipName, AssetKind::AnimationClip).value(), clip, error))
+            ASSERT_TRUE(engine::ParseAnimationClip(controller.states[std::size_t(atk)].clipName,
+                models->Read(controller.states[std::size_t(atk)].clipName, AssetKind::AnimationClip).value(), clip,
+                error))
                 << error;
             length = clip.length;
         }

@@ -1,3 +1,8 @@
+#include "tools/lib/GameNames.h"
+#include "tools/lib/Icons.h"
+#include "tools/lib/Raster.h"
+#include "tools/lib/Synth.h"
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -6,24 +11,19 @@
 #include <set>
 #include <unistd.h>
 
-#include "tools/lib/GameNames.h"
-#include "tools/lib/Icons.h"
-#include "tools/lib/Raster.h"
-#include "tools/lib/Synth.h"
-
 namespace fs = std::filesystem;
 
 namespace {
 
 std::uint32_t U32(const std::string& b, std::size_t at)
 {
-    return std::uint32_t((unsigned char)b[at]) | std::uint32_t((unsigned char)b[at + 1]) << 8 |
-           std::uint32_t((unsigned char)b[at + 2]) << 16 | std::uint32_t((unsigned char)b[at + 3]) << 24;
+    return std::uint32_t((unsigned char)b[at]) | std::uint32_t((unsigned char)b[at + 1]) << 8
+        | std::uint32_t((unsigned char)b[at + 2]) << 16 | std::uint32_t((unsigned char)b[at + 3]) << 24;
 }
 std::uint32_t PngDimension(const std::string& png, std::size_t at)
 {
-    return std::uint32_t((unsigned char)png[at]) << 24 | std::uint32_t((unsigned char)png[at + 1]) << 16 |
-           std::uint32_t((unsigned char)png[at + 2]) << 8 | std::uint32_t((unsigned char)png[at + 3]);
+    return std::uint32_t((unsigned char)png[at]) << 24 | std::uint32_t((unsigned char)png[at + 1]) << 16
+        | std::uint32_t((unsigned char)png[at + 2]) << 8 | std::uint32_t((unsigned char)png[at + 3]);
 }
 
 TEST(IconsTest, SpritesAreDeterministicPngsOfTheirSizeAndDifferPerGradeAndKind)
@@ -35,14 +35,9 @@ TEST(IconsTest, SpritesAreDeterministicPngsOfTheirSizeAndDifferPerGradeAndKind)
     EXPECT_EQ(PngDimension(melee1, 16), std::uint32_t(tools::kUnitIconSize));
     EXPECT_EQ(PngDimension(melee1, 20), std::uint32_t(tools::kUnitIconSize));
 
-    std::set<std::string> distinct = {melee1,
-                                      tools::UnitIconPng(1, 2),
-                                      tools::UnitIconPng(1, 6),
-                                      tools::UnitIconPng(2, 1),
-                                      tools::LockIconPng(1, 1),
-                                      tools::LevelSmallIconPng("a"),
-                                      tools::LevelSmallIconPng("b"),
-                                      tools::LevelBigIconPng("a")};
+    std::set<std::string> distinct = { melee1, tools::UnitIconPng(1, 2), tools::UnitIconPng(1, 6),
+        tools::UnitIconPng(2, 1), tools::LockIconPng(1, 1), tools::LevelSmallIconPng("a"),
+        tools::LevelSmallIconPng("b"), tools::LevelBigIconPng("a") };
     EXPECT_EQ(distinct.size(), 8u);
     std::string big = tools::LevelBigIconPng("a");
     EXPECT_EQ(PngDimension(big, 16), std::uint32_t(tools::kLevelBigIconWidth));
@@ -53,14 +48,14 @@ TEST(IconsTest, SpritesAreDeterministicPngsOfTheirSizeAndDifferPerGradeAndKind)
         EXPECT_TRUE(names.insert(name).second) << name;
         EXPECT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0) << name;
     }
-    for (const char* required : {"Sprites/White", "Sprites/Round", "Sprites/Button", "Sprites/Panel"})
+    for (const char* required : { "Sprites/White", "Sprites/Round", "Sprites/Button", "Sprites/Panel" })
         EXPECT_TRUE(names.count(required)) << required;
 }
 
 TEST(RasterTest, EdgesAreAntiAliasedAndInsideIsOpaque)
 {
     tools::Canvas c(32, 32);
-    c.Fill([](tools::V2 p) { return tools::SdCircle(p, {0, 0}, 0.7f); }, {1, 0, 0, 1});
+    c.Fill([](tools::V2 p) { return tools::SdCircle(p, { 0, 0 }, 0.7f); }, { 1, 0, 0, 1 });
     EXPECT_FLOAT_EQ(c.At(16, 16).a, 1.0f);
     EXPECT_FLOAT_EQ(c.At(0, 0).a, 0.0f);
     int partial = 0;
@@ -76,8 +71,8 @@ TEST(SynthTest, EverySoundIsADistinctDeterministicWaveFile)
 {
     using S = tools::SoundStyle;
     std::set<std::string> seen;
-    for (S style :
-         {S::Click, S::Merge, S::Gold, S::Victory, S::Fail, S::MeleeAttack, S::RangedAttack, S::Death, S::RangedDeath}) {
+    for (S style : { S::Click, S::Merge, S::Gold, S::Victory, S::Fail, S::MeleeAttack, S::RangedAttack, S::Death,
+             S::RangedDeath }) {
         SCOPED_TRACE(int(style));
         std::vector<float> samples = tools::Synthesize(style, 3);
         ASSERT_FALSE(samples.empty());
@@ -96,7 +91,7 @@ TEST(SynthTest, EverySoundIsADistinctDeterministicWaveFile)
         EXPECT_EQ(U32(wav, 4), wav.size() - 8);
         EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
         EXPECT_EQ(U32(wav, 24), std::uint32_t(tools::kSampleRate));
-        EXPECT_EQ(wav[22], 1);  // mono
+        EXPECT_EQ(wav[22], 1); // mono
         EXPECT_EQ(wav[34], 16); // bits
         EXPECT_EQ(U32(wav, 40), 2 * samples.size());
         EXPECT_TRUE(seen.insert(wav).second);
@@ -128,7 +123,7 @@ float WorstClick(const std::vector<float>& s)
     float worst = 0;
     for (std::size_t i = w; i + w < d.size(); ++i) {
         if (d[i] < 2e-3f)
-            continue;  // rounding noise in a quiet tail
+            continue; // rounding noise in a quiet tail
         double around = 0;
         for (std::size_t k = i - w; k <= i + w; ++k)
             around += k == i ? 0 : d[k];
@@ -143,13 +138,13 @@ TEST(SoundAnalysis, EffectsAreLevelledDistinctAndClickFree)
     struct Case {
         S style;
         int variant;
-        bool tonal;  // notes and bells only: no noise bursts
+        bool tonal; // notes and bells only: no noise bursts
     };
-    std::vector<Case> cases = {{S::Click, 1, false}, {S::Merge, 1, false}, {S::Gold, 1, true},
-                               {S::Victory, 1, true}, {S::Fail, 1, true}};
-    for (int g : {1, 5, 10, 20})
-        for (S s : {S::MeleeAttack, S::RangedAttack, S::Death, S::RangedDeath})
-            cases.push_back({s, g, false});
+    std::vector<Case> cases = { { S::Click, 1, false }, { S::Merge, 1, false }, { S::Gold, 1, true },
+        { S::Victory, 1, true }, { S::Fail, 1, true } };
+    for (int g : { 1, 5, 10, 20 })
+        for (S s : { S::MeleeAttack, S::RangedAttack, S::Death, S::RangedDeath })
+            cases.push_back({ s, g, false });
     // The measure itself: a tone cut off mid-swing is a click.
     std::vector<float> cut(4410, 0.0f);
     for (std::size_t i = 0; i < 2205; ++i)
@@ -181,10 +176,11 @@ TEST(SoundAnalysis, MusicLoopsJoinWithoutAStepAndSitUnderFullScale)
     std::vector<float> prepare = tools::SynthesizeMusic(tools::MusicStyle::Prepare);
     std::vector<float> battle = tools::SynthesizeMusic(tools::MusicStyle::Battle);
     EXPECT_NE(prepare, battle);
-    for (const std::vector<float>* loop : {&prepare, &battle}) {
+    for (const std::vector<float>* loop : { &prepare, &battle }) {
         ASSERT_GT(loop->size(), std::size_t(5 * tools::kMusicSampleRate)) << "a loop of several bars";
-        EXPECT_EQ(*loop, loop == &prepare ? tools::SynthesizeMusic(tools::MusicStyle::Prepare)
-                                          : tools::SynthesizeMusic(tools::MusicStyle::Battle));
+        EXPECT_EQ(*loop,
+            loop == &prepare ? tools::SynthesizeMusic(tools::MusicStyle::Prepare)
+                             : tools::SynthesizeMusic(tools::MusicStyle::Battle));
         float peak = 0, step = 0;
         for (std::size_t i = 0; i < loop->size(); ++i) {
             peak = std::max(peak, std::fabs((*loop)[i]));
@@ -236,11 +232,12 @@ TEST_F(GameNamesTest, ReadsNamesFromTheTablesAcceptingNumericStrings)
     EXPECT_EQ(units[1].grade, 3);
     EXPECT_EQ(units[1].atkSound, "Bow");
 
-    auto levels = Put("level.json", R"([{"SmallIcon":"S1","BigIcon":"B1"},{"SmallIcon":"S1","BigIcon":""},{"SmallIcon":7}])");
+    auto levels
+        = Put("level.json", R"([{"SmallIcon":"S1","BigIcon":"B1"},{"SmallIcon":"S1","BigIcon":""},{"SmallIcon":7}])");
     tools::LevelIconNames names;
     ASSERT_TRUE(tools::ReadLevelIconNames(levels, names, fallback, error)) << error;
-    EXPECT_EQ(names.small, (std::vector<std::string>{"7", "S1"}));
-    EXPECT_EQ(names.big, (std::vector<std::string>{"B1"}));
+    EXPECT_EQ(names.small, (std::vector<std::string> { "7", "S1" }));
+    EXPECT_EQ(names.big, (std::vector<std::string> { "B1" }));
 }
 
 TEST_F(GameNamesTest, MissingTablesFallBackAndDamagedOnesFailNamingTheFile)
@@ -254,7 +251,7 @@ TEST_F(GameNamesTest, MissingTablesFallBackAndDamagedOnesFailNamingTheFile)
     EXPECT_EQ(units.front().icon, "Icon_1001");
     EXPECT_EQ(units.back().lockIcon, "Lock_2030");
 
-    for (const char* text : {"{", "{}", "[{\"Icon\":\"x\"}]", "[3]"}) {
+    for (const char* text : { "{", "{}", "[{\"Icon\":\"x\"}]", "[3]" }) {
         SCOPED_TRACE(text);
         auto bad = Put("bad.json", text);
         error.clear();

@@ -1,12 +1,13 @@
-#include <filesystem>
-#include <fstream>
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include "tools/lib/Packer.h"
 
 #include "engine/assets/Bundle.h"
 #include "engine/core/Paths.h"
 #include "tools/lib/FileUtil.h"
-#include "tools/lib/Packer.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using engine::AssetKind;
@@ -17,9 +18,9 @@ class PackerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = fs::temp_directory_path() /
-               ("mf_packer_test_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path()
+            / ("mf_packer_test_" + std::to_string(::getpid()) + "_"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         content = root / "content";
         generated = root / "generated";
@@ -51,7 +52,7 @@ protected:
         std::vector<std::string> w;
         for (const std::string& bundle : tools::ShippedBundles()) {
             tools::PackStats stats;
-            if (!tools::PackBundle({content, generated}, bundle, out, stats, w, error))
+            if (!tools::PackBundle({ content, generated }, bundle, out, stats, w, error))
                 return false;
         }
         if (warnings)
@@ -76,10 +77,10 @@ TEST_F(PackerTest, NamesComeFromPathsWithoutSuffixAndBothRootsAreMerged)
     for (const engine::BundleEntry& e : ui.bundle->Entries())
         keys.emplace_back(e.name, e.kind);
     std::vector<std::pair<std::string, AssetKind>> expected = {
-        {"Anims/Show", AssetKind::AnimationClip},
-        {"Font/DejaVuSans", AssetKind::Font},
-        {"UI/PreparePage", AssetKind::Template},
-        {"UI/PreparePage", AssetKind::Sprite},
+        { "Anims/Show", AssetKind::AnimationClip },
+        { "Font/DejaVuSans", AssetKind::Font },
+        { "UI/PreparePage", AssetKind::Template },
+        { "UI/PreparePage", AssetKind::Sprite },
     };
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(ui.bundle->Read("Font/DejaVuSans", AssetKind::Font).value(), std::string(300, '\x01'));
@@ -109,12 +110,12 @@ TEST_F(PackerTest, PackingIsDeterministicAndLeavesUnchangedBundlesUntouched)
     auto before = fs::last_write_time(root / "a/ui");
     tools::PackStats stats;
     std::vector<std::string> warnings;
-    ASSERT_TRUE(tools::PackBundle({content, generated}, "ui", root / "a", stats, warnings, error)) << error;
+    ASSERT_TRUE(tools::PackBundle({ content, generated }, "ui", root / "a", stats, warnings, error)) << error;
     EXPECT_FALSE(stats.written);
     EXPECT_EQ(fs::last_write_time(root / "a/ui"), before);
 
     Put(content / "ui/Anims/Show.anim.json", R"({"changed":true})");
-    ASSERT_TRUE(tools::PackBundle({content, generated}, "ui", root / "a", stats, warnings, error)) << error;
+    ASSERT_TRUE(tools::PackBundle({ content, generated }, "ui", root / "a", stats, warnings, error)) << error;
     EXPECT_TRUE(stats.written);
     EXPECT_NE(Slurp(root / "a/ui"), Slurp(root / "b/ui"));
 }
@@ -128,12 +129,12 @@ TEST_F(PackerTest, BadSourcesFailNamingTheFiles)
         std::vector<std::string> mentions;
     };
     const Case cases[] = {
-        {"clash between roots", generated / "config/level.json", "[]", {"'level'", "content/config/level.json",
-                                                                         "generated/config/level.json"}},
-        {"broken json", content / "config/arms.json", "[{\"Id\":", {"arms.json", "not valid JSON"}},
-        {"broken material", content / "builtin/UIGray.mat.json", "{shader}", {"UIGray.mat.json"}},
-        {"sprite that is no png", content / "uniticon/Icon_1001.png", "GIF89a", {"Icon_1001.png", "PNG"}},
-        {"sound that is no wav", content / "audio/Merge.wav", "ID3", {"Merge.wav", "WAV"}},
+        { "clash between roots", generated / "config/level.json", "[]",
+            { "'level'", "content/config/level.json", "generated/config/level.json" } },
+        { "broken json", content / "config/arms.json", "[{\"Id\":", { "arms.json", "not valid JSON" } },
+        { "broken material", content / "builtin/UIGray.mat.json", "{shader}", { "UIGray.mat.json" } },
+        { "sprite that is no png", content / "uniticon/Icon_1001.png", "GIF89a", { "Icon_1001.png", "PNG" } },
+        { "sound that is no wav", content / "audio/Merge.wav", "ID3", { "Merge.wav", "WAV" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -152,7 +153,7 @@ TEST(AssetNameTest, OnlyNamesThatStayInsideTheBundleFolderAreSafe)
 {
     EXPECT_TRUE(tools::IsSafeAssetName("Icon_Melee_01"));
     EXPECT_TRUE(tools::IsSafeAssetName("UI/UGUITip"));
-    for (const char* bad : {"", "/etc/passwd", "../x", "a/../b", "a//b", "a/", "./a", "a\\b"})
+    for (const char* bad : { "", "/etc/passwd", "../x", "a/../b", "a//b", "a/", "./a", "a\\b" })
         EXPECT_FALSE(tools::IsSafeAssetName(bad)) << bad;
 }
 

@@ -5,7 +5,6 @@
 // game runs as in the other guide tests; at each step a few frames are drawn
 // in the window and the last one is written as a PNG.
 #include "GuidedGame.h"
-
 #include "app/HostOptions.h"
 #include "app/WindowLoop.h"
 
@@ -60,9 +59,9 @@ TEST_F(GuideScreenshots, EveryGuideStep)
     Shot("3-level1-drag-arrow");
     // Held halfway along the arrow.
     engine::Vector2 from = CellOnScreen(2), to = CellOnScreen(12);
-    Frame({{PointerStep::Move, from}, {PointerStep::Press, from}});
+    Frame({ { PointerStep::Move, from }, { PointerStep::Press, from } });
     for (int i = 1; i <= 5; ++i)
-        Frame({{PointerStep::Move, from + (to - from) * (0.1f * float(i))}});
+        Frame({ { PointerStep::Move, from + (to - from) * (0.1f * float(i)) } });
     Shot("4-level1-dragging", 2);
     // The window fed its own idle pointer, which let go of the unit: drag it again.
     Frames(5);

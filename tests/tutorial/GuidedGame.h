@@ -4,7 +4,6 @@
 // the tip, the arrows, and a helper that plays a battle out and claims its
 // reward through the pointer.
 #include "tests/flow/GameFixture.h"
-
 #include "tutorial/GuideFinger.h"
 #include "tutorial/GuideTip.h"
 #include "ui/AnimationPage.h"
@@ -62,10 +61,12 @@ protected:
         // The plain claim appears after the page's delay.
         if (RewardPage* r = Page<RewardPage>())
             Frames(static_cast<int>(r->delayTime * 60) + 5);
-        EXPECT_TRUE(FramesUntil([&] {
-            RewardPage* r = Page<RewardPage>();
-            return r && r->rewardBtn && r->rewardBtn->GetNode()->ActiveInHierarchy();
-        }, 60 * 5));
+        EXPECT_TRUE(FramesUntil(
+            [&] {
+                RewardPage* r = Page<RewardPage>();
+                return r && r->rewardBtn && r->rewardBtn->GetNode()->ActiveInHierarchy();
+            },
+            60 * 5));
         const float share = Controller()->damageProportion();
         RewardPage* reward = Page<RewardPage>();
         if (!reward)
@@ -86,7 +87,7 @@ protected:
     {
         PreparePage* p = Prepare();
         ASSERT_NE(p, nullptr);
-        for (engine::Node* b : {p->btnRemote, p->btnRemoteFree, p->btnMelee, p->btnMeleeFree})
+        for (engine::Node* b : { p->btnRemote, p->btnRemoteFree, p->btnMelee, p->btnMeleeFree })
             EXPECT_FALSE(b->ActiveSelf()) << b->GetPath();
     }
     // Level 1's first phase: only the cloned battle button, pointed at and explained.
@@ -101,7 +102,7 @@ protected:
         ASSERT_NE(clone, nullptr);
         ExpectFingerAtLowerRightOf(clone);
         EXPECT_EQ(ShownTip(), "StartBattle");
-        EXPECT_EQ(Army(), (std::vector<int>{0, 0, 1001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(Army(), (std::vector<int> { 0, 0, 1001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
         EXPECT_EQ(Page<OfflinePage>(), nullptr);
     }
 };

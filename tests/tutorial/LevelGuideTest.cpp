@@ -1,12 +1,12 @@
 // Level guide steps against a probe page: the chain of steps, the cloned
 // button with the finger and the tip, and steps that cannot run.
-#include "tests/engine/ui/UiTestFixture.h"
+#include "tutorial/LevelGuide.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "tests/engine/ui/UiTestFixture.h"
 #include "tutorial/GuideFinger.h"
 #include "tutorial/GuideTip.h"
-#include "tutorial/LevelGuide.h"
 #include "tutorial/TutorialTypes.h"
 #include "ui/GameControllerApi.h"
 
@@ -33,19 +33,19 @@ struct LevelGuideTest : UiFixture {
         RegisterTutorialTypes();
         RegisterType<GuideProbePage>("GuideProbePage").Method("Hit", &GuideProbePage::Hit);
         canvas = MakeCanvas("Canvas");
-        Node* pageNode = MakeRect(canvas->GetNode(), "page", {0, 0}, {1080, 1920})->GetNode();
+        Node* pageNode = MakeRect(canvas->GetNode(), "page", { 0, 0 }, { 1080, 1920 })->GetNode();
         page = pageNode->AddComponent<GuideProbePage>();
-        Node* row = MakeRect(pageNode, "btns", {0, -600}, {800, 200})->GetNode();
-        btn = MakeButton(row, "btn", {200, 0}, {300, 120}); // centred at (740, 360) on screen
+        Node* row = MakeRect(pageNode, "btns", { 0, -600 }, { 800, 200 })->GetNode();
+        btn = MakeButton(row, "btn", { 200, 0 }, { 300, 120 }); // centred at (740, 360) on screen
         btn->onClick.AddListener([this] { ++originalClicks; });
-        MakeRect(pageNode, "other", {0, 600}, {100, 100});
+        MakeRect(pageNode, "other", { 0, 600 }, { 100, 100 });
 
-        tip = MakeRect(canvas->GetNode(), "GuideTip", {0, 300}, {800, 120})->GetNode();
+        tip = MakeRect(canvas->GetNode(), "GuideTip", { 0, 300 }, { 800, 120 })->GetNode();
         tip->AddComponent<GuideTip>();
-        MakeRect(tip, "Tip1", {0, 0}, {800, 120});
-        MakeRect(tip, "Tip2", {0, 0}, {800, 120});
+        MakeRect(tip, "Tip1", { 0, 0 }, { 800, 120 });
+        MakeRect(tip, "Tip2", { 0, 0 }, { 800, 120 });
         tip->SetActive(false);
-        finger = MakeRect(canvas->GetNode(), "GuideFinger", {0, 0}, {80, 80})->GetNode();
+        finger = MakeRect(canvas->GetNode(), "GuideFinger", { 0, 0 }, { 80, 80 })->GetNode();
         finger->AddComponent<GuideFinger>();
     }
     GuideData Hit(bool next) { return GuideData::SendMessage("GuideProbePage", "Hit", next); }
@@ -58,7 +58,7 @@ struct LevelGuideTest : UiFixture {
 
 TEST_F(LevelGuideTest, StepsRunInAChainUntilAButtonWithoutStraightNextIsPressed)
 {
-    guide->guideDatas = {Hit(true), GuideData::Button("GuideProbePage", "btns/btn", "Tip2", false), Hit(true)};
+    guide->guideDatas = { Hit(true), GuideData::Button("GuideProbePage", "btns/btn", "Tip2", false), Hit(true) };
     guide->Execute();
     EXPECT_EQ(page->hits, 1);
     EXPECT_EQ(guide->guideDatas.size(), 1u);
@@ -68,19 +68,19 @@ TEST_F(LevelGuideTest, StepsRunInAChainUntilAButtonWithoutStraightNextIsPressed)
     Node* clone = Clone();
     ASSERT_NE(clone, nullptr);
     EXPECT_TRUE(clone->ActiveInHierarchy());
-    EXPECT_EQ(clone->GetPosition(), (Vector3{740, 360, 0}));
-    EXPECT_EQ(clone->GetComponent<RectTransform>()->Size(), (Vector2{300, 120}));
+    EXPECT_EQ(clone->GetPosition(), (Vector3 { 740, 360, 0 }));
+    EXPECT_EQ(clone->GetComponent<RectTransform>()->Size(), (Vector2 { 300, 120 }));
     // The finger at the clone's lower right corner, the asked tip alone.
     EXPECT_TRUE(finger->ActiveSelf());
-    EXPECT_EQ(finger->GetPosition(), (Vector3{740 + 150, 360 - 60, 0}));
+    EXPECT_EQ(finger->GetPosition(), (Vector3 { 740 + 150, 360 - 60, 0 }));
     EXPECT_TRUE(tip->ActiveSelf());
     EXPECT_FALSE(tip->Find("Tip1")->ActiveSelf());
     EXPECT_TRUE(tip->Find("Tip2")->ActiveSelf());
 
     // A tap elsewhere does nothing; a tap on the clone runs the page's button.
-    TapAt({100, 100});
+    TapAt({ 100, 100 });
     EXPECT_EQ(originalClicks, 0);
-    TapAt({740, 360});
+    TapAt({ 740, 360 });
     EXPECT_EQ(originalClicks, 1);
     EXPECT_EQ(Clone(), nullptr) << "the clone is destroyed at once";
     EXPECT_FALSE(finger->ActiveSelf());
@@ -97,11 +97,11 @@ TEST_F(LevelGuideTest, StepsRunInAChainUntilAButtonWithoutStraightNextIsPressed)
 
 TEST_F(LevelGuideTest, AButtonStepWithoutTipStillPointsTheFinger)
 {
-    guide->guideDatas = {GuideData::Button("GuideProbePage", "btns/btn", "", true), Hit(true)};
+    guide->guideDatas = { GuideData::Button("GuideProbePage", "btns/btn", "", true), Hit(true) };
     guide->Execute();
     EXPECT_FALSE(tip->ActiveSelf());
     EXPECT_TRUE(finger->ActiveSelf());
-    TapAt({740, 360});
+    TapAt({ 740, 360 });
     EXPECT_EQ(originalClicks, 1);
     EXPECT_EQ(page->hits, 1) << "straight next: the following step ran after the press";
 }

@@ -1,5 +1,4 @@
 #include "PageFixture.h"
-
 #include "engine/core/Time.h"
 #include "ui/AnimationPage.h"
 #include "ui/BattlePage.h"
@@ -19,10 +18,7 @@ protected:
         return page;
     }
     // Points the pointer at `angle` degrees (counter-clockwise from its rest).
-    static void Point(RewardPage* page, float angle)
-    {
-        page->arrow->SetLocalEulerAngles({0, 0, angle});
-    }
+    static void Point(RewardPage* page, float angle) { page->arrow->SetLocalEulerAngles({ 0, 0, angle }); }
     PopupPage* Popup()
     {
         auto found = world->FindObjectsOfType<PopupPage>();
@@ -53,8 +49,8 @@ TEST_F(BattleRewardPageTest, DialSectorsAreFortyFiveDegreesAndMatchTheirLabels)
         float angle;
         int sector;
     };
-    for (Case c : {Case{0, 0}, Case{22.4f, 0}, Case{22.5f, 1}, Case{67.4f, 1}, Case{67.5f, 2}, Case{180, 4},
-                   Case{337.4f, 7}, Case{337.5f, 0}, Case{359.9f, 0}})
+    for (Case c : { Case { 0, 0 }, Case { 22.4f, 0 }, Case { 22.5f, 1 }, Case { 67.4f, 1 }, Case { 67.5f, 2 },
+             Case { 180, 4 }, Case { 337.4f, 7 }, Case { 337.5f, 0 }, Case { 359.9f, 0 } })
         EXPECT_EQ(RewardPage::SectorOf(c.angle, 45, 8), c.sector) << c.angle;
     EXPECT_EQ(RewardPage::SectorOf(50, 51, 7), 1); // 360 / 7 in whole numbers
 
@@ -75,10 +71,10 @@ TEST_F(BattleRewardPageTest, DialSectorsAreFortyFiveDegreesAndMatchTheirLabels)
 
 TEST_F(BattleRewardPageTest, SetRewardShowsTheOutcome)
 {
-    for (bool win : {true, false}) {
+    for (bool win : { true, false }) {
         sounds.clear();
         RewardPage* page = OpenReward(win, BigDecimal(480));
-        EXPECT_EQ(sounds, (std::vector<std::string>{win ? "victory" : "fail"}));
+        EXPECT_EQ(sounds, (std::vector<std::string> { win ? "victory" : "fail" }));
         EXPECT_EQ(page->winImg->ActiveSelf(), win);
         EXPECT_EQ(page->failedImg->ActiveSelf(), !win);
         EXPECT_EQ(TextOf(page->txtReward.Get()), Gold(BigDecimal(480)));
@@ -132,7 +128,7 @@ TEST_F(BattleRewardPageTest, PlainCollectAppearsAfterTheDelayAndPaysAfterTheInte
     EXPECT_TRUE(plain->ActiveSelf());
 
     Tap(plain);
-    EXPECT_EQ(controller.calls, (std::vector<std::string>{"ShowInterstitial"}));
+    EXPECT_EQ(controller.calls, (std::vector<std::string> { "ShowInterstitial" }));
     controller.EndInterstitial();
     EXPECT_EQ(PlayerData::gold(), BigDecimal(1000) + base);
     EXPECT_EQ(PlayerData::level(), 1);
@@ -198,13 +194,15 @@ TEST_F(BattleRewardPageTest, VictoryAdvancesTheLevel)
 
 TEST_F(BattleRewardPageTest, TransitionPlaysItsStateThenRunsTheCallbackOnceGone)
 {
-    for (const char* state : {"State1", "State2"}) {
+    for (const char* state : { "State1", "State2" }) {
         int ran = 0;
         engine::Ref<engine::Node> node;
-        AnimationPage* page = pages->OpenPage<AnimationPage>(AnimationPage::PageArg([&] {
-            ++ran;
-            EXPECT_TRUE(node->IsDestroying());
-        }, state));
+        AnimationPage* page = pages->OpenPage<AnimationPage>(AnimationPage::PageArg(
+            [&] {
+                ++ran;
+                EXPECT_TRUE(node->IsDestroying());
+            },
+            state));
         node = engine::Ref<engine::Node>(page->GetNode());
         EXPECT_EQ(page->animator->CurrentStateName(), state);
         float length = page->animator->CurrentLength();

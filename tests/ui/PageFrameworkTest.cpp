@@ -4,12 +4,12 @@
 #include "engine/assets/BundleAssets.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/core/Display.h"
-#include "engine/render/Engine.h"
 #include "engine/core/InputState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/render/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -27,8 +27,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -45,8 +45,8 @@ struct ProbePage : BasePage {
             number = *n;
     }
 };
-struct MissingPage : BasePage {};
-struct NotAPage : BasePage {};
+struct MissingPage : BasePage { };
+struct NotAPage : BasePage { };
 
 namespace {
 
@@ -104,11 +104,13 @@ protected:
         dir = fs::temp_directory_path() / ("mf_ui_test_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        WriteBundle("ui", {{"ProbePage", engine::AssetKind::Template, kProbePage},
-                              {"TipPage", engine::AssetKind::Template, kTipPage},
-                              {"NotAPage", engine::AssetKind::Template, R"({"name": "NotAPage"})"}});
-        WriteBundle("builtin", {{"UI/UGUITip", engine::AssetKind::Template, kUGUITip},
-                                   {"UIGray", engine::AssetKind::Material, R"({"shader": "ui", "color": [0.5, 0.5, 0.5, 1]})"}});
+        WriteBundle("ui",
+            { { "ProbePage", engine::AssetKind::Template, kProbePage },
+                { "TipPage", engine::AssetKind::Template, kTipPage },
+                { "NotAPage", engine::AssetKind::Template, R"({"name": "NotAPage"})" } });
+        WriteBundle("builtin",
+            { { "UI/UGUITip", engine::AssetKind::Template, kUGUITip },
+                { "UIGray", engine::AssetKind::Material, R"({"shader": "ui", "color": [0.5, 0.5, 0.5, 1]})" } });
         previousDataDir = engine::DataDir();
         engine::SetDataDir(dir.string());
         Fresh();
@@ -119,9 +121,9 @@ protected:
         canvas->AddComponent<engine::Canvas>();
         engine::Node* root = world->CreateNode("Pages", canvas);
         auto* rt = root->AddComponent<engine::RectTransform>();
-        rt->anchorMin = {0, 0};
-        rt->anchorMax = {1, 1};
-        rt->SetSizeDelta({0, 0});
+        rt->anchorMin = { 0, 0 };
+        rt->anchorMax = { 1, 1 };
+        rt->SetSizeDelta({ 0, 0 });
         pages = root->AddComponent<PageManager>();
         engine::Node* rewardRoot = world->CreateNode("Rewards", canvas);
         rewardRoot->AddComponent<engine::RectTransform>();
@@ -210,7 +212,7 @@ TEST_F(PageFrameworkTest, ItemListReusesItsNodes)
 
     rendered.clear();
     list->SetContent(3, render);
-    EXPECT_EQ(rendered, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(rendered, (std::vector<int> { 0, 1, 2 }));
     EXPECT_EQ(content->ChildCount(), 6);
     EXPECT_EQ(list->itemList, first);
     EXPECT_FALSE(first[3]->ActiveSelf());
@@ -232,7 +234,7 @@ TEST_F(PageFrameworkTest, ItemListReusesItsNodes)
     EXPECT_EQ(list->itemList[1], third);
     rendered.clear();
     list->AddItem(1);
-    EXPECT_EQ(rendered, (std::vector<int>{5}));
+    EXPECT_EQ(rendered, (std::vector<int> { 5 }));
     EXPECT_TRUE(list->itemList.back()->ActiveSelf());
 }
 
@@ -242,19 +244,20 @@ TEST_F(PageFrameworkTest, ToggleListSelectsAndReportsOnce)
     auto* bar = page->GetChild("tabs")->GetComponent<ToggleList>();
     std::vector<std::string> changes;
     auto render = [](int i, engine::Node* n) {
-        n->GetComponent<engine::RectTransform>()->SetAnchoredPosition({-300.0f + 300.0f * float(i), 0});
+        n->GetComponent<engine::RectTransform>()->SetAnchoredPosition({ -300.0f + 300.0f * float(i), 0 });
     };
-    auto onChange = [&](int i, bool on, engine::Node*) { changes.push_back(std::to_string(i) + (on ? " on" : " off")); };
+    auto onChange
+        = [&](int i, bool on, engine::Node*) { changes.push_back(std::to_string(i) + (on ? " on" : " off")); };
     bar->SetContent(3, render, onChange, 7);
-    EXPECT_EQ(changes, (std::vector<std::string>{"0 on"}));
+    EXPECT_EQ(changes, (std::vector<std::string> { "0 on" }));
     EXPECT_EQ(bar->curSelectIndex, 0);
 
     // Tabs sit at x = 240, 540, 840 on screen, y = 960.
     changes.clear();
-    Tap({240, 960});
+    Tap({ 240, 960 });
     EXPECT_TRUE(changes.empty());
-    Tap({840, 960});
-    EXPECT_EQ(changes, (std::vector<std::string>{"0 off", "2 on"}));
+    Tap({ 840, 960 });
+    EXPECT_EQ(changes, (std::vector<std::string> { "0 off", "2 on" }));
     EXPECT_EQ(bar->curSelectIndex, 2);
 
     // Rebuilding reuses the toggles and selects again.
@@ -262,7 +265,7 @@ TEST_F(PageFrameworkTest, ToggleListSelectsAndReportsOnce)
     changes.clear();
     bar->SetContent(2, render, onChange, 1);
     EXPECT_EQ(bar->content->ChildCount(), before);
-    EXPECT_EQ(changes, (std::vector<std::string>{"1 on"}));
+    EXPECT_EQ(changes, (std::vector<std::string> { "1 on" }));
     EXPECT_FALSE(bar->toggles[2]->GetNode()->ActiveSelf());
 
     // The marker moves a sixth of the way per frame at 60 fps, keeping its y.
@@ -288,9 +291,10 @@ TEST_F(PageFrameworkTest, ButtonBoundTwiceRunsOnlyTheSecondActionWithOneSound)
     ProbePage* page = pages->OpenPage<ProbePage>();
     engine::Node* btn = page->GetChild("btn");
     UITools::SetButtonEvent(btn, [&] { trace.push_back("first"); });
-    UITools::SetButtonEvent(btn, [&] { trace.push_back("second"); }, "buy");
-    Tap({540, 360});
-    EXPECT_EQ(trace, (std::vector<std::string>{"sound buy", "second"}));
+    UITools::SetButtonEvent(
+        btn, [&] { trace.push_back("second"); }, "buy");
+    Tap({ 540, 360 });
+    EXPECT_EQ(trace, (std::vector<std::string> { "sound buy", "second" }));
 
     // Inert and grey, then valid again.
     trace.clear();
@@ -298,20 +302,20 @@ TEST_F(PageFrameworkTest, ButtonBoundTwiceRunsOnlyTheSecondActionWithOneSound)
     auto* image = btn->GetComponent<engine::UiImage>();
     ASSERT_NE(image->material, nullptr);
     EXPECT_TRUE(engine::Graphic::IsGrayMaterial(*image->material));
-    Tap({540, 360});
+    Tap({ 540, 360 });
     EXPECT_TRUE(trace.empty());
     UITools::SetButtonValid(btn);
     EXPECT_EQ(image->material, nullptr);
-    Tap({540, 360});
+    Tap({ 540, 360 });
     EXPECT_EQ(trace.size(), 2u);
 
     // A sound player that fails does not stop the action.
     trace.clear();
     UITools::PlayOneShot = [](const std::string&) { throw std::runtime_error("no clip"); };
     engine::SetLogToStderr(false);
-    Tap({540, 360});
+    Tap({ 540, 360 });
     engine::SetLogToStderr(true);
-    EXPECT_EQ(trace, (std::vector<std::string>{"second"}));
+    EXPECT_EQ(trace, (std::vector<std::string> { "second" }));
 
     UITools::SetText(page->GetChild("btn/label"), 12);
     EXPECT_EQ(page->GetChild("btn/label")->GetComponent<engine::Text>()->text, "12");
@@ -329,8 +333,8 @@ TEST_F(PageFrameworkTest, TipPageShowsOneNoticeForItsLifeTime)
     EXPECT_FALSE(tip->RewardVideoTip->ActiveSelf());
     EXPECT_FLOAT_EQ(tip->animator->GetSpeed(), 4);
     auto controller = std::make_shared<engine::AnimatorController>();
-    controller->states.push_back({"Idle", "idle", std::make_shared<engine::AnimationClip>(), 1, false});
-    controller->states.push_back({"TipPage", "tip", std::make_shared<engine::AnimationClip>(), 1, false});
+    controller->states.push_back({ "Idle", "idle", std::make_shared<engine::AnimationClip>(), 1, false });
+    controller->states.push_back({ "TipPage", "tip", std::make_shared<engine::AnimationClip>(), 1, false });
     tip->animator->SetController(controller);
 
     tip->Tip();

@@ -1,7 +1,6 @@
 // The page templates keep the screen rules players rely on: every button is
 // thumb-sized and above the ad banner, every text is readable.
 #include "PageFixture.h"
-
 #include "ui/AnimationPage.h"
 #include "ui/BattlePage.h"
 #include "ui/FlyDragonPage.h"
@@ -18,9 +17,9 @@ namespace {
 using pagetest::PageFixture;
 
 // Reference canvas units (1080 x 1920): twice the window's pixels.
-constexpr float kMinButton = 128;  // 64 window pixels
+constexpr float kMinButton = 128; // 64 window pixels
 constexpr float kMinMainButton = 192;
-constexpr int kMinFontSize = 40;   // 20 window pixels
+constexpr int kMinFontSize = 40; // 20 window pixels
 constexpr float kBannerHeight = 150;
 
 class PageTemplatesTest : public PageFixture {
@@ -30,7 +29,8 @@ protected:
         Frames(0.3f); // popups pop in: measure them settled
         engine::Canvas::ForceUpdateCanvases();
         auto buttons = page->GetComponentsInChildren<engine::Button>(true);
-        EXPECT_FALSE(buttons.empty() && std::string(name) != "BattlePage" && std::string(name) != "AnimationPage") << name;
+        EXPECT_FALSE(buttons.empty() && std::string(name) != "BattlePage" && std::string(name) != "AnimationPage")
+            << name;
         for (auto* button : buttons) {
             engine::Node* n = button->GetNode();
             if (n->GetName() == "mask")

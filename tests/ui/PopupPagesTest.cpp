@@ -1,5 +1,4 @@
 #include "PageFixture.h"
-
 #include "ui/FlyDragonPage.h"
 #include "ui/GiveUnitPage.h"
 #include "ui/OfflinePage.h"
@@ -13,14 +12,12 @@ using pagetest::PageFixture;
 
 class PopupPagesTest : public PageFixture {
 protected:
-    template <class T>
-    T* Only()
+    template <class T> T* Only()
     {
         auto found = world->FindObjectsOfType<T>();
         return found.size() == 1 ? found[0] : nullptr;
     }
-    template <class T>
-    size_t Count()
+    template <class T> size_t Count()
     {
         size_t n = 0;
         for (T* p : world->FindObjectsOfType<T>())
@@ -28,8 +25,7 @@ protected:
         return n;
     }
     // Opens a popup page that binds in Start, and runs that first frame.
-    template <class T>
-    T* OpenStarted(bool underRewardCanvas = false)
+    template <class T> T* OpenStarted(bool underRewardCanvas = false)
     {
         T* page = underRewardCanvas ? rewards->OpenPage<T>() : pages->OpenPage<T>();
         Frame();
@@ -43,7 +39,7 @@ TEST_F(PopupPagesTest, GoldPopupClosesOnceByTimerOrTap)
     PopupPage* popup = pages->OpenPage<PopupPage>(PopupPage::PageArg(BigDecimal(1234), [&] { ++closed; }));
     engine::Ref<engine::Node> node(popup->GetNode());
     EXPECT_EQ(TextOf(popup->GetChild("content/txtReward")), Gold(BigDecimal(1234)));
-    EXPECT_EQ(sounds, (std::vector<std::string>{"gold"}));
+    EXPECT_EQ(sounds, (std::vector<std::string> { "gold" }));
     Frames(1.9f);
     EXPECT_EQ(closed, 0);
     Frames(0.2f);
@@ -53,7 +49,7 @@ TEST_F(PopupPagesTest, GoldPopupClosesOnceByTimerOrTap)
     // A tap on the mask in the frame in which the timer runs out closes it once.
     closed = 0;
     popup = pages->OpenPage<PopupPage>(PopupPage::PageArg(BigDecimal(5), [&] { ++closed; }));
-    engine::Vector2 maskPoint = {40, 40};
+    engine::Vector2 maskPoint = { 40, 40 };
     Frames(1.95f, 0.05f);
     engine::Input::BeginFrame();
     engine::Input::Press(maskPoint);
@@ -82,7 +78,7 @@ TEST_F(PopupPagesTest, OfflineRewardPlainVideoAndClose)
     ASSERT_EQ(Count<PopupPage>(), 1u);
     EXPECT_EQ(TextOf(Only<PopupPage>()->GetChild("content/txtReward")), Gold(reward));
     Tap(Only<PopupPage>()->GetChild("content/btnClose"));
-    EXPECT_EQ(controller.calls, (std::vector<std::string>{"OnReceiveOfflineReward"}));
+    EXPECT_EQ(controller.calls, (std::vector<std::string> { "OnReceiveOfflineReward" }));
     Frame();
 
     // The video pays `factor` times; a video that never answers pays nothing.
@@ -106,7 +102,7 @@ TEST_F(PopupPagesTest, OfflineRewardPlainVideoAndClose)
     BigDecimal before = PlayerData::gold();
     Tap(page->GetChild("content/btnClose"));
     EXPECT_EQ(PlayerData::gold(), before);
-    EXPECT_EQ(controller.calls, (std::vector<std::string>{"OnReceiveOfflineReward"}));
+    EXPECT_EQ(controller.calls, (std::vector<std::string> { "OnReceiveOfflineReward" }));
     Frame();
     EXPECT_EQ(Count<PopupPage>(), 0u);
 }
@@ -134,7 +130,7 @@ TEST_F(PopupPagesTest, FlyDragonPaysAfterTheVideoUnderTheRewardCanvas)
     PopupPage* popup = Only<PopupPage>();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->GetNode()->GetParent(), rewards->GetNode());
-    TapAt({40, 40}); // the mask, beside the panel
+    TapAt({ 40, 40 }); // the mask, beside the panel
     EXPECT_EQ(controller.calls.back(), "OnReceiveFlyDragonReward");
 }
 
@@ -142,14 +138,14 @@ TEST_F(PopupPagesTest, GiftCloseAndCollectBothHandOverTheUnits)
 {
     const ArmsConfig* gift = ConfigManager::GetArmsConfig(1001);
     ASSERT_NE(gift, nullptr);
-    for (const char* button : {"content/btnClose", "content/btnCollect"}) {
+    for (const char* button : { "content/btnClose", "content/btnCollect" }) {
         controller.calls.clear();
         GiveUnitPage* page = pages->OpenPage<GiveUnitPage>(gift);
         EXPECT_EQ(page->GetChild("content/imgIcon")->GetComponent<engine::UiImage>()->GetSpritePtr(),
-                  ABManager::I().GetUnitIcon(gift->Icon));
+            ABManager::I().GetUnitIcon(gift->Icon));
         Tap(page->GetChild(button));
         Frame();
-        EXPECT_EQ(controller.calls, (std::vector<std::string>{"ReceiveGiveUnit"})) << button;
+        EXPECT_EQ(controller.calls, (std::vector<std::string> { "ReceiveGiveUnit" })) << button;
         EXPECT_EQ(Count<GiveUnitPage>(), 0u);
     }
     engine::SetLogToStderr(false);
@@ -181,7 +177,7 @@ TEST_F(PopupPagesTest, UnitUnlockShowsStatsAndGains)
     EXPECT_EQ(TextOf(page->GetChild("content/txtHpChange")), MathTool::GetGameAttrText(second->Hp - below->Hp));
     EXPECT_EQ(TextOf(page->GetChild("content/txtAtkChange")), MathTool::GetGameAttrText(second->Atk - below->Atk));
     EXPECT_NE(page->GetChild("content/imgIcon")->GetComponent<engine::UiImage>()->GetSpritePtr(), nullptr);
-    TapAt({40, 40}); // the mask, beside the panel
+    TapAt({ 40, 40 }); // the mask, beside the panel
     Frame();
     EXPECT_EQ(Count<UnitUnlockPage>(), 0u);
 }

@@ -1,7 +1,7 @@
-#include "PageFixture.h"
-
-#include "ui/ItemList.h"
 #include "ui/PreparePage.h"
+
+#include "PageFixture.h"
+#include "ui/ItemList.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST_F(PreparePageTest, FreshSaveShowsLevelOneWithPricesAndGold)
     EXPECT_EQ(TextOf(page->txtMelee), Gold(PlayerData::meleePrice()));
     EXPECT_EQ(TextOf(page->txtRemote), Gold(PlayerData::remotePrice()));
     EXPECT_FALSE(Shown(page->mask));
-    EXPECT_EQ(Strip(), (std::vector<bool>{true}));
+    EXPECT_EQ(Strip(), (std::vector<bool> { true }));
     // The two level icons: this level's and the one ten levels ahead.
     auto icon = [](engine::Node* n) { return n->GetComponent<engine::UiImage>()->GetSpritePtr(); };
     EXPECT_EQ(icon(page->icon1), ABManager::I().GetUnitIcon(PlayerData::levelConfig().SmallIcon));
@@ -53,7 +53,8 @@ TEST_F(PreparePageTest, ProgressStripShowsTheBlockOfTenUpToTheLevel)
         int level;
         size_t nodes;
     };
-    for (Case c : {Case{10, 10}, Case{20, 10}, Case{30, 10}, Case{11, 1}, Case{15, 5}, Case{1, 1}}) {
+    for (Case c :
+        { Case { 10, 10 }, Case { 20, 10 }, Case { 30, 10 }, Case { 11, 1 }, Case { 15, 5 }, Case { 1, 1 } }) {
         PlayerData::SetLevel(c.level);
         if (!page)
             Open();
@@ -93,7 +94,7 @@ TEST_F(PreparePageTest, FreeCountShownOnlyAboveOne)
 {
     Open();
     LevelConfig config = PlayerData::levelConfig();
-    for (int count : {1, 2}) {
+    for (int count : { 1, 2 }) {
         config.UnitCount = count;
         PlayerData::SetLevelConfig(config);
         page->Refresh();
@@ -116,8 +117,9 @@ TEST_F(PreparePageTest, TapsReachTheController)
     page->Refresh();
     Tap(page->btnMeleeFree);
     Tap(page->btnRemoteFree);
-    EXPECT_EQ(controller.calls, (std::vector<std::string>{"CreateMeleeUnit", "CreateRemoteUnit", "StartBattle",
-                                                          "CreateFreeMeleeUnit", "CreateFreeRemoteUnit"}));
+    EXPECT_EQ(controller.calls,
+        (std::vector<std::string> {
+            "CreateMeleeUnit", "CreateRemoteUnit", "StartBattle", "CreateFreeMeleeUnit", "CreateFreeRemoteUnit" }));
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "click"), 5);
 
     // Without a controller the tap is logged and skipped.
@@ -137,7 +139,7 @@ TEST_F(PreparePageTest, UnitLimitMakesTheShownBuyButtonsInertAndGrey)
     page->Refresh();
     engine::Node* shown = Shown(page->btnMelee) ? page->btnMelee : page->btnMeleeFree;
     EXPECT_TRUE(Shown(shown));
-    for (engine::Node* b : {page->btnMelee, page->btnMeleeFree, page->btnRemote, page->btnRemoteFree}) {
+    for (engine::Node* b : { page->btnMelee, page->btnMeleeFree, page->btnRemote, page->btnRemoteFree }) {
         EXPECT_TRUE(Grey(b)) << b->GetName();
         EXPECT_FALSE(b->GetComponent<engine::Button>()->IsInteractable()) << b->GetName();
     }
@@ -172,7 +174,7 @@ TEST_F(PreparePageTest, GuideHooksAndRefresh)
     page->AllHide();
     EXPECT_FALSE(Shown(page->btnBattle));
     engine::SetLogToStderr(true);
-    for (const char* line : {"EnterGuide1", "EnterGuide2", "EnterGuide3", "EnterGuide4"})
+    for (const char* line : { "EnterGuide1", "EnterGuide2", "EnterGuide3", "EnterGuide4" })
         EXPECT_TRUE(log.Contains(line)) << line;
 
     // Refresh brings back a buy or free button of each kind, not the battle button.

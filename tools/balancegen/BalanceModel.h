@@ -14,10 +14,10 @@
 
 namespace balancegen {
 
-constexpr int Grades = 20;     // grades per unit kind: ids 1001..1020, 2001..2020
-constexpr int Levels = 1000;   // level table 1..1000
-constexpr int Cells = 15;      // enemy grid cells (rows of five)
-constexpr int FreeCount = 2;   // lifetime free purchases per kind
+constexpr int Grades = 20; // grades per unit kind: ids 1001..1020, 2001..2020
+constexpr int Levels = 1000; // level table 1..1000
+constexpr int Cells = 15; // enemy grid cells (rows of five)
+constexpr int FreeCount = 2; // lifetime free purchases per kind
 constexpr int BuysPerReward = 3; // units a full level reward buys at the expected count
 
 struct Unit {
@@ -32,7 +32,7 @@ struct Unit {
 
 struct Level {
     int id = 0;
-    std::array<int, Cells> cells{};
+    std::array<int, Cells> cells {};
     std::string costFactor, reward, scene, smallIcon, bigIcon;
     int meleeFree = 0, remoteFree = 0, unitLevel = 0, unitCount = 0, freeWarrior = 0, freeUnitCount = 0;
     long long enemyValue = 0; // sum of 2^(grade-1) over the formation
@@ -41,7 +41,10 @@ struct Level {
 
 namespace detail {
 
-inline std::string Two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+inline std::string Two(int v)
+{
+    return (v < 10 ? "0" : "") + std::to_string(v);
+}
 
 // 1234 -> "12.34", 300 -> "3", 250 -> "2.5"
 inline std::string Hundredths(int v)
@@ -92,7 +95,7 @@ inline std::string ScaledText(std::string mantissa, int exp10)
 
 // Base-1e9 little-endian unsigned big integer, only what the model needs.
 struct BigUInt {
-    std::vector<uint32_t> limbs{1};
+    std::vector<uint32_t> limbs { 1 };
     void Multiply(uint32_t f)
     {
         uint64_t carry = 0;
@@ -119,18 +122,18 @@ struct BigUInt {
 
 // Fill orders of the enemy grid: melee from the row facing the player (row 0)
 // backwards, ranged from the back row (row 2) forwards; middle of a row first.
-constexpr std::array<int, Cells> MeleeOrder{2, 1, 3, 0, 4, 7, 6, 8, 5, 9, 12, 11, 13, 10, 14};
-constexpr std::array<int, Cells> RemoteOrder{12, 11, 13, 10, 14, 7, 6, 8, 5, 9, 2, 1, 3, 0, 4};
+constexpr std::array<int, Cells> MeleeOrder { 2, 1, 3, 0, 4, 7, 6, 8, 5, 9, 12, 11, 13, 10, 14 };
+constexpr std::array<int, Cells> RemoteOrder { 12, 11, 13, 10, 14, 7, 6, 8, 5, 9, 2, 1, 3, 0, 4 };
 
-inline const char* MeleeNames[Grades] = {"Recruit", "Militia", "Footman", "Swordsman", "Spearman", "Shieldbearer",
-    "Halberdier", "Veteran", "Man-at-Arms", "Knight", "Templar", "Guardian", "Warlord", "Paladin", "Champion",
-    "Warden", "Titan Guard", "Dragon Knight", "Immortal", "Sovereign"};
-inline const char* RemoteNames[Grades] = {"Slinger", "Hunter", "Archer", "Crossbowman", "Longbowman", "Ranger",
-    "Marksman", "Sharpshooter", "Apprentice Mage", "Fire Mage", "Frost Mage", "Storm Mage", "Sorcerer",
-    "Warlock", "Archmage", "Elementalist", "Stormcaller", "Dragon Mage", "Astral Sage", "Arcanist"};
+inline const char* MeleeNames[Grades] = { "Recruit", "Militia", "Footman", "Swordsman", "Spearman", "Shieldbearer",
+    "Halberdier", "Veteran", "Man-at-Arms", "Knight", "Templar", "Guardian", "Warlord", "Paladin", "Champion", "Warden",
+    "Titan Guard", "Dragon Knight", "Immortal", "Sovereign" };
+inline const char* RemoteNames[Grades] = { "Slinger", "Hunter", "Archer", "Crossbowman", "Longbowman", "Ranger",
+    "Marksman", "Sharpshooter", "Apprentice Mage", "Fire Mage", "Frost Mage", "Storm Mage", "Sorcerer", "Warlock",
+    "Archmage", "Elementalist", "Stormcaller", "Dragon Mage", "Astral Sage", "Arcanist" };
 
 // Projectile and attack-sound families: one per five grades.
-inline const char* RemoteProjectiles[4] = {"Arrow_01", "Arrow_02", "Magic_01", "Magic_02"};
+inline const char* RemoteProjectiles[4] = { "Arrow_01", "Arrow_02", "Magic_01", "Magic_02" };
 
 } // namespace detail
 
@@ -193,11 +196,11 @@ inline std::vector<Unit> BuildUnits()
 // counter of its value v (in grade-1 units, a grade-g unit counting
 // 2^(g-1)): bit g-1 set means one unit of grade g.
 
-constexpr int RewardUnits = 2;        // the full reward buys this many units at the expected count
+constexpr int RewardUnits = 2; // the full reward buys this many units at the expected count
 constexpr int ExpectedBuysTenths = 6; // expected paid purchases per kind and level, in tenths
-constexpr int GiftEvery = 5;          // a gift every five levels, melee and ranged in turn
-constexpr double EarlyMargin = 1.05;  // enemy value / expected army value, per kind, levels 80-250
-constexpr double LateMargin = 0.7;    // the same from level 350 on (linear in between)
+constexpr int GiftEvery = 5; // a gift every five levels, melee and ranged in turn
+constexpr double EarlyMargin = 1.05; // enemy value / expected army value, per kind, levels 80-250
+constexpr double LateMargin = 0.7; // the same from level 350 on (linear in between)
 
 // Early on the purchases are much of the army, so a lost battle's reward buys
 // a unit that wins the retry: the enemy is a little above the expected army
@@ -236,19 +239,25 @@ inline int TopGrade(long long v)
 
 // Value one kind gets from paid grade-1 purchases by level L (two free ones, then
 // the expected count).
-inline long long DustValue(int level) { return level < 3 ? 1 : 2 + ExpectedCount(level); }
+inline long long DustValue(int level)
+{
+    return level < 3 ? 1 : 2 + ExpectedCount(level);
+}
 
 // The value per kind the gifts give: doubling about every 59 levels, from a
 // grade-4 unit on level 5 to a grade-20 unit near level 950.
-inline double GiftTarget(int level) { return std::exp2(3.0 + 16.0 * (level - 5) / 945.0); }
+inline double GiftTarget(int level)
+{
+    return std::exp2(3.0 + 16.0 * (level - 5) / 945.0);
+}
 
 inline std::vector<Level> BuildLevels()
 {
     using namespace detail;
     std::vector<Level> levels;
     BigUInt pow11; // 11^(level-1)
-    long long gifts[2] = {0, 0}; // value the gifts gave so far, melee and ranged
-    long long lastEnemy[2] = {0, 0}; // enemy value per kind on the level before
+    long long gifts[2] = { 0, 0 }; // value the gifts gave so far, melee and ranged
+    long long lastEnemy[2] = { 0, 0 }; // enemy value per kind on the level before
     for (int L = 1; L <= Levels; ++L) {
         if (L > 1)
             pow11.Multiply(11);
@@ -307,9 +316,9 @@ inline std::vector<Level> BuildLevels()
         // Formation.
         std::vector<int> melee, remote; // grades
         if (L == 1) {
-            melee = {2}; // beats a lone 1001, loses to 1001 + 2001
+            melee = { 2 }; // beats a lone 1001, loses to 1001 + 2001
         } else if (L == 2) {
-            melee = {1, 1}; // loses to 1002 + 2001
+            melee = { 1, 1 }; // loses to 1002 + 2001
         } else {
             // The enemy is a merged army like the player's, worth Margin of the army
             // expected for each kind, kept to its three strongest units: the battle
@@ -388,13 +397,13 @@ inline std::string ArmsJson(const std::vector<Unit>& units)
     std::string s = "[\n";
     for (size_t i = 0; i < units.size(); ++i) {
         const Unit& u = units[i];
-        s += "{\"Id\":" + std::to_string(u.id) + ",\"Type\":" + std::to_string(u.type) + ",\"Prefab\":\"" + u.prefab +
-            "\",\"Hp\":" + std::to_string(u.hp) + ",\"Atk\":" + std::to_string(u.atk) + ",\"AtkSound\":\"" +
-            u.atkSound + "\",\"HitSound\":\"\",\"DeathSound\":\"" + u.deathSound +
-            "\",\"ShootSound\":\"\",\"ShootHitSound\":\"\",\"ProjectilePrefab\":\"" + u.projectile +
-            "\",\"MoveSpeed\":" + Hundredths(u.moveSpeed100) + ",\"ObsRadius\":" + Hundredths(u.obsRadius100) +
-            ",\"AtkRange\":" + Hundredths(u.atkRange100) + ",\"UIHeight\":" + Hundredths(u.uiHeight100) +
-            ",\"Name\":\"" + u.name + "\",\"Icon\":\"" + u.icon + "\",\"LockIcon\":\"" + u.lockIcon + "\"}";
+        s += "{\"Id\":" + std::to_string(u.id) + ",\"Type\":" + std::to_string(u.type) + ",\"Prefab\":\"" + u.prefab
+            + "\",\"Hp\":" + std::to_string(u.hp) + ",\"Atk\":" + std::to_string(u.atk) + ",\"AtkSound\":\""
+            + u.atkSound + "\",\"HitSound\":\"\",\"DeathSound\":\"" + u.deathSound
+            + "\",\"ShootSound\":\"\",\"ShootHitSound\":\"\",\"ProjectilePrefab\":\"" + u.projectile
+            + "\",\"MoveSpeed\":" + Hundredths(u.moveSpeed100) + ",\"ObsRadius\":" + Hundredths(u.obsRadius100)
+            + ",\"AtkRange\":" + Hundredths(u.atkRange100) + ",\"UIHeight\":" + Hundredths(u.uiHeight100)
+            + ",\"Name\":\"" + u.name + "\",\"Icon\":\"" + u.icon + "\",\"LockIcon\":\"" + u.lockIcon + "\"}";
         s += i + 1 < units.size() ? ",\n" : "\n";
     }
     s += "]\n";
@@ -417,13 +426,12 @@ inline std::string LevelJson(const std::vector<Level>& levels)
     std::string s = "[\n";
     for (size_t i = 0; i < levels.size(); ++i) {
         const Level& lv = levels[i];
-        s += "{\"Id\":" + std::to_string(lv.id) + ",\"Formation\":\"" + FormationText(lv) + "\",\"CostFactor\":\"" +
-            lv.costFactor + "\",\"MeleeFreeCount\":" + std::to_string(lv.meleeFree) +
-            ",\"RemoteFreeCount\":" + std::to_string(lv.remoteFree) + ",\"Reward\":\"" + lv.reward +
-            "\",\"Scene\":\"" + lv.scene + "\",\"SmallIcon\":\"" + lv.smallIcon + "\",\"BigIcon\":\"" + lv.bigIcon +
-            "\",\"UnitLevel\":" + std::to_string(lv.unitLevel) + ",\"UnitCount\":" + std::to_string(lv.unitCount) +
-            ",\"FreeWarrior\":" + std::to_string(lv.freeWarrior) +
-            ",\"FreeUnitCount\":" + std::to_string(lv.freeUnitCount) + "}";
+        s += "{\"Id\":" + std::to_string(lv.id) + ",\"Formation\":\"" + FormationText(lv) + "\",\"CostFactor\":\""
+            + lv.costFactor + "\",\"MeleeFreeCount\":" + std::to_string(lv.meleeFree)
+            + ",\"RemoteFreeCount\":" + std::to_string(lv.remoteFree) + ",\"Reward\":\"" + lv.reward + "\",\"Scene\":\""
+            + lv.scene + "\",\"SmallIcon\":\"" + lv.smallIcon + "\",\"BigIcon\":\"" + lv.bigIcon + "\",\"UnitLevel\":"
+            + std::to_string(lv.unitLevel) + ",\"UnitCount\":" + std::to_string(lv.unitCount) + ",\"FreeWarrior\":"
+            + std::to_string(lv.freeWarrior) + ",\"FreeUnitCount\":" + std::to_string(lv.freeUnitCount) + "}";
         s += i + 1 < levels.size() ? ",\n" : "\n";
     }
     s += "]\n";

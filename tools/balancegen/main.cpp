@@ -60,11 +60,13 @@ int main(int argc, char** argv)
     std::string a1 = argc > 1 ? argv[1] : "";
     if (a1 == "--summary") {
         std::printf("arms.json %zu bytes, level.json %zu bytes\n", arms.size(), level.size());
-        std::printf("%6s %-14s %-50s %10s %12s %6s %s\n", "level", "CostFactor", "Reward", "value", "sumHp", "batch", "formation");
+        std::printf("%6s %-14s %-50s %10s %12s %6s %s\n", "level", "CostFactor", "Reward", "value", "sumHp", "batch",
+            "formation");
         for (const Level& lv : levels) {
             int l = lv.id;
-            if (argc > 2 ? true : (l == 1 || l == 2 || l == 3 || l == 10 || l == 50 || l == 100 || l == 200 ||
-                                      l == 300 || l == 500 || l == 700 || l == 900 || l == 1000))
+            if (argc > 2 ? true
+                         : (l == 1 || l == 2 || l == 3 || l == 10 || l == 50 || l == 100 || l == 200 || l == 300
+                             || l == 500 || l == 700 || l == 900 || l == 1000))
                 std::printf("%6d %-14s %-50s %10lld %12lld %3d x%d %s gift %d\n", l, lv.costFactor.c_str(),
                     lv.reward.c_str(), lv.enemyValue, SumHp(lv, units), lv.unitLevel, lv.unitCount,
                     FormationText(lv).c_str(), lv.freeWarrior);
@@ -74,8 +76,8 @@ int main(int argc, char** argv)
     if (a1 == "--check" && argc == 3) {
         std::string dir = argv[2];
         std::string oldArms, oldLevel;
-        bool same = ReadAll(dir + "/arms.json", oldArms) && oldArms == arms && ReadAll(dir + "/level.json", oldLevel) &&
-            oldLevel == level;
+        bool same = ReadAll(dir + "/arms.json", oldArms) && oldArms == arms && ReadAll(dir + "/level.json", oldLevel)
+            && oldLevel == level;
         if (!same)
             std::cerr << "balancegen: tables in '" << dir << "' differ from the balance model\n";
         return same ? 0 : 1;

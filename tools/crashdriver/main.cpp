@@ -27,16 +27,15 @@
 #include "engine/core/Paths.h"
 #include "engine/core/World.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <cstdio>
-#include <exception>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
@@ -133,8 +132,8 @@ void Setup(const std::string& dir)
     // must hold with that bound.
     std::string settings = engine::PersistentDataPath() + "/" + engine::kAnalyticsSettingsFile;
     if (!fs::exists(settings)) {
-        nlohmann::json bounds = {{"logLimitBytes", 1LL << 40}, {"rememberIds", engine::kMinRememberIds}};
-        engine::WriteFileAtomic(settings, nlohmann::json{{"attribution", bounds}, {"product", bounds}}.dump());
+        nlohmann::json bounds = { { "logLimitBytes", 1LL << 40 }, { "rememberIds", engine::kMinRememberIds } };
+        engine::WriteFileAtomic(settings, nlohmann::json { { "attribution", bounds }, { "product", bounds } }.dump());
     }
 }
 
@@ -163,7 +162,7 @@ int Run(const std::string& round)
             AppendLine("journal", "V " + std::to_string(volume));
             break;
         }
-        if (AFTool::SaveAF("Crash", {"Round", round, "Seq", step}))
+        if (AFTool::SaveAF("Crash", { "Round", round, "Seq", step }))
             AppendLine("journal", "E " + round + " " + std::to_string(step));
         // Delivery keeps up with recording (one event in flight at a time).
         for (int frame = 0; frame < 3; ++frame)
@@ -201,7 +200,7 @@ std::map<std::pair<long long, long long>, int> SeenEvents(const std::string& fil
         if (j.value("event", "") != "Crash" || !j.contains(section))
             continue;
         const auto& v = j[section];
-        seen[{std::stoll(v.value("Round", "0")), std::stoll(v.value("Seq", "0"))}]++;
+        seen[{ std::stoll(v.value("Round", "0")), std::stoll(v.value("Seq", "0")) }]++;
     }
     return seen;
 }
@@ -235,8 +234,8 @@ int Check()
     parses(storage + "/AdsData.json", true);
     parses(storage + "/prefs.json", true);
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(storage + "/AFData", ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(storage + "/AFData", ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (it->is_regular_file()) {
             ++leftover;
             parses(it->path().string(), true);
@@ -260,8 +259,8 @@ int Check()
     for (auto& [round, seqs] : journal.events)
         for (long long seq : seqs) {
             ++acked;
-            int a = attribution.count({round, seq}) ? attribution[{round, seq}] : 0;
-            int p = product.count({round, seq}) ? product[{round, seq}] : 0;
+            int a = attribution.count({ round, seq }) ? attribution[{ round, seq }] : 0;
+            int p = product.count({ round, seq }) ? product[{ round, seq }] : 0;
             lost += (a == 0) + (p == 0);
             duplicated += (a > 1) + (p > 1);
         }
@@ -298,8 +297,8 @@ int Check()
     std::printf("events acknowledged: %lld, lost: %lld, duplicated: %lld, stored in flight: %lld, unexpected: %lld\n",
         acked, lost, duplicated, inFlight, unexpected);
     std::printf("files damaged: %d, events left in the store: %d, errors logged: %d\n", unparsable, leftover, errors);
-    bool ok = progressLost == 0 && lost == 0 && duplicated == 0 && unexpected == 0 && unparsable == 0 && leftover == 0 &&
-        errors == 0 && acked > 0;
+    bool ok = progressLost == 0 && lost == 0 && duplicated == 0 && unexpected == 0 && unparsable == 0 && leftover == 0
+        && errors == 0 && acked > 0;
     return ok ? 0 : 1;
 }
 

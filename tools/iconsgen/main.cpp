@@ -6,15 +6,15 @@
 // Only changed files are rewritten. --app-icon writes the application icon
 // as <dir>/<n>x<n>/apps/<icon name>.png for each installed size (a hicolor
 // icon theme tree).
-#include <cstdio>
-#include <filesystem>
-#include <map>
-#include <string>
-
 #include "tools/lib/FileUtil.h"
 #include "tools/lib/GameNames.h"
 #include "tools/lib/Icons.h"
 #include "tools/lib/PageSprites.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -57,8 +57,8 @@ int main(int argc, char** argv)
     std::vector<tools::UnitNames> units;
     tools::LevelIconNames levels;
     bool unitFallback = false, levelFallback = false;
-    if (!tools::ReadUnitNames(config / "arms.json", units, unitFallback, error) ||
-        !tools::ReadLevelIconNames(config / "level.json", levels, levelFallback, error)) {
+    if (!tools::ReadUnitNames(config / "arms.json", units, unitFallback, error)
+        || !tools::ReadLevelIconNames(config / "level.json", levels, levelFallback, error)) {
         std::fprintf(stderr, "mf_iconsgen: error: %s\n", error.c_str());
         return 1;
     }
@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     for (const auto& [name, png] : icons) {
         if (!tools::IsSafeAssetName(name)) {
             std::fprintf(stderr, "mf_iconsgen: error: icon name '%s' in %s is not a valid asset name\n", name.c_str(),
-                         config.string().c_str());
+                config.string().c_str());
             return 1;
         }
         if (!write(out / "uniticon" / (name + ".png"), png))

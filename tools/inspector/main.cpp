@@ -2,13 +2,13 @@
 //   mf_bundle_inspect <bundle file> [--verify]
 // Prints one line per asset: name, kind, size in bytes, checksum. --verify
 // also reads every asset and checks its bytes. Exit code 1 on a damaged file.
+#include "engine/assets/Bundle.h"
+#include "engine/core/Log.h"
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include "engine/assets/Bundle.h"
-#include "engine/core/Log.h"
 
 int main(int argc, char** argv)
 {
@@ -28,7 +28,7 @@ int main(int argc, char** argv)
     for (const engine::BundleEntry& e : bundle.Entries())
         width = std::max(width, e.name.size());
     std::printf("bundle %s: %zu assets, %" PRIu64 " bytes, format version %u\n", bundle.Name().c_str(),
-                bundle.Entries().size(), bundle.FileSize(), engine::BundleFile::FormatVersion);
+        bundle.Entries().size(), bundle.FileSize(), engine::BundleFile::FormatVersion);
     std::printf("%-*s  %-10s  %10s  %-16s\n", int(width), "name", "kind", "size", "checksum");
     int damaged = 0;
     for (const engine::BundleEntry& e : bundle.Entries()) {
@@ -41,7 +41,7 @@ int main(int argc, char** argv)
             }
         }
         std::printf("%-*s  %-10s  %10" PRIu64 "  %016" PRIx64 "%s\n", int(width), e.name.c_str(),
-                    engine::AssetKindName(e.kind), e.size, e.checksum, state);
+            engine::AssetKindName(e.kind), e.size, e.checksum, state);
     }
     return damaged == 0 ? 0 : 1;
 }

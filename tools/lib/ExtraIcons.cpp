@@ -5,7 +5,7 @@
 namespace tools {
 
 namespace {
-const Rgba kExtraInk = {0.10f, 0.09f, 0.16f, 1};
+const Rgba kExtraInk = { 0.10f, 0.09f, 0.16f, 1 };
 }
 
 std::vector<std::pair<std::string, std::string>> ExtraUiSpritePngs()
@@ -14,34 +14,39 @@ std::vector<std::pair<std::string, std::string>> ExtraUiSpritePngs()
     {
         Canvas c(48, 48);
         auto heart = [](V2 p) {
-            float lobes = Union(SdCircle(p, {-0.38f, -0.22f}, 0.42f), SdCircle(p, {0.38f, -0.22f}, 0.42f));
-            return Union(lobes, SdTriangle(p, {-0.79f, -0.08f}, {0.79f, -0.08f}, {0, 0.82f}));
+            float lobes = Union(SdCircle(p, { -0.38f, -0.22f }, 0.42f), SdCircle(p, { 0.38f, -0.22f }, 0.42f));
+            return Union(lobes, SdTriangle(p, { -0.79f, -0.08f }, { 0.79f, -0.08f }, { 0, 0.82f }));
         };
-        c.DrawOutlined(heart, [](V2 p) { return Shade({0.93f, 0.27f, 0.33f, 1}, 1.15f - 0.25f * (p.y + 0.6f)); },
-                       kExtraInk, 0.1f);
-        c.Fill([](V2 p) { return SdCircle(p, {-0.4f, -0.3f}, 0.14f); }, {1, 1, 1, 0.6f});
+        c.DrawOutlined(
+            heart,
+            [](V2 p) {
+                return Shade({ 0.93f, 0.27f, 0.33f, 1 }, 1.15f - 0.25f * (p.y + 0.6f));
+            },
+            kExtraInk, 0.1f);
+        c.Fill([](V2 p) { return SdCircle(p, { -0.4f, -0.3f }, 0.14f); }, { 1, 1, 1, 0.6f });
         out.emplace_back("Sprites/Heart", c.EncodePng());
     }
     {
         Canvas c(48, 48);
         // Blade from bottom-left to top-right, with guard and grip.
-        auto blade = [](V2 p) { return SdCapsule(p, {-0.25f, 0.25f}, {0.7f, -0.7f}, 0.13f); };
-        auto guard = [](V2 p) { return SdCapsule(p, {-0.52f, 0.02f}, {-0.02f, 0.52f}, 0.1f); };
-        auto grip = [](V2 p) { return SdCapsule(p, {-0.3f, 0.3f}, {-0.68f, 0.68f}, 0.1f); };
+        auto blade = [](V2 p) { return SdCapsule(p, { -0.25f, 0.25f }, { 0.7f, -0.7f }, 0.13f); };
+        auto guard = [](V2 p) { return SdCapsule(p, { -0.52f, 0.02f }, { -0.02f, 0.52f }, 0.1f); };
+        auto grip = [](V2 p) { return SdCapsule(p, { -0.3f, 0.3f }, { -0.68f, 0.68f }, 0.1f); };
         c.Fill([&](V2 p) { return Union(Union(blade(p), guard(p)), grip(p)) - 0.1f; }, kExtraInk);
-        c.Fill(blade, {0.86f, 0.9f, 0.96f, 1});
-        c.Fill(guard, {0.98f, 0.76f, 0.2f, 1});
-        c.Fill(grip, {0.55f, 0.34f, 0.18f, 1});
+        c.Fill(blade, { 0.86f, 0.9f, 0.96f, 1 });
+        c.Fill(guard, { 0.98f, 0.76f, 0.2f, 1 });
+        c.Fill(grip, { 0.55f, 0.34f, 0.18f, 1 });
         out.emplace_back("Sprites/Sword", c.EncodePng());
     }
     {
         Canvas c(64, 64);
-        const Rgba white = {1, 1, 1, 1};
+        const Rgba white = { 1, 1, 1, 1 };
         auto body = [](V2 p) {
-            return Union(SdBox(p, {-0.55f, 0}, {0.2f, 0.26f}, 0.05f), SdTriangle(p, {-0.45f, 0}, {0.05f, -0.62f}, {0.05f, 0.62f}));
+            return Union(SdBox(p, { -0.55f, 0 }, { 0.2f, 0.26f }, 0.05f),
+                SdTriangle(p, { -0.45f, 0 }, { 0.05f, -0.62f }, { 0.05f, 0.62f }));
         };
         auto waves = [](V2 p) {
-            return Union(SdArc(p, {0.0f, 0}, 0.36f, 0.07f, 0, 0.8f), SdArc(p, {0.0f, 0}, 0.66f, 0.07f, 0, 0.8f));
+            return Union(SdArc(p, { 0.0f, 0 }, 0.36f, 0.07f, 0, 0.8f), SdArc(p, { 0.0f, 0 }, 0.66f, 0.07f, 0, 0.8f));
         };
         c.Fill([&](V2 p) { return Union(body(p), waves(p)) - 0.09f; }, kExtraInk);
         c.Fill(body, white);
@@ -50,25 +55,32 @@ std::vector<std::pair<std::string, std::string>> ExtraUiSpritePngs()
     }
     {
         Canvas c(64, 64);
-        const Rgba white = {1, 1, 1, 1};
-        auto phone = [](V2 p) { return SdBox(p, {0, 0}, {0.3f, 0.55f}, 0.1f); };
-        auto screen = [](V2 p) { return SdBox(p, {0, -0.04f}, {0.2f, 0.38f}, 0.03f); };
+        const Rgba white = { 1, 1, 1, 1 };
+        auto phone = [](V2 p) { return SdBox(p, { 0, 0 }, { 0.3f, 0.55f }, 0.1f); };
+        auto screen = [](V2 p) { return SdBox(p, { 0, -0.04f }, { 0.2f, 0.38f }, 0.03f); };
         auto shake = [](V2 p) {
-            float l = Union(SdCapsule(p, {-0.52f, -0.3f}, {-0.52f, 0.3f}, 0.06f), SdCapsule(p, {-0.72f, -0.18f}, {-0.72f, 0.18f}, 0.06f));
-            float r = Union(SdCapsule(p, {0.52f, -0.3f}, {0.52f, 0.3f}, 0.06f), SdCapsule(p, {0.72f, -0.18f}, {0.72f, 0.18f}, 0.06f));
+            float l = Union(SdCapsule(p, { -0.52f, -0.3f }, { -0.52f, 0.3f }, 0.06f),
+                SdCapsule(p, { -0.72f, -0.18f }, { -0.72f, 0.18f }, 0.06f));
+            float r = Union(SdCapsule(p, { 0.52f, -0.3f }, { 0.52f, 0.3f }, 0.06f),
+                SdCapsule(p, { 0.72f, -0.18f }, { 0.72f, 0.18f }, 0.06f));
             return Union(l, r);
         };
         c.Fill([&](V2 p) { return Union(phone(p), shake(p)) - 0.09f; }, kExtraInk);
         c.Fill(phone, white);
-        c.Fill(screen, {0.35f, 0.55f, 0.85f, 1});
+        c.Fill(screen, { 0.35f, 0.55f, 0.85f, 1 });
         c.Fill(shake, white);
         out.emplace_back("Sprites/Vibrate", c.EncodePng());
     }
     {
         Canvas c(64, 64);
-        c.Fill([](V2 p) { return SdCircle(p, {0, 0}, 0.95f); }, kExtraInk);
-        c.Draw([](V2 p) { return SdCircle(p, {0, 0}, 0.82f); },
-               [](V2 p) { return Shade({1, 1, 1, 1}, 1.0f - 0.18f * (p.y + 0.8f)); });
+        c.Fill([](V2 p) { return SdCircle(p, { 0, 0 }, 0.95f); }, kExtraInk);
+        c.Draw(
+            [](V2 p) {
+                return SdCircle(p, { 0, 0 }, 0.82f);
+            },
+            [](V2 p) {
+                return Shade({ 1, 1, 1, 1 }, 1.0f - 0.18f * (p.y + 0.8f));
+            });
         out.emplace_back("Sprites/Knob", c.EncodePng());
     }
     return out;

@@ -1,8 +1,8 @@
 #include "tools/lib/FileUtil.h"
 
-#include <filesystem>
-
 #include "engine/core/Paths.h"
+
+#include <filesystem>
 
 namespace tools {
 

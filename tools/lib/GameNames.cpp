@@ -1,10 +1,10 @@
 #include "tools/lib/GameNames.h"
 
+#include "engine/core/Paths.h"
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <set>
-
-#include "engine/core/Paths.h"
 
 namespace tools {
 namespace {
@@ -66,13 +66,13 @@ bool LoadArray(const std::filesystem::path& file, json& table, std::string& erro
 std::vector<std::string> Sorted(std::set<std::string> names)
 {
     names.erase("");
-    return {names.begin(), names.end()};
+    return { names.begin(), names.end() };
 }
 
 } // namespace
 
-bool ReadUnitNames(const std::filesystem::path& armsJson, std::vector<UnitNames>& units, bool& usedFallback,
-                   std::string& error)
+bool ReadUnitNames(
+    const std::filesystem::path& armsJson, std::vector<UnitNames>& units, bool& usedFallback, std::string& error)
 {
     units.clear();
     std::error_code ec;
@@ -81,8 +81,8 @@ bool ReadUnitNames(const std::filesystem::path& armsJson, std::vector<UnitNames>
         for (int type = 1; type <= 2; ++type)
             for (int grade = 1; grade <= 30; ++grade) {
                 std::string id = std::to_string(type * 1000 + grade);
-                units.push_back({type * 1000 + grade, type, grade, "Icon_" + id, "Lock_" + id, "Atk_" + id,
-                                 "Death_" + id});
+                units.push_back(
+                    { type * 1000 + grade, type, grade, "Icon_" + id, "Lock_" + id, "Atk_" + id, "Death_" + id });
             }
         return true;
     }
@@ -109,8 +109,8 @@ bool ReadUnitNames(const std::filesystem::path& armsJson, std::vector<UnitNames>
     return true;
 }
 
-bool ReadLevelIconNames(const std::filesystem::path& levelJson, LevelIconNames& names, bool& usedFallback,
-                        std::string& error)
+bool ReadLevelIconNames(
+    const std::filesystem::path& levelJson, LevelIconNames& names, bool& usedFallback, std::string& error)
 {
     names = {};
     std::error_code ec;

@@ -12,21 +12,21 @@ namespace tools {
 
 struct UnitNames {
     int id = 0;
-    int type = 1;  // 1 melee, 2 ranged
+    int type = 1; // 1 melee, 2 ranged
     int grade = 1; // id % 1000
     std::string icon, lockIcon, atkSound, deathSound;
 };
 
 struct LevelIconNames {
     std::vector<std::string> small; // sorted, unique
-    std::vector<std::string> big;   // sorted, unique
+    std::vector<std::string> big; // sorted, unique
 };
 
 // Fills `units` (sorted by id). `usedFallback` tells whether the table was
 // missing. Fails, naming the file and record, when it exists but is damaged.
-bool ReadUnitNames(const std::filesystem::path& armsJson, std::vector<UnitNames>& units, bool& usedFallback,
-                   std::string& error);
-bool ReadLevelIconNames(const std::filesystem::path& levelJson, LevelIconNames& names, bool& usedFallback,
-                        std::string& error);
+bool ReadUnitNames(
+    const std::filesystem::path& armsJson, std::vector<UnitNames>& units, bool& usedFallback, std::string& error);
+bool ReadLevelIconNames(
+    const std::filesystem::path& levelJson, LevelIconNames& names, bool& usedFallback, std::string& error);
 
 } // namespace tools

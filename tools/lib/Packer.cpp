@@ -1,13 +1,13 @@
 #include "tools/lib/Packer.h"
 
-#include <algorithm>
-#include <map>
-#include <nlohmann/json.hpp>
-
 #include "engine/core/JsonParse.h"
 #include "engine/core/Paths.h"
 #include "engine/nav/NavBake.h"
 #include "tools/lib/FileUtil.h"
+
+#include <algorithm>
+#include <map>
+#include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
 
@@ -35,8 +35,8 @@ std::string CheckBytes(engine::AssetKind kind, const std::string& fileName, cons
     }
     if (kind == engine::AssetKind::Sprite && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
         return "is not a PNG file";
-    if (kind == engine::AssetKind::AudioClip && (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 ||
-                                                 bytes.compare(8, 4, "WAVE") != 0))
+    if (kind == engine::AssetKind::AudioClip
+        && (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0))
         return "is not a WAV file";
     return {};
 }
@@ -53,7 +53,7 @@ bool AddBakedNavMeshes(std::vector<engine::BundleItem>& items, std::string& erro
         if (!engine::BakeSceneSurfaces(nlohmann::json::parse(item.bytes), item.name, surfaces, error))
             return false;
         if (!surfaces.empty())
-            baked.push_back({item.name, engine::AssetKind::NavMesh, engine::WriteBakedSurfaces(surfaces)});
+            baked.push_back({ item.name, engine::AssetKind::NavMesh, engine::WriteBakedSurfaces(surfaces) });
     }
     for (engine::BundleItem& b : baked)
         items.push_back(std::move(b));
@@ -64,13 +64,13 @@ bool AddBakedNavMeshes(std::vector<engine::BundleItem>& items, std::string& erro
 
 const std::vector<std::string>& ShippedBundles()
 {
-    static const std::vector<std::string> names = {"ui",       "unit",  "gizmo", "config", "audio",
-                                                   "projectile", "uniticon", "model", "scene", "builtin"};
+    static const std::vector<std::string> names
+        = { "ui", "unit", "gizmo", "config", "audio", "projectile", "uniticon", "model", "scene", "builtin" };
     return names;
 }
 
 bool CollectBundle(const std::vector<fs::path>& roots, const std::string& bundle,
-                   std::vector<engine::BundleItem>& items, std::vector<std::string>& warnings, std::string& error)
+    std::vector<engine::BundleItem>& items, std::vector<std::string>& warnings, std::string& error)
 {
     items.clear();
     // (name, kind) -> source file, to name both sides of a clash.
@@ -112,18 +112,18 @@ bool CollectBundle(const std::vector<fs::path>& roots, const std::string& bundle
             }
             auto [it, added] = sources.emplace(std::make_pair(name, type->kind), file.string());
             if (!added) {
-                error = "bundle '" + bundle + "': " + engine::AssetKindName(type->kind) + " '" + name +
-                        "' comes from both '" + it->second + "' and '" + file.string() + "'";
+                error = "bundle '" + bundle + "': " + engine::AssetKindName(type->kind) + " '" + name
+                    + "' comes from both '" + it->second + "' and '" + file.string() + "'";
                 return false;
             }
-            items.push_back({std::move(name), type->kind, std::move(bytes)});
+            items.push_back({ std::move(name), type->kind, std::move(bytes) });
         }
     }
     return true;
 }
 
-bool PackBundle(const std::vector<fs::path>& roots, const std::string& bundle, const fs::path& outDir,
-                PackStats& stats, std::vector<std::string>& warnings, std::string& error)
+bool PackBundle(const std::vector<fs::path>& roots, const std::string& bundle, const fs::path& outDir, PackStats& stats,
+    std::vector<std::string>& warnings, std::string& error)
 {
     std::vector<engine::BundleItem> items;
     if (!CollectBundle(roots, bundle, items, warnings, error))

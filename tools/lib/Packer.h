@@ -3,11 +3,11 @@
 // Bundle B gathers every file under <root>/B/ of each source root (content/,
 // then the generators' output folder); the asset name is the path below B/
 // without its kind suffix. Output depends only on file names and bytes.
+#include "engine/assets/BundleWriter.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "engine/assets/BundleWriter.h"
 
 namespace tools {
 
@@ -27,11 +27,10 @@ struct PackStats {
 // parse or a PNG/WAV that lacks its signature. Files with an unknown suffix
 // and hidden files are skipped with a warning in `warnings`.
 bool CollectBundle(const std::vector<std::filesystem::path>& roots, const std::string& bundle,
-                   std::vector<engine::BundleItem>& items, std::vector<std::string>& warnings, std::string& error);
+    std::vector<engine::BundleItem>& items, std::vector<std::string>& warnings, std::string& error);
 
 // Collects and writes <outDir>/<bundle>, only rewriting a changed file.
 bool PackBundle(const std::vector<std::filesystem::path>& roots, const std::string& bundle,
-                const std::filesystem::path& outDir, PackStats& stats, std::vector<std::string>& warnings,
-                std::string& error);
+    const std::filesystem::path& outDir, PackStats& stats, std::vector<std::string>& warnings, std::string& error);
 
 } // namespace tools

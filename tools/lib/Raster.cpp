@@ -8,12 +8,12 @@ namespace tools {
 
 Rgba Mix(Rgba a, Rgba b, float t)
 {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+    return { a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t };
 }
 
 Rgba Shade(Rgba c, float f)
 {
-    return {std::clamp(c.r * f, 0.0f, 1.0f), std::clamp(c.g * f, 0.0f, 1.0f), std::clamp(c.b * f, 0.0f, 1.0f), c.a};
+    return { std::clamp(c.r * f, 0.0f, 1.0f), std::clamp(c.g * f, 0.0f, 1.0f), std::clamp(c.b * f, 0.0f, 1.0f), c.a };
 }
 
 Rgba Hsv(float h, float s, float v, float alpha)
@@ -22,22 +22,37 @@ Rgba Hsv(float h, float s, float v, float alpha)
     float c = v * s, x = c * (1 - std::fabs(std::fmod(h, 2.0f) - 1)), m = v - c;
     float r = 0, g = 0, b = 0;
     switch (int(h)) {
-    case 0: r = c, g = x; break;
-    case 1: r = x, g = c; break;
-    case 2: g = c, b = x; break;
-    case 3: g = x, b = c; break;
-    case 4: r = x, b = c; break;
-    default: r = c, b = x; break;
+    case 0:
+        r = c, g = x;
+        break;
+    case 1:
+        r = x, g = c;
+        break;
+    case 2:
+        g = c, b = x;
+        break;
+    case 3:
+        g = x, b = c;
+        break;
+    case 4:
+        r = x, b = c;
+        break;
+    default:
+        r = c, b = x;
+        break;
     }
-    return {r + m, g + m, b + m, alpha};
+    return { r + m, g + m, b + m, alpha };
 }
 
-float SdCircle(V2 p, V2 c, float r) { return Length(p - c) - r; }
+float SdCircle(V2 p, V2 c, float r)
+{
+    return Length(p - c) - r;
+}
 
 float SdBox(V2 p, V2 c, V2 half, float r)
 {
-    V2 d = {std::fabs(p.x - c.x) - half.x + r, std::fabs(p.y - c.y) - half.y + r};
-    V2 outside = {std::max(d.x, 0.0f), std::max(d.y, 0.0f)};
+    V2 d = { std::fabs(p.x - c.x) - half.x + r, std::fabs(p.y - c.y) - half.y + r };
+    V2 outside = { std::max(d.x, 0.0f), std::max(d.y, 0.0f) };
     return Length(outside) + std::min(std::max(d.x, d.y), 0.0f) - r;
 }
 
@@ -51,8 +66,8 @@ float SdCapsule(V2 p, V2 a, V2 b, float r)
 float SdTriangle(V2 p, V2 a, V2 b, V2 c)
 {
     // Distance to the nearest edge, negative when inside all three.
-    V2 e[3] = {b - a, c - b, a - c};
-    V2 v[3] = {p - a, p - b, p - c};
+    V2 e[3] = { b - a, c - b, a - c };
+    V2 v[3] = { p - a, p - b, p - c };
     float orient = e[0].x * e[2].y - e[0].y * e[2].x > 0 ? 1.0f : -1.0f;
     float best = 1e30f, side = 1e30f;
     for (int i = 0; i < 3; ++i) {
@@ -77,9 +92,9 @@ float SdStar(V2 p, V2 centre, float r, float inner)
     if (angle > sector / 2)
         angle = sector - angle;
     float len = Length(q);
-    V2 f = {len * std::sin(angle), len * std::cos(angle)};
-    V2 tip = {0, r};
-    V2 corner = {inner * r * std::sin(sector / 2), inner * r * std::cos(sector / 2)};
+    V2 f = { len * std::sin(angle), len * std::cos(angle) };
+    V2 tip = { 0, r };
+    V2 corner = { inner * r * std::sin(sector / 2), inner * r * std::cos(sector / 2) };
     V2 e = corner - tip, v = f - tip;
     float t = std::clamp(Dot(v, e) / Dot(e, e), 0.0f, 1.0f);
     float d = Length(v - e * t);
@@ -93,19 +108,22 @@ float SdArc(V2 p, V2 centre, float radius, float half, float direction, float ap
     float angle = std::fabs(std::atan2(q.y, q.x));
     if (angle <= aperture)
         return std::fabs(Length(q) - radius) - half;
-    V2 end = {radius * std::cos(aperture), radius * std::sin(aperture)};
-    V2 qa = {q.x, std::fabs(q.y)};
+    V2 end = { radius * std::cos(aperture), radius * std::sin(aperture) };
+    V2 qa = { q.x, std::fabs(q.y) };
     return Length(qa - end) - half;
 }
 
 Canvas::Canvas(int w, int h, float s)
-    : width(w), height(h), scale(s > 0 ? s : std::min(w, h) / 2.0f), pixels(std::size_t(w) * h, Rgba{0, 0, 0, 0})
+    : width(w)
+    , height(h)
+    , scale(s > 0 ? s : std::min(w, h) / 2.0f)
+    , pixels(std::size_t(w) * h, Rgba { 0, 0, 0, 0 })
 {
 }
 
 V2 Canvas::ToUnits(int x, int y) const
 {
-    return {(x + 0.5f - width / 2.0f) / scale, (y + 0.5f - height / 2.0f) / scale};
+    return { (x + 0.5f - width / 2.0f) / scale, (y + 0.5f - height / 2.0f) / scale };
 }
 
 void Canvas::Blend(int x, int y, Rgba c, float coverage)
@@ -122,8 +140,8 @@ Rgba Canvas::At(int x, int y) const
 {
     Rgba p = pixels[std::size_t(y) * width + x];
     if (p.a <= 0)
-        return {0, 0, 0, 0};
-    return {p.r / p.a, p.g / p.a, p.b / p.a, p.a};
+        return { 0, 0, 0, 0 };
+    return { p.r / p.a, p.g / p.a, p.b / p.a, p.a };
 }
 
 std::string Canvas::EncodePng() const

@@ -13,16 +13,22 @@ namespace tools {
 
 struct V2 {
     float x = 0, y = 0;
-    V2 operator+(V2 o) const { return {x + o.x, y + o.y}; }
-    V2 operator-(V2 o) const { return {x - o.x, y - o.y}; }
-    V2 operator*(float s) const { return {x * s, y * s}; }
+    V2 operator+(V2 o) const { return { x + o.x, y + o.y }; }
+    V2 operator-(V2 o) const { return { x - o.x, y - o.y }; }
+    V2 operator*(float s) const { return { x * s, y * s }; }
 };
-inline float Dot(V2 a, V2 b) { return a.x * b.x + a.y * b.y; }
-inline float Length(V2 a) { return std::sqrt(Dot(a, a)); }
+inline float Dot(V2 a, V2 b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+inline float Length(V2 a)
+{
+    return std::sqrt(Dot(a, a));
+}
 inline V2 Rotate(V2 p, float radians)
 {
     float c = std::cos(radians), s = std::sin(radians);
-    return {c * p.x - s * p.y, s * p.x + c * p.y};
+    return { c * p.x - s * p.y, s * p.x + c * p.y };
 }
 
 struct Rgba {
@@ -43,9 +49,18 @@ float SdStar(V2 p, V2 centre, float radius, float inner);
 // Ring of the circle (centre, radius) with half thickness `half`, kept where
 // the direction from the centre is within `aperture` radians of `direction`.
 float SdArc(V2 p, V2 centre, float radius, float half, float direction, float aperture);
-inline float Union(float a, float b) { return std::min(a, b); }
-inline float Intersect(float a, float b) { return std::max(a, b); }
-inline float Subtract(float a, float b) { return std::max(a, -b); }
+inline float Union(float a, float b)
+{
+    return std::min(a, b);
+}
+inline float Intersect(float a, float b)
+{
+    return std::max(a, b);
+}
+inline float Subtract(float a, float b)
+{
+    return std::max(a, -b);
+}
 
 class Canvas {
 public:
@@ -58,8 +73,7 @@ public:
     V2 ToUnits(int x, int y) const;
 
     // Composites `paint` over the canvas where `sdf` (in units) is inside.
-    template <class Sdf, class Paint>
-    void Draw(Sdf sdf, Paint paint)
+    template <class Sdf, class Paint> void Draw(Sdf sdf, Paint paint)
     {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
@@ -69,14 +83,12 @@ public:
                     Blend(x, y, paint(p), coverage);
             }
     }
-    template <class Sdf>
-    void Fill(Sdf sdf, Rgba colour)
+    template <class Sdf> void Fill(Sdf sdf, Rgba colour)
     {
         Draw(sdf, [&](V2) { return colour; });
     }
     // The shape with an outline of `width` units around it.
-    template <class Sdf, class Paint>
-    void DrawOutlined(Sdf sdf, Paint paint, Rgba outline, float width)
+    template <class Sdf, class Paint> void DrawOutlined(Sdf sdf, Paint paint, Rgba outline, float width)
     {
         Fill([&](V2 p) { return sdf(p) - width; }, outline);
         Draw(sdf, paint);

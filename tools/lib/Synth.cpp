@@ -12,7 +12,10 @@ constexpr float kTwoPi = 6.28318530718f;
 // Deterministic white noise in -1..1.
 class Noise {
 public:
-    explicit Noise(std::uint32_t seed) : state(seed * 2654435761u + 1) {}
+    explicit Noise(std::uint32_t seed)
+        : state(seed * 2654435761u + 1)
+    {
+    }
     float Next()
     {
         state = state * 1664525u + 1013904223u;
@@ -54,7 +57,10 @@ float Decay(float t, float attack, float decay)
 
 struct Buffer {
     std::vector<float> s;
-    explicit Buffer(float seconds) : s(std::size_t(seconds * kSampleRate), 0.0f) {}
+    explicit Buffer(float seconds)
+        : s(std::size_t(seconds * kSampleRate), 0.0f)
+    {
+    }
     float T(std::size_t i) const { return float(i) / kSampleRate; }
 };
 
@@ -118,7 +124,10 @@ void Finish(std::vector<float>& s)
     }
 }
 
-float Note(int semitonesFromA4) { return 440.0f * std::pow(2.0f, semitonesFromA4 / 12.0f); }
+float Note(int semitonesFromA4)
+{
+    return 440.0f * std::pow(2.0f, semitonesFromA4 / 12.0f);
+}
 
 } // namespace
 
@@ -140,7 +149,7 @@ std::vector<float> Synthesize(SoundStyle style, int variant)
     }
     case SoundStyle::Merge: {
         Buffer b(0.7f);
-        const int steps[] = {3, 7, 10, 15}; // C, E, G, C above A4
+        const int steps[] = { 3, 7, 10, 15 }; // C, E, G, C above A4
         for (int k = 0; k < 4; ++k)
             Bell(b, 0.06f * k, Note(steps[k]), 2.0f, 1.6f, 0.22f, k == 3 ? 0.9f : 0.6f);
         BandPass bp;
@@ -162,7 +171,7 @@ std::vector<float> Synthesize(SoundStyle style, int variant)
     }
     case SoundStyle::Victory: {
         Buffer b(1.5f);
-        const int steps[] = {-9, -5, -2, 3}; // C5 E5 G5 C6
+        const int steps[] = { -9, -5, -2, 3 }; // C5 E5 G5 C6
         for (int k = 0; k < 4; ++k) {
             float start = 0.14f * k, length = k == 3 ? 0.7f : 0.12f;
             Horn(b, start, length, Note(steps[k]), 0.7f, 0.006f);
@@ -174,7 +183,7 @@ std::vector<float> Synthesize(SoundStyle style, int variant)
     }
     case SoundStyle::Fail: {
         Buffer b(1.5f);
-        const int steps[] = {-2, -3, -4, -5}; // G4 F#4 F4 E4
+        const int steps[] = { -2, -3, -4, -5 }; // G4 F#4 F4 E4
         for (int k = 0; k < 4; ++k)
             Horn(b, 0.26f * k, k == 3 ? 0.6f : 0.2f, Note(steps[k] - 12), 0.8f, k == 3 ? 0.02f : 0.008f);
         Finish(b.s);
@@ -226,7 +235,8 @@ std::vector<float> Synthesize(SoundStyle style, int variant)
             float f = (70 + 120 * std::exp(-t / 0.05f)) * pitch;
             phase += kTwoPi * f / kSampleRate;
             float fall = std::sin(phase) * Decay(t - 0.02f, 0.006f, 0.1f);
-            float knock = wood.Run(noise.Next()) * (Decay(t - 0.16f, 0.001f, 0.03f) + 0.7f * Decay(t - 0.24f, 0.001f, 0.025f));
+            float knock
+                = wood.Run(noise.Next()) * (Decay(t - 0.16f, 0.001f, 0.03f) + 0.7f * Decay(t - 0.24f, 0.001f, 0.025f));
             float dust = body.Run(noise.Next()) * Decay(t, 0.004f, 0.07f);
             float g = (520 - 260 * std::min(1.0f, t / 0.3f)) * pitch;
             cry += kTwoPi * g / kSampleRate;
@@ -266,7 +276,10 @@ namespace {
 struct Loop {
     std::vector<float> s;
     float rate = kMusicSampleRate;
-    explicit Loop(float seconds) : s(std::size_t(seconds * kMusicSampleRate), 0.0f) {}
+    explicit Loop(float seconds)
+        : s(std::size_t(seconds * kMusicSampleRate), 0.0f)
+    {
+    }
     void Add(std::size_t at, float v) { s[at % s.size()] += v; }
     std::size_t At(float seconds) const { return std::size_t(seconds * rate); }
 };
@@ -290,7 +303,7 @@ void Pluck(Loop& l, Noise& noise, float start, float freq, float seconds, float 
 
 // Soft sine tone with attack and raised-cosine release (pads, bass, lead).
 void Tone(Loop& l, float start, float length, float freq, float gain, float attack, float release, float harmonics,
-          float vibrato = 0)
+    float vibrato = 0)
 {
     std::size_t n = l.At(length + release), at = l.At(start);
     float phase = 0;
@@ -321,7 +334,7 @@ void Kick(Loop& l, float start, float gain)
 void Snare(Loop& l, Noise& noise, float start, float gain, float length = 0.18f)
 {
     BandPass bp;
-    bp.Set(1900 * 0.5f, 0.8f);  // the filter is tuned for 44.1 kHz: half the centre at 22.05 kHz
+    bp.Set(1900 * 0.5f, 0.8f); // the filter is tuned for 44.1 kHz: half the centre at 22.05 kHz
     std::size_t n = l.At(length), at = l.At(start);
     for (std::size_t i = 0; i < n; ++i) {
         float t = float(i) / l.rate;
@@ -355,21 +368,21 @@ std::vector<float> SynthesizeMusic(MusicStyle style)
         // Calm camp music: 100 bpm, 8 bars of C - Am - F - G, a plucked
         // arpeggio over a soft pad and a round bass.
         const float beat = 60.0f / 100.0f;
-        const Chord chords[4] = {{3, 7, 10}, {0, 3, 7}, {-4, 0, 3}, {-2, 2, 5}};
+        const Chord chords[4] = { { 3, 7, 10 }, { 0, 3, 7 }, { -4, 0, 3 }, { -2, 2, 5 } };
         Loop l(32 * beat);
         for (int bar = 0; bar < 8; ++bar) {
             const Chord& c = chords[bar % 4];
             float t0 = float(bar) * 4 * beat;
-            for (int tone : {c.root, c.third, c.fifth})
+            for (int tone : { c.root, c.third, c.fifth })
                 Tone(l, t0, 4 * beat - 0.3f, Note(tone - 12), 0.05f, 0.4f, 0.5f, 0.2f);
             Tone(l, t0, 1.6f * beat, Note(c.root - 24), 0.22f, 0.01f, 0.2f, 0.35f);
             Tone(l, t0 + 2 * beat, 1.6f * beat, Note(c.fifth - 24), 0.16f, 0.01f, 0.2f, 0.35f);
-            const int pattern[8] = {c.root, c.third, c.fifth, c.root + 12, c.fifth, c.third, c.fifth, c.root + 12};
+            const int pattern[8] = { c.root, c.third, c.fifth, c.root + 12, c.fifth, c.third, c.fifth, c.root + 12 };
             for (int k = 0; k < 8; ++k)
                 Pluck(l, noise, t0 + float(k) * 0.5f * beat, Note(pattern[k]), 0.9f, (k % 2 ? 0.16f : 0.22f), 0.994f);
         }
         // A bell phrase every second bar.
-        const int phrase[4] = {15, 14, 10, 12};
+        const int phrase[4] = { 15, 14, 10, 12 };
         for (int bar = 1; bar < 8; bar += 2)
             Tone(l, float(bar) * 4 * beat + 2 * beat, 1.2f, Note(phrase[(bar / 2) % 4]), 0.08f, 0.005f, 0.6f, 0.1f);
         Master(l.s, 0.85f);
@@ -378,7 +391,7 @@ std::vector<float> SynthesizeMusic(MusicStyle style)
     // Battle drums and brass: 140 bpm, 8 bars of Am - F - G - E, kick on
     // every beat, snare on two and four, a horn riff over a driving bass.
     const float beat = 60.0f / 140.0f;
-    const Chord chords[4] = {{0, 3, 7}, {-4, 0, 3}, {-2, 2, 5}, {-5, -1, 2}};
+    const Chord chords[4] = { { 0, 3, 7 }, { -4, 0, 3 }, { -2, 2, 5 }, { -5, -1, 2 } };
     Loop l(32 * beat);
     for (int bar = 0; bar < 8; ++bar) {
         const Chord& c = chords[bar % 4];
@@ -387,15 +400,15 @@ std::vector<float> SynthesizeMusic(MusicStyle style)
             Kick(l, t0 + float(k) * beat, 0.6f);
             if (k % 2 == 1)
                 Snare(l, noise, t0 + float(k) * beat, 0.35f);
-            Snare(l, noise, t0 + (float(k) + 0.5f) * beat, 0.08f, 0.05f);  // hat
+            Snare(l, noise, t0 + (float(k) + 0.5f) * beat, 0.08f, 0.05f); // hat
         }
         for (int k = 0; k < 8; ++k)
             Tone(l, t0 + float(k) * 0.5f * beat, 0.35f * beat, Note(c.root - 24 + (k % 4 == 3 ? 12 : 0)), 0.2f, 0.005f,
-                 0.06f, 0.6f);
-        for (int tone : {c.root, c.third, c.fifth})
+                0.06f, 0.6f);
+        for (int tone : { c.root, c.third, c.fifth })
             Tone(l, t0, 4 * beat - 0.15f, Note(tone - 12), 0.035f, 0.05f, 0.15f, 0.5f);
         // Horn riff: root, fifth, the octave and back, held on the fourth bar.
-        const int riff[4] = {c.root, c.fifth, c.root + 12, c.fifth};
+        const int riff[4] = { c.root, c.fifth, c.root + 12, c.fifth };
         if (bar % 4 == 3)
             Tone(l, t0, 3.5f * beat, Note(c.third), 0.12f, 0.03f, 0.15f, 0.7f, 0.006f);
         else

@@ -4,25 +4,25 @@
 //   mf_modelgen --config <content/config folder> --out <generated root>
 // writes <generated root>/model/... Files it did not write this run are
 // removed from that folder, so renamed units leave nothing stale behind.
+#include "tools/lib/FileUtil.h"
+#include "tools/modelgen/Scenery.h"
+#include "tools/modelgen/Soldiers.h"
+
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
-
-#include "tools/lib/FileUtil.h"
-#include "tools/modelgen/Scenery.h"
-#include "tools/modelgen/Soldiers.h"
 
 namespace fs = std::filesystem;
 using namespace modelgen;
 
 namespace {
 
-bool ReadSpecs(const fs::path& arms, std::vector<SoldierSpec>& specs, std::string& error) {
+bool ReadSpecs(const fs::path& arms, std::vector<SoldierSpec>& specs, std::string& error)
+{
     std::ifstream in(arms, std::ios::binary);
     if (!in) {
         // Table not made yet: the standard twenty grades of each kind.
@@ -31,7 +31,7 @@ bool ReadSpecs(const fs::path& arms, std::vector<SoldierSpec>& specs, std::strin
             for (int g = 1; g <= 20; ++g) {
                 char name[32];
                 std::snprintf(name, sizeof name, "%s_%02d", kind ? "Remote" : "Melee", g);
-                specs.push_back({name, kind == 1, g, "", 0});
+                specs.push_back({ name, kind == 1, g, "", 0 });
             }
         return true;
     }
@@ -46,8 +46,8 @@ bool ReadSpecs(const fs::path& arms, std::vector<SoldierSpec>& specs, std::strin
     for (std::size_t i = 0; i < j.size(); ++i) {
         const auto& r = j[i];
         std::string where = arms.string() + ": [" + std::to_string(i) + "]";
-        if (!r.is_object() || !r.contains("Prefab") || !r["Prefab"].is_string() || !r.contains("Type") ||
-            !r["Type"].is_number_integer() || !r.contains("Id") || !r["Id"].is_number_integer()) {
+        if (!r.is_object() || !r.contains("Prefab") || !r["Prefab"].is_string() || !r.contains("Type")
+            || !r["Type"].is_number_integer() || !r.contains("Id") || !r["Id"].is_number_integer()) {
             error = where + ": needs string Prefab, integer Type and Id";
             return false;
         }
@@ -57,11 +57,14 @@ bool ReadSpecs(const fs::path& arms, std::vector<SoldierSpec>& specs, std::strin
             error = where + ".Prefab: bad model name \"" + s.prefab + "\"";
             return false;
         }
-        if (!seen.insert(s.prefab).second) continue;  // several records may share a model
+        if (!seen.insert(s.prefab).second)
+            continue; // several records may share a model
         s.ranged = r["Type"].get<int>() == 2;
         s.grade = std::max(1, r["Id"].get<int>() % 1000);
-        if (r.contains("Name") && r["Name"].is_string()) s.name = r["Name"].get<std::string>();
-        if (r.contains("UIHeight") && r["UIHeight"].is_number()) s.uiHeight = r["UIHeight"].get<float>();
+        if (r.contains("Name") && r["Name"].is_string())
+            s.name = r["Name"].get<std::string>();
+        if (r.contains("UIHeight") && r["UIHeight"].is_number())
+            s.uiHeight = r["UIHeight"].get<float>();
         specs.push_back(s);
     }
     return true;
@@ -73,7 +76,8 @@ struct Output {
     int changed = 0;
     bool ok = true;
 
-    void Write(const std::string& assetName, const char* suffix, const std::string& bytes) {
+    void Write(const std::string& assetName, const char* suffix, const std::string& bytes)
+    {
         fs::path p = root / (assetName + suffix);
         bool didChange = false;
         std::string error;
@@ -87,12 +91,15 @@ struct Output {
 };
 
 // Round trip through the loaders: what we write must load.
-bool Check(const std::string& what, bool parsed, const std::string& error) {
-    if (!parsed) std::fprintf(stderr, "modelgen: generated %s does not load: %s\n", what.c_str(), error.c_str());
+bool Check(const std::string& what, bool parsed, const std::string& error)
+{
+    if (!parsed)
+        std::fprintf(stderr, "modelgen: generated %s does not load: %s\n", what.c_str(), error.c_str());
     return parsed;
 }
 
-void WriteSet(Output& out, const AnimatorSet& set) {
+void WriteSet(Output& out, const AnimatorSet& set)
+{
     std::string text = engine::WriteAnimatorController(set.controller), error;
     engine::AnimatorController c;
     out.ok &= Check(set.controller.name, engine::ParseAnimatorController(set.controller.name, text, c, error), error);
@@ -105,7 +112,8 @@ void WriteSet(Output& out, const AnimatorSet& set) {
     }
 }
 
-void WriteModel(Output& out, const engine::ModelAsset& m) {
+void WriteModel(Output& out, const engine::ModelAsset& m)
+{
     std::string text = engine::WriteModel(m), error;
     engine::ModelAsset parsed;
     out.ok &= Check(m.name, engine::ParseModel(m.name, text, parsed, error), error);
@@ -119,9 +127,12 @@ static int RunTool(int argc, char** argv)
     fs::path config, generated;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string flag = argv[i];
-        if (flag == "--config") config = argv[i + 1];
-        else if (flag == "--out") generated = argv[i + 1];
-        else config.clear(), generated.clear(), i = argc;
+        if (flag == "--config")
+            config = argv[i + 1];
+        else if (flag == "--out")
+            generated = argv[i + 1];
+        else
+            config.clear(), generated.clear(), i = argc;
     }
     if (config.empty() || generated.empty() || argc != 5) {
         std::fprintf(stderr, "usage: mf_modelgen --config <config folder> --out <generated root>\n");
@@ -140,7 +151,8 @@ static int RunTool(int argc, char** argv)
         WriteModel(out, BuildSoldier(s));
         weapons.insert(PickWeapon(s));
     }
-    for (Weapon w : weapons) WriteSet(out, BuildSoldierAnimations(w));
+    for (Weapon w : weapons)
+        WriteSet(out, BuildSoldierAnimations(w));
     WriteModel(out, BuildDragon());
     WriteSet(out, BuildDragonAnimations());
     WriteSet(out, BuildCameraAnimations());
@@ -153,12 +165,15 @@ static int RunTool(int argc, char** argv)
     // Drop what an earlier run wrote but this one did not.
     std::error_code ec;
     std::vector<fs::path> stale;
-    for (auto it = fs::recursive_directory_iterator(out.root, ec); !ec && it != fs::recursive_directory_iterator(); ++it)
-        if (it->is_regular_file() && !out.written.count(it->path().lexically_normal())) stale.push_back(it->path());
-    for (const fs::path& p : stale) fs::remove(p, ec);
+    for (auto it = fs::recursive_directory_iterator(out.root, ec); !ec && it != fs::recursive_directory_iterator();
+         ++it)
+        if (it->is_regular_file() && !out.written.count(it->path().lexically_normal()))
+            stale.push_back(it->path());
+    for (const fs::path& p : stale)
+        fs::remove(p, ec);
 
     std::printf("modelgen: %zu models, %zu animator sets, %d files changed, %zu stale removed\n", specs.size() + 1,
-                weapons.size() + 2, out.changed, stale.size());
+        weapons.size() + 2, out.changed, stale.size());
     return out.ok ? 0 : 1;
 }
 

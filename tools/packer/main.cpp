@@ -2,12 +2,12 @@
 //   mf_packer --out <data dir> --source <root> [--source <root>...] [bundle...]
 // Without bundle names it builds every shipped bundle. Each root holds one
 // folder per bundle; later roots add to earlier ones (a clash is an error).
+#include "tools/lib/Packer.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "tools/lib/Packer.h"
 
 int main(int argc, char** argv)
 {
@@ -52,7 +52,7 @@ int main(int argc, char** argv)
         }
         if (!quiet || stats.written)
             std::printf("mf_packer: %-10s %4d assets %10llu bytes%s\n", bundle.c_str(), stats.assets,
-                        static_cast<unsigned long long>(stats.bytes), stats.written ? " (written)" : "");
+                static_cast<unsigned long long>(stats.bytes), stats.written ? " (written)" : "");
     }
     return failures == 0 ? 0 : 1;
 }

@@ -3,14 +3,14 @@
 // The fixed game sounds ("click", "Merge", "gold", "victory", "fail"),
 // every unit's AtkSound and DeathSound from arms.json and the music loops
 // "BGM_Prepare" and "BGM_Battle". Only changed files are rewritten.
+#include "tools/lib/FileUtil.h"
+#include "tools/lib/GameNames.h"
+#include "tools/lib/Synth.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
-
-#include "tools/lib/FileUtil.h"
-#include "tools/lib/GameNames.h"
-#include "tools/lib/Synth.h"
 
 namespace fs = std::filesystem;
 
@@ -43,25 +43,27 @@ int main(int argc, char** argv)
         int variant;
     };
     std::map<std::string, Sound> sounds = {
-        {"click", {tools::SoundStyle::Click, 1}},     {"Merge", {tools::SoundStyle::Merge, 1}},
-        {"gold", {tools::SoundStyle::Gold, 1}},       {"victory", {tools::SoundStyle::Victory, 1}},
-        {"fail", {tools::SoundStyle::Fail, 1}},
+        { "click", { tools::SoundStyle::Click, 1 } },
+        { "Merge", { tools::SoundStyle::Merge, 1 } },
+        { "gold", { tools::SoundStyle::Gold, 1 } },
+        { "victory", { tools::SoundStyle::Victory, 1 } },
+        { "fail", { tools::SoundStyle::Fail, 1 } },
     };
     // A name shared by several units takes the voice of the lowest id.
     for (const tools::UnitNames& u : units) {
         auto attack = u.type == 2 ? tools::SoundStyle::RangedAttack : tools::SoundStyle::MeleeAttack;
         if (!u.atkSound.empty())
-            sounds.emplace(u.atkSound, Sound{attack, u.grade});
+            sounds.emplace(u.atkSound, Sound { attack, u.grade });
         // Each kind falls differently: armour and a heavy body, or a bow and a cry.
         auto death = u.type == 2 ? tools::SoundStyle::RangedDeath : tools::SoundStyle::Death;
         if (!u.deathSound.empty())
-            sounds.emplace(u.deathSound, Sound{death, u.grade});
+            sounds.emplace(u.deathSound, Sound { death, u.grade });
     }
     int written = 0;
     for (const auto& [name, sound] : sounds) {
         if (!tools::IsSafeAssetName(name)) {
             std::fprintf(stderr, "mf_soundgen: error: '%s' names sound '%s', which is not a valid asset name\n",
-                         (config / "arms.json").string().c_str(), name.c_str());
+                (config / "arms.json").string().c_str(), name.c_str());
             return 1;
         }
         bool changed = false;
@@ -73,8 +75,8 @@ int main(int argc, char** argv)
         written += changed;
     }
     // The music loops of the two phases (the names the audio manager plays).
-    const std::pair<const char*, tools::MusicStyle> music[] = {{"BGM_Prepare", tools::MusicStyle::Prepare},
-                                                               {"BGM_Battle", tools::MusicStyle::Battle}};
+    const std::pair<const char*, tools::MusicStyle> music[]
+        = { { "BGM_Prepare", tools::MusicStyle::Prepare }, { "BGM_Battle", tools::MusicStyle::Battle } };
     for (const auto& [name, style] : music) {
         bool changed = false;
         std::string wav = tools::EncodeWav(tools::SynthesizeMusic(style), tools::kMusicSampleRate);

@@ -51,11 +51,12 @@ bool MeleeButtonCentre(int& x, int& y)
             nlohmann::json r = rectOf(b);
             // Reference 1080 x 1920 drawn at 540 x 960: half size.
             const float scale = 0.5f;
-            float left = r["anchoredPosition"][0].get<float>() + (0.5f - r["pivot"][0].get<float>()) * r["sizeDelta"][0].get<float>();
-            float bottom = btns["anchoredPosition"][1].get<float>() + r["anchoredPosition"][1].get<float>() +
-                           (0.5f - r["pivot"][1].get<float>()) * r["sizeDelta"][1].get<float>();
-            if (r["anchorMin"][0].get<float>() != 0 || r["anchorMin"][1].get<float>() != 0 ||
-                btns["anchorMin"][1].get<float>() != 0)
+            float left = r["anchoredPosition"][0].get<float>()
+                + (0.5f - r["pivot"][0].get<float>()) * r["sizeDelta"][0].get<float>();
+            float bottom = btns["anchoredPosition"][1].get<float>() + r["anchoredPosition"][1].get<float>()
+                + (0.5f - r["pivot"][1].get<float>()) * r["sizeDelta"][1].get<float>();
+            if (r["anchorMin"][0].get<float>() != 0 || r["anchorMin"][1].get<float>() != 0
+                || btns["anchorMin"][1].get<float>() != 0)
                 return false; // the layout moved: this helper needs a new look
             x = static_cast<int>(left * scale);
             y = 960 - static_cast<int>(bottom * scale);
@@ -125,17 +126,16 @@ TEST(GameWindow, AClickThroughTheXPointerBuysAUnit)
     save.gold = "100000";
     save.meleeCount = 5; // past the level's free purchases: the unit costs gold
     save.units.assign(PlayerData::MaxCount, std::nullopt);
-    save.units[2] = PlayerData::BattleUnit{2001}; // an army: its next unit is not the free first one
+    save.units[2] = PlayerData::BattleUnit { 2001 }; // an army: its next unit is not the free first one
     save.lastLoginTime = static_cast<int64_t>(std::time(nullptr));
     std::ofstream(dir / "PlayerData.json") << PlayerData::ToJson(save);
 
     // The pointer: wait for this process's window (other tests may have
     // windows of the same name open), let the page settle, click once.
-    std::string click = "timeout 60 xdotool search --sync --onlyvisible --pid " + std::to_string(::getpid()) +
-                        " > " + (dir / "win").string() +
-                        " && sleep 1.5 && xdotool windowraise $(head -n1 " + (dir / "win").string() + ")" +
-                        " mousemove --window $(head -n1 " + (dir / "win").string() + ") " + std::to_string(x) + " " +
-                        std::to_string(y) + " click 1";
+    std::string click = "timeout 60 xdotool search --sync --onlyvisible --pid " + std::to_string(::getpid()) + " > "
+        + (dir / "win").string() + " && sleep 1.5 && xdotool windowraise $(head -n1 " + (dir / "win").string() + ")"
+        + " mousemove --window $(head -n1 " + (dir / "win").string() + ") " + std::to_string(x) + " "
+        + std::to_string(y) + " click 1";
     int clickResult = -1;
     std::thread pointer([&] { clickResult = std::system(click.c_str()); });
 

@@ -2,6 +2,7 @@
 // (fallback texts for invalid operands, "-0" remainders, invalid texts that
 // compare equal to everything).
 #include "economy/core/BigDecimal.h"
+
 #include "economy/core/BigDecimalDigits.h"
 
 #include <cmath>
@@ -457,7 +458,8 @@ TEST(BigDecimalScratch, GrowingArenaKeepsLiveScratch)
         const std::string nines(digits, '9');
         EXPECT_EQ(BigDecimal::Add(nines, "1"), "1" + std::string(digits, '0'));
         EXPECT_EQ(BigDecimal::Subtract("1" + std::string(digits, '0'), "1"), nines);
-        EXPECT_EQ(BigDecimal::Multiply(nines, nines), std::string(digits - 1, '9') + "8" + std::string(digits - 1, '0') + "1");
+        EXPECT_EQ(BigDecimal::Multiply(nines, nines),
+            std::string(digits - 1, '9') + "8" + std::string(digits - 1, '0') + "1");
         EXPECT_EQ(BigDecimal::Divide(BigDecimal::Multiply(nines, nines), nines, 0), nines);
     }
 }

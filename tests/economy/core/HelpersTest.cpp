@@ -7,18 +7,17 @@
 #include "economy/core/TryCreateItems.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Prefs.h"
-#include "engine/core/World.h"
-
 #include "engine/core/Reflection.h"
+#include "engine/core/World.h"
 
 #include <cerrno>
 #include <chrono>
-#include <memory>
 #include <cmath>
-#include <limits>
 #include <filesystem>
-#include <thread>
 #include <gtest/gtest.h>
+#include <limits>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -26,9 +25,9 @@ struct TempStorage : ::testing::Test {
     std::string dir;
     TempStorage()
     {
-        dir = (std::filesystem::temp_directory_path() /
-               ("mf-core-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+        dir = (std::filesystem::temp_directory_path()
+            / ("mf-core-" + std::to_string(::getpid()) + "-"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
                   .string();
         std::filesystem::remove_all(dir);
         engine::SetPersistentDataPath(dir);
@@ -66,12 +65,12 @@ TEST_F(TempStorage, StoredSettingsOutsideTheirRangeAreMended)
         float volume;
         bool error;
     } cases[] = {
-        {R"({"Volume": 0.3})", 0.3f, false},
-        {R"({"Volume": -5})", 0.0f, true},
-        {R"({"Volume": 7})", 1.0f, true},
-        {R"({"Volume": 1e39})", 1.0f, true}, // inf as a float
-        {R"({"Volume": "loud"})", 1.0f, true},
-        {R"([0.5])", 1.0f, true},
+        { R"({"Volume": 0.3})", 0.3f, false },
+        { R"({"Volume": -5})", 0.0f, true },
+        { R"({"Volume": 7})", 1.0f, true },
+        { R"({"Volume": 1e39})", 1.0f, true }, // inf as a float
+        { R"({"Volume": "loud"})", 1.0f, true },
+        { R"([0.5])", 1.0f, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -118,7 +117,7 @@ TEST(SaveNoticeTest, WaitsForThePresenterAndShowsOncePerStoreUntilItSucceeds)
     SaveNotice::Failed("A", "cannot write '/x/y': No space left on device");
     SaveNotice::Failed("A", "cannot write '/x/y': No space left on device");
     SaveNotice::SetPresenter([&](const std::string& text) { shown.push_back(text); });
-    EXPECT_EQ(shown, std::vector<std::string>{"Progress could not be saved: No space left on device"});
+    EXPECT_EQ(shown, std::vector<std::string> { "Progress could not be saved: No space left on device" });
     SaveNotice::Failed("A", "again");
     SaveNotice::Failed("B", "Read-only file system");
     SaveNotice::Succeeded("A");
@@ -147,8 +146,9 @@ TEST(SaveNoticeTest, SaysProgressSavedOnceWhenTheLastFailingStoreWritesAgain)
     SaveNotice::Succeeded("B");
     SaveNotice::Succeeded("B");
     SaveNotice::Succeeded("A");
-    EXPECT_EQ(shown, (std::vector<std::string>{"Progress could not be saved: Read-only file system",
-                         "Progress could not be saved: No space left on device", "Progress saved"}));
+    EXPECT_EQ(shown,
+        (std::vector<std::string> { "Progress could not be saved: Read-only file system",
+            "Progress could not be saved: No space left on device", "Progress saved" }));
     SaveNotice::ResetForTests();
 }
 
@@ -162,9 +162,9 @@ struct ClockCase {
 TEST_F(TempStorage, ClockStampsAreUtc)
 {
     const ClockCase cases[] = {
-        {59900.0, "1970-01-01", 59, "59900"},
-        {1766448000000.0 - 1, "2025-12-22", 1766447999, "1766447999999"},
-        {1766448000000.0 + 0.6, "2025-12-23", 1766448000, "1766448000001"},
+        { 59900.0, "1970-01-01", 59, "59900" },
+        { 1766448000000.0 - 1, "2025-12-22", 1766447999, "1766447999999" },
+        { 1766448000000.0 + 0.6, "2025-12-23", 1766448000, "1766448000001" },
     };
     setenv("TZ", "Pacific/Kiritimati", 1); // far from UTC: the answers must not move
     tzset();
@@ -198,7 +198,10 @@ struct Record {
     int a = 0;
     std::string b = "x";
 };
-void to_json(nlohmann::json& j, const Record& r) { j = {{"a", r.a}, {"b", r.b}}; }
+void to_json(nlohmann::json& j, const Record& r)
+{
+    j = { { "a", r.a }, { "b", r.b } };
+}
 void from_json(const nlohmann::json& j, Record& r)
 {
     j.at("a").get_to(r.a);
@@ -208,7 +211,7 @@ void from_json(const nlohmann::json& j, Record& r)
 TEST_F(TempStorage, IoToolRoundTripsAndListsOldestFirst)
 {
     EXPECT_EQ(IOTool::Load<Record>("/missing.json").b, "x");
-    IOTool::Save("/r.json", Record{5, "y"});
+    IOTool::Save("/r.json", Record { 5, "y" });
     EXPECT_EQ(IOTool::Load<Record>("/r.json").a, 5);
     IOTool::SaveText("/bad.json", "{not json");
     EXPECT_THROW(IOTool::Load<Record>("/bad.json"), engine::DataError);
@@ -232,7 +235,7 @@ TEST_F(TempStorage, IoToolRoundTripsAndListsOldestFirst)
     EXPECT_TRUE(IOTool::FileInfo("/d/b/1").exists);
 }
 
-struct Item : engine::Component {};
+struct Item : engine::Component { };
 
 TEST(TryCreateItemsTest, HidesAllAndOnlyAddsMissing)
 {
@@ -245,7 +248,7 @@ TEST(TryCreateItemsTest, HidesAllAndOnlyAddsMissing)
         int existing, count;
         size_t size;
     };
-    for (Case c : {Case{5, 3, 5}, Case{2, 4, 4}}) {
+    for (Case c : { Case { 5, 3, 5 }, Case { 2, 4, 4 } }) {
         std::vector<Item*> list;
         TryCreateItems(parent, templ->GetComponent<Item>(), list, c.existing);
         for (Item* i : list)

@@ -1,10 +1,10 @@
-#include "engine/core/Paths.h"
-#include "engine/ads/AdOverlay.h"
 #include "engine/ads/MobileAds.h"
 
-#include <gtest/gtest.h>
+#include "engine/ads/AdOverlay.h"
+#include "engine/core/Paths.h"
 
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -32,14 +32,14 @@ struct Recorder {
         std::lock_guard lock(mutex);
         return std::exchange(events, {});
     }
-    template <class Ad>
-    void Watch(Ad& ad)
+    template <class Ad> void Watch(Ad& ad)
     {
         ad.OnAdLoaded().Subscribe([this] { Add("loaded"); });
         ad.OnAdFailedToLoad().Subscribe([this](const AdError& e) { Add("failedToLoad:" + std::to_string(e.code)); });
         ad.OnAdPaid().Subscribe([this](const AdValue& v) { Add("paid:" + std::to_string(v.value)); });
         if constexpr (std::is_base_of_v<FullScreenAd, Ad>) {
-            ad.OnAdFailedToShow().Subscribe([this](const AdError& e) { Add("failedToShow:" + std::to_string(e.code)); });
+            ad.OnAdFailedToShow().Subscribe(
+                [this](const AdError& e) { Add("failedToShow:" + std::to_string(e.code)); });
             ad.OnAdClosed().Subscribe([this] { Add("closed"); });
         }
         if constexpr (std::is_same_v<RewardedAd, Ad>)
@@ -115,11 +115,11 @@ TEST_F(MobileAdsTest, LoadOutcomes)
         bool loaded;
     };
     const Case cases[] = {
-        {"fills", true, 1, RealId, {"loaded"}, true},
-        {"no fill", true, 0, RealId, {"failedToLoad:3"}, false},
-        {"bad id", true, 1, "ca-app-1234", {"failedToLoad:1"}, false},
-        {"empty id", true, 1, "", {"failedToLoad:1"}, false},
-        {"before initialise", false, 1, RealId, {"failedToLoad:4"}, false},
+        { "fills", true, 1, RealId, { "loaded" }, true },
+        { "no fill", true, 0, RealId, { "failedToLoad:3" }, false },
+        { "bad id", true, 1, "ca-app-1234", { "failedToLoad:1" }, false },
+        { "empty id", true, 1, "", { "failedToLoad:1" }, false },
+        { "before initialise", false, 1, RealId, { "failedToLoad:4" }, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,10 +165,10 @@ TEST_F(MobileAdsTest, RewardedWatchedToTheEndEarnsThenCloses)
     RewardedAd ad(RealId);
     rec.Watch(ad);
     ad.LoadAd({});
-    EXPECT_EQ(Settle(), Events{"loaded"});
+    EXPECT_EQ(Settle(), Events { "loaded" });
     ad.Show();
     EXPECT_TRUE(MobileAds::IsFullScreenShowing());
-    EXPECT_EQ(Settle(), Events{"paid:25000"});
+    EXPECT_EQ(Settle(), Events { "paid:25000" });
     MobileAds::Tick(14.0f);
     EXPECT_EQ(MobileAds::Screen().fullScreen.Remaining(), 1.0f);
     EXPECT_TRUE(Settle().empty());
@@ -177,7 +177,7 @@ TEST_F(MobileAdsTest, RewardedWatchedToTheEndEarnsThenCloses)
     EXPECT_TRUE(MobileAds::IsFullScreenShowing()) << "waits for the close control";
     EXPECT_TRUE(MobileAds::PressClose());
     EXPECT_FALSE(MobileAds::PressClose());
-    EXPECT_EQ(Settle(), (Events{"reward", "closed"}));
+    EXPECT_EQ(Settle(), (Events { "reward", "closed" }));
     EXPECT_FALSE(rec.onMainThread);
 }
 
@@ -193,15 +193,15 @@ TEST_F(MobileAdsTest, ARewardedVideoOffersNoCloseControlBeforeItsEnd)
     EXPECT_FALSE(MobileAds::Screen().fullScreen.canClose);
     AdOverlayLayout l = BuildOverlay(MobileAds::Screen(), 720, 1280);
     EXPECT_FALSE(l.canClose);
-    EXPECT_FALSE(TapOverlay(l, {700, 1270})) << "the corner where the control would be";
+    EXPECT_FALSE(TapOverlay(l, { 700, 1270 })) << "the corner where the control would be";
     EXPECT_FALSE(MobileAds::PressClose());
     EXPECT_TRUE(MobileAds::IsFullScreenShowing());
-    EXPECT_EQ(Settle(), (Events{"paid:25000"})) << "neither closed nor rewarded";
+    EXPECT_EQ(Settle(), (Events { "paid:25000" })) << "neither closed nor rewarded";
     MobileAds::Tick(12);
     l = BuildOverlay(MobileAds::Screen(), 720, 1280);
     ASSERT_TRUE(l.canClose);
-    EXPECT_TRUE(TapOverlay(l, {l.closeButton.x + 1, l.closeButton.y + 1}));
-    EXPECT_EQ(Settle(), (Events{"reward", "closed"}));
+    EXPECT_TRUE(TapOverlay(l, { l.closeButton.x + 1, l.closeButton.y + 1 }));
+    EXPECT_EQ(Settle(), (Events { "reward", "closed" }));
 }
 
 TEST_F(MobileAdsTest, AutoCloseEndsAdsAfterTheirLength)
@@ -218,7 +218,7 @@ TEST_F(MobileAdsTest, AutoCloseEndsAdsAfterTheirLength)
     EXPECT_TRUE(MobileAds::IsFullScreenShowing());
     MobileAds::Tick(1.0f);
     EXPECT_FALSE(MobileAds::IsFullScreenShowing());
-    EXPECT_EQ(Settle(), (Events{"paid:12000", "closed"}));
+    EXPECT_EQ(Settle(), (Events { "paid:12000", "closed" }));
 }
 
 TEST_F(MobileAdsTest, ShowFailures)
@@ -227,7 +227,7 @@ TEST_F(MobileAdsTest, ShowFailures)
     InterstitialAd notLoaded(RealId);
     rec.Watch(notLoaded);
     notLoaded.Show();
-    EXPECT_EQ(Settle(), Events{"failedToShow:6"});
+    EXPECT_EQ(Settle(), Events { "failedToShow:6" });
 
     RewardedAd first(RealId), second(RealId);
     first.LoadAd({});
@@ -236,7 +236,7 @@ TEST_F(MobileAdsTest, ShowFailures)
     first.Show();
     rec.Watch(second);
     second.Show();
-    EXPECT_EQ(Settle(), Events{"failedToShow:8"}) << "one full-screen ad at a time";
+    EXPECT_EQ(Settle(), Events { "failedToShow:8" }) << "one full-screen ad at a time";
     MobileAds::Tick(15);
     MobileAds::PressClose();
     Settle();
@@ -244,9 +244,9 @@ TEST_F(MobileAdsTest, ShowFailures)
     MobileAds::SetShowFailureRate(1);
     rec.Watch(first);
     first.Show();
-    EXPECT_EQ(Settle(), Events{"failedToShow:5"}) << "a shown ad is used up";
+    EXPECT_EQ(Settle(), Events { "failedToShow:5" }) << "a shown ad is used up";
     second.Show();
-    EXPECT_EQ(Settle(), Events{"failedToShow:7"});
+    EXPECT_EQ(Settle(), Events { "failedToShow:7" });
     EXPECT_FALSE(MobileAds::IsFullScreenShowing());
 }
 
@@ -260,7 +260,7 @@ TEST_F(MobileAdsTest, TestIdentifiersAndTestModeServeTestAdsThatPayNothing)
     EXPECT_TRUE(test.IsTestAd());
     test.Show();
     EXPECT_TRUE(MobileAds::Screen().fullScreen.testAd);
-    EXPECT_EQ(Settle(), Events{"paid:0"});
+    EXPECT_EQ(Settle(), Events { "paid:0" });
     MobileAds::PressClose();
     Settle();
 
@@ -278,12 +278,12 @@ TEST_F(MobileAdsTest, BannerAppearsWhenShownAndPaysOnce)
     rec.Watch(banner);
     banner.Hide();
     banner.LoadAd({});
-    EXPECT_EQ(Settle(), Events{"loaded"});
+    EXPECT_EQ(Settle(), Events { "loaded" });
     EXPECT_TRUE(MobileAds::Screen().banners.empty()) << "hidden";
     banner.Show();
     banner.Hide();
     banner.Show();
-    EXPECT_EQ(Settle(), Events{"paid:400"});
+    EXPECT_EQ(Settle(), Events { "paid:400" });
     auto screen = MobileAds::Screen();
     ASSERT_EQ(screen.banners.size(), 1u);
     EXPECT_EQ(screen.banners[0].position, AdPosition::Bottom);
@@ -372,14 +372,14 @@ TEST_F(SettingsFileTest, BadFilesAreReportedAndIgnored)
         const char* mentions;
     };
     const Case cases[] = {
-        {"{not json", "not valid JSON"},
-        {"[1]", "expected a JSON object"},
-        {R"({"fillRate": 2})", "'fillRate'"},
-        {R"({"fillRate": "high"})", "'fillRate'"},
-        {R"({"loadLatencyMinMs": 90, "loadLatencyMaxMs": 10})", "'loadLatencyMinMs'"},
-        {R"({"workerThreads": 0})", "'workerThreads'"},
-        {R"({"seed": -1})", "'seed'"},
-        {R"({"fillrate": 0.5})", "unknown member 'fillrate'"},
+        { "{not json", "not valid JSON" },
+        { "[1]", "expected a JSON object" },
+        { R"({"fillRate": 2})", "'fillRate'" },
+        { R"({"fillRate": "high"})", "'fillRate'" },
+        { R"({"loadLatencyMinMs": 90, "loadLatencyMaxMs": 10})", "'loadLatencyMinMs'" },
+        { R"({"workerThreads": 0})", "'workerThreads'" },
+        { R"({"seed": -1})", "'seed'" },
+        { R"({"fillrate": 0.5})", "unknown member 'fillrate'" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -399,7 +399,7 @@ TEST(AdOverlayTest, LayoutOfRewardedAndBanner)
     s.fullScreen.format = AdFormat::Rewarded;
     s.fullScreen.length = 15;
     s.fullScreen.elapsed = 2.5f;
-    s.banners.push_back({RealId, AdSize::Banner(), AdPosition::Bottom, false});
+    s.banners.push_back({ RealId, AdSize::Banner(), AdPosition::Bottom, false });
     AdOverlayLayout l = BuildOverlay(s, 720, 1280);
     EXPECT_TRUE(l.fullScreen);
     EXPECT_EQ(l.countdown, "Reward in 13 s");
@@ -427,11 +427,11 @@ TEST_F(MobileAdsTest, TappingTheCloseButtonClosesTheAd)
     Settle();
     ad.Show();
     AdOverlayLayout l = BuildOverlay(MobileAds::Screen(), 720, 1280);
-    EXPECT_FALSE(TapOverlay(l, {10, 10}));
+    EXPECT_FALSE(TapOverlay(l, { 10, 10 }));
     EXPECT_TRUE(MobileAds::IsFullScreenShowing());
     Rect b = l.closeButton;
-    EXPECT_TRUE(TapOverlay(l, {b.x + b.width / 2, b.y + b.height / 2}));
-    EXPECT_EQ(Settle(), (Events{"paid:12000", "closed"}));
+    EXPECT_TRUE(TapOverlay(l, { b.x + b.width / 2, b.y + b.height / 2 }));
+    EXPECT_EQ(Settle(), (Events { "paid:12000", "closed" }));
 }
 
 } // namespace

@@ -1,19 +1,19 @@
-#include "engine/core/Log.h"
-#include "engine/core/Paths.h"
-#include "engine/core/Time.h"
-#include "engine/core/World.h"
 #include "engine/analytics/AttributionService.h"
 #include "engine/analytics/ProductAnalyticsService.h"
 #include "engine/analytics/SocialService.h"
 #include "engine/analytics/StorageRoom.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "tests/engine/analytics/TempStorage.h"
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 using namespace engine;
 
@@ -43,8 +43,9 @@ protected:
 
     void SetUp() override
     {
-        service.SubscribeInAppResponse(
-            [this](Object* sender, const InAppResponse& r) { answers.push_back({sender, r.statusCode}); });
+        service.SubscribeInAppResponse([this](Object* sender, const InAppResponse& r) {
+            answers.push_back({ sender, r.statusCode });
+        });
     }
     void Start(AttributionSettings s)
     {
@@ -61,7 +62,7 @@ TEST_F(AttributionTest, AnswersOnTheMainThreadAfterBothFramesAndRealSecondsAndAp
     s.answerDelaySeconds = 0.5;
     s.answerDelayFrames = 3;
     Start(s);
-    service.SendEvent("Login", {{"CreateTime", "17"}});
+    service.SendEvent("Login", { { "CreateTime", "17" } });
     EXPECT_TRUE(answers.empty()) << "never inside SendEvent";
     // Fast frames: the real-time wait is the longer one.
     for (int i = 0; i < 4; ++i)
@@ -100,7 +101,7 @@ TEST_F(AttributionTest, RefusalsFollowTheShareAndRefuseNextAndAreNotAppended)
     std::vector<int> statuses;
     for (auto& a : answers)
         statuses.push_back(a.status);
-    EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 429, 200, 200, 200, 429}));
+    EXPECT_EQ(statuses, (std::vector<int> { 200, 200, 200, 429, 200, 200, 200, 429 }));
     EXPECT_EQ(ReadLines(EventsFile()).size(), 6u);
 
     answers.clear();
@@ -154,9 +155,9 @@ TEST_F(AttributionTest, AnEventAcceptedBeforeIsAcceptedAgainWithoutASecondRecord
     AttributionSettings s;
     s.answerDelaySeconds = 0;
     Start(s);
-    service.SendEvent("A", {{kEventIdKey, "d/1/1"}});
-    service.SendEvent("A", {{kEventIdKey, "d/1/1"}}); // sent again before its deletion
-    service.SendEvent("B", {{kEventIdKey, "d/1/2"}});
+    service.SendEvent("A", { { kEventIdKey, "d/1/1" } });
+    service.SendEvent("A", { { kEventIdKey, "d/1/1" } }); // sent again before its deletion
+    service.SendEvent("B", { { kEventIdKey, "d/1/2" } });
     world.Step(0.1f);
     ASSERT_EQ(answers.size(), 3u);
     for (auto& a : answers)
@@ -168,7 +169,7 @@ TEST_F(AttributionTest, AnEventAcceptedBeforeIsAcceptedAgainWithoutASecondRecord
     later.StartSDK();
     int status = 0;
     later.SubscribeInAppResponse([&](Object*, const InAppResponse& r) { status = r.statusCode; });
-    later.SendEvent("B", {{kEventIdKey, "d/1/2"}});
+    later.SendEvent("B", { { kEventIdKey, "d/1/2" } });
     world.Step(0.1f);
     EXPECT_EQ(status, 200);
     EXPECT_EQ(later.Duplicates(), 1);
@@ -225,7 +226,7 @@ TEST(AttributionSettingsFile, IsReadAndBadFieldsAreReportedWithDefaultsKept)
     OfflineAttributionService service;
     EXPECT_DOUBLE_EQ(service.Settings().refuseShare, 0.5);
     EXPECT_EQ(service.Settings().answerDelayFrames, 4);
-    EXPECT_DOUBLE_EQ(service.Settings().answerDelaySeconds, AttributionSettings{}.answerDelaySeconds);
+    EXPECT_DOUBLE_EQ(service.Settings().answerDelaySeconds, AttributionSettings {}.answerDelaySeconds);
     EXPECT_EQ(log.Count("attribution.answerDelaySeconds"), 1);
     EXPECT_TRUE(log.Contains(kAnalyticsSettingsFile));
 
@@ -256,8 +257,8 @@ TEST(ProductAnalytics, TracksOnlyWhenStartedKeepsOrderAndItsIdentity)
         firstId = product.GetDistinctId();
         EXPECT_FALSE(firstId.empty());
 
-        product.UserAdd({{"coins", 2}});
-        product.UserAdd({{"coins", 3}});
+        product.UserAdd({ { "coins", 2 } });
+        product.UserAdd({ { "coins", 3 } });
         EXPECT_DOUBLE_EQ(product.UserProperties()["coins"].get<double>(), 5.0);
         product.SetFailTrack(true);
         EXPECT_THROW(product.Track("Broken", props), std::runtime_error);
@@ -298,7 +299,7 @@ struct RecordCase {
 };
 
 // Half of it holds more than kMinRememberIds of the test's records.
-constexpr std::int64_t kRecordLimit = std::int64_t{32} * 1024;
+constexpr std::int64_t kRecordLimit = std::int64_t { 32 } * 1024;
 
 std::shared_ptr<void> MakeAttribution()
 {
@@ -321,7 +322,7 @@ TEST(ServiceRecords, StayWithinTheirLimitAndDropEveryRecentEventSentAgainAlsoAft
             holder = MakeAttribution();
         auto& s = *static_cast<OfflineAttributionService*>(holder.get());
         int before = s.Duplicates();
-        s.SendEvent("Level", {{kEventIdKey, id}, {"Gold", std::string(60, '9')}});
+        s.SendEvent("Level", { { kEventIdKey, id }, { "Gold", std::string(60, '9') } });
         world.Step(0.1f);
         return s.Duplicates() == before;
     };
@@ -344,8 +345,8 @@ TEST(ServiceRecords, StayWithinTheirLimitAndDropEveryRecentEventSentAgainAlsoAft
         return p.Duplicates() == before;
     };
     const RecordCase cases[] = {
-        {"attribution", OfflineAttributionService::kEventsFile, attributionDeliver},
-        {"product", OfflineProductAnalytics::kEventsFile, productDeliver},
+        { "attribution", OfflineAttributionService::kEventsFile, attributionDeliver },
+        { "product", OfflineProductAnalytics::kEventsFile, productDeliver },
     };
     for (const RecordCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -373,9 +374,11 @@ TEST(ServiceRecords, StayWithinTheirLimitAndDropEveryRecentEventSentAgainAlsoAft
             EXPECT_FALSE(c.deliver(later, id(i))) << i;
         EXPECT_TRUE(c.deliver(later, id(events)));
         if (std::string(c.name) == "product")
-            EXPECT_LE(static_cast<OfflineProductAnalytics*>(later.get())->RememberedIds(), static_cast<size_t>(kMinRememberIds));
+            EXPECT_LE(static_cast<OfflineProductAnalytics*>(later.get())->RememberedIds(),
+                static_cast<size_t>(kMinRememberIds));
         else
-            EXPECT_LE(static_cast<OfflineAttributionService*>(later.get())->RememberedIds(), static_cast<size_t>(kMinRememberIds));
+            EXPECT_LE(static_cast<OfflineAttributionService*>(later.get())->RememberedIds(),
+                static_cast<size_t>(kMinRememberIds));
         std::filesystem::remove(file);
     }
 }
@@ -389,11 +392,12 @@ TEST(ServiceRecords, IdentifiersAreReadFromTheEndOfALargeRecord)
         std::ofstream out(storage.Dir() + "/" + OfflineProductAnalytics::kEventsFile, std::ios::binary);
         out << std::string(3 << 20, 'x') << "\n";
         for (int i = 0; i < 5000; ++i)
-            out << R"({"event":"E","distinctId":"d","properties":{"EventId":"d/1/)" << i << R"("}})" << "\n";
+            out << R"({"event":"E","distinctId":"d","properties":{"EventId":"d/1/)" << i << R"("}})"
+                << "\n";
         out << R"({"event":"E","pro)"; // cut short by a kill
     }
     std::vector<std::string> ids = ReadRecordedEventIds(OfflineProductAnalytics::kEventsFile, "properties", 3);
-    EXPECT_EQ(ids, (std::vector<std::string>{"d/1/4997", "d/1/4998", "d/1/4999"}));
+    EXPECT_EQ(ids, (std::vector<std::string> { "d/1/4997", "d/1/4998", "d/1/4999" }));
     EXPECT_EQ(ReadRecordedEventIds(OfflineProductAnalytics::kEventsFile, "properties", 100000).size(), 5000u);
     // The next record cuts the old one down to its newest lines.
     OfflineProductAnalytics product;
@@ -407,14 +411,14 @@ TEST(ServiceRecords, IdentifiersAreReadFromTheEndOfALargeRecord)
     EXPECT_LE(std::filesystem::file_size(storage.Dir() + "/" + OfflineProductAnalytics::kEventsFile),
         static_cast<std::uintmax_t>(kDefaultLogLimitBytes));
     EXPECT_EQ(ReadRecordedEventIds(OfflineProductAnalytics::kEventsFile, "properties", 1),
-        std::vector<std::string>{"d/1/5000"});
+        std::vector<std::string> { "d/1/5000" });
 }
 
 TEST(ServiceRecords, GiveWayToTheSaveWithOneWarningAndResumeWhenThereIsRoom)
 {
     TempStorage storage;
     World world;
-    std::uint64_t freeBytes = std::uint64_t{64} * 1024;
+    std::uint64_t freeBytes = std::uint64_t { 64 } * 1024;
     SetFreeSpaceProbe([&] { return std::optional<std::uint64_t>(freeBytes); });
     LogCapture log;
     OfflineProductAnalytics product;
@@ -430,18 +434,18 @@ TEST(ServiceRecords, GiveWayToTheSaveWithOneWarningAndResumeWhenThereIsRoom)
         nlohmann::ordered_json props;
         props[kEventIdKey] = "d/1/" + std::to_string(i);
         EXPECT_NO_THROW(product.Track("E", props));
-        attribution.SendEvent("E", {{kEventIdKey, "d/1/" + std::to_string(i)}});
+        attribution.SendEvent("E", { { kEventIdKey, "d/1/" + std::to_string(i) } });
         world.Step(0.1f);
     }
     EXPECT_EQ(product.Dropped(), 3);
-    EXPECT_EQ(statuses, (std::vector<int>{500, 500, 500})) << "refused, so the game keeps the event";
+    EXPECT_EQ(statuses, (std::vector<int> { 500, 500, 500 })) << "refused, so the game keeps the event";
     EXPECT_FALSE(std::filesystem::exists(storage.Dir() + "/" + OfflineProductAnalytics::kEventsFile));
     EXPECT_FALSE(std::filesystem::exists(storage.Dir() + "/" + OfflineAttributionService::kEventsFile));
     EXPECT_EQ(log.Count("Analytics stops writing"), 1);
     EXPECT_EQ(log.Lines().size(), 1u);
 
     freeBytes = 64 << 20;
-    attribution.SendEvent("E", {{kEventIdKey, "d/1/0"}});
+    attribution.SendEvent("E", { { kEventIdKey, "d/1/0" } });
     world.Step(0.1f);
     EXPECT_EQ(statuses.back(), 200);
     EXPECT_EQ(ReadLines(storage.Dir() + "/" + OfflineAttributionService::kEventsFile).size(), 1u);

@@ -1,12 +1,12 @@
-#include <filesystem>
-#include <fstream>
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include "engine/assets/Bundle.h"
 #include "engine/assets/BundleAssets.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/core/Log.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using engine::AssetKind;
@@ -19,18 +19,18 @@ protected:
     void SetUp() override
     {
         engine::SetLogToStderr(false);
-        dir = fs::temp_directory_path() /
-              ("mf_bundle_test_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path()
+            / ("mf_bundle_test_" + std::to_string(::getpid()) + "_"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
         std::string error;
         ASSERT_TRUE(engine::BuildBundle(
             {
-                {"level", AssetKind::Text, "[{\"Id\":1}]"},
-                {"UI/UGUITip", AssetKind::Template, "{\"name\":\"UGUITip\"}"},
-                {"UI/UGUITip", AssetKind::Sprite, std::string("\x89PNG\0\1\2", 7)},
-                {"click", AssetKind::AudioClip, std::string(1000, 'a')},
-                {"empty", AssetKind::Text, ""},
+                { "level", AssetKind::Text, "[{\"Id\":1}]" },
+                { "UI/UGUITip", AssetKind::Template, "{\"name\":\"UGUITip\"}" },
+                { "UI/UGUITip", AssetKind::Sprite, std::string("\x89PNG\0\1\2", 7) },
+                { "click", AssetKind::AudioClip, std::string(1000, 'a') },
+                { "empty", AssetKind::Text, "" },
             },
             good, &error))
             << error;
@@ -75,7 +75,7 @@ std::string Reseal(std::string b)
     std::size_t indexSize = std::size_t(GetU64(b, 16));
     PutU64At(b, 24, engine::Fnv1a64(std::string_view(b).substr(BundleFile::HeaderSize, indexSize)));
     PutU64At(b, BundleFile::HeaderChecksumOffset,
-             engine::Fnv1a64(std::string_view(b).substr(0, BundleFile::HeaderChecksumOffset)));
+        engine::Fnv1a64(std::string_view(b).substr(0, BundleFile::HeaderChecksumOffset)));
     return b;
 }
 
@@ -138,17 +138,17 @@ TEST_F(BundleFileTest, DamagedFilesAreRefusedWithTheBundleAndProblemNamed)
         const char* problem;
     };
     const Case cases[] = {
-        {"empty file", "", "bad magic"},
-        {"not a bundle", "hello world, this is not a bundle at all........", "bad magic"},
-        {"bad magic", badMagic, "bad magic"},
-        {"cut inside header", good.substr(0, 20), "truncated"},
-        {"cut inside index", good.substr(0, BundleFile::HeaderSize + 10), "truncated"},
-        {"cut inside data", good.substr(0, good.size() - 1), "truncated"},
-        {"trailing bytes", good + "xx", "trailing"},
-        {"older version", withVersion(1), "wrong format version 1"},
-        {"newer version", withVersion(3), "wrong format version 3"},
-        {"version zero", withVersion(0), "wrong format version 0"},
-        {"index byte flipped", flippedIndex, "corrupted index"},
+        { "empty file", "", "bad magic" },
+        { "not a bundle", "hello world, this is not a bundle at all........", "bad magic" },
+        { "bad magic", badMagic, "bad magic" },
+        { "cut inside header", good.substr(0, 20), "truncated" },
+        { "cut inside index", good.substr(0, BundleFile::HeaderSize + 10), "truncated" },
+        { "cut inside data", good.substr(0, good.size() - 1), "truncated" },
+        { "trailing bytes", good + "xx", "trailing" },
+        { "older version", withVersion(1), "wrong format version 1" },
+        { "newer version", withVersion(3), "wrong format version 3" },
+        { "version zero", withVersion(0), "wrong format version 0" },
+        { "index byte flipped", flippedIndex, "corrupted index" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -185,7 +185,8 @@ TEST_F(BundleFileTest, HeaderChecksumCoversEveryHeaderByte)
 TEST_F(BundleFileTest, ChecksBehindTheChecksumsHoldAtTheirExactLimits)
 {
     std::string twoNames, error;
-    ASSERT_TRUE(engine::BuildBundle({{"a", AssetKind::Text, "1"}, {"b", AssetKind::Text, "2"}}, twoNames, &error));
+    ASSERT_TRUE(
+        engine::BuildBundle({ { "a", AssetKind::Text, "1" }, { "b", AssetKind::Text, "2" } }, twoNames, &error));
     const std::size_t secondName = BundleFile::HeaderSize + 29 + 4; // after entry 0 (4 + 1 + 24 bytes)
     ASSERT_EQ(twoNames[secondName], 'b');
     std::string sameKey = twoNames;
@@ -205,16 +206,15 @@ TEST_F(BundleFileTest, ChecksBehindTheChecksumsHoldAtTheirExactLimits)
         const char* problem;
     };
     const Case cases[] = {
-        {"one byte longer than the header says", good + "x", "corrupted (1 unexpected trailing bytes)"},
-        {"one byte shorter than the header says", good.substr(0, good.size() - 1), "truncated"},
-        {"header data size one less than the file", Reseal(sizeShort), "corrupted (1 unexpected trailing bytes)"},
-        {"header data size one more than the file", Reseal(sizeLong), "truncated"},
-        {"two entries with the same name and kind", Reseal(sameKey),
-         "asset 'a' (text) out of order or duplicated"},
-        {"more entries than an index can hold", withCount(0x7fffffff), "2147483647 entries cannot fit"},
+        { "one byte longer than the header says", good + "x", "corrupted (1 unexpected trailing bytes)" },
+        { "one byte shorter than the header says", good.substr(0, good.size() - 1), "truncated" },
+        { "header data size one less than the file", Reseal(sizeShort), "corrupted (1 unexpected trailing bytes)" },
+        { "header data size one more than the file", Reseal(sizeLong), "truncated" },
+        { "two entries with the same name and kind", Reseal(sameKey), "asset 'a' (text) out of order or duplicated" },
+        { "more entries than an index can hold", withCount(0x7fffffff), "2147483647 entries cannot fit" },
         // Two 29-byte entries: a third cannot fit in 58 bytes.
-        {"one entry more than the index holds", withCount(3), "3 entries cannot fit in an index of 58 bytes"},
-        {"one entry fewer than the index holds", withCount(1), "bytes after the last entry"},
+        { "one entry more than the index holds", withCount(3), "3 entries cannot fit in an index of 58 bytes" },
+        { "one entry fewer than the index holds", withCount(1), "bytes after the last entry" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -261,13 +261,13 @@ TEST_F(BundleFileTest, FileCutAfterOpenFailsTheReadInsteadOfReturningShortBytes)
 TEST(BundleWriterTest, RejectsDuplicateKeysAndEmptyNamesAndIgnoresInputOrder)
 {
     std::string out, error;
-    EXPECT_FALSE(engine::BuildBundle({{"a", AssetKind::Text, "1"}, {"a", AssetKind::Text, "2"}}, out, &error));
+    EXPECT_FALSE(engine::BuildBundle({ { "a", AssetKind::Text, "1" }, { "a", AssetKind::Text, "2" } }, out, &error));
     EXPECT_NE(error.find("'a'"), std::string::npos);
-    EXPECT_FALSE(engine::BuildBundle({{"", AssetKind::Text, "1"}}, out, &error));
+    EXPECT_FALSE(engine::BuildBundle({ { "", AssetKind::Text, "1" } }, out, &error));
 
     std::string ab, ba;
-    ASSERT_TRUE(engine::BuildBundle({{"a", AssetKind::Text, "1"}, {"b", AssetKind::Sprite, "2"}}, ab));
-    ASSERT_TRUE(engine::BuildBundle({{"b", AssetKind::Sprite, "2"}, {"a", AssetKind::Text, "1"}}, ba));
+    ASSERT_TRUE(engine::BuildBundle({ { "a", AssetKind::Text, "1" }, { "b", AssetKind::Sprite, "2" } }, ab));
+    ASSERT_TRUE(engine::BuildBundle({ { "b", AssetKind::Sprite, "2" }, { "a", AssetKind::Text, "1" } }, ba));
     EXPECT_EQ(ab, ba);
 }
 
@@ -279,19 +279,19 @@ TEST(AssetKindTest, FileSuffixesMapToKindsWithCompoundSuffixesFirst)
         const char* suffix;
     };
     const Case cases[] = {
-        {"UGUITip.template.json", AssetKind::Template, ".template.json"},
-        {"Battle1.scene.json", AssetKind::Scene, ".scene.json"},
-        {"Knight.model.json", AssetKind::Model, ".model.json"},
-        {"DamageMat.mat.json", AssetKind::Material, ".mat.json"},
-        {"Run.anim.json", AssetKind::AnimationClip, ".anim.json"},
-        {"Unit.controller.json", AssetKind::AnimatorController, ".controller.json"},
-        {"Icon_1001.png", AssetKind::Sprite, ".png"},
-        {"click.wav", AssetKind::AudioClip, ".wav"},
-        {"DejaVuSans.ttf", AssetKind::Font, ".ttf"},
-        {"level.json", AssetKind::Text, ".json"},
-        {"notes.txt", AssetKind::Text, ".txt"},
-        {"readme.md", std::nullopt, ""},
-        {".json", std::nullopt, ""},
+        { "UGUITip.template.json", AssetKind::Template, ".template.json" },
+        { "Battle1.scene.json", AssetKind::Scene, ".scene.json" },
+        { "Knight.model.json", AssetKind::Model, ".model.json" },
+        { "DamageMat.mat.json", AssetKind::Material, ".mat.json" },
+        { "Run.anim.json", AssetKind::AnimationClip, ".anim.json" },
+        { "Unit.controller.json", AssetKind::AnimatorController, ".controller.json" },
+        { "Icon_1001.png", AssetKind::Sprite, ".png" },
+        { "click.wav", AssetKind::AudioClip, ".wav" },
+        { "DejaVuSans.ttf", AssetKind::Font, ".ttf" },
+        { "level.json", AssetKind::Text, ".json" },
+        { "notes.txt", AssetKind::Text, ".txt" },
+        { "readme.md", std::nullopt, "" },
+        { ".json", std::nullopt, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

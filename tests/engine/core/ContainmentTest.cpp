@@ -14,7 +14,19 @@ using namespace engine;
 
 namespace {
 
-enum class ContainThrows { Awake, OnEnable, Start, Update, LateUpdate, OnDisable, OnDestroy, Routine, WaitUntil, NestedRoutine, MachineAction };
+enum class ContainThrows {
+    Awake,
+    OnEnable,
+    Start,
+    Update,
+    LateUpdate,
+    OnDisable,
+    OnDestroy,
+    Routine,
+    WaitUntil,
+    NestedRoutine,
+    MachineAction
+};
 
 struct Bomb : Component {
     ContainThrows kind = ContainThrows::Awake;
@@ -49,18 +61,18 @@ struct Bomb : Component {
     void OnDestroy() override { Blow(ContainThrows::OnDestroy); }
     Routine Flat()
     {
-        co_await NextFrame{};
+        co_await NextFrame {};
         Blow(ContainThrows::Routine);
-        co_await NextFrame{};
+        co_await NextFrame {};
     }
     Routine Waiting()
     {
-        co_await WaitUntil{[this]() -> bool { throw std::runtime_error("boom"); }};
+        co_await WaitUntil { [this]() -> bool { throw std::runtime_error("boom"); } };
         ranPastThrow = true;
     }
     Routine Inner()
     {
-        co_await NextFrame{};
+        co_await NextFrame {};
         Blow(ContainThrows::NestedRoutine);
     }
     Routine Outer()
@@ -136,19 +148,23 @@ TEST_P(Containment, FrameCompletesAndTheErrorNamesNodeAndType)
     if (c.kind == ContainThrows::MachineAction) {
         EXPECT_TRUE(log.Contains("after the explosion")) << "the machine goes on with the next action";
     }
-    if (c.kind == ContainThrows::Routine || c.kind == ContainThrows::WaitUntil || c.kind == ContainThrows::NestedRoutine) {
+    if (c.kind == ContainThrows::Routine || c.kind == ContainThrows::WaitUntil
+        || c.kind == ContainThrows::NestedRoutine) {
         EXPECT_EQ(bomb->RunningCoroutineCount(), 0);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCallback, Containment,
-    ::testing::Values(ThrowCase{"Awake", ContainThrows::Awake, "Awake"}, ThrowCase{"OnEnable", ContainThrows::OnEnable, "OnEnable"},
-        ThrowCase{"Start", ContainThrows::Start, "Start"}, ThrowCase{"Update", ContainThrows::Update, "Update"},
-        ThrowCase{"LateUpdate", ContainThrows::LateUpdate, "LateUpdate"},
-        ThrowCase{"OnDisable", ContainThrows::OnDisable, "OnDisable"}, ThrowCase{"OnDestroy", ContainThrows::OnDestroy, "OnDestroy"},
-        ThrowCase{"Routine", ContainThrows::Routine, "routine"}, ThrowCase{"WaitUntil", ContainThrows::WaitUntil, "routine"},
-        ThrowCase{"NestedRoutine", ContainThrows::NestedRoutine, "routine"},
-        ThrowCase{"MachineAction", ContainThrows::MachineAction, "operation 'Explode'"}),
+    ::testing::Values(ThrowCase { "Awake", ContainThrows::Awake, "Awake" },
+        ThrowCase { "OnEnable", ContainThrows::OnEnable, "OnEnable" },
+        ThrowCase { "Start", ContainThrows::Start, "Start" }, ThrowCase { "Update", ContainThrows::Update, "Update" },
+        ThrowCase { "LateUpdate", ContainThrows::LateUpdate, "LateUpdate" },
+        ThrowCase { "OnDisable", ContainThrows::OnDisable, "OnDisable" },
+        ThrowCase { "OnDestroy", ContainThrows::OnDestroy, "OnDestroy" },
+        ThrowCase { "Routine", ContainThrows::Routine, "routine" },
+        ThrowCase { "WaitUntil", ContainThrows::WaitUntil, "routine" },
+        ThrowCase { "NestedRoutine", ContainThrows::NestedRoutine, "routine" },
+        ThrowCase { "MachineAction", ContainThrows::MachineAction, "operation 'Explode'" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

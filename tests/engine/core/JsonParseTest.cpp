@@ -2,6 +2,7 @@
 // error text) naming the file and the field with a short excerpt; nesting is
 // bounded; numbers are range-checked when read into fields.
 #include "engine/core/JsonParse.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/StateMachine.h"
@@ -29,14 +30,14 @@ TEST(ParseJsonLimited, EveryFailureIsADataErrorNamingTheFileWithAShortExcerpt)
         const char* mentions;
     };
     const Case cases[] = {
-        {"syntax", R"({"name": })", "at byte 9"},
-        {"empty", "", "not valid JSON"},
-        {"number beyond a double", R"({"gold": 1e400})", "number overflow"},
-        {"negative overflow", "[-1e999]", "number overflow"},
-        {"too deep", Nested(JsonMaxDepth + 1), "nested deeper than 64 levels"},
-        {"far too deep", Nested(100000), "at byte 64"},
-        {"unterminated long string", longString, "not valid JSON"},
-        {"trailing garbage", "{} x", "not valid JSON"},
+        { "syntax", R"({"name": })", "at byte 9" },
+        { "empty", "", "not valid JSON" },
+        { "number beyond a double", R"({"gold": 1e400})", "number overflow" },
+        { "negative overflow", "[-1e999]", "number overflow" },
+        { "too deep", Nested(JsonMaxDepth + 1), "nested deeper than 64 levels" },
+        { "far too deep", Nested(100000), "at byte 64" },
+        { "unterminated long string", longString, "not valid JSON" },
+        { "trailing garbage", "{} x", "not valid JSON" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -65,17 +66,17 @@ TEST(JsonExcerpt, CutsLongAndDeepValuesWithoutSerialisingThemWhole)
 {
     nlohmann::json deep = nlohmann::json::array();
     for (int i = 0; i < 60; ++i)
-        deep = nlohmann::json::array({deep});
+        deep = nlohmann::json::array({ deep });
     nlohmann::json big = nlohmann::json::array();
     for (int i = 0; i < 100000; ++i)
         big.push_back(i);
-    for (const nlohmann::json& v : {deep, big, nlohmann::json(std::string(100000, 'y')),
-                                    nlohmann::json{{"k", std::string(1000, 'z')}}}) {
+    for (const nlohmann::json& v :
+        { deep, big, nlohmann::json(std::string(100000, 'y')), nlohmann::json { { "k", std::string(1000, 'z') } } }) {
         std::string e = JsonExcerpt(v);
         EXPECT_LE(e.size(), JsonExcerptChars + 3) << e;
         EXPECT_NE(e.find("..."), std::string::npos) << e;
     }
-    EXPECT_EQ(JsonExcerpt(nlohmann::json{{"a", 1}, {"b", "x"}}), R"({"a":1,"b":"x"})");
+    EXPECT_EQ(JsonExcerpt(nlohmann::json { { "a", 1 }, { "b", "x" } }), R"({"a":1,"b":"x"})");
     EXPECT_EQ(TextExcerpt("abc\ndef", 0, 5), "abc d...");
     EXPECT_EQ(TextExcerpt("abcdef", 2, 2), "...cd...");
     // A cut inside a UTF-8 character is shown, not thrown.
@@ -130,25 +131,25 @@ struct LoaderFixture : ::testing::Test {
 TEST_F(LoaderFixture, TemplatesAndScenesNameTheFileNodeAndFieldOfEveryBadValue)
 {
     auto field = [](const char* f, const char* v) {
-        return std::string(R"({"name":"Root","children":[{"name":"Kid","components":[{"type":"Ranged","fields":{")") +
-               f + "\":" + v + "}}]}]}";
+        return std::string(R"({"name":"Root","children":[{"name":"Kid","components":[{"type":"Ranged","fields":{")") + f
+            + "\":" + v + "}}]}]}";
     };
     struct Case {
         std::string json;
         std::vector<const char*> mentions;
     };
     const Case cases[] = {
-        {R"({"name":"N","position":[1e400,0,0]})", {"number overflow"}},
-        {field("speed", "1e39"), {"Root/Kid", "'Ranged'", "'speed'", "out of range"}},
-        {field("speed", "-1e300"), {"'speed'", "out of range"}},
-        {field("count", "1e10"), {"'count'", "out of range"}},
-        {field("count", "2.5"), {"'count'", "whole number"}},
-        {field("small", "256"), {"'small'", "out of range"}},
-        {field("count", ("\"" + std::string(5000, 'q') + "\"").c_str()), {"'count'"}},
-        {R"({"name":"N","layer":4294967299})", {"unknown layer"}},
-        {R"({"name":"N","scale":[1,1,3e38]})", {}},
-        {R"({"name":"N","rotation":[0,1e39,0]})", {"out of range"}},
-        {Nested(70, R"({"name":"N"})"), {"nested deeper"}},
+        { R"({"name":"N","position":[1e400,0,0]})", { "number overflow" } },
+        { field("speed", "1e39"), { "Root/Kid", "'Ranged'", "'speed'", "out of range" } },
+        { field("speed", "-1e300"), { "'speed'", "out of range" } },
+        { field("count", "1e10"), { "'count'", "out of range" } },
+        { field("count", "2.5"), { "'count'", "whole number" } },
+        { field("small", "256"), { "'small'", "out of range" } },
+        { field("count", ("\"" + std::string(5000, 'q') + "\"").c_str()), { "'count'" } },
+        { R"({"name":"N","layer":4294967299})", { "unknown layer" } },
+        { R"({"name":"N","scale":[1,1,3e38]})", {} },
+        { R"({"name":"N","rotation":[0,1e39,0]})", { "out of range" } },
+        { Nested(70, R"({"name":"N"})"), { "nested deeper" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json.substr(0, 80));
@@ -166,12 +167,12 @@ TEST_F(LoaderFixture, TemplatesAndScenesNameTheFileNodeAndFieldOfEveryBadValue)
         }
     }
     std::size_t scenes = world.Scenes().size();
-    EXPECT_THROW(LoadSceneFromText(world, R"({"scene":"S","roots":[{"name":"A","position":[0,1e500,0]}]})", "scene 'S'",
-                                   "S"),
-                 DataError);
+    EXPECT_THROW(
+        LoadSceneFromText(world, R"({"scene":"S","roots":[{"name":"A","position":[0,1e500,0]}]})", "scene 'S'", "S"),
+        DataError);
     EXPECT_THROW(LoadSceneFromText(world, R"({"scene":"S","roots":[{"name":"A"},{"name":"B","scale":[1e39,1,1]}]})",
-                                   "scene 'S'", "S"),
-                 DataError);
+                     "scene 'S'", "S"),
+        DataError);
     EXPECT_EQ(world.Scenes().size(), scenes) << "nothing half-loaded enters the world";
     EXPECT_EQ(world.GetSceneByName("S"), nullptr);
 }

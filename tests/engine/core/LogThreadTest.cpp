@@ -2,7 +2,6 @@
 #include "engine/core/World.h"
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -18,7 +17,7 @@ TEST(LogThreads, LinesFromOtherThreadsReachTheCallbacksOnTheMainThreadInOrder)
     };
     std::vector<Seen> seen;
     int handle = engine::AddLogCallback([&](const std::string& m, const std::string&, engine::LogType) {
-        seen.push_back({m, std::this_thread::get_id()});
+        seen.push_back({ m, std::this_thread::get_id() });
     });
     std::thread worker([] {
         engine::LogError("from the worker 1");

@@ -1,4 +1,5 @@
 #include "engine/core/Routine.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -10,21 +11,21 @@ using namespace engine;
 
 namespace {
 
-struct Host : Component {};
+struct Host : Component { };
 
 Routine Steps(std::vector<std::string>& log)
 {
     log.push_back("first");
-    co_await NextFrame{};
+    co_await NextFrame {};
     log.push_back("second");
-    co_await WaitForSeconds{0.25f};
+    co_await WaitForSeconds { 0.25f };
     log.push_back("after 0.25s");
 }
 
 Routine Inner(std::vector<std::string>& log)
 {
     log.push_back("inner start");
-    co_await NextFrame{};
+    co_await NextFrame {};
     log.push_back("inner end");
 }
 
@@ -41,7 +42,7 @@ TEST(Routine, FirstStepRunsInsideStartThenOncePerFrame)
     auto* host = world.CreateNode("H")->AddComponent<Host>();
     std::vector<std::string> log;
     host->StartCoroutine(Steps(log));
-    EXPECT_EQ(log, (std::vector<std::string>{"first"}));
+    EXPECT_EQ(log, (std::vector<std::string> { "first" }));
     world.Step(0.1f);
     EXPECT_EQ(log.size(), 2u);
     world.Step(0.1f);
@@ -58,9 +59,9 @@ TEST(Routine, NestedRoutineResumesItsParentWhenItEnds)
     auto* host = world.CreateNode("H")->AddComponent<Host>();
     std::vector<std::string> log;
     host->StartCoroutine(Outer(log));
-    EXPECT_EQ(log, (std::vector<std::string>{"outer start", "inner start"}));
+    EXPECT_EQ(log, (std::vector<std::string> { "outer start", "inner start" }));
     world.Step(0.1f);
-    EXPECT_EQ(log, (std::vector<std::string>{"outer start", "inner start", "inner end", "outer resumed"}));
+    EXPECT_EQ(log, (std::vector<std::string> { "outer start", "inner start", "inner end", "outer resumed" }));
 }
 
 TEST(Routine, EndsWithItsNodeOnDestroyOrDeactivate)
@@ -79,7 +80,7 @@ TEST(Routine, EndsWithItsNodeOnDestroyOrDeactivate)
             host->StopAllCoroutines();
         for (int i = 0; i < 5; ++i)
             world.Step(0.1f);
-        EXPECT_EQ(log, (std::vector<std::string>{"first"})) << "mode " << mode;
+        EXPECT_EQ(log, (std::vector<std::string> { "first" })) << "mode " << mode;
     }
 }
 
@@ -90,7 +91,7 @@ TEST(Routine, WaitUntilPollsOncePerFrame)
     int polls = 0;
     bool done = false;
     auto r = [](int& polls, bool& done) -> Routine {
-        co_await WaitUntil{[&polls] { return ++polls == 3; }};
+        co_await WaitUntil { [&polls] { return ++polls == 3; } };
         done = true;
     };
     host->StartCoroutine(r(polls, done));
@@ -112,9 +113,18 @@ TEST(Routine, WaitsWhileTheGameIsPausedFollowTheirOwnClock)
         std::function<Routine(bool&)> wait;
         bool endsWhilePaused;
     } cases[] = {
-        {"WaitForSeconds", [](bool& done) -> Routine { co_await WaitForSeconds{0.5f}; done = true; }, false},
-        {"WaitForSecondsRealtime",
-            [](bool& done) -> Routine { co_await WaitForSecondsRealtime{0.5f}; done = true; }, true},
+        { "WaitForSeconds",
+            [](bool& done) -> Routine {
+                co_await WaitForSeconds { 0.5f };
+                done = true;
+            },
+            false },
+        { "WaitForSecondsRealtime",
+            [](bool& done) -> Routine {
+                co_await WaitForSecondsRealtime { 0.5f };
+                done = true;
+            },
+            true },
     };
     for (const Case& c : cases) {
         World world;
@@ -146,7 +156,7 @@ struct Driver : Component {
     Routine Inner()
     {
         log->push_back("inner");
-        co_await NextFrame{};
+        co_await NextFrame {};
         if (mode == 0)
             StopAllCoroutines();
         else if (mode == 1)
@@ -163,7 +173,7 @@ struct Driver : Component {
     Routine OneFrame()
     {
         long long at = Time::frameCount;
-        co_await NextFrame{};
+        co_await NextFrame {};
         log->push_back(Time::frameCount == at + 1 ? "next frame" : "wrong frame");
     }
     void Start() override
@@ -182,7 +192,7 @@ struct Driver : Component {
 
 TEST(Routine, StoppedNestedRoutineNeverResumesItsParent)
 {
-    const char* modes[] = {"StopAllCoroutines", "deactivation", "DestroyImmediate"};
+    const char* modes[] = { "StopAllCoroutines", "deactivation", "DestroyImmediate" };
     for (int mode = 0; mode < 3; ++mode) {
         World world;
         std::vector<std::string> log;
@@ -197,13 +207,13 @@ TEST(Routine, StoppedNestedRoutineNeverResumesItsParent)
         d->StartCoroutine(d->Outer());
         for (int i = 0; i < 3; ++i)
             world.Step(0.1f);
-        EXPECT_EQ(log, (std::vector<std::string>{"inner", "inner ends"})) << modes[mode];
+        EXPECT_EQ(log, (std::vector<std::string> { "inner", "inner ends" })) << modes[mode];
     }
 }
 
 TEST(Routine, WaitingOneFrameFromStartOrUpdateResumesInTheNextFrame)
 {
-    for (bool inUpdate : {false, true}) {
+    for (bool inUpdate : { false, true }) {
         World world;
         std::vector<std::string> log;
         Node* n = world.CreateNode("H");
@@ -215,7 +225,7 @@ TEST(Routine, WaitingOneFrameFromStartOrUpdateResumesInTheNextFrame)
         world.Step(0.1f);
         EXPECT_TRUE(log.empty()) << "not in the frame it was started in";
         world.Step(0.1f);
-        EXPECT_EQ(log, (std::vector<std::string>{"next frame"})) << (inUpdate ? "Update" : "Start");
+        EXPECT_EQ(log, (std::vector<std::string> { "next frame" })) << (inUpdate ? "Update" : "Start");
     }
 }
 
@@ -243,7 +253,7 @@ TEST(Routine, StartOnInactiveNodeIsLoggedAndNeverRuns)
     EXPECT_EQ(host->StartCoroutine(Steps(log)), 0);
     SetLogToStderr(true);
     EXPECT_TRUE(log.empty());
-    EXPECT_TRUE(capture.Contains("StartCoroutine")) ;
+    EXPECT_TRUE(capture.Contains("StartCoroutine"));
     EXPECT_TRUE(capture.Contains("Sleeper"));
 }
 

@@ -1,8 +1,9 @@
-#include "engine/render/Engine.h"
+#include "engine/core/StateMachine.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
-#include "engine/core/StateMachine.h"
 #include "engine/core/World.h"
+#include "engine/render/Engine.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ TEST_F(MachineFixture, ReentrantEventSkipsTheRestOfTheLeftState)
     EXPECT_EQ(m->ActiveStateName(), "One");
     m->SendEvent("Go");
     // B switches to Three (D), which finishes into One (A); C never runs.
-    EXPECT_EQ(ops->calls, (std::vector<std::string>{"A", "B", "D", "A"}));
+    EXPECT_EQ(ops->calls, (std::vector<std::string> { "A", "B", "D", "A" }));
     EXPECT_EQ(m->ActiveStateName(), "One");
 }
 
@@ -77,7 +78,7 @@ TEST_F(MachineFixture, DisabledMachineIgnoresEventsAndRestartsWhenEnabled)
     EXPECT_TRUE(ops->calls.empty());
     m->SetEnabled(true);
     EXPECT_EQ(m->ActiveStateName(), "One");
-    EXPECT_EQ(ops->calls, (std::vector<std::string>{"A"}));
+    EXPECT_EQ(ops->calls, (std::vector<std::string> { "A" }));
 }
 
 TEST_F(MachineFixture, UnknownEventIsIgnoredAndAnyStateApplies)
@@ -126,7 +127,7 @@ struct MachineCase {
     std::function<void(StateMachine&, Ops&, World&)> check;
 };
 
-class MachineCases : public MachineFixture, public ::testing::WithParamInterface<MachineCase> {};
+class MachineCases : public MachineFixture, public ::testing::WithParamInterface<MachineCase> { };
 
 TEST_P(MachineCases, Hold)
 {
@@ -145,22 +146,21 @@ TEST_P(MachineCases, Hold)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MachineCases,
-    ::testing::Values(
-        MachineCase{"FinishedBackToItselfBreaksTheMachine",
-            R"({"machine": "Loop", "start": "S", "states": [
+    ::testing::Values(MachineCase { "FinishedBackToItselfBreaksTheMachine",
+                          R"({"machine": "Loop", "start": "S", "states": [
                 {"name": "S", "actions": [{"call": "A"}], "transitions": {"FINISHED": "S"}}]})",
-            [](StateMachine& m, Ops& ops, World&) {
-                EXPECT_TRUE(m.IsBroken());
-                EXPECT_EQ(ops.calls.size(), static_cast<size_t>(StateMachine::kMaxEntryChain));
-                EXPECT_EQ(m.ActiveStateName(), "");
-                EXPECT_FALSE(m.SendEvent("Anything"));
-            }},
-        MachineCase{"StatesSendingEachOtherImmediateEventsBreakTheMachine",
+                          [](StateMachine& m, Ops& ops, World&) {
+                              EXPECT_TRUE(m.IsBroken());
+                              EXPECT_EQ(ops.calls.size(), static_cast<size_t>(StateMachine::kMaxEntryChain));
+                              EXPECT_EQ(m.ActiveStateName(), "");
+                              EXPECT_FALSE(m.SendEvent("Anything"));
+                          } },
+        MachineCase { "StatesSendingEachOtherImmediateEventsBreakTheMachine",
             R"({"machine": "PingPong", "start": "Ping", "states": [
                 {"name": "Ping", "actions": [{"send": "ToPong"}], "transitions": {"ToPong": "Pong"}},
                 {"name": "Pong", "actions": [{"send": "ToPing"}], "transitions": {"ToPing": "Ping"}}]})",
-            [](StateMachine& m, Ops&, World&) { EXPECT_TRUE(m.IsBroken()); }},
-        MachineCase{"DeferredCycleIsFineOneEntryPerFrame",
+            [](StateMachine& m, Ops&, World&) { EXPECT_TRUE(m.IsBroken()); } },
+        MachineCase { "DeferredCycleIsFineOneEntryPerFrame",
             R"({"start": "S", "states": [
                 {"name": "S", "actions": [{"call": "A"}, {"sendNextFrame": "Again"}], "transitions": {"Again": "S"}}]})",
             [](StateMachine& m, Ops& ops, World& w) {
@@ -168,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MachineCases,
                     w.Step(0.1f);
                 EXPECT_FALSE(m.IsBroken());
                 EXPECT_EQ(ops.calls.size(), 101u);
-            }},
-        MachineCase{"OwnTransitionWinsOverAnyState",
+            } },
+        MachineCase { "OwnTransitionWinsOverAnyState",
             R"({"start": "S", "states": [
                 {"name": "S", "transitions": {"E": "Own"}},
                 {"name": "Own", "actions": [{"call": "A"}]},
@@ -178,19 +178,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, MachineCases,
             [](StateMachine& m, Ops& ops, World&) {
                 EXPECT_TRUE(m.SendEvent("E"));
                 EXPECT_EQ(m.ActiveStateName(), "Own");
-                EXPECT_EQ(ops.calls, (std::vector<std::string>{"A"}));
-            }},
-        MachineCase{"FinishedFiresWhenAWaitHasStartedNotEnded",
+                EXPECT_EQ(ops.calls, (std::vector<std::string> { "A" }));
+            } },
+        MachineCase { "FinishedFiresWhenAWaitHasStartedNotEnded",
             R"({"start": "S", "states": [
                 {"name": "S", "actions": [{"wait": 1.0, "send": "Late"}], "transitions": {"FINISHED": "Next", "Late": "S"}},
                 {"name": "Next", "actions": [{"call": "A"}], "transitions": {"Late": "S"}}]})",
             [](StateMachine& m, Ops& ops, World& w) {
                 EXPECT_EQ(m.ActiveStateName(), "Next") << "FINISHED follows the started wait at once";
-                EXPECT_EQ(ops.calls, (std::vector<std::string>{"A"}));
+                EXPECT_EQ(ops.calls, (std::vector<std::string> { "A" }));
                 for (int i = 0; i < 15; ++i)
                     w.Step(0.1f);
-                EXPECT_EQ(ops.calls, (std::vector<std::string>{"A"})) << "leaving the state cancelled its wait";
-            }}),
+                EXPECT_EQ(ops.calls, (std::vector<std::string> { "A" })) << "leaving the state cancelled its wait";
+            } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

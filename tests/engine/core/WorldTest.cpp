@@ -1,10 +1,11 @@
-#include "engine/render/Engine.h"
+#include "engine/core/World.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Physics.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/StateMachine.h"
 #include "engine/core/Template.h"
-#include "engine/core/World.h"
+#include "engine/render/Engine.h"
 
 #include <algorithm>
 #include <functional>
@@ -21,7 +22,11 @@ struct Probe : Component {
     Ref<Node> other;
     Ref<Probe> peer;
     int hits = 0;
-    void Note(const std::string& what) { if (gTrace) gTrace->push_back(label + "." + what); }
+    void Note(const std::string& what)
+    {
+        if (gTrace)
+            gTrace->push_back(label + "." + what);
+    }
     void Awake() override { Note("Awake"); }
     void OnEnable() override { Note("OnEnable"); }
     void Start() override { Note("Start"); }
@@ -53,16 +58,16 @@ TEST_F(WorldFixture, LifecycleRunsInDocumentedOrder)
     Node* n = world.CreateNode("A");
     auto* p = n->AddComponent<Probe>();
     p->label = "a";
-    EXPECT_EQ(trace, (std::vector<std::string>{"probe.Awake", "probe.OnEnable"}));
+    EXPECT_EQ(trace, (std::vector<std::string> { "probe.Awake", "probe.OnEnable" }));
     trace.clear();
     world.Step(0.1f);
     world.Step(0.1f);
-    EXPECT_EQ(trace, (std::vector<std::string>{"a.Start", "a.Update", "a.LateUpdate", "a.Update", "a.LateUpdate"}));
+    EXPECT_EQ(trace, (std::vector<std::string> { "a.Start", "a.Update", "a.LateUpdate", "a.Update", "a.LateUpdate" }));
     trace.clear();
     world.Destroy(n);
     EXPECT_TRUE(trace.empty()) << "Destroy waits for the end of the frame";
     world.Step(0.1f);
-    EXPECT_EQ(trace, (std::vector<std::string>{"a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
+    EXPECT_EQ(trace, (std::vector<std::string> { "a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy" }));
 }
 
 // Components with only one of the two phases, or none: each phase keeps wake
@@ -101,14 +106,14 @@ TEST_F(WorldFixture, PhasesKeepWakeOrderThroughDestroysAndSkips)
     nodes[2]->GetComponent<UpdateOnly>()->SetEnabled(false);
     nodes[3]->GetComponent<LateOnly>()->spawnInto = nodes[0];
     world.Step(0.1f);
-    EXPECT_EQ(trace, (std::vector<std::string>{"u0.U", "u1.U", "u3.U", "l0.L", "l1.L", "l2.L", "l3.L"}));
+    EXPECT_EQ(trace, (std::vector<std::string> { "u0.U", "u1.U", "u3.U", "l0.L", "l1.L", "l2.L", "l3.L" }));
     trace.clear();
     world.Step(0.1f);
-    EXPECT_EQ(trace, (std::vector<std::string>{"u0.U", "u3.U", "new.U", "l0.L", "l2.L", "l3.L"}));
+    EXPECT_EQ(trace, (std::vector<std::string> { "u0.U", "u3.U", "new.U", "l0.L", "l2.L", "l3.L" }));
     trace.clear();
     nodes[2]->GetComponent<UpdateOnly>()->SetEnabled(true);
     world.Step(0.1f);
-    EXPECT_EQ(trace, (std::vector<std::string>{"u0.U", "u2.U", "u3.U", "new.U", "l0.L", "l2.L", "l3.L"}));
+    EXPECT_EQ(trace, (std::vector<std::string> { "u0.U", "u2.U", "u3.U", "new.U", "l0.L", "l2.L", "l3.L" }));
 }
 
 TEST_F(WorldFixture, RefIsEmptyAfterDestroyAndImmediateDestroyIsNow)
@@ -134,7 +139,7 @@ TEST_F(WorldFixture, InactiveNodeWakesOnFirstActivation)
     n->AddComponent<Probe>();
     EXPECT_TRUE(trace.empty());
     n->SetActive(true);
-    EXPECT_EQ(trace, (std::vector<std::string>{"probe.Awake", "probe.OnEnable"}));
+    EXPECT_EQ(trace, (std::vector<std::string> { "probe.Awake", "probe.OnEnable" }));
 }
 
 const char* kTemplate = R"({
@@ -151,7 +156,7 @@ TEST_F(WorldFixture, InstantiateRemapsReferencesAndWakesAfterConstruction)
     EXPECT_TRUE(trace.empty()) << "templates are never woken";
     Node* a = world.Instantiate(*tmpl);
     Node* b = world.Instantiate(*a);
-    for (Node* copy : {a, b}) {
+    for (Node* copy : { a, b }) {
         auto* p = copy->GetComponent<Probe>();
         ASSERT_TRUE(p);
         EXPECT_EQ(p->other.Get(), copy->Find("Arm/Hand"));
@@ -182,7 +187,7 @@ struct BadData {
     const char* mustMention;
 };
 
-class BadTemplate : public WorldFixture, public ::testing::WithParamInterface<BadData> {};
+class BadTemplate : public WorldFixture, public ::testing::WithParamInterface<BadData> { };
 
 TEST_P(BadTemplate, IsAClearErrorNamingTheThing)
 {
@@ -198,13 +203,14 @@ TEST_P(BadTemplate, IsAClearErrorNamingTheThing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadTemplate,
-    ::testing::Values(BadData{"syntax", "{\"name\": ", "not valid JSON"},
-        BadData{"unknownType", R"({"name":"N","components":[{"type":"Nope"}]})", "Nope"},
-        BadData{"unknownField", R"({"name":"N","components":[{"type":"Probe","fields":{"speed":1}}]})", "speed"},
-        BadData{"wrongFieldType", R"({"name":"N","components":[{"type":"Probe","fields":{"label":3}}]})", "label"},
-        BadData{"danglingRef", R"({"name":"N","components":[{"type":"Probe","fields":{"other":{"ref":"X/Y"}}}]})", "X/Y"},
-        BadData{"unknownNodeKey", R"({"name":"N","colour":[1,1,1]})", "colour"},
-        BadData{"childNode", R"({"name":"N","children":[{"name":"C","layer":"NoSuchLayer"}]})", "N/C"}),
+    ::testing::Values(BadData { "syntax", "{\"name\": ", "not valid JSON" },
+        BadData { "unknownType", R"({"name":"N","components":[{"type":"Nope"}]})", "Nope" },
+        BadData { "unknownField", R"({"name":"N","components":[{"type":"Probe","fields":{"speed":1}}]})", "speed" },
+        BadData { "wrongFieldType", R"({"name":"N","components":[{"type":"Probe","fields":{"label":3}}]})", "label" },
+        BadData {
+            "danglingRef", R"({"name":"N","components":[{"type":"Probe","fields":{"other":{"ref":"X/Y"}}}]})", "X/Y" },
+        BadData { "unknownNodeKey", R"({"name":"N","colour":[1,1,1]})", "colour" },
+        BadData { "childNode", R"({"name":"N","children":[{"name":"C","layer":"NoSuchLayer"}]})", "N/C" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- structure and activation ------------------------------------------------
@@ -239,7 +245,8 @@ TEST_F(WorldFixture, AwakeFindsEveryRootOfItsOwnScene)
     RegisterType<Finder>("Finder");
     Scene* s = LoadSceneFromText(world, R"({"scene": "S", "roots": [
         {"name": "First", "components": [{"type": "Finder"}]},
-        {"name": "Second", "components": [{"type": "Probe"}]}]})", "s.scene.json", "S");
+        {"name": "Second", "components": [{"type": "Probe"}]}]})",
+        "s.scene.json", "S");
     ASSERT_TRUE(s);
     auto* f = s->Roots().front()->GetComponent<Finder>();
     EXPECT_EQ(f->foundByName, "Second");
@@ -248,7 +255,7 @@ TEST_F(WorldFixture, AwakeFindsEveryRootOfItsOwnScene)
 
 TEST_F(WorldFixture, NodeHidingItselfWhileActivatingLeavesItsChildrenAsleep)
 {
-    for (bool inAwake : {true, false}) {
+    for (bool inAwake : { true, false }) {
         trace.clear();
         Node* popup = world.CreateNode("Popup");
         popup->SetActive(false);
@@ -261,13 +268,13 @@ TEST_F(WorldFixture, NodeHidingItselfWhileActivatingLeavesItsChildrenAsleep)
         EXPECT_FALSE(popup->ActiveInHierarchy());
         EXPECT_FALSE(child->ActiveInHierarchy()) << (inAwake ? "Awake" : "OnEnable");
         RaycastHit hit;
-        EXPECT_FALSE(Physics::Raycast(Ray{{0, 0, -5}, {0, 0, 1}}, hit)) << "its collider takes no ray casts";
+        EXPECT_FALSE(Physics::Raycast(Ray { { 0, 0, -5 }, { 0, 0, 1 } }, hit)) << "its collider takes no ray casts";
         world.DestroyImmediate(popup);
         EXPECT_TRUE(trace.empty()) << "the child got " << (trace.empty() ? "" : trace.front());
     }
     world.CreateNode("Visible")->AddComponent<BoxCollider>();
     RaycastHit hit;
-    EXPECT_TRUE(Physics::Raycast(Ray{{0, 0, -5}, {0, 0, 1}}, hit)) << "the same ray hits an active collider";
+    EXPECT_TRUE(Physics::Raycast(Ray { { 0, 0, -5 }, { 0, 0, 1 } }, hit)) << "the same ray hits an active collider";
 }
 
 struct StructureCase {
@@ -275,11 +282,14 @@ struct StructureCase {
     std::function<void(World&)> run;
 };
 
-class Structure : public WorldFixture, public ::testing::WithParamInterface<StructureCase> {};
+class Structure : public WorldFixture, public ::testing::WithParamInterface<StructureCase> { };
 
-TEST_P(Structure, Holds) { GetParam().run(world); }
+TEST_P(Structure, Holds)
+{
+    GetParam().run(world);
+}
 
-struct Unregistered : Component {};
+struct Unregistered : Component { };
 
 struct SpawnOnDestroy : Component {
     bool asRoot = true;
@@ -306,17 +316,16 @@ struct SpawnOnDisable : Component {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Structure,
-    ::testing::Values(
-        StructureCase{"CloneOfInactiveNodeIsInactive",
-            [](World& w) {
-                Node* n = w.CreateNode("Hidden");
-                n->AddComponent<Probe>();
-                n->SetActive(false);
-                Node* copy = w.Instantiate(*n);
-                EXPECT_FALSE(copy->ActiveSelf());
-                EXPECT_FALSE(copy->ActiveInHierarchy());
-            }},
-        StructureCase{"SetAsLastSiblingPutsTheNodeLast",
+    ::testing::Values(StructureCase { "CloneOfInactiveNodeIsInactive",
+                          [](World& w) {
+                              Node* n = w.CreateNode("Hidden");
+                              n->AddComponent<Probe>();
+                              n->SetActive(false);
+                              Node* copy = w.Instantiate(*n);
+                              EXPECT_FALSE(copy->ActiveSelf());
+                              EXPECT_FALSE(copy->ActiveInHierarchy());
+                          } },
+        StructureCase { "SetAsLastSiblingPutsTheNodeLast",
             [](World& w) {
                 Node* p = w.CreateNode("P");
                 Node* only = w.CreateNode("Only", p);
@@ -328,8 +337,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Structure,
                 EXPECT_EQ(p->GetChild(0), b);
                 EXPECT_EQ(p->GetChild(1), c);
                 EXPECT_EQ(p->GetChild(2), only);
-            }},
-        StructureCase{"CloningAnUnregisteredTypeIsADataErrorNamingIt",
+            } },
+        StructureCase { "CloningAnUnregisteredTypeIsADataErrorNamingIt",
             [](World& w) {
                 Node* n = w.CreateNode("Odd");
                 n->AddComponent<Unregistered>();
@@ -341,8 +350,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Structure,
                     EXPECT_NE(std::string(e.what()).find("Odd"), std::string::npos) << e.what();
                 }
                 EXPECT_EQ(w.ActiveScene()->RootCount(), 1) << "nothing half-made joins the scene";
-            }},
-        StructureCase{"RootSpawnedIntoAnUnloadingSceneGoesWithIt",
+            } },
+        StructureCase { "RootSpawnedIntoAnUnloadingSceneGoesWithIt",
             [](World& w) {
                 SetLogToStderr(false);
                 Scene* s = w.CreateScene("Level");
@@ -352,8 +361,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Structure,
                 w.Step(0.1f);
                 SetLogToStderr(true);
                 EXPECT_FALSE(w.GetSceneByName("Level"));
-            }},
-        StructureCase{"ChildAndComponentAddedInOnDisableDuringTeardownGoToo",
+            } },
+        StructureCase { "ChildAndComponentAddedInOnDisableDuringTeardownGoToo",
             [](World& w) {
                 Node* n = w.CreateNode("Unit");
                 n->AddComponent<SpawnOnDisable>();
@@ -363,8 +372,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Structure,
                 EXPECT_FALSE(SpawnOnDisable::added);
                 w.Step(0.1f);
                 EXPECT_TRUE(gTrace->empty()) << gTrace->front();
-            }},
-        StructureCase{"ComponentWhoseNodeIsDestroyedBeforeItsFirstFrameNeverStarts",
+            } },
+        StructureCase { "ComponentWhoseNodeIsDestroyedBeforeItsFirstFrameNeverStarts",
             [](World& w) {
                 // Destroy() takes effect at the end of the frame; the start
                 // step before it must treat the node, and its children, as gone.
@@ -383,15 +392,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, Structure,
                 }
                 EXPECT_NE(std::find(gTrace->begin(), gTrace->end(), "child.OnDestroy"), gTrace->end())
                     << "it woke, so it is told it goes";
-            }},
-        StructureCase{"ComponentAddedDuringTeardownIsNeverWoken",
+            } },
+        StructureCase { "ComponentAddedDuringTeardownIsNeverWoken",
             [](World& w) {
                 Node* n = w.CreateNode("Unit");
                 n->AddComponent<SpawnOnDestroy>()->asRoot = false;
                 w.DestroyImmediate(n);
                 w.Step(0.1f);
                 EXPECT_TRUE(gTrace->empty()) << gTrace->front();
-            }}),
+            } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WorldShutdown, RootSpawnedWhileTheWorldIsDestroyedGoesAtOnce)

@@ -1,24 +1,24 @@
 // Renders through a real window (run under xvfb-run); skipped without a display.
 #include "engine/gl/GlRenderer.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <set>
-#include <sstream>
-
-#include <gtest/gtest.h>
-
 #include "engine/render/Animation.h"
 #include "engine/render/Model.h"
 #include "engine/sdl/SdlText.h"
 #include "engine/sdl/Window.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+
 using namespace engine;
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& p) {
+std::string ReadAll(const std::filesystem::path& p)
+{
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -26,7 +26,8 @@ std::string ReadAll(const std::filesystem::path& p) {
 }
 
 // Generated model content, as the model generator writes it for the bundles.
-std::filesystem::path GeneratedModels() {
+std::filesystem::path GeneratedModels()
+{
     return (std::filesystem::path(MF_TEST_DATA_DIR) / ".." / "generated" / "model").lexically_normal();
 }
 
@@ -36,22 +37,24 @@ struct LoadedModel {
     std::shared_ptr<AnimatorController> controller;
 };
 
-LoadedModel LoadModel(const std::string& name) {
+LoadedModel LoadModel(const std::string& name)
+{
     LoadedModel m;
     std::string error;
     auto root = GeneratedModels();
     EXPECT_TRUE(ParseModel(name, ReadAll(root / (name + ".model.json")), m.asset, error)) << error;
     m.meshes = BuildModelMeshes(m.asset);
     m.controller = std::make_shared<AnimatorController>();
-    EXPECT_TRUE(ParseAnimatorController(m.asset.controller, ReadAll(root / (m.asset.controller + ".controller.json")),
-                                        *m.controller, error))
+    EXPECT_TRUE(ParseAnimatorController(
+        m.asset.controller, ReadAll(root / (m.asset.controller + ".controller.json")), *m.controller, error))
         << error;
     EXPECT_TRUE(ResolveClips(
         *m.controller,
         [&](const std::string& clip) -> std::shared_ptr<const AnimationClip> {
             auto c = std::make_shared<AnimationClip>();
             std::string e;
-            if (!ParseAnimationClip(clip, ReadAll(root / (clip + ".anim.json")), *c, e)) return nullptr;
+            if (!ParseAnimationClip(clip, ReadAll(root / (clip + ".anim.json")), *c, e))
+                return nullptr;
             return c;
         },
         error))
@@ -61,8 +64,10 @@ LoadedModel LoadModel(const std::string& name) {
 
 class GlRendererTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under xvfb-run -a)";
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no DISPLAY (run under xvfb-run -a)";
         std::string error;
         WindowConfig config;
         config.vsync = 0;
@@ -70,14 +75,16 @@ protected:
         ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, error)) << error;
         width = window.DrawableWidth();
         height = window.DrawableHeight();
-        list.camera.view = Matrix4x4::LookAt({0, 8.5f, -12.5f}, {0, 1.0f, 0.5f});
+        list.camera.view = Matrix4x4::LookAt({ 0, 8.5f, -12.5f }, { 0, 1.0f, 0.5f });
         list.camera.projection = Matrix4x4::Perspective(40, float(width) / float(height), 0.3f, 100);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         renderer.Shutdown();
         window.Close();
     }
-    Color PixelAt(int x, int yFromTop) {
+    Color PixelAt(int x, int yFromTop)
+    {
         Image img;
         EXPECT_TRUE(renderer.ReadPixels(img));
         return img.GetPixel(x, yFromTop);
@@ -89,22 +96,25 @@ protected:
     int width = 0, height = 0;
 };
 
-TEST_F(GlRendererTest, DrawsAnimatedSoldiersOnTheFieldAndWritesAScreenshot) {
-    if (!std::filesystem::exists(GeneratedModels() / "Melee_01.model.json")) GTEST_SKIP() << "models not generated";
-    const char* names[] = {"Melee_01", "Melee_05", "Melee_10", "Melee_15", "Melee_20",
-                           "Remote_01", "Remote_04", "Remote_08", "Remote_12", "Remote_20"};
+TEST_F(GlRendererTest, DrawsAnimatedSoldiersOnTheFieldAndWritesAScreenshot)
+{
+    if (!std::filesystem::exists(GeneratedModels() / "Melee_01.model.json"))
+        GTEST_SKIP() << "models not generated";
+    const char* names[] = { "Melee_01", "Melee_05", "Melee_10", "Melee_15", "Melee_20", "Remote_01", "Remote_04",
+        "Remote_08", "Remote_12", "Remote_20" };
     std::vector<LoadedModel> models;
-    for (const char* n : names) models.push_back(LoadModel(n));
+    for (const char* n : names)
+        models.push_back(LoadModel(n));
     LoadedModel dragon = LoadModel("Dragon");
 
-    Mesh ground = MakePlane({40, 40}, Color::FromHex(0x6fae4f));
-    Mesh lane = MakePlane({6, 0.12f}, Color::FromHex(0xe8e0c0));
+    Mesh ground = MakePlane({ 40, 40 }, Color::FromHex(0x6fae4f));
+    Mesh lane = MakePlane({ 6, 0.12f }, Color::FromHex(0xe8e0c0));
     Material lit;
     std::vector<Material> materials;
     std::vector<std::unique_ptr<AnimatorPlayer>> players;
     std::vector<std::unique_ptr<ModelPoser>> posers;
     std::vector<Matrix4x4> worlds;
-    const char* states[] = {"Idle", "Walk", "Atk", "Idle", "Atk", "Idle", "Walk", "Atk", "Atk", "Idle"};
+    const char* states[] = { "Idle", "Walk", "Atk", "Idle", "Atk", "Idle", "Walk", "Atk", "Atk", "Idle" };
     for (std::size_t i = 0; i < models.size(); ++i) {
         players.push_back(std::make_unique<AnimatorPlayer>(models[i].controller));
         posers.push_back(std::make_unique<ModelPoser>(models[i].asset, *players.back()));
@@ -113,7 +123,8 @@ TEST_F(GlRendererTest, DrawsAnimatedSoldiersOnTheFieldAndWritesAScreenshot) {
         posers.back()->Update();
         float x = (float(i % 5) - 2.0f) * 1.4f;
         float z = i < 5 ? 1.2f : -1.2f;
-        worlds.push_back(Matrix4x4::TRS({x, 0, z}, Quaternion::Euler(0, 180 + (float(i % 5) - 2) * 12, 0), Vector3::One()));
+        worlds.push_back(
+            Matrix4x4::TRS({ x, 0, z }, Quaternion::Euler(0, 180 + (float(i % 5) - 2) * 12, 0), Vector3::One()));
     }
     AnimatorPlayer dragonPlayer(dragon.controller);
     ModelPoser dragonPoser(dragon.asset, dragonPlayer);
@@ -123,7 +134,7 @@ TEST_F(GlRendererTest, DrawsAnimatedSoldiersOnTheFieldAndWritesAScreenshot) {
     glow.shader = ShaderKind::Unlit;
 
     list.AddItem(&ground, &lit, Matrix4x4::Identity());
-    list.AddItem(&lane, &lit, Matrix4x4::Translate({0, 0.005f, 0}));
+    list.AddItem(&lane, &lit, Matrix4x4::Translate({ 0, 0.005f, 0 }));
     auto addModel = [&](const LoadedModel& m, const ModelPoser& poser, const Matrix4x4& world) {
         for (const ModelMesh& mm : m.meshes) {
             DrawItem3D& it = list.AddItem(&mm.mesh, mm.material == 0 ? &lit : &glow, world);
@@ -132,21 +143,24 @@ TEST_F(GlRendererTest, DrawsAnimatedSoldiersOnTheFieldAndWritesAScreenshot) {
             it.castShadow = true;
         }
     };
-    for (std::size_t i = 0; i < models.size(); ++i) addModel(models[i], *posers[i], worlds[i]);
-    addModel(dragon, dragonPoser, Matrix4x4::TRS({-1.5f, 4.2f, 4}, Quaternion::Euler(10, 200, 0), Vector3::One() * 0.8f));
-    list.AddBillboard({2.5f, 1.2f, 0}, {0.6f, 0.6f}, Color{1, 0.8f, 0.3f, 0.8f}, nullptr, BlendMode::Additive);
+    for (std::size_t i = 0; i < models.size(); ++i)
+        addModel(models[i], *posers[i], worlds[i]);
+    addModel(
+        dragon, dragonPoser, Matrix4x4::TRS({ -1.5f, 4.2f, 4 }, Quaternion::Euler(10, 200, 0), Vector3::One() * 0.8f));
+    list.AddBillboard({ 2.5f, 1.2f, 0 }, { 0.6f, 0.6f }, Color { 1, 0.8f, 0.3f, 0.8f }, nullptr, BlendMode::Additive);
 
     // HP bars over the front row.
     UiCanvas& ui = list.AddCanvas();
     for (std::size_t i = 0; i < models.size(); ++i) {
-        Vector4 clip = list.camera.projection * (list.camera.view * Vector4{worlds[i].GetPosition() + Vector3{0, 2.3f, 0}, 1});
+        Vector4 clip = list.camera.projection
+            * (list.camera.view * Vector4 { worlds[i].GetPosition() + Vector3 { 0, 2.3f, 0 }, 1 });
         float sx = (clip.x / clip.w * 0.5f + 0.5f) * float(width), sy = (clip.y / clip.w * 0.5f + 0.5f) * float(height);
-        ui.quads.push_back(UiQuad::Make({sx - 30, sy, 60, 9}, Color{0.1f, 0.1f, 0.1f, 0.8f}));
-        ui.quads.push_back(UiQuad::Make({sx - 29, sy + 1, 58 * (0.3f + 0.07f * float(i)), 7},
-                                        i < 5 ? Color::FromHex(0xe04040) : Color::FromHex(0x40c040)));
+        ui.quads.push_back(UiQuad::Make({ sx - 30, sy, 60, 9 }, Color { 0.1f, 0.1f, 0.1f, 0.8f }));
+        ui.quads.push_back(UiQuad::Make({ sx - 29, sy + 1, 58 * (0.3f + 0.07f * float(i)), 7 },
+            i < 5 ? Color::FromHex(0xe04040) : Color::FromHex(0x40c040)));
     }
     // Top strip and a title.
-    ui.quads.push_back(UiQuad::Make({0, float(height) - 70, float(width), 70}, Color{0.08f, 0.1f, 0.2f, 0.7f}));
+    ui.quads.push_back(UiQuad::Make({ 0, float(height) - 70, float(width), 70 }, Color { 0.08f, 0.1f, 0.2f, 0.7f }));
     SdlFontRasteriser fonts;
     Image title;
     const char* fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -154,7 +168,7 @@ TEST_F(GlRendererTest, DrawsAnimatedSoldiersOnTheFieldAndWritesAScreenshot) {
         std::string error;
         ASSERT_TRUE(fonts.LoadFont("title", std::make_shared<std::string>(ReadAll(fontPath)), 34, error)) << error;
         ASSERT_TRUE(fonts.Render("title", "Mergefront  Lv.12", Color::FromHex(0xffe070), title));
-        ui.AddImage(&title, {float(width - title.Width()) * 0.5f, float(height) - 55});
+        ui.AddImage(&title, { float(width - title.Width()) * 0.5f, float(height) - 55 });
     }
 
     renderer.Render(list, width, height);
@@ -172,8 +186,10 @@ TEST_F(GlRendererTest, DrawsAnimatedSoldiersOnTheFieldAndWritesAScreenshot) {
         for (int x = 0; x < img.Width(); x += 3) {
             Color c = img.GetPixel(x, y);
             colours.insert(c.ToRgba8() & 0xf0f0f0u);
-            if (std::fabs(c.b - list.camera.clearColor.b) < 0.02f && std::fabs(c.r - list.camera.clearColor.r) < 0.02f) ++skyPixels;
-            if (c.g > c.r + 0.1f && c.g > c.b + 0.1f) ++groundPixels;
+            if (std::fabs(c.b - list.camera.clearColor.b) < 0.02f && std::fabs(c.r - list.camera.clearColor.r) < 0.02f)
+                ++skyPixels;
+            if (c.g > c.r + 0.1f && c.g > c.b + 0.1f)
+                ++groundPixels;
         }
     EXPECT_GT(colours.size(), 150u) << "a shaded scene, not a flat fill";
     EXPECT_GT(groundPixels, 1000);
@@ -182,19 +198,21 @@ TEST_F(GlRendererTest, DrawsAnimatedSoldiersOnTheFieldAndWritesAScreenshot) {
     for (int y = height / 2 - 80; y < height / 2 + 80; y += 2)
         for (int x = width / 4; x < width * 3 / 4; x += 2) {
             Color c = img.GetPixel(x, y);
-            if (!(c.g > c.r + 0.1f && c.g > c.b + 0.1f)) ++soldierPixels;
+            if (!(c.g > c.r + 0.1f && c.g > c.b + 0.1f))
+                ++soldierPixels;
         }
     EXPECT_GT(soldierPixels, 800);
 }
 
-TEST_F(GlRendererTest, SecondMaterialOverlaysTheFirst) {
-    Mesh box = MakeBox({2, 2, 2}, Color::White());
+TEST_F(GlRendererTest, SecondMaterialOverlaysTheFirst)
+{
+    Mesh box = MakeBox({ 2, 2, 2 }, Color::White());
     Material base;
-    base.color = Color{0.3f, 0.3f, 0.3f, 1};
+    base.color = Color { 0.3f, 0.3f, 0.3f, 1 };
     Material flash;
     flash.shader = ShaderKind::AdditiveFlash;
-    flash.color = Color{1, 0.2f, 0.2f, 0.8f};
-    list.camera.view = Matrix4x4::LookAt({0, 0, 6}, {0, 0, 0});
+    flash.color = Color { 1, 0.2f, 0.2f, 0.8f };
+    list.camera.view = Matrix4x4::LookAt({ 0, 0, 6 }, { 0, 0, 0 });
     DrawItem3D& it = list.AddItem(&box, &base, Matrix4x4::Identity());
     renderer.Render(list, width, height);
     Color plain = PixelAt(width / 2, height / 2);
@@ -204,13 +222,14 @@ TEST_F(GlRendererTest, SecondMaterialOverlaysTheFirst) {
     Color flashed = PixelAt(width / 2, height / 2);
     EXPECT_GT(flashed.r, plain.r + 0.5f);
     EXPECT_NEAR(flashed.g, plain.g + 0.16f, 0.05f);
-    EXPECT_EQ(base.color, (Color{0.3f, 0.3f, 0.3f, 1})) << "drawing never writes to a material";
+    EXPECT_EQ(base.color, (Color { 0.3f, 0.3f, 0.3f, 1 })) << "drawing never writes to a material";
 }
 
-TEST_F(GlRendererTest, ImagesUploadAgainOnlyWhenMarkedChanged) {
+TEST_F(GlRendererTest, ImagesUploadAgainOnlyWhenMarkedChanged)
+{
     Image img(4, 4, Color::Red());
     UiCanvas& ui = list.AddCanvas();
-    ui.quads.push_back(UiQuad::Make({0, 0, float(width), float(height)}, Color::White(), &img));
+    ui.quads.push_back(UiQuad::Make({ 0, 0, float(width), float(height) }, Color::White(), &img));
     renderer.Render(list, width, height);
     EXPECT_GT(PixelAt(10, 10).r, 0.95f);
     EXPECT_EQ(renderer.Stats().textureUploads, 1);
@@ -218,7 +237,8 @@ TEST_F(GlRendererTest, ImagesUploadAgainOnlyWhenMarkedChanged) {
     EXPECT_EQ(renderer.Stats().textureUploads, 0) << "cached";
 
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) img.SetPixel(x, y, Color::Blue());
+        for (int x = 0; x < 4; ++x)
+            img.SetPixel(x, y, Color::Blue());
     img.MarkChanged();
     renderer.Render(list, width, height);
     EXPECT_EQ(renderer.Stats().textureUploads, 1);
@@ -227,14 +247,15 @@ TEST_F(GlRendererTest, ImagesUploadAgainOnlyWhenMarkedChanged) {
     EXPECT_LT(c.r, 0.05f);
 }
 
-TEST_F(GlRendererTest, UiClipsGreysAndStacksCanvasesInOrder) {
+TEST_F(GlRendererTest, UiClipsGreysAndStacksCanvasesInOrder)
+{
     UiCanvas& back = list.AddCanvas();
-    int clip = back.AddClip({0, 0, float(width) / 2, float(height)});
+    int clip = back.AddClip({ 0, 0, float(width) / 2, float(height) });
     // Full-screen red, clipped to the left half (bottom-left origin).
-    back.quads.push_back(UiQuad::Make({0, 0, float(width), float(height)}, Color::Red(), nullptr, clip));
+    back.quads.push_back(UiQuad::Make({ 0, 0, float(width), float(height) }, Color::Red(), nullptr, clip));
     UiCanvas& front = list.AddCanvas();
     // A grey-drawn green square on top, low on the screen.
-    UiQuad q = UiQuad::Make({10, 10, 50, 50}, Color::Green());
+    UiQuad q = UiQuad::Make({ 10, 10, 50, 50 }, Color::Green());
     q.gray = true;
     front.quads.push_back(q);
     renderer.Render(list, width, height);
@@ -243,7 +264,7 @@ TEST_F(GlRendererTest, UiClipsGreysAndStacksCanvasesInOrder) {
     Color right = PixelAt(width * 3 / 4, height / 2);
     EXPECT_GT(left.r, 0.95f);
     EXPECT_NEAR(right.r, list.camera.clearColor.r, 0.02f) << "outside the clip rect";
-    Color grey = PixelAt(30, height - 30);  // 30 px above the bottom edge
+    Color grey = PixelAt(30, height - 30); // 30 px above the bottom edge
     EXPECT_NEAR(grey.r, grey.g, 0.02f);
     EXPECT_NEAR(grey.g, 0.587f, 0.03f);
 }

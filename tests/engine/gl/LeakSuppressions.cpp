@@ -2,4 +2,7 @@
 // allocations that are not ours, and fully unwinding every allocation to
 // suppress them by library makes the software renderer crawl. Leak checking
 // is therefore off in this executable; the engine core's tests keep it.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}

@@ -1,17 +1,17 @@
 // Meshes baked ahead (as the packer does) and taken by the surfaces at load:
 // the stored tile gives the same mesh, stale or missing entries bake on load
 // with a log line, damaged lists are refused.
+#include "engine/nav/NavBake.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
-#include "engine/nav/NavBake.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/nav/NavTypes.h"
 #include "engine/render/Engine.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 #include <vector>
@@ -68,7 +68,8 @@ TEST_F(NavBakeTest, StoredTileGivesTheBakedMesh)
     ASSERT_TRUE(baked && onLoad);
     EXPECT_TRUE(baked->UsedBakedMesh());
     EXPECT_FALSE(onLoad->UsedBakedMesh());
-    EXPECT_TRUE(log.Contains("NavMeshSurface on 'World/Ground' in scene 'Field': no baked navigation mesh, baking on load"))
+    EXPECT_TRUE(
+        log.Contains("NavMeshSurface on 'World/Ground' in scene 'Field': no baked navigation mesh, baking on load"))
         << "the fallback says so";
     const engine::NavMesh& a = baked->World()->Mesh();
     const engine::NavMesh& b = onLoad->World()->Mesh();
@@ -80,8 +81,8 @@ TEST_F(NavBakeTest, StoredTileGivesTheBakedMesh)
     EXPECT_EQ(a.BakeSeconds(), 0.0);
     // The loaded mesh answers path queries like the baked one: round the wall through the gap.
     engine::NavPath pa, pb;
-    ASSERT_TRUE(baked->World()->CalculatePath({-5, 0, -5}, {-5, 0, 5}, pa));
-    ASSERT_TRUE(onLoad->World()->CalculatePath({-5, 0, -5}, {-5, 0, 5}, pb));
+    ASSERT_TRUE(baked->World()->CalculatePath({ -5, 0, -5 }, { -5, 0, 5 }, pa));
+    ASSERT_TRUE(onLoad->World()->CalculatePath({ -5, 0, -5 }, { -5, 0, 5 }, pb));
     EXPECT_EQ(pa.Status(), engine::NavPathStatus::Complete);
     EXPECT_NEAR(pa.Length(), pb.Length(), 1e-4f);
     EXPECT_GT(pa.Length(), 20.0f);
@@ -124,7 +125,8 @@ TEST_F(NavBakeTest, DamagedListsAndTilesAreRefused)
     // Bad box data fails the bake with the scene and node named.
     std::vector<BakedSurface> none;
     EXPECT_FALSE(engine::BakeSceneSurfaces(nlohmann::json::parse(R"({"roots": [{"name": "G", "components": [
-        {"type": "NavMeshSurface", "fields": {"boxes": [{"min": [0, 0]}]}}]}]})"), "Bad", none, error));
+        {"type": "NavMeshSurface", "fields": {"boxes": [{"min": [0, 0]}]}}]}]})"),
+        "Bad", none, error));
     EXPECT_NE(error.find("NavMeshSurface on 'G' in scene 'Bad'"), std::string::npos) << error;
 }
 

@@ -1,15 +1,14 @@
 #include "engine/nav/NavMeshAgent.h"
-#include "engine/nav/NavMeshSurface.h"
-#include "engine/nav/NavTypes.h"
 
-#include "engine/render/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
-
-#include <gtest/gtest.h>
+#include "engine/nav/NavMeshSurface.h"
+#include "engine/nav/NavTypes.h"
+#include "engine/render/Engine.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -43,7 +42,7 @@ struct NavMeshAgentTest : testing::Test {
         engine::RegisterNavTypes();
         unit = engine::LoadTreeFromText(unitTemplate, "unit.template.json");
         team = world.CreateNode("Team");
-        team->SetPosition({1, 0, 0}); // units live under a moved parent
+        team->SetPosition({ 1, 0, 0 }); // units live under a moved parent
     }
 
     NavMeshSurface* LoadBattle(const char* text = battleScene, const char* name = "battle.scene.json")
@@ -69,7 +68,10 @@ struct NavMeshAgentTest : testing::Test {
     }
 };
 
-float Flat(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float Flat(Vector3 a, Vector3 b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
 
 TEST_F(NavMeshAgentTest, WalksRoundTheWallWithTheNodeInStep)
 {
@@ -77,10 +79,10 @@ TEST_F(NavMeshAgentTest, WalksRoundTheWallWithTheNodeInStep)
     ASSERT_NE(surface, nullptr);
     ASSERT_NE(surface->World(), nullptr);
     ASSERT_TRUE(surface->World()->Mesh().IsValid());
-    NavMeshAgent* agent = MakeUnit({-5, 0, -5});
+    NavMeshAgent* agent = MakeUnit({ -5, 0, -5 });
     EXPECT_FLOAT_EQ(agent->GetSpeed(), 3.0f);
     EXPECT_FLOAT_EQ(agent->GetRadius(), 0.4f);
-    const Vector3 goal {-5, 0, 5};
+    const Vector3 goal { -5, 0, 5 };
     ASSERT_TRUE(agent->SetDestination(goal));
     EXPECT_EQ(agent->GetDestination(), goal);
     float previous = 1e9f;
@@ -110,9 +112,9 @@ TEST_F(NavMeshAgentTest, WalksRoundTheWallWithTheNodeInStep)
 TEST_F(NavMeshAgentTest, ReusablePathLeadsToAStillTarget)
 {
     LoadBattle();
-    NavMeshAgent* agent = MakeUnit({-5, 0, -5});
+    NavMeshAgent* agent = MakeUnit({ -5, 0, -5 });
     engine::NavPath path;
-    const Vector3 target {-5, 0, 5};
+    const Vector3 target { -5, 0, 5 };
     int computed = 0;
     for (int i = 0; i < 30 * 15; ++i) {
         // What a unit does every frame while closing in on its target.
@@ -130,30 +132,30 @@ TEST_F(NavMeshAgentTest, ReusablePathLeadsToAStillTarget)
 TEST_F(NavMeshAgentTest, NodeMovedByHandIsFollowedKeepingTheDestination)
 {
     LoadBattle();
-    NavMeshAgent* agent = MakeUnit({-5, 0, -5});
-    const Vector3 goal {-5, 0, -12};
+    NavMeshAgent* agent = MakeUnit({ -5, 0, -5 });
+    const Vector3 goal { -5, 0, -12 };
     ASSERT_TRUE(agent->SetDestination(goal));
     Run(0.5f);
-    agent->GetNode()->SetPosition({3, 0, -8}); // dragged
+    agent->GetNode()->SetPosition({ 3, 0, -8 }); // dragged
     world.Step(frame);
-    EXPECT_LT(Flat(agent->GetNode()->GetPosition(), {3, 0, -8}), 0.2f);
+    EXPECT_LT(Flat(agent->GetNode()->GetPosition(), { 3, 0, -8 }), 0.2f);
     EXPECT_EQ(agent->GetDestination(), goal);
     Run(6);
     EXPECT_LT(Flat(agent->GetNode()->GetPosition(), goal), 0.1f);
 
     // Warp moves node and agent at once and drops the destination.
-    ASSERT_TRUE(agent->Warp({2, 0, 6}));
-    EXPECT_LT(Flat(agent->GetNode()->GetPosition(), {2, 0, 6}), 1e-3f);
+    ASSERT_TRUE(agent->Warp({ 2, 0, 6 }));
+    EXPECT_LT(Flat(agent->GetNode()->GetPosition(), { 2, 0, 6 }), 1e-3f);
     EXPECT_FALSE(agent->HasPath());
     Run(0.5f);
-    EXPECT_LT(Flat(agent->GetNode()->GetPosition(), {2, 0, 6}), 1e-3f);
+    EXPECT_LT(Flat(agent->GetNode()->GetPosition(), { 2, 0, 6 }), 1e-3f);
 }
 
 TEST_F(NavMeshAgentTest, StopHoldsAndReenablingTheComponentClearsIt)
 {
     LoadBattle();
-    NavMeshAgent* agent = MakeUnit({0, 0, -12});
-    ASSERT_TRUE(agent->SetDestination({0, 0, -2}));
+    NavMeshAgent* agent = MakeUnit({ 0, 0, -12 });
+    ASSERT_TRUE(agent->SetDestination({ 0, 0, -2 }));
     Run(0.5f);
     agent->SetStopped(true);
     const Vector3 held = agent->GetNode()->GetPosition();
@@ -166,7 +168,7 @@ TEST_F(NavMeshAgentTest, StopHoldsAndReenablingTheComponentClearsIt)
     agent->SetEnabled(false);
     EXPECT_FALSE(agent->IsOnNavMesh());
     EXPECT_EQ(agent->RemainingDistance(), 0.0f);
-    EXPECT_FALSE(agent->SetDestination({0, 0, 5}));
+    EXPECT_FALSE(agent->SetDestination({ 0, 0, 5 }));
     Run(1);
     EXPECT_LT(Flat(agent->GetNode()->GetPosition(), held), 1e-3f);
 
@@ -174,18 +176,18 @@ TEST_F(NavMeshAgentTest, StopHoldsAndReenablingTheComponentClearsIt)
     EXPECT_TRUE(agent->IsOnNavMesh());
     EXPECT_FALSE(agent->IsStopped());
     EXPECT_FALSE(agent->HasPath());
-    ASSERT_TRUE(agent->SetDestination({0, 0, -2}));
+    ASSERT_TRUE(agent->SetDestination({ 0, 0, -2 }));
     Run(4);
-    EXPECT_LT(Flat(agent->GetNode()->GetPosition(), {0, 0, -2}), 0.1f);
+    EXPECT_LT(Flat(agent->GetNode()->GetPosition(), { 0, 0, -2 }), 0.1f);
 }
 
 TEST_F(NavMeshAgentTest, AgentsFollowTheActiveSurface)
 {
     engine::LogCapture log;
-    NavMeshAgent* early = MakeUnit({0, 0, -5}); // before any battle scene
-    EXPECT_FALSE(early->SetDestination({0, 0, -8}));
+    NavMeshAgent* early = MakeUnit({ 0, 0, -5 }); // before any battle scene
+    EXPECT_FALSE(early->SetDestination({ 0, 0, -8 }));
     EXPECT_EQ(log.Count("no navigation surface is active"), 1);
-    EXPECT_FALSE(early->SetDestination({0, 0, -8}));
+    EXPECT_FALSE(early->SetDestination({ 0, 0, -8 }));
     EXPECT_EQ(log.Count("no navigation surface is active"), 1); // once per agent
 
     NavMeshSurface* first = LoadBattle();
@@ -197,18 +199,18 @@ TEST_F(NavMeshAgentTest, AgentsFollowTheActiveSurface)
     EXPECT_EQ(NavMeshSurface::Active(), second);
     EXPECT_EQ(early->GetWorld(), second->World());
     // No wall in the second scene: straight across.
-    ASSERT_TRUE(early->SetDestination({0, 0, 5}));
+    ASSERT_TRUE(early->SetDestination({ 0, 0, 5 }));
     Run(5);
-    EXPECT_LT(Flat(early->GetNode()->GetPosition(), {0, 0, 5}), 0.1f);
+    EXPECT_LT(Flat(early->GetNode()->GetPosition(), { 0, 0, 5 }), 0.1f);
 
     world.UnloadScene(second->GetNode()->GetScene());
     EXPECT_EQ(NavMeshSurface::Active(), first);
     EXPECT_EQ(early->GetWorld(), first->World());
-    EXPECT_LT(Flat(early->GetNode()->GetPosition(), {0, 0, 5}), 0.1f); // joined where it stood
+    EXPECT_LT(Flat(early->GetNode()->GetPosition(), { 0, 0, 5 }), 0.1f); // joined where it stood
 
     world.UnloadScene(first->GetNode()->GetScene());
     EXPECT_EQ(early->GetWorld(), nullptr);
-    EXPECT_FALSE(early->SetDestination({0, 0, 0}));
+    EXPECT_FALSE(early->SetDestination({ 0, 0, 0 }));
     Run(0.2f);
 }
 
@@ -220,20 +222,21 @@ TEST_F(NavMeshAgentTest, BadBoxDataIsReportedAndAgentsStandStill)
                                                         {"min": [0, 0], "max": [1, 1, 1]}]}}]}]})",
         "broken.scene.json");
     ASSERT_NE(surface, nullptr);
-    EXPECT_TRUE(log.Contains("NavMeshSurface on 'Ground' in scene 'Broken': box 1: \"min\" must be an array of 3 numbers"))
+    EXPECT_TRUE(
+        log.Contains("NavMeshSurface on 'Ground' in scene 'Broken': box 1: \"min\" must be an array of 3 numbers"))
         << (log.Lines().empty() ? "" : log.Lines()[0].message);
-    NavMeshAgent* agent = MakeUnit({0, 0, 0});
+    NavMeshAgent* agent = MakeUnit({ 0, 0, 0 });
     EXPECT_FALSE(agent->IsOnNavMesh());
-    EXPECT_FALSE(agent->SetDestination({0, 0, 5}));
+    EXPECT_FALSE(agent->SetDestination({ 0, 0, 5 }));
     Run(0.5f);
-    EXPECT_LT(Flat(agent->GetNode()->GetPosition(), {0, 0, 0}), 1e-3f);
+    EXPECT_LT(Flat(agent->GetNode()->GetPosition(), { 0, 0, 0 }), 1e-3f);
 }
 
 TEST_F(NavMeshAgentTest, DestroyedUnitLeavesTheCrowd)
 {
     NavMeshSurface* surface = LoadBattle();
-    NavMeshAgent* a = MakeUnit({0, 0, -5});
-    MakeUnit({1, 0, -5});
+    NavMeshAgent* a = MakeUnit({ 0, 0, -5 });
+    MakeUnit({ 1, 0, -5 });
     EXPECT_EQ(surface->World()->AgentCount(), 2);
     engine::DestroyImmediate(a->GetNode());
     EXPECT_EQ(surface->World()->AgentCount(), 1);

@@ -2,10 +2,9 @@
 
 #include "engine/core/Log.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -21,8 +20,14 @@ using engine::NavWorld;
 
 constexpr float navFrame = 1.0f / 30.0f;
 
-float Distance(NavVec a, NavVec b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
-float FlatDistance(NavVec a, NavVec b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float Distance(NavVec a, NavVec b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+float FlatDistance(NavVec a, NavVec b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
 
 enum class Wall { None, WithGapAtPlusX, Full };
 
@@ -30,11 +35,11 @@ enum class Wall { None, WithGapAtPlusX, Full };
 // that leaves a gap for x in [6, 10].
 std::unique_ptr<NavWorld> MakeField(Wall wall, engine::NavWorldSettings settings = {})
 {
-    std::vector<NavBox> boxes {{{-10, -0.1f, -15}, {10, 0, 15}, false}};
+    std::vector<NavBox> boxes { { { -10, -0.1f, -15 }, { 10, 0, 15 }, false } };
     if (wall == Wall::WithGapAtPlusX)
-        boxes.push_back({{-10, 0, -0.5f}, {6, 1, 0.5f}, true});
+        boxes.push_back({ { -10, 0, -0.5f }, { 6, 1, 0.5f }, true });
     if (wall == Wall::Full)
-        boxes.push_back({{-10, 0, -0.5f}, {10, 1, 0.5f}, true});
+        boxes.push_back({ { -10, 0, -0.5f }, { 10, 1, 0.5f }, true });
     NavMesh mesh;
     EXPECT_TRUE(mesh.BuildFromBoxes(boxes, {}, "field"));
     return std::make_unique<NavWorld>(std::move(mesh), settings);
@@ -49,7 +54,7 @@ TEST(NavWorldTest, PathGoesAroundTheObstacle)
 {
     auto world = MakeField(Wall::WithGapAtPlusX);
     NavPath path;
-    const NavVec from {-5, 0, -5}, to {-5, 0, 5};
+    const NavVec from { -5, 0, -5 }, to { -5, 0, 5 };
     ASSERT_TRUE(world->CalculatePath(from, to, path));
     EXPECT_EQ(path.Status(), NavPathStatus::Complete);
     ASSERT_GE(path.Corners().size(), 3u);
@@ -61,7 +66,7 @@ TEST(NavWorldTest, PathGoesAroundTheObstacle)
         const NavVec a = path.Corners()[i - 1], b = path.Corners()[i];
         for (int s = 0; s <= 50; ++s) {
             const float t = s / 50.0f;
-            const NavVec p {a.x + (b.x - a.x) * t, 0, a.z + (b.z - a.z) * t};
+            const NavVec p { a.x + (b.x - a.x) * t, 0, a.z + (b.z - a.z) * t };
             ASSERT_FALSE(InsideWall(p, 0.25f)) << "segment " << i << " at " << p.x << ", " << p.z;
         }
     }
@@ -71,7 +76,7 @@ TEST(NavWorldTest, PathGoesAroundTheObstacle)
     // The wall's top is no floor: the nearest walkable point to it is ground
     // beside it.
     NavVec onMesh;
-    ASSERT_TRUE(world->NearestPoint({0, 1, 0}, onMesh));
+    ASSERT_TRUE(world->NearestPoint({ 0, 1, 0 }, onMesh));
     EXPECT_NEAR(onMesh.y, 0.0f, 0.01f);
     EXPECT_FALSE(InsideWall(onMesh, 0.25f));
 }
@@ -80,12 +85,12 @@ TEST(NavWorldTest, UnreachableOrOffMeshDestinations)
 {
     auto world = MakeField(Wall::Full);
     NavPath path;
-    ASSERT_TRUE(world->CalculatePath({-5, 0, -5}, {-5, 0, 5}, path));
+    ASSERT_TRUE(world->CalculatePath({ -5, 0, -5 }, { -5, 0, 5 }, path));
     EXPECT_EQ(path.Status(), NavPathStatus::Partial);
     EXPECT_LT(path.Corners().back().z, -0.5f); // ends on the near side of the wall
 
     // An agent handed the partial path walks to its end and stays there.
-    const NavAgentId id = world->AddAgent({-5, 0, -5}, 0.3f, 4.0f);
+    const NavAgentId id = world->AddAgent({ -5, 0, -5 }, 0.3f, 4.0f);
     ASSERT_TRUE(world->SetPath(id, path));
     for (int i = 0; i < 150; ++i)
         world->Update(navFrame);
@@ -93,21 +98,21 @@ TEST(NavWorldTest, UnreachableOrOffMeshDestinations)
     EXPECT_LT(FlatDistance(world->AgentPosition(id), path.Corners().back()), 0.35f);
     EXPECT_LT(world->AgentPosition(id).z, -0.5f);
 
-    EXPECT_FALSE(world->CalculatePath({-5, 0, -5}, {60, 0, 60}, path));
+    EXPECT_FALSE(world->CalculatePath({ -5, 0, -5 }, { 60, 0, 60 }, path));
     EXPECT_EQ(path.Status(), NavPathStatus::Invalid);
     EXPECT_TRUE(path.Corners().empty());
     EXPECT_FALSE(world->SetPath(id, path));
-    EXPECT_FALSE(world->SetDestination(id, {60, 0, 60}));
+    EXPECT_FALSE(world->SetDestination(id, { 60, 0, 60 }));
 }
 
 enum class Steering { SetDestination, CalculateAndSetPath };
 
-class AgentReachesDestination : public testing::TestWithParam<Steering> {};
+class AgentReachesDestination : public testing::TestWithParam<Steering> { };
 
 TEST_P(AgentReachesDestination, AroundTheWallWithRemainingDistanceFalling)
 {
     auto world = MakeField(Wall::WithGapAtPlusX);
-    const NavVec start {-5, 0, -5}, goal {-5, 0, 5};
+    const NavVec start { -5, 0, -5 }, goal { -5, 0, 5 };
     const NavAgentId id = world->AddAgent(start, 0.3f, 3.5f);
     if (GetParam() == Steering::SetDestination) {
         ASSERT_TRUE(world->SetDestination(id, goal));
@@ -144,8 +149,8 @@ TEST_P(AgentReachesDestination, AroundTheWallWithRemainingDistanceFalling)
     EXPECT_GT(walked, 20.0f); // went round, not through
 }
 
-INSTANTIATE_TEST_SUITE_P(Steerings, AgentReachesDestination,
-    testing::Values(Steering::SetDestination, Steering::CalculateAndSetPath));
+INSTANTIATE_TEST_SUITE_P(
+    Steerings, AgentReachesDestination, testing::Values(Steering::SetDestination, Steering::CalculateAndSetPath));
 
 TEST(NavWorldTest, CrossingAgentsDoNotOverlapMuch)
 {
@@ -158,9 +163,9 @@ TEST(NavWorldTest, CrossingAgentsDoNotOverlapMuch)
     std::vector<NavVec> goals;
     for (int i = 0; i < count; ++i) {
         const float angle = 2.0f * 3.14159265f * static_cast<float>(i) / count;
-        const NavVec p {5.0f * std::cos(angle), 0, 5.0f * std::sin(angle)};
+        const NavVec p { 5.0f * std::cos(angle), 0, 5.0f * std::sin(angle) };
         ids.push_back(world->AddAgent(p, radius, 3.0f));
-        goals.push_back({-p.x, 0, -p.z});
+        goals.push_back({ -p.x, 0, -p.z });
         ASSERT_TRUE(world->SetDestination(ids.back(), goals.back()));
     }
     float closest = 1e9f;
@@ -178,8 +183,8 @@ TEST(NavWorldTest, CrossingAgentsDoNotOverlapMuch)
 TEST(NavWorldTest, StopHaltsAtOnceAndResumeCarriesOn)
 {
     auto world = MakeField(Wall::None);
-    const NavVec goal {0, 0, 8};
-    const NavAgentId id = world->AddAgent({0, 0, -8}, 0.3f, 3.0f);
+    const NavVec goal { 0, 0, 8 };
+    const NavAgentId id = world->AddAgent({ 0, 0, -8 }, 0.3f, 3.0f);
     ASSERT_TRUE(world->SetDestination(id, goal));
     for (int i = 0; i < 30; ++i)
         world->Update(navFrame);
@@ -206,8 +211,8 @@ TEST(NavWorldTest, StopHaltsAtOnceAndResumeCarriesOn)
 TEST(NavWorldTest, DisabledAgentDoesNotMoveAndReenablingClearsStopAndPath)
 {
     auto world = MakeField(Wall::None);
-    const NavAgentId id = world->AddAgent({0, 0, -8}, 0.3f, 3.0f);
-    ASSERT_TRUE(world->SetDestination(id, {0, 0, 8}));
+    const NavAgentId id = world->AddAgent({ 0, 0, -8 }, 0.3f, 3.0f);
+    ASSERT_TRUE(world->SetDestination(id, { 0, 0, 8 }));
     for (int i = 0; i < 15; ++i)
         world->Update(navFrame);
     world->Stop(id);
@@ -215,11 +220,11 @@ TEST(NavWorldTest, DisabledAgentDoesNotMoveAndReenablingClearsStopAndPath)
     const NavVec disabledAt = world->AgentPosition(id);
     EXPECT_FALSE(world->IsEnabled(id));
     EXPECT_FALSE(world->IsOnNavMesh(id));
-    EXPECT_FALSE(world->SetDestination(id, {5, 0, 5}));
+    EXPECT_FALSE(world->SetDestination(id, { 5, 0, 5 }));
     EXPECT_EQ(world->RemainingDistance(id), 0.0f);
     // Another agent walking straight through its spot is not held up by it.
-    const NavAgentId other = world->AddAgent({0, 0, disabledAt.z - 3}, 0.3f, 3.0f);
-    ASSERT_TRUE(world->SetDestination(other, {0, 0, disabledAt.z + 3}));
+    const NavAgentId other = world->AddAgent({ 0, 0, disabledAt.z - 3 }, 0.3f, 3.0f);
+    ASSERT_TRUE(world->SetDestination(other, { 0, 0, disabledAt.z + 3 }));
     float otherClosest = 1e9f;
     for (int i = 0; i < 60; ++i) {
         world->Update(navFrame);
@@ -243,29 +248,29 @@ TEST(NavWorldTest, DisabledAgentDoesNotMoveAndReenablingClearsStopAndPath)
 TEST(NavWorldTest, WarpMovesAtOnceAndDropsTheDestination)
 {
     auto world = MakeField(Wall::None);
-    const NavAgentId id = world->AddAgent({0, 0, 0}, 0.3f, 3.0f);
-    ASSERT_TRUE(world->SetDestination(id, {0, 0, 8}));
+    const NavAgentId id = world->AddAgent({ 0, 0, 0 }, 0.3f, 3.0f);
+    ASSERT_TRUE(world->SetDestination(id, { 0, 0, 8 }));
     world->Update(navFrame);
-    ASSERT_TRUE(world->Warp(id, {3, 0, -4}));
-    EXPECT_LT(Distance(world->AgentPosition(id), {3, 0, -4}), 1e-3f);
+    ASSERT_TRUE(world->Warp(id, { 3, 0, -4 }));
+    EXPECT_LT(Distance(world->AgentPosition(id), { 3, 0, -4 }), 1e-3f);
     EXPECT_FALSE(world->HasDestination(id));
     for (int i = 0; i < 30; ++i)
         world->Update(navFrame);
-    EXPECT_LT(Distance(world->AgentPosition(id), {3, 0, -4}), 1e-3f);
+    EXPECT_LT(Distance(world->AgentPosition(id), { 3, 0, -4 }), 1e-3f);
 
     // Off the field: the agent goes but stands off the mesh until warped back.
-    EXPECT_FALSE(world->Warp(id, {40, 0, 40}));
+    EXPECT_FALSE(world->Warp(id, { 40, 0, 40 }));
     EXPECT_FALSE(world->IsOnNavMesh(id));
-    EXPECT_EQ(world->AgentPosition(id), (NavVec {40, 0, 40}));
-    EXPECT_FALSE(world->SetDestination(id, {0, 0, 0}));
-    EXPECT_TRUE(world->Warp(id, {1, 0, 1}));
-    EXPECT_TRUE(world->SetDestination(id, {1, 0, 5}));
+    EXPECT_EQ(world->AgentPosition(id), (NavVec { 40, 0, 40 }));
+    EXPECT_FALSE(world->SetDestination(id, { 0, 0, 0 }));
+    EXPECT_TRUE(world->Warp(id, { 1, 0, 1 }));
+    EXPECT_TRUE(world->SetDestination(id, { 1, 0, 5 }));
 
     // A disabled agent takes the new position when enabled again.
     world->SetEnabled(id, false);
-    EXPECT_TRUE(world->Warp(id, {-2, 0, 2}));
+    EXPECT_TRUE(world->Warp(id, { -2, 0, 2 }));
     world->SetEnabled(id, true);
-    EXPECT_LT(Distance(world->AgentPosition(id), {-2, 0, 2}), 1e-3f);
+    EXPECT_LT(Distance(world->AgentPosition(id), { -2, 0, 2 }), 1e-3f);
 }
 
 TEST(NavWorldTest, PathsOnlyWorkOnTheirOwnWorld)
@@ -273,8 +278,8 @@ TEST(NavWorldTest, PathsOnlyWorkOnTheirOwnWorld)
     auto a = MakeField(Wall::None);
     auto b = MakeField(Wall::None);
     NavPath path;
-    ASSERT_TRUE(a->CalculatePath({0, 0, 0}, {0, 0, 5}, path));
-    const NavAgentId id = b->AddAgent({0, 0, 0}, 0.3f, 3.0f);
+    ASSERT_TRUE(a->CalculatePath({ 0, 0, 0 }, { 0, 0, 5 }, path));
+    const NavAgentId id = b->AddAgent({ 0, 0, 0 }, 0.3f, 3.0f);
     EXPECT_FALSE(b->SetPath(id, path));
     EXPECT_FALSE(b->HasDestination(id));
 }
@@ -283,15 +288,15 @@ TEST(NavWorldTest, PathFromElsewhereIsPickedUpOrReplanned)
 {
     // A path that starts away from the agent still leads it to the end.
     auto world = MakeField(Wall::WithGapAtPlusX);
-    const NavAgentId id = world->AddAgent({-5, 0, -5}, 0.3f, 4.0f);
-    for (const NavVec from : {NavVec {-8, 0, -12}, NavVec {-5.2f, 0, -5}}) {
+    const NavAgentId id = world->AddAgent({ -5, 0, -5 }, 0.3f, 4.0f);
+    for (const NavVec from : { NavVec { -8, 0, -12 }, NavVec { -5.2f, 0, -5 } }) {
         NavPath path;
-        ASSERT_TRUE(world->CalculatePath(from, {-5, 0, 5}, path));
-        ASSERT_TRUE(world->Warp(id, {-5, 0, -5}));
+        ASSERT_TRUE(world->CalculatePath(from, { -5, 0, 5 }, path));
+        ASSERT_TRUE(world->Warp(id, { -5, 0, -5 }));
         ASSERT_TRUE(world->SetPath(id, path));
         for (int i = 0; i < 30 * 12; ++i)
             world->Update(navFrame);
-        EXPECT_LT(FlatDistance(world->AgentPosition(id), {-5, 0, 5}), 0.1f);
+        EXPECT_LT(FlatDistance(world->AgentPosition(id), { -5, 0, 5 }), 0.1f);
     }
 }
 
@@ -302,15 +307,15 @@ TEST(NavWorldTest, CapacityIsEnforcedAndSlotsAreReused)
     auto world = MakeField(Wall::None, small);
     std::vector<NavAgentId> ids;
     for (int i = 0; i < 3; ++i)
-        ids.push_back(world->AddAgent({static_cast<float>(i), 0, 0}, 0.3f, 3.0f));
+        ids.push_back(world->AddAgent({ static_cast<float>(i), 0, 0 }, 0.3f, 3.0f));
     engine::LogCapture log;
-    EXPECT_EQ(world->AddAgent({5, 0, 0}, 0.3f, 3.0f), engine::invalidNavAgent);
+    EXPECT_EQ(world->AddAgent({ 5, 0, 0 }, 0.3f, 3.0f), engine::invalidNavAgent);
     EXPECT_TRUE(log.Contains("is full (3 agents)"));
     world->SetEnabled(ids[0], false); // disabled agents keep their slot
-    EXPECT_EQ(world->AddAgent({5, 0, 0}, 0.3f, 3.0f), engine::invalidNavAgent);
+    EXPECT_EQ(world->AddAgent({ 5, 0, 0 }, 0.3f, 3.0f), engine::invalidNavAgent);
     world->RemoveAgent(ids[1]);
     EXPECT_FALSE(world->IsValid(ids[1]));
-    const NavAgentId again = world->AddAgent({5, 0, 0}, 0.3f, 3.0f);
+    const NavAgentId again = world->AddAgent({ 5, 0, 0 }, 0.3f, 3.0f);
     ASSERT_NE(again, engine::invalidNavAgent);
     EXPECT_TRUE(world->IsOnNavMesh(again));
     world->SetEnabled(ids[0], true);
@@ -324,11 +329,11 @@ TEST(NavWorldTest, DefaultWorldHoldsAThousandAgents)
     engine::LogCapture log;
     std::vector<NavAgentId> ids;
     for (int i = 0; i < 1000; ++i) {
-        const NavVec p {-9.5f + 0.5f * static_cast<float>(i % 38), 0, -14.5f + 0.5f * static_cast<float>(i / 38)};
+        const NavVec p { -9.5f + 0.5f * static_cast<float>(i % 38), 0, -14.5f + 0.5f * static_cast<float>(i / 38) };
         ids.push_back(world->AddAgent(p, 0.2f, 2.0f));
         ASSERT_TRUE(world->IsOnNavMesh(ids.back())) << i;
     }
-    ASSERT_TRUE(world->SetDestination(ids[0], {9, 0, 14}));
+    ASSERT_TRUE(world->SetDestination(ids[0], { 9, 0, 14 }));
     world->Update(navFrame);
     EXPECT_TRUE(log.Lines().empty());
 }
@@ -337,7 +342,7 @@ TEST(NavWorldTest, RadiusIsClampedToTheSupportedRange)
 {
     auto world = MakeField(Wall::None);
     engine::LogCapture log;
-    const NavAgentId id = world->AddAgent({0, 0, 0}, 5.0f, 3.0f);
+    const NavAgentId id = world->AddAgent({ 0, 0, 0 }, 5.0f, 3.0f);
     EXPECT_FLOAT_EQ(world->Radius(id), world->Settings().maxAgentRadius);
     EXPECT_TRUE(log.Contains("above the largest supported"));
     world->SetRadius(id, -1.0f);

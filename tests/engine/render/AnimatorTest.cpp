@@ -1,4 +1,5 @@
 #include "engine/render/Animator.h"
+
 #include "engine/core/World.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,9 @@ std::shared_ptr<const AnimatorController> MakeController()
         *c, error))
         << error;
     auto shared = std::make_shared<const AnimationClip>(clip);
-    EXPECT_TRUE(ResolveClips(*c, [&](const std::string&) { return shared; }, error)) << error;
+    EXPECT_TRUE(ResolveClips(
+        *c, [&](const std::string&) { return shared; }, error))
+        << error;
     return c;
 }
 
@@ -59,7 +62,7 @@ TEST(AnimatorComponent, StillPoseRestoresANodeMovedByHand)
     ASSERT_TRUE(animator->Play("Atk", 2.0f)); // past the end: the last key holds
     world.Step(0.1f);
     EXPECT_NEAR(arm->GetLocalPosition().y, 2.0f, 1e-5f);
-    arm->SetLocalPosition({5, 5, 5});
+    arm->SetLocalPosition({ 5, 5, 5 });
     world.Step(0.1f);
     EXPECT_NEAR(arm->GetLocalPosition().y, 2.0f, 1e-5f);
     EXPECT_NEAR(arm->GetLocalPosition().x, 0.0f, 1e-5f);

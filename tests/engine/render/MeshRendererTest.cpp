@@ -1,9 +1,10 @@
-#include "engine/render/Animator.h"
-#include "engine/core/Log.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderRegistration.h"
+
+#include "engine/core/Log.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
+#include "engine/render/Animator.h"
+#include "engine/render/RenderRegistration.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,11 @@ protected:
         RegisterRenderTypes();
         body = std::make_shared<Material>();
         body->name = "Body";
-        body->color = Color{0.2f, 0.4f, 0.6f, 1};
+        body->color = Color { 0.2f, 0.4f, 0.6f, 1 };
         flash = std::make_shared<Material>();
         flash->name = "DamageMat";
         flash->shader = ShaderKind::AdditiveFlash;
-        flash->color = Color{1, 0.3f, 0.25f, 0};
+        flash->color = Color { 1, 0.3f, 0.25f, 0 };
         SetMaterialProvider([this](const std::string& name) -> std::shared_ptr<const Material> {
             if (name == "Body")
                 return body;
@@ -40,7 +41,7 @@ protected:
         Node* n = world.CreateNode("Soldier", parent);
         auto* r = n->AddComponent<MeshRenderer>();
         r->mesh = "Cube";
-        r->materialNames = {"Body"};
+        r->materialNames = { "Body" };
         return r;
     }
 
@@ -54,7 +55,7 @@ TEST_F(MeshRendererTest, EditingARenderersMaterialLeavesTheSharedOneAlone)
     MeshRenderer* b = MakeRenderer();
     ASSERT_EQ(a->MaterialCount(), 1);
     a->GetMaterial(0)->color = Color::Red();
-    EXPECT_EQ(body->color, (Color{0.2f, 0.4f, 0.6f, 1})) << "the provider's material is untouched";
+    EXPECT_EQ(body->color, (Color { 0.2f, 0.4f, 0.6f, 1 })) << "the provider's material is untouched";
     EXPECT_EQ(b->GetMaterial(0)->color, body->color) << "another renderer keeps its own copy";
 
     // A clone owns a copy of what its source had, including the edit.
@@ -74,7 +75,7 @@ TEST_F(MeshRendererTest, FlashMaterialIsAppendedAsASecondPassAndRemoved)
     Material unitFlash = *FindMaterial("DamageMat"); // the unit's own copy
     unitFlash.color.a = 0.8f;
 
-    r->SetMaterials({r->GetMaterials()[0], unitFlash});
+    r->SetMaterials({ r->GetMaterials()[0], unitFlash });
     DrawList list;
     ASSERT_TRUE(r->AppendTo(list));
     ASSERT_EQ(list.items.size(), 1u);
@@ -86,10 +87,10 @@ TEST_F(MeshRendererTest, FlashMaterialIsAppendedAsASecondPassAndRemoved)
     EXPECT_FLOAT_EQ(flash->color.a, 0.0f) << "the shared damage material keeps its look";
 
     // A second hit rebuilds the same two entries: no stacking.
-    r->SetMaterials({r->GetMaterials()[0], unitFlash});
+    r->SetMaterials({ r->GetMaterials()[0], unitFlash });
     EXPECT_EQ(r->MaterialCount(), 2);
 
-    r->SetMaterials({r->GetMaterials()[0]});
+    r->SetMaterials({ r->GetMaterials()[0] });
     list.Clear();
     ASSERT_TRUE(r->AppendTo(list));
     EXPECT_EQ(list.items[0].materialCount, 1);
@@ -99,14 +100,14 @@ TEST_F(MeshRendererTest, FlashMaterialIsAppendedAsASecondPassAndRemoved)
 TEST_F(MeshRendererTest, DrawsWithItsNodesMatrixTintAndAnimatedAlpha)
 {
     MeshRenderer* r = MakeRenderer();
-    r->GetNode()->SetPosition({1, 2, 3});
-    r->color = Color{1, 0.5f, 1, 1};
+    r->GetNode()->SetPosition({ 1, 2, 3 });
+    r->color = Color { 1, 0.5f, 1, 1 };
     r->SetAnimatedAlpha(0.25f);
     DrawList list;
     ASSERT_TRUE(r->AppendTo(list));
     EXPECT_EQ(list.items[0].world, r->GetNode()->LocalToWorld());
     EXPECT_EQ(list.items[0].skin, nullptr);
-    EXPECT_EQ(list.items[0].tint, (Color{1, 0.5f, 1, 0.25f}));
+    EXPECT_EQ(list.items[0].tint, (Color { 1, 0.5f, 1, 0.25f }));
 
     // Nothing to draw without a mesh or without materials.
     r->SetMaterials({});

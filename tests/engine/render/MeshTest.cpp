@@ -6,18 +6,16 @@ using namespace engine;
 
 namespace {
 
-TEST(Mesh, PrimitivesAreClosedOutwardFacingAndFillTheirSize) {
+TEST(Mesh, PrimitivesAreClosedOutwardFacingAndFillTheirSize)
+{
     struct Case {
         const char* name;
         Mesh mesh;
         Vector3 size;
     };
-    Case cases[] = {{"box", MakeBox({1, 2, 3}), {1, 2, 3}},
-                    {"sphere", MakeSphere(0.5f, 8, 5), {1, 1, 1}},
-                    {"cylinder", MakeCylinder(0.5f, 2, 8), {1, 2, 1}},
-                    {"capsule", MakeCapsule(0.5f, 2, 8), {1, 2, 1}},
-                    {"cone", MakeCone(0.5f, 1, 8), {1, 1, 1}},
-                    {"frustum", MakeFrustum(0.5f, 0.25f, 1, 8), {1, 1, 1}}};
+    Case cases[] = { { "box", MakeBox({ 1, 2, 3 }), { 1, 2, 3 } }, { "sphere", MakeSphere(0.5f, 8, 5), { 1, 1, 1 } },
+        { "cylinder", MakeCylinder(0.5f, 2, 8), { 1, 2, 1 } }, { "capsule", MakeCapsule(0.5f, 2, 8), { 1, 2, 1 } },
+        { "cone", MakeCone(0.5f, 1, 8), { 1, 1, 1 } }, { "frustum", MakeFrustum(0.5f, 0.25f, 1, 8), { 1, 1, 1 } } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.mesh.Validate(), "");
@@ -38,16 +36,17 @@ TEST(Mesh, PrimitivesAreClosedOutwardFacingAndFillTheirSize) {
     }
 }
 
-TEST(Mesh, AppendTransformsKeepsArraysParallelAndBindsJoints) {
+TEST(Mesh, AppendTransformsKeepsArraysParallelAndBindsJoints)
+{
     Mesh plain;
-    plain.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-    plain.indices = {0, 1, 2};
-    Mesh coloured = MakeBox({1, 1, 1}, Color::Red());
+    plain.positions = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } };
+    plain.indices = { 0, 1, 2 };
+    Mesh coloured = MakeBox({ 1, 1, 1 }, Color::Red());
     Mesh out;
-    out.Append(plain, Matrix4x4::Translate({0, 5, 0}), 2);
+    out.Append(plain, Matrix4x4::Translate({ 0, 5, 0 }), 2);
     out.Append(coloured, Matrix4x4::Rotate(Quaternion::Euler(0, 90, 0)), 7);
     EXPECT_EQ(out.Validate(), "");
-    EXPECT_EQ(out.positions[1], (Vector3{1, 5, 0}));
+    EXPECT_EQ(out.positions[1], (Vector3 { 1, 5, 0 }));
     EXPECT_EQ(out.colors[0], Color::White()) << "padded";
     EXPECT_EQ(out.colors.back(), Color::Red());
     EXPECT_EQ(out.joints[0], 2);
@@ -55,12 +54,13 @@ TEST(Mesh, AppendTransformsKeepsArraysParallelAndBindsJoints) {
     EXPECT_EQ(out.indices[3], 3u) << "offset by the earlier vertices";
 
     Mesh bad = plain;
-    bad.indices = {0, 1, 5};
+    bad.indices = { 0, 1, 5 };
     EXPECT_NE(bad.Validate().find("out of range"), std::string::npos);
 }
 
-TEST(Mesh, CopiesAreNewResourcesAndEditsBumpTheRevision) {
-    Mesh a = MakeBox({1, 1, 1});
+TEST(Mesh, CopiesAreNewResourcesAndEditsBumpTheRevision)
+{
+    Mesh a = MakeBox({ 1, 1, 1 });
     Mesh b = a;
     EXPECT_NE(a.Id(), b.Id());
     std::uint32_t r = b.Revision();

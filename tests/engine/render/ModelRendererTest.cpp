@@ -1,12 +1,13 @@
-#include "engine/render/Animator.h"
-#include "engine/assets/BundleAssets.h"
-#include "engine/render/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/render/ModelRenderer.h"
-#include "engine/render/RenderRegistration.h"
+
+#include "engine/assets/BundleAssets.h"
+#include "engine/core/Log.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Engine.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderRegistration.h"
 
 #include <gtest/gtest.h>
 
@@ -43,14 +44,15 @@ protected:
         auto clip = std::make_shared<AnimationClip>();
         ASSERT_TRUE(ParseAnimationClip("Swing", swingJson, *clip, error)) << error;
         auto c = std::make_shared<AnimatorController>();
-        ASSERT_TRUE(ParseAnimatorController("Soldier",
-            R"({"states": [{"name": "Atk", "clip": "Swing", "loop": false}]})", *c, error))
+        ASSERT_TRUE(ParseAnimatorController(
+            "Soldier", R"({"states": [{"name": "Atk", "clip": "Swing", "loop": false}]})", *c, error))
             << error;
-        ASSERT_TRUE(ResolveClips(*c, [&](const std::string&) { return clip; }, error)) << error;
+        ASSERT_TRUE(ResolveClips(
+            *c, [&](const std::string&) { return clip; }, error))
+            << error;
         controller = c;
-        Animator::SetControllerProvider([this](const std::string& name) {
-            return name == "Soldier" ? controller : nullptr;
-        });
+        Animator::SetControllerProvider(
+            [this](const std::string& name) { return name == "Soldier" ? controller : nullptr; });
     }
     void TearDown() override
     {
@@ -66,7 +68,7 @@ protected:
 TEST_F(ModelRendererTest, JointsAreAddressableByPathAndTheAnimatorMovesAPart)
 {
     Node* unit = world.CreateNode("Unit");
-    unit->SetPosition({10, 0, 0});
+    unit->SetPosition({ 10, 0, 0 });
     Node* m = CreateModelInstance(model, unit);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->GetName(), "Melee_01");
@@ -103,7 +105,7 @@ TEST_F(ModelRendererTest, JointsAreAddressableByPathAndTheAnimatorMovesAPart)
     EXPECT_NEAR(arm->GetLocalPosition().z, 0.5f, 1e-4f);
     const DrawItem3D& item = list.items[0];
     ASSERT_EQ(item.skinCount, 3);
-    Vector3 armWorld = item.skin[2].MultiplyPoint3x4({0, 0, 0});
+    Vector3 armWorld = item.skin[2].MultiplyPoint3x4({ 0, 0, 0 });
     EXPECT_NEAR(armWorld.x, 10.3f, 1e-4f);
     EXPECT_NEAR(armWorld.y, 1.9f, 1e-4f);
     EXPECT_NEAR(armWorld.z, 0.5f, 1e-4f);
@@ -173,7 +175,8 @@ TEST_F(ModelRendererTest, ComponentBuildsTheModelOnceAndCopiesKeepIt)
 
     LogCapture log;
     auto bad = LoadTreeFromText(R"({"name": "Ghost", "components": [{"type": "ModelRenderer",
-        "fields": {"model": "Missing"}}]})", "Ghost.template.json");
+        "fields": {"model": "Missing"}}]})",
+        "Ghost.template.json");
     world.Instantiate(*bad);
     EXPECT_TRUE(log.Contains("node 'Ghost': ModelRenderer.model: unknown model 'Missing'"));
 }

@@ -21,7 +21,8 @@ const char* const soldier = R"({
     {"joint": "Body", "mesh": {"positions": [0,0,0, 1,0,0, 0,1,0], "indices": [0,1,2]}}
   ]})";
 
-TEST(Model, ParsesJointPathsPartsAndMaterials) {
+TEST(Model, ParsesJointPathsPartsAndMaterials)
+{
     ModelAsset m;
     std::string error;
     ASSERT_TRUE(ParseModel("Melee_01", soldier, m, error)) << error;
@@ -39,23 +40,27 @@ TEST(Model, ParsesJointPathsPartsAndMaterials) {
     EXPECT_EQ(WriteModel(again), WriteModel(m));
 }
 
-TEST(Model, BadDataNamesFileAndField) {
+TEST(Model, BadDataNamesFileAndField)
+{
     struct Case {
         const char* json;
         const char* error;
     } cases[] = {
-        {R"({"joints": []})", "M: joints: expected a non-empty array"},
-        {R"({"joints": [{"name": "A", "parent": "B"}]})", "M: joints[0].parent: unknown joint \"B\""},
-        {R"({"joints": [{"name": "A"}, {"name": "A"}]})", "M: joints[1].name: duplicate joint \"A\""},
-        {R"({"joints": [{"name": "A/B"}]})", "M: joints[0].name: must be non-empty and contain no '/'"},
-        {R"({"joints": [{"name": "A"}], "parts": [{"joint": "ArmX"}]})", "M: parts[0].joint: unknown joint \"ArmX\""},
-        {R"({"joints": [{"name": "A"}], "parts": [{"joint": "A", "shape": "torus"}]})", "M: parts[0].shape: unknown shape \"torus\""},
-        {R"({"joints": [{"name": "A"}], "parts": [{"joint": "A", "size": [1, 0, 1]}]})", "M: parts[0].size: every component must be above 0"},
-        {R"({"joints": [{"name": "A"}], "parts": [{"joint": "A", "material": "gold"}]})", "M: parts[0].material: unknown material \"gold\""},
-        {R"({"joints": [{"name": "A"}], "parts": [{"joint": "A", "mesh": {"positions": [0,0,0], "indices": [0,0,3]}}]})",
-         "M: parts[0].mesh.indices[2]: expected a vertex index below 1"},
-        {R"({"joints": [{"name": "A", "position": [0, "x", 0]}]})", "M: joints[0].position[1]: expected a number"},
-        {R"({"joints": [{"name": "A"}], "colour": 1})", "M: colour: unknown field"},
+        { R"({"joints": []})", "M: joints: expected a non-empty array" },
+        { R"({"joints": [{"name": "A", "parent": "B"}]})", "M: joints[0].parent: unknown joint \"B\"" },
+        { R"({"joints": [{"name": "A"}, {"name": "A"}]})", "M: joints[1].name: duplicate joint \"A\"" },
+        { R"({"joints": [{"name": "A/B"}]})", "M: joints[0].name: must be non-empty and contain no '/'" },
+        { R"({"joints": [{"name": "A"}], "parts": [{"joint": "ArmX"}]})", "M: parts[0].joint: unknown joint \"ArmX\"" },
+        { R"({"joints": [{"name": "A"}], "parts": [{"joint": "A", "shape": "torus"}]})",
+            "M: parts[0].shape: unknown shape \"torus\"" },
+        { R"({"joints": [{"name": "A"}], "parts": [{"joint": "A", "size": [1, 0, 1]}]})",
+            "M: parts[0].size: every component must be above 0" },
+        { R"({"joints": [{"name": "A"}], "parts": [{"joint": "A", "material": "gold"}]})",
+            "M: parts[0].material: unknown material \"gold\"" },
+        { R"({"joints": [{"name": "A"}], "parts": [{"joint": "A", "mesh": {"positions": [0,0,0], "indices": [0,0,3]}}]})",
+            "M: parts[0].mesh.indices[2]: expected a vertex index below 1" },
+        { R"({"joints": [{"name": "A", "position": [0, "x", 0]}]})", "M: joints[0].position[1]: expected a number" },
+        { R"({"joints": [{"name": "A"}], "colour": 1})", "M: colour: unknown field" },
     };
     for (const Case& c : cases) {
         ModelAsset m;
@@ -64,7 +69,8 @@ TEST(Model, BadDataNamesFileAndField) {
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
     std::string many = R"({"joints": [)";
-    for (int i = 0; i <= MaxSkinJoints; ++i) many += (i ? "," : "") + std::string("{\"name\": \"J") + std::to_string(i) + "\"}";
+    for (int i = 0; i <= MaxSkinJoints; ++i)
+        many += (i ? "," : "") + std::string("{\"name\": \"J") + std::to_string(i) + "\"}";
     many += "]}";
     ModelAsset m;
     std::string error;
@@ -72,7 +78,8 @@ TEST(Model, BadDataNamesFileAndField) {
     EXPECT_NE(error.find("at most 32"), std::string::npos) << error;
 }
 
-TEST(Model, MeshesAreSkinnedPerMaterialAndPosedByJoints) {
+TEST(Model, MeshesAreSkinnedPerMaterialAndPosedByJoints)
+{
     ModelAsset m;
     std::string error;
     ASSERT_TRUE(ParseModel("Melee_01", soldier, m, error)) << error;
@@ -92,7 +99,7 @@ TEST(Model, MeshesAreSkinnedPerMaterialAndPosedByJoints) {
     EXPECT_NEAR(arm.x, 0.6f, 1e-5f);
     EXPECT_NEAR(arm.y, 3.0f, 1e-5f);
     // The arm is rolled 90 degrees: its local -y (hanging) points to +x.
-    Vector3 hang = skin[2].MultiplyVector({0, -1, 0});
+    Vector3 hang = skin[2].MultiplyVector({ 0, -1, 0 });
     EXPECT_NEAR(hang.x, 2, 1e-5f);
 }
 

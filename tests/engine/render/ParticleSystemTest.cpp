@@ -1,8 +1,9 @@
 #include "engine/render/ParticleSystem.h"
+
 #include "engine/core/Random.h"
-#include "engine/render/RenderRegistration.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/render/RenderRegistration.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ protected:
     ParticleSystem* MakeBurst()
     {
         Node* n = world.CreateNode("Confetti");
-        n->SetPosition({0, 2, 0});
+        n->SetPosition({ 0, 2, 0 });
         auto* p = n->AddComponent<ParticleSystem>();
         p->playOnAwake = false;
         p->burstCount = 40;
@@ -24,7 +25,7 @@ protected:
         p->speedMin = 2;
         p->speedMax = 6;
         p->coneAngle = 60;
-        p->gravity = {0, -9.8f, 0};
+        p->gravity = { 0, -9.8f, 0 };
         return p;
     }
     World world;
@@ -73,9 +74,9 @@ TEST_F(ParticleSystemTest, MotionFollowsGravityAndColoursOverLife)
     p->playOnAwake = false;
     p->burstCount = 1;
     p->speedMin = p->speedMax = 0;
-    p->gravity = {0, -10, 0};
+    p->gravity = { 0, -10, 0 };
     p->lifetimeMin = p->lifetimeMax = 2;
-    p->colorOverLife = {Color::White(), Color{1, 1, 1, 0}};
+    p->colorOverLife = { Color::White(), Color { 1, 1, 1, 0 } };
     p->sizeMin = p->sizeMax = 1;
     p->sizeOverLife = 0;
     p->Play();

@@ -1,21 +1,24 @@
 #include "engine/render/Render.h"
 
-#include <cmath>
-#include <gtest/gtest.h>
-
 #include "engine/core/Audio.h"
 #include "engine/core/Input.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
 
 using namespace engine;
 
 namespace {
 
-TEST(Material, ParsesAllFieldsAndNamesTheFieldOnBadData) {
+TEST(Material, ParsesAllFieldsAndNamesTheFieldOnBadData)
+{
     Material m;
     std::string error;
-    ASSERT_TRUE(ParseMaterial("DamageMat", R"({"shader":"additive","color":[1.0,0.3,0.25,0.5],"texture":"Fx/Spark"})", m, error)) << error;
+    ASSERT_TRUE(ParseMaterial(
+        "DamageMat", R"({"shader":"additive","color":[1.0,0.3,0.25,0.5],"texture":"Fx/Spark"})", m, error))
+        << error;
     EXPECT_EQ(m.shader, ShaderKind::AdditiveFlash);
-    EXPECT_EQ(m.color, (Color{1.0f, 0.3f, 0.25f, 0.5f}));
+    EXPECT_EQ(m.color, (Color { 1.0f, 0.3f, 0.25f, 0.5f }));
     EXPECT_EQ(m.textureName, "Fx/Spark");
     ASSERT_TRUE(ParseMaterial("UIGray", R"({"shader":"ui","color":"#80808080"})", m, error)) << error;
     EXPECT_NEAR(m.color.a, 128 / 255.0f, 1e-6f);
@@ -23,15 +26,14 @@ TEST(Material, ParsesAllFieldsAndNamesTheFieldOnBadData) {
     struct Bad {
         const char* json;
         const char* expected;
-    } bad[] = {{R"({"shader":"glow"})", "UIGray: shader: unknown shader \"glow\""},
-               {R"({"color":[1,2]})", "UIGray: color: expected [r, g, b]"},
-               {R"({"color":"#12345"})", "UIGray: color: expected \"#rrggbb\""},
-               {R"({"colour":[1,1,1]})", "UIGray: colour: unknown field"},
-               {R"({"shader":)", "UIGray: not valid JSON"},
-               {R"({"color":[1e400,0,0]})", "UIGray: not valid JSON (number overflow"},
-               {R"({"color":[1e39,0,0]})", "UIGray: color[0]: 1e+39 is out of range"},
-               {R"({"transparent":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]})",
-                "UIGray: not valid JSON (nested deeper"}};
+    } bad[] = { { R"({"shader":"glow"})", "UIGray: shader: unknown shader \"glow\"" },
+        { R"({"color":[1,2]})", "UIGray: color: expected [r, g, b]" },
+        { R"({"color":"#12345"})", "UIGray: color: expected \"#rrggbb\"" },
+        { R"({"colour":[1,1,1]})", "UIGray: colour: unknown field" }, { R"({"shader":)", "UIGray: not valid JSON" },
+        { R"({"color":[1e400,0,0]})", "UIGray: not valid JSON (number overflow" },
+        { R"({"color":[1e39,0,0]})", "UIGray: color[0]: 1e+39 is out of range" },
+        { R"({"transparent":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]})",
+            "UIGray: not valid JSON (nested deeper" } };
     for (const Bad& b : bad) {
         EXPECT_FALSE(ParseMaterial("UIGray", b.json, m, error));
         EXPECT_EQ(error.rfind(b.expected, 0), 0u) << error;
@@ -43,26 +45,28 @@ TEST(Material, ParsesAllFieldsAndNamesTheFieldOnBadData) {
     EXPECT_EQ(shared.color, Color::Red()) << "copies are independent";
 }
 
-TEST(DrawList, ClearKeepsCanvasStorageAndBillboardsFaceTheCamera) {
+TEST(DrawList, ClearKeepsCanvasStorageAndBillboardsFaceTheCamera)
+{
     DrawList list;
-    list.camera.view = Matrix4x4::LookAt({0, 0, -10}, {0, 0, 0});
+    list.camera.view = Matrix4x4::LookAt({ 0, 0, -10 }, { 0, 0, 0 });
     UiCanvas& c = list.AddCanvas();
-    c.quads.push_back(UiQuad::Make({0, 0, 10, 10}, Color::White()));
+    c.quads.push_back(UiQuad::Make({ 0, 0, 10, 10 }, Color::White()));
     list.AddCanvas();
     EXPECT_EQ(list.Canvases().size(), 2u);
     list.Clear();
     EXPECT_EQ(list.Canvases().size(), 0u);
     EXPECT_TRUE(list.AddCanvas().quads.empty()) << "reused canvas starts empty";
 
-    list.AddBillboard({0, 0, 0}, {2, 1}, Color::White());
+    list.AddBillboard({ 0, 0, 0 }, { 2, 1 }, Color::White());
     const WorldQuad& q = list.effects.back();
     Vector3 across = q.corners[1] - q.corners[0];
     EXPECT_NEAR(across.Length(), 2, 1e-4f);
-    EXPECT_NEAR(Dot(across, list.camera.Position() - Vector3{}), 0, 1e-3f) << "in the plane facing the eye";
+    EXPECT_NEAR(Dot(across, list.camera.Position() - Vector3 {}), 0, 1e-3f) << "in the plane facing the eye";
     EXPECT_NEAR((q.corners[0] - q.corners[3]).y, 1, 1e-4f) << "top edge above the bottom";
 }
 
-TEST(Image, PixelsAndRevisions) {
+TEST(Image, PixelsAndRevisions)
+{
     Image img(2, 3, Color::Red());
     EXPECT_EQ(img.Pixels().size(), 24u);
     EXPECT_EQ(img.GetPixel(1, 2), Color::Red());
@@ -75,13 +79,14 @@ TEST(Image, PixelsAndRevisions) {
     EXPECT_NE(img.Revision(), r);
 }
 
-TEST(SilentAudio, RecordsWhatWasPlayedAndRejectsEmptyClips) {
+TEST(SilentAudio, RecordsWhatWasPlayedAndRejectsEmptyClips)
+{
     SilentAudioBackend audio;
     std::string error;
-    AudioClip click{"click", std::make_shared<std::string>("RIFF....")};
+    AudioClip click { "click", std::make_shared<std::string>("RIFF....") };
     EXPECT_TRUE(audio.PlayOneShot(click, 1.7f, error));
     EXPECT_TRUE(audio.PlayOneShot(click, 0.25f, error));
-    EXPECT_FALSE(audio.PlayOneShot({"Missing", nullptr}, 1, error));
+    EXPECT_FALSE(audio.PlayOneShot({ "Missing", nullptr }, 1, error));
     EXPECT_EQ(error, "audio clip \"Missing\" has no data");
     ASSERT_EQ(audio.PlayedClips().size(), 2u);
     EXPECT_EQ(audio.PlayedClips()[0].volume, 1.0f) << "clamped";
@@ -93,12 +98,13 @@ TEST(SilentAudio, RecordsWhatWasPlayedAndRejectsEmptyClips) {
     EXPECT_EQ(audio.GetVolume(), 1.0f);
 }
 
-TEST(SilentAudio, KeepsTheNewestPlaysAndCountsThemAll) {
+TEST(SilentAudio, KeepsTheNewestPlaysAndCountsThemAll)
+{
     SilentAudioBackend audio;
     std::string error;
     const long long plays = static_cast<long long>(SilentAudioBackend::kRecordLimit) * 3 + 7;
     for (long long i = 0; i < plays; ++i)
-        ASSERT_TRUE(audio.PlayOneShot({"c" + std::to_string(i), std::make_shared<std::string>("RIFF")}, 1, error));
+        ASSERT_TRUE(audio.PlayOneShot({ "c" + std::to_string(i), std::make_shared<std::string>("RIFF") }, 1, error));
     EXPECT_EQ(audio.PlayedCount(), plays);
     ASSERT_EQ(audio.PlayedClips().size(), SilentAudioBackend::kRecordLimit);
     EXPECT_EQ(audio.PlayedClips().back().name, "c" + std::to_string(plays - 1));
@@ -109,31 +115,33 @@ TEST(SilentAudio, KeepsTheNewestPlaysAndCountsThemAll) {
     EXPECT_TRUE(audio.PlayedClips().empty());
 }
 
-TEST(SilentAudio, MusicChangesOnlyForAnotherClip) {
+TEST(SilentAudio, MusicChangesOnlyForAnotherClip)
+{
     SilentAudioBackend audio;
     std::string error;
-    AudioClip a{"BGM_A", std::make_shared<std::string>("RIFF....")}, b{"BGM_B", a.bytes};
+    AudioClip a { "BGM_A", std::make_shared<std::string>("RIFF....") }, b { "BGM_B", a.bytes };
     EXPECT_TRUE(audio.PlayMusic(a, 0.4f, 1, error));
     EXPECT_TRUE(audio.PlayMusic(a, 0.4f, 1, error)) << "the same loop keeps playing";
     EXPECT_TRUE(audio.PlayMusic(b, 2.0f, 1, error));
-    EXPECT_FALSE(audio.PlayMusic({"Missing", nullptr}, 1, 1, error));
+    EXPECT_FALSE(audio.PlayMusic({ "Missing", nullptr }, 1, 1, error));
     EXPECT_EQ(audio.MusicName(), "BGM_B") << "a failed change keeps the music";
     EXPECT_EQ(audio.MusicVolume(), 1.0f) << "clamped";
     audio.StopMusic(0.5f);
     EXPECT_EQ(audio.MusicName(), "");
-    EXPECT_EQ(audio.MusicChanges(), (std::vector<std::string>{"BGM_A", "BGM_B", ""}));
+    EXPECT_EQ(audio.MusicChanges(), (std::vector<std::string> { "BGM_A", "BGM_B", "" }));
 }
 
 // A volley: forty loud overlapping hits at full level sum far above full
 // scale; the limiter keeps every sample under its ceiling, and a quiet
 // passage after the release time passes untouched.
-TEST(PeakLimiter, KeepsAVolleyUnderTheCeilingAndLeavesQuietSoundAlone) {
+TEST(PeakLimiter, KeepsAVolleyUnderTheCeilingAndLeavesQuietSoundAlone)
+{
     const int rate = 44100, frames = rate / 2;
     std::vector<float> mix(std::size_t(frames) * 2, 0.0f);
     for (int shot = 0; shot < 40; ++shot)
         for (int f = 0; f < rate / 10; ++f) {
-            float v = 0.8f * std::sin(6.2831853f * float(300 + 13 * shot) * float(f) / float(rate)) *
-                      std::exp(-float(f) / (0.03f * float(rate)));
+            float v = 0.8f * std::sin(6.2831853f * float(300 + 13 * shot) * float(f) / float(rate))
+                * std::exp(-float(f) / (0.03f * float(rate)));
             std::size_t at = std::size_t(f + shot * 40) * 2;
             mix[at] += v;
             mix[at + 1] += v;
@@ -145,7 +153,7 @@ TEST(PeakLimiter, KeepsAVolleyUnderTheCeilingAndLeavesQuietSoundAlone) {
     const int quietFrom = frames - rate / 10;
     for (int f = quietFrom; f < frames; ++f)
         mix[std::size_t(f) * 2] = mix[std::size_t(f) * 2 + 1] = 0.2f * std::sin(float(f) * 0.05f);
-    std::vector<float> quiet(mix.begin() + quietFrom * 2, mix.end());
+    std::vector<float> quiet(mix.begin() + std::ptrdiff_t(quietFrom) * 2, mix.end());
     float gain = 1;
     // In device-sized blocks, the state carried across them.
     for (int f = 0; f < frames; f += 1024)
@@ -156,9 +164,10 @@ TEST(PeakLimiter, KeepsAVolleyUnderTheCeilingAndLeavesQuietSoundAlone) {
         EXPECT_NEAR(mix[std::size_t(quietFrom) * 2 + i], quiet[i], 1e-3f);
 }
 
-TEST(FrameInput, BeginFrameClearsEdgesButKeepsHeldAndPosition) {
+TEST(FrameInput, BeginFrameClearsEdgesButKeepsHeldAndPosition)
+{
     FrameInput in;
-    in.pointer = {true, true, false, {10, 20}};
+    in.pointer = { true, true, false, { 10, 20 } };
     in.keysPressed.push_back(KeyCode::Escape);
     in.text = "a";
     in.BeginFrame();
@@ -166,7 +175,7 @@ TEST(FrameInput, BeginFrameClearsEdgesButKeepsHeldAndPosition) {
     EXPECT_FALSE(in.pointer.pressed);
     EXPECT_TRUE(in.keysPressed.empty());
     EXPECT_TRUE(in.text.empty());
-    EXPECT_EQ(in.pointer.BottomLeftPosition(100), (Vector2{10, 80}));
+    EXPECT_EQ(in.pointer.BottomLeftPosition(100), (Vector2 { 10, 80 }));
 }
 
 } // namespace

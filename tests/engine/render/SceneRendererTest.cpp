@@ -1,10 +1,11 @@
+#include "engine/render/SceneRenderer.h"
+
 #include "engine/core/Camera.h"
 #include "engine/core/Display.h"
+#include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/SceneRenderer.h"
 #include "engine/render/TrailRenderer.h"
-#include "engine/core/World.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ protected:
         auto mesh = std::make_shared<Mesh>(MakeBox(Vector3::One()));
         mesh->name = name;
         r->SetMesh(mesh);
-        r->SetMaterials({Material{}});
+        r->SetMaterials({ Material {} });
         return r;
     }
     std::vector<std::string> Drawn(const DrawList& list)
@@ -54,11 +55,11 @@ TEST_F(SceneRendererTest, CollectsActiveEnabledRenderersInSceneAndSiblingOrder)
 
     DrawList list;
     SceneRenderer::Build(world, list);
-    EXPECT_EQ(Drawn(list), (std::vector<std::string>{"A", "A2", "A1", "C", "B"}));
+    EXPECT_EQ(Drawn(list), (std::vector<std::string> { "A", "A2", "A1", "C", "B" }));
 
     group->SetActive(true);
     SceneRenderer::Build(world, list);
-    EXPECT_EQ(Drawn(list), (std::vector<std::string>{"A", "A2", "A1", "UnderHidden", "C", "B"}))
+    EXPECT_EQ(Drawn(list), (std::vector<std::string> { "A", "A2", "A1", "UnderHidden", "C", "B" }))
         << "the list is rebuilt each frame";
 }
 
@@ -73,8 +74,8 @@ TEST_F(SceneRendererTest, TheCameraDrawsTheLeftHandedWorldUnmirrored)
     Node* cn = world.CreateNode("Main Camera");
     cn->SetTag("MainCamera");
     auto* cam = cn->AddComponent<Camera>();
-    for (Vector3 euler : {Vector3{0, 0, 0}, Vector3{50, 0, 0}, Vector3{30, 25, 0}}) {
-        cn->SetPosition({0, 12, -9});
+    for (Vector3 euler : { Vector3 { 0, 0, 0 }, Vector3 { 50, 0, 0 }, Vector3 { 30, 25, 0 } }) {
+        cn->SetPosition({ 0, 12, -9 });
         cn->SetEulerAngles(euler);
         const Vector3 ahead = cn->GetPosition() + cn->Forward() * 20;
         const Vector3 centre = cam->WorldToScreenPoint(ahead);
@@ -101,11 +102,11 @@ TEST_F(SceneRendererTest, CameraMatricesMatchTheMainCamera)
     other->AddComponent<Camera>();
     Node* cn = world.CreateNode("Main Camera");
     cn->SetTag("MainCamera");
-    cn->SetPosition({0, 12, -9});
-    cn->SetEulerAngles({50, 0, 0});
+    cn->SetPosition({ 0, 12, -9 });
+    cn->SetEulerAngles({ 50, 0, 0 });
     auto* cam = cn->AddComponent<Camera>();
     cam->fieldOfView = 40;
-    cam->backgroundColor = Color{0.1f, 0.2f, 0.3f, 1};
+    cam->backgroundColor = Color { 0.1f, 0.2f, 0.3f, 1 };
 
     DrawList list;
     SceneRenderer::Build(world, list);
@@ -118,7 +119,7 @@ TEST_F(SceneRendererTest, CameraMatricesMatchTheMainCamera)
 
     // A point the camera projects to the screen centre lies on its view axis.
     Vector3 ahead = cn->GetPosition() + cn->Forward() * 10;
-    Vector4 clip = list.camera.projection * (list.camera.view * Vector4{ahead, 1});
+    Vector4 clip = list.camera.projection * (list.camera.view * Vector4 { ahead, 1 });
     EXPECT_NEAR(clip.x / clip.w, 0.0f, 1e-4f);
     EXPECT_NEAR(clip.y / clip.w, 0.0f, 1e-4f);
 
@@ -136,9 +137,9 @@ TEST_F(SceneRendererTest, EffectsFromParticlesAndTrailsThenCollectors)
     p->Play();
     Node* body = world.CreateNode("Body");
     auto* t = body->AddComponent<TrailRenderer>();
-    body->SetPosition({0, 0, 0});
+    body->SetPosition({ 0, 0, 0 });
     t->Advance(0.01f);
-    body->SetPosition({1, 0, 0});
+    body->SetPosition({ 1, 0, 0 });
 
     std::vector<std::string> calls;
     int h = SceneRenderer::AddCollector([&](World&, DrawList& list) {
@@ -148,7 +149,7 @@ TEST_F(SceneRendererTest, EffectsFromParticlesAndTrailsThenCollectors)
     DrawList list;
     SceneRenderer::Build(world, list);
     EXPECT_EQ(list.effects.size(), 6u) << "five particles and one trail segment";
-    EXPECT_EQ(calls, (std::vector<std::string>{"ui:6"})) << "the collector runs after the scene";
+    EXPECT_EQ(calls, (std::vector<std::string> { "ui:6" })) << "the collector runs after the scene";
     EXPECT_EQ(list.Canvases().size(), 1u);
 
     p->SetEnabled(false);

@@ -1,4 +1,5 @@
 #include "engine/render/TrailRenderer.h"
+
 #include "engine/core/World.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ TEST(TrailRenderer, FollowsItsNodeAgesOutAndClears)
     t->endWidth = 0;
     t->minVertexDistance = 0.1f;
     for (int i = 0; i < 4; ++i) {
-        n->SetPosition({static_cast<float>(i), 0, 0});
+        n->SetPosition({ static_cast<float>(i), 0, 0 });
         world.Step(0.1f);
     }
     ASSERT_EQ(t->PointCount(), 4);
@@ -28,8 +29,8 @@ TEST(TrailRenderer, FollowsItsNodeAgesOutAndClears)
     EXPECT_EQ(t->PointCount(), 3) << "the first point is 0.55 s old";
 
     DrawList list;
-    list.camera.view = Matrix4x4::LookAt({1.5f, 10, 0}, {1.5f, 0, 0}, {0, 0, 1});
-    n->SetPosition({4, 0, 0});
+    list.camera.view = Matrix4x4::LookAt({ 1.5f, 10, 0 }, { 1.5f, 0, 0 }, { 0, 0, 1 });
+    n->SetPosition({ 4, 0, 0 });
     t->AppendTo(list);
     ASSERT_EQ(list.effects.size(), 3u) << "two recorded segments and one to the node";
     const WorldQuad& head = list.effects.front();

@@ -1,30 +1,33 @@
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include <gtest/gtest.h>
-
-#include <SDL.h>
-
 #include "engine/core/Clipboard.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/SdlText.h"
 #include "engine/sdl/Window.h"
 
 #include <SDL.h>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
 
 using namespace engine;
 
 namespace {
 
 // A 16-bit mono PCM WAV of `samples` samples of a square wave.
-std::shared_ptr<std::string> MakeWav(int samples) {
+std::shared_ptr<std::string> MakeWav(int samples)
+{
     std::string w;
-    auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) w.push_back(char((v >> (8 * i)) & 0xff)); };
-    auto u16 = [&](std::uint16_t v) { w.push_back(char(v & 0xff)); w.push_back(char(v >> 8)); };
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            w.push_back(char((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        w.push_back(char(v & 0xff));
+        w.push_back(char(v >> 8));
+    };
     w += "RIFF";
     u32(36 + std::uint32_t(samples) * 2);
     w += "WAVEfmt ";
@@ -37,35 +40,39 @@ std::shared_ptr<std::string> MakeWav(int samples) {
     u16(16);
     w += "data";
     u32(std::uint32_t(samples) * 2);
-    for (int i = 0; i < samples; ++i) u16(std::uint16_t((i / 20) % 2 ? 8000 : -8000));
+    for (int i = 0; i < samples; ++i)
+        u16(std::uint16_t((i / 20) % 2 ? 8000 : -8000));
     return std::make_shared<std::string>(w);
 }
 
-TEST(SdlAudio, OneShotsOverlapAndBadClipsReportTheirName) {
+TEST(SdlAudio, OneShotsOverlapAndBadClipsReportTheirName)
+{
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     SdlAudioBackend audio;
     std::string error;
     ASSERT_TRUE(audio.Open(error)) << error;
-    AudioClip hit{"Melee_Atk_01", MakeWav(22050)};
+    AudioClip hit { "Melee_Atk_01", MakeWav(22050) };
     ASSERT_TRUE(audio.PlayOneShot(hit, 0.5f, error)) << error;
     ASSERT_TRUE(audio.PlayOneShot(hit, 1.0f, error)) << error;
     EXPECT_EQ(audio.PlayingCount(), 2) << "the second play does not cut the first";
-    for (int i = 0; i < 40; ++i) ASSERT_TRUE(audio.PlayOneShot(hit, 1.0f, error)) << error;
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(audio.PlayOneShot(hit, 1.0f, error)) << error;
     EXPECT_EQ(audio.PlayingCount(), 42) << "channels grow when all are busy";
 
-    EXPECT_FALSE(audio.PlayOneShot({"Broken", std::make_shared<std::string>("not a wav")}, 1, error));
+    EXPECT_FALSE(audio.PlayOneShot({ "Broken", std::make_shared<std::string>("not a wav") }, 1, error));
     EXPECT_NE(error.find("\"Broken\" cannot be decoded"), std::string::npos) << error;
-    EXPECT_FALSE(audio.PlayOneShot({"Empty", nullptr}, 1, error));
+    EXPECT_FALSE(audio.PlayOneShot({ "Empty", nullptr }, 1, error));
     audio.StopAll();
     EXPECT_EQ(audio.PlayingCount(), 0);
     audio.Close();
     EXPECT_FALSE(audio.PlayOneShot(hit, 1, error));
 }
 
-TEST(SdlAudio, MasterVolumeReachesTheMixerAtOnceAndSurvivesOpening) {
+TEST(SdlAudio, MasterVolumeReachesTheMixerAtOnceAndSurvivesOpening)
+{
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     SdlAudioBackend audio;
-    audio.SetVolume(0.25f);  // before the device is open
+    audio.SetVolume(0.25f); // before the device is open
     EXPECT_EQ(audio.MixerVolume(), -1);
     std::string error;
     ASSERT_TRUE(audio.Open(error)) << error;
@@ -73,7 +80,7 @@ TEST(SdlAudio, MasterVolumeReachesTheMixerAtOnceAndSurvivesOpening) {
     audio.SetVolume(0.6f);
     EXPECT_NEAR(audio.MixerVolume(), 0.6f, 1.0f / 128);
     EXPECT_FLOAT_EQ(audio.GetVolume(), 0.6f);
-    for (float bad : {-1.0f, 7.0f, std::nanf("")}) {
+    for (float bad : { -1.0f, 7.0f, std::nanf("") }) {
         audio.SetVolume(bad);
         EXPECT_GE(audio.MixerVolume(), 0.0f);
         EXPECT_LE(audio.MixerVolume(), 1.0f);
@@ -85,23 +92,24 @@ TEST(SdlAudio, MasterVolumeReachesTheMixerAtOnceAndSurvivesOpening) {
 
 // Minimised windows mute: the mixer goes silent and what plays pauses, while
 // the game's own volume stays; unmuting brings both back.
-TEST(SdlAudio, MutingSilencesAndPausesWithoutTouchingTheGamesVolume) {
+TEST(SdlAudio, MutingSilencesAndPausesWithoutTouchingTheGamesVolume)
+{
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     SdlAudioBackend audio;
     audio.SetVolume(0.5f);
-    audio.SetMuted(true);  // minimised before the device opened
+    audio.SetMuted(true); // minimised before the device opened
     std::string error;
     ASSERT_TRUE(audio.Open(error)) << error;
     EXPECT_EQ(audio.MixerVolume(), 0.0f) << "muted from the start";
     audio.SetMuted(false);
     EXPECT_NEAR(audio.MixerVolume(), 0.5f, 1.0f / 128);
 
-    AudioClip hit{"Melee_Atk_01", MakeWav(22050 * 5)};
+    AudioClip hit { "Melee_Atk_01", MakeWav(22050 * 5) };
     ASSERT_TRUE(audio.PlayOneShot(hit, 1.0f, error)) << error;
     audio.SetMuted(true);
     EXPECT_EQ(audio.MixerVolume(), 0.0f);
     EXPECT_FLOAT_EQ(audio.GetVolume(), 0.5f) << "the settings' volume is not the mute";
-    audio.SetVolume(0.8f);  // the player's volume changes while muted
+    audio.SetVolume(0.8f); // the player's volume changes while muted
     EXPECT_EQ(audio.MixerVolume(), 0.0f) << "still silent";
     audio.SetMuted(false);
     EXPECT_NEAR(audio.MixerVolume(), 0.8f, 1.0f / 128);
@@ -109,9 +117,11 @@ TEST(SdlAudio, MutingSilencesAndPausesWithoutTouchingTheGamesVolume) {
     audio.Close();
 }
 
-TEST(SdlText, RendersTintedLinesOfTheMeasuredSize) {
+TEST(SdlText, RendersTintedLinesOfTheMeasuredSize)
+{
     const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no DejaVu font installed";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no DejaVu font installed";
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -119,7 +129,7 @@ TEST(SdlText, RendersTintedLinesOfTheMeasuredSize) {
     std::string error;
     ASSERT_TRUE(fonts.LoadFont("ui", std::make_shared<std::string>(ss.str()), 24, error)) << error;
     Image img;
-    ASSERT_TRUE(fonts.Render("ui", "$12.5K 金币", Color{1, 0, 0, 1}, img));
+    ASSERT_TRUE(fonts.Render("ui", "$12.5K 金币", Color { 1, 0, 0, 1 }, img));
     int w = 0, h = 0;
     ASSERT_TRUE(fonts.Measure("ui", "$12.5K 金币", w, h));
     EXPECT_EQ(img.Width(), w);
@@ -141,8 +151,10 @@ TEST(SdlText, RendersTintedLinesOfTheMeasuredSize) {
     EXPECT_NE(error.find("font \"bad\" cannot be opened"), std::string::npos) << error;
 }
 
-TEST(SdlWindow, OpensPortraitAndPumpsEvents) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under xvfb-run -a)";
+TEST(SdlWindow, OpensPortraitAndPumpsEvents)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no DISPLAY (run under xvfb-run -a)";
     SdlWindow window;
     WindowConfig config;
     std::string error;
@@ -164,15 +176,18 @@ TEST(SdlWindow, OpensPortraitAndPumpsEvents) {
 // Under a bare X server (no window manager, as Xvfb) SDL used to keep the
 // full-screen size after F11 left full screen, so the game laid out for a
 // larger screen than its window and taps landed on the wrong widgets.
-TEST(SdlWindow, LeavingFullScreenLaysOutForTheWindowAgain) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under xvfb-run -a)";
+TEST(SdlWindow, LeavingFullScreenLaysOutForTheWindowAgain)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no DISPLAY (run under xvfb-run -a)";
     SdlWindow window;
     WindowConfig config;
     std::string error;
     ASSERT_TRUE(window.Open(config, error)) << error;
-    SDL_DisplayMode desktop{};
+    SDL_DisplayMode desktop {};
     ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0) << SDL_GetError();
-    if (desktop.w <= config.width && desktop.h <= config.height) GTEST_SKIP() << "the screen is no larger than the window";
+    if (desktop.w <= config.width && desktop.h <= config.height)
+        GTEST_SKIP() << "the screen is no larger than the window";
     // A few frames, as the game pumps them, for the X server's answers.
     auto pump = [&](int frames) {
         FrameInput input;
@@ -207,8 +222,10 @@ TEST(SdlWindow, LeavingFullScreenLaysOutForTheWindowAgain) {
 
 // The game's clipboard is the system's while a window is open (a battle
 // code copied on the reward page), and memory only once it is closed.
-TEST(SdlWindow, ClipboardIsTheSystemsWhileTheWindowIsOpen) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under xvfb-run -a)";
+TEST(SdlWindow, ClipboardIsTheSystemsWhileTheWindowIsOpen)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no DISPLAY (run under xvfb-run -a)";
     SdlWindow window;
     WindowConfig config;
     config.hidden = true;

@@ -1,5 +1,4 @@
 #include "UiTestFixture.h"
-
 #include "engine/ui/UiCollector.h"
 
 using namespace engine;
@@ -54,14 +53,14 @@ TEST_F(CollectorTest, CanvasesInSortOrderAndGraphicsInHierarchyOrder)
 {
     Canvas* high = MakeCanvas("High", 3);
     Canvas* low = MakeCanvas("Low", -1);
-    MakeRect(high->GetNode(), "h", {0, 0}, {10, 10})->GetNode()->AddComponent<UiImage>()->color = Color::Red();
-    RectTransform* back = MakeRect(low->GetNode(), "back", {0, 0}, {100, 100});
+    MakeRect(high->GetNode(), "h", { 0, 0 }, { 10, 10 })->GetNode()->AddComponent<UiImage>()->color = Color::Red();
+    RectTransform* back = MakeRect(low->GetNode(), "back", { 0, 0 }, { 100, 100 });
     back->GetNode()->AddComponent<UiImage>();
-    MakeRect(back->GetNode(), "front", {0, 0}, {50, 50})->GetNode()->AddComponent<UiImage>()->color = Color::Blue();
+    MakeRect(back->GetNode(), "front", { 0, 0 }, { 50, 50 })->GetNode()->AddComponent<UiImage>()->color = Color::Blue();
     auto canvases = Collect();
     ASSERT_EQ(canvases.size(), 2u);
     ASSERT_EQ(canvases[0].quads.size(), 2u);
-    ExpectQuadRect(canvases[0].quads[0].rect, {490, 910, 100, 100});
+    ExpectQuadRect(canvases[0].quads[0].rect, { 490, 910, 100, 100 });
     EXPECT_EQ(canvases[0].quads[1].color, Color::Blue());
     ASSERT_EQ(canvases[1].quads.size(), 1u);
     EXPECT_EQ(canvases[1].quads[0].color, Color::Red());
@@ -70,19 +69,19 @@ TEST_F(CollectorTest, CanvasesInSortOrderAndGraphicsInHierarchyOrder)
 TEST_F(CollectorTest, FilledImageShrinksWithItsFillAndScale)
 {
     Canvas* c = MakeCanvas("C");
-    RectTransform* bar = MakeRect(c->GetNode(), "bar", {0, 0}, {200, 20});
+    RectTransform* bar = MakeRect(c->GetNode(), "bar", { 0, 0 }, { 200, 20 });
     auto* img = bar->GetNode()->AddComponent<UiImage>();
     img->type = ImageType::Filled;
     img->fillAmount = 0.5f;
     auto q = Collect()[0].quads;
     ASSERT_EQ(q.size(), 1u);
-    ExpectQuadRect(q[0].rect, {440, 950, 100, 20});
+    ExpectQuadRect(q[0].rect, { 440, 950, 100, 20 });
     EXPECT_FLOAT_EQ(q[0].uv1.x, 0.5f);
     // Fill by scale, as health bars do: half the width about the pivot.
     img->type = ImageType::Simple;
-    bar->GetNode()->SetLocalScale({0.5f, 1, 1});
+    bar->GetNode()->SetLocalScale({ 0.5f, 1, 1 });
     q = Collect()[0].quads;
-    ExpectQuadRect(q[0].rect, {490, 950, 100, 20});
+    ExpectQuadRect(q[0].rect, { 490, 950, 100, 20 });
     img->fillAmount = 0;
     img->type = ImageType::Filled;
     EXPECT_TRUE(Collect()[0].quads.empty());
@@ -91,11 +90,11 @@ TEST_F(CollectorTest, FilledImageShrinksWithItsFillAndScale)
 TEST_F(CollectorTest, GreyMaterialTintsAndHiddenOrTransparentGraphicsAreSkipped)
 {
     Canvas* c = MakeCanvas("C");
-    auto* img = MakeRect(c->GetNode(), "i", {0, 0}, {10, 10})->GetNode()->AddComponent<UiImage>();
+    auto* img = MakeRect(c->GetNode(), "i", { 0, 0 }, { 10, 10 })->GetNode()->AddComponent<UiImage>();
     auto gray = std::make_shared<Material>();
     gray->name = "builtin:UIGray";
     img->SetMaterial(gray);
-    img->tint = Color{0.5f, 0.5f, 0.5f, 1};
+    img->tint = Color { 0.5f, 0.5f, 0.5f, 1 };
     auto q = Collect()[0].quads;
     ASSERT_EQ(q.size(), 1u);
     EXPECT_TRUE(q[0].gray);
@@ -116,15 +115,15 @@ TEST_F(CollectorTest, SpritesResolveByNameAndSlicedImagesKeepTheirBorders)
         return name == "frame" ? pic : nullptr;
     });
     Canvas* c = MakeCanvas("C");
-    auto* img = MakeRect(c->GetNode(), "i", {0, 0}, {200, 100})->GetNode()->AddComponent<UiImage>();
+    auto* img = MakeRect(c->GetNode(), "i", { 0, 0 }, { 200, 100 })->GetNode()->AddComponent<UiImage>();
     img->sprite = "frame";
     img->type = ImageType::Sliced;
-    img->border = {10, 10, 10, 10};
+    img->border = { 10, 10, 10, 10 };
     auto q = Collect()[0].quads;
     ASSERT_EQ(q.size(), 9u);
     EXPECT_EQ(q[0].texture, pic.get());
-    ExpectQuadRect(q[0].rect, {440, 910, 10, 10});   // bottom-left corner
-    ExpectQuadRect(q[4].rect, {450, 920, 180, 80});  // centre
+    ExpectQuadRect(q[0].rect, { 440, 910, 10, 10 }); // bottom-left corner
+    ExpectQuadRect(q[4].rect, { 450, 920, 180, 80 }); // centre
     EXPECT_FLOAT_EQ(q[0].uv0.x, 0);
     EXPECT_FLOAT_EQ(q[0].uv0.y, 0.75f);
     Collect();
@@ -136,20 +135,18 @@ TEST_F(CollectorTest, SpritesResolveByNameAndSlicedImagesKeepTheirBorders)
 
 // Four rectangles around a hole, built as vertices and triangles.
 struct HoleGraphic : Graphic {
-    Rect hole{-50, -50, 100, 100};
+    Rect hole { -50, -50, 100, 100 };
     void OnPopulateMesh(VertexHelper& vh) override
     {
         Rect m = GetRectTransform()->GetRect();
-        Rect quads[4] = {{m.x, m.y, hole.x - m.x, m.height},
-            {hole.XMax(), m.y, m.XMax() - hole.XMax(), m.height},
-            {hole.x, m.y, hole.width, hole.y - m.y},
-            {hole.x, hole.YMax(), hole.width, m.YMax() - hole.YMax()}};
+        Rect quads[4] = { { m.x, m.y, hole.x - m.x, m.height }, { hole.XMax(), m.y, m.XMax() - hole.XMax(), m.height },
+            { hole.x, m.y, hole.width, hole.y - m.y }, { hole.x, hole.YMax(), hole.width, m.YMax() - hole.YMax() } };
         for (Rect r : quads) {
             int s = vh.CurrentVertCount();
-            vh.AddVert({r.x, r.y, 0}, color, {0, 0});
-            vh.AddVert({r.x, r.YMax(), 0}, color, {0, 0});
-            vh.AddVert({r.XMax(), r.YMax(), 0}, color, {0, 0});
-            vh.AddVert({r.XMax(), r.y, 0}, color, {0, 0});
+            vh.AddVert({ r.x, r.y, 0 }, color, { 0, 0 });
+            vh.AddVert({ r.x, r.YMax(), 0 }, color, { 0, 0 });
+            vh.AddVert({ r.XMax(), r.YMax(), 0 }, color, { 0, 0 });
+            vh.AddVert({ r.XMax(), r.y, 0 }, color, { 0, 0 });
             vh.AddTriangle(s, s + 1, s + 2);
             vh.AddTriangle(s + 2, s + 3, s);
         }
@@ -159,25 +156,25 @@ struct HoleGraphic : Graphic {
 TEST_F(CollectorTest, CustomGeometryAndClipping)
 {
     Canvas* c = MakeCanvas("C");
-    RectTransform* maskRt = MakeRect(c->GetNode(), "mask", {0, 0}, {400, 400});
+    RectTransform* maskRt = MakeRect(c->GetNode(), "mask", { 0, 0 }, { 400, 400 });
     maskRt->GetNode()->AddComponent<HoleGraphic>();
     auto q = Collect()[0].quads;
     ASSERT_EQ(q.size(), 4u);
-    ExpectQuadRect(q[0].rect, {340, 760, 150, 400});
-    ExpectQuadRect(q[1].rect, {590, 760, 150, 400});
-    ExpectQuadRect(q[2].rect, {490, 760, 100, 150});
-    ExpectQuadRect(q[3].rect, {490, 1010, 100, 150});
+    ExpectQuadRect(q[0].rect, { 340, 760, 150, 400 });
+    ExpectQuadRect(q[1].rect, { 590, 760, 150, 400 });
+    ExpectQuadRect(q[2].rect, { 490, 760, 100, 150 });
+    ExpectQuadRect(q[3].rect, { 490, 1010, 100, 150 });
 
-    RectTransform* clipRt = MakeRect(c->GetNode(), "clip", {0, 0}, {100, 100});
+    RectTransform* clipRt = MakeRect(c->GetNode(), "clip", { 0, 0 }, { 100, 100 });
     clipRt->GetNode()->AddComponent<RectMask2D>();
-    MakeRect(clipRt->GetNode(), "inside", {0, 0}, {300, 300})->GetNode()->AddComponent<UiImage>();
+    MakeRect(clipRt->GetNode(), "inside", { 0, 0 }, { 300, 300 })->GetNode()->AddComponent<UiImage>();
     auto canvas = Collect()[0];
     ASSERT_EQ(canvas.clips.size(), 1u);
-    ExpectQuadRect(canvas.clips[0], {490, 910, 100, 100});
+    ExpectQuadRect(canvas.clips[0], { 490, 910, 100, 100 });
     EXPECT_EQ(canvas.quads.back().clip, 1);
     // The mask drops hits outside it.
     RaycastResult hit;
-    ASSERT_TRUE(EventSystem::RaycastTopmost({540 + 120, 960}, hit));
+    ASSERT_TRUE(EventSystem::RaycastTopmost({ 540 + 120, 960 }, hit));
     EXPECT_EQ(hit.node, maskRt->GetNode());
 }
 
@@ -185,11 +182,11 @@ TEST_F(CollectorTest, TextIsMeasuredHeadlessAndDrawnWithARasteriser)
 {
     UiFonts::Reset();
     Canvas* c = MakeCanvas("C");
-    RectTransform* rt = MakeRect(c->GetNode(), "t", {0, 0}, {400, 100});
+    RectTransform* rt = MakeRect(c->GetNode(), "t", { 0, 0 }, { 400, 100 });
     auto* t = rt->GetNode()->AddComponent<Text>();
     t->text = "Gold\n12K";
     t->fontSize = 20;
-    EXPECT_EQ(t->PreferredSize(), (Vector2{40, 40}));
+    EXPECT_EQ(t->PreferredSize(), (Vector2 { 40, 40 }));
     EXPECT_TRUE(Collect()[0].quads.empty());
 
     FakeRasteriser fake;
@@ -199,8 +196,8 @@ TEST_F(CollectorTest, TextIsMeasuredHeadlessAndDrawnWithARasteriser)
     t->color = Color::Green();
     auto q = Collect()[0].quads;
     ASSERT_EQ(q.size(), 2u);
-    ExpectQuadRect(q[0].rect, {520, 960, 40, 20});
-    ExpectQuadRect(q[1].rect, {525, 940, 30, 20});
+    ExpectQuadRect(q[0].rect, { 520, 960, 40, 20 });
+    ExpectQuadRect(q[1].rect, { 525, 940, 30, 20 });
     EXPECT_EQ(q[0].color, Color::Green());
     Collect();
     EXPECT_EQ(fake.renders, 2); // cached while the text stays
@@ -209,7 +206,7 @@ TEST_F(CollectorTest, TextIsMeasuredHeadlessAndDrawnWithARasteriser)
     Display::height = 960;
     q = Collect()[0].quads;
     EXPECT_EQ(fake.fonts.back(), "Default@10");
-    ExpectQuadRect(q[0].rect, {260, 480, 20, 10});
+    ExpectQuadRect(q[0].rect, { 260, 480, 20, 10 });
     UiFonts::Reset();
 }
 
@@ -220,23 +217,23 @@ TEST_F(CollectorTest, OutlinedTextDrawsEightShiftedCopiesUnderTheGlyphs)
     UiFonts::SetRasteriser(&fake);
     UiFonts::AddFont("Default", std::make_shared<const std::string>("bytes"));
     Canvas* c = MakeCanvas("C");
-    RectTransform* rt = MakeRect(c->GetNode(), "t", {0, 0}, {400, 100});
+    RectTransform* rt = MakeRect(c->GetNode(), "t", { 0, 0 }, { 400, 100 });
     auto* t = rt->GetNode()->AddComponent<Text>();
     t->text = "12K";
     t->fontSize = 20;
     t->alignment = TextAnchor::MiddleCenter;
-    t->outlineColor = {0, 0, 0, 1};
+    t->outlineColor = { 0, 0, 0, 1 };
     t->outlineSize = 3;
-    t->color = {1, 1, 1, 0.5f};
+    t->color = { 1, 1, 1, 0.5f };
     auto q = Collect()[0].quads;
     ASSERT_EQ(q.size(), 9u);
     // The glyphs come last, on top; every copy has the text's picture and alpha.
-    ExpectQuadRect(q[8].rect, {525, 950, 30, 20});
-    EXPECT_EQ(q[8].color, (Color{1, 1, 1, 0.5f}));
+    ExpectQuadRect(q[8].rect, { 525, 950, 30, 20 });
+    EXPECT_EQ(q[8].color, (Color { 1, 1, 1, 0.5f }));
     float dx = 0, dy = 0;
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(q[size_t(i)].texture, q[8].texture);
-        EXPECT_EQ(q[size_t(i)].color, (Color{0, 0, 0, 0.5f}));
+        EXPECT_EQ(q[size_t(i)].color, (Color { 0, 0, 0, 0.5f }));
         float ox = q[size_t(i)].rect.x - q[8].rect.x, oy = q[size_t(i)].rect.y - q[8].rect.y;
         EXPECT_NEAR(std::sqrt(ox * ox + oy * oy), 3, 1e-3f);
         dx += ox;

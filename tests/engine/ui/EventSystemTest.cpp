@@ -1,5 +1,4 @@
 #include "UiTestFixture.h"
-
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Template.h"
@@ -18,13 +17,13 @@ struct EventSystemTest : UiFixture {
     Button* a = nullptr; // centred at (340, 960)
     Button* b = nullptr; // centred at (740, 960)
     int clicksA = 0, clicksB = 0;
-    static constexpr Vector2 onA{340, 960}, onB{740, 960}, nowhere{540, 200};
+    static constexpr Vector2 onA { 340, 960 }, onB { 740, 960 }, nowhere { 540, 200 };
 
     EventSystemTest()
     {
         canvas = MakeCanvas("Canvas");
-        a = MakeButton(canvas->GetNode(), "a", {-200, 0});
-        b = MakeButton(canvas->GetNode(), "b", {200, 0});
+        a = MakeButton(canvas->GetNode(), "a", { -200, 0 });
+        b = MakeButton(canvas->GetNode(), "b", { 200, 0 });
         a->onClick.AddListener([this] { ++clicksA; });
         b->onClick.AddListener([this] { ++clicksB; });
     }
@@ -41,21 +40,31 @@ TEST_F(EventSystemTest, ClickNeedsPressAndReleaseOnTheSameButton)
         std::vector<Step> steps;
         int a, b;
     } cases[] = {
-        {"tap inside one frame", {{Step::Tap, onA}}, 1, 0},
-        {"press and release in later frames", {{Step::Press, onA}, {Step::Move, onA}, {Step::Release, onA}}, 1, 0},
-        {"press on one, release on the other", {{Step::Press, onA}, {Step::Release, onB}}, 0, 0},
-        {"press off, release on", {{Step::Press, nowhere}, {Step::Release, onB}}, 0, 0},
-        {"leave and come back before release", {{Step::Press, onB}, {Step::Move, nowhere}, {Step::Release, onB}}, 0, 1},
-        {"two taps", {{Step::Tap, onB}, {Step::Tap, onB}}, 0, 2},
+        { "tap inside one frame", { { Step::Tap, onA } }, 1, 0 },
+        { "press and release in later frames", { { Step::Press, onA }, { Step::Move, onA }, { Step::Release, onA } }, 1,
+            0 },
+        { "press on one, release on the other", { { Step::Press, onA }, { Step::Release, onB } }, 0, 0 },
+        { "press off, release on", { { Step::Press, nowhere }, { Step::Release, onB } }, 0, 0 },
+        { "leave and come back before release",
+            { { Step::Press, onB }, { Step::Move, nowhere }, { Step::Release, onB } }, 0, 1 },
+        { "two taps", { { Step::Tap, onB }, { Step::Tap, onB } }, 0, 2 },
     };
     for (auto& c : cases) {
         clicksA = clicksB = 0;
         for (auto& s : c.steps) {
             switch (s.kind) {
-            case Step::Press: PressAt(s.at); break;
-            case Step::Release: ReleaseAt(s.at); break;
-            case Step::Tap: TapAt(s.at); break;
-            case Step::Move: MoveTo(s.at); break;
+            case Step::Press:
+                PressAt(s.at);
+                break;
+            case Step::Release:
+                ReleaseAt(s.at);
+                break;
+            case Step::Tap:
+                TapAt(s.at);
+                break;
+            case Step::Move:
+                MoveTo(s.at);
+                break;
             }
         }
         EXPECT_EQ(clicksA, c.a) << c.name;
@@ -66,7 +75,7 @@ TEST_F(EventSystemTest, ClickNeedsPressAndReleaseOnTheSameButton)
 TEST_F(EventSystemTest, TopmostGraphicTakesTheTouch)
 {
     // A later sibling over button a swallows the tap although it handles nothing.
-    RectTransform* shade = MakeRect(canvas->GetNode(), "shade", {-200, 0}, {400, 400});
+    RectTransform* shade = MakeRect(canvas->GetNode(), "shade", { -200, 0 }, { 400, 400 });
     auto* img = shade->GetNode()->AddComponent<UiImage>();
     TapAt(onA);
     EXPECT_EQ(clicksA, 0);
@@ -86,16 +95,16 @@ TEST_F(EventSystemTest, TopmostGraphicTakesTheTouch)
     };
     TapAt(onA);
     EXPECT_EQ(clicksA, 2);
-    TapAt({340, 1100}); // inside the shade, outside the hole
+    TapAt({ 340, 1100 }); // inside the shade, outside the hole
     EXPECT_EQ(clicksA, 2);
-    ASSERT_TRUE(EventSystem::RaycastTopmost({340, 1100}, hit));
+    ASSERT_TRUE(EventSystem::RaycastTopmost({ 340, 1100 }, hit));
     EXPECT_EQ(hit.node, shade->GetNode());
 }
 
 TEST_F(EventSystemTest, HigherSortingOrderCanvasIsOnTop)
 {
     Canvas* top = MakeCanvas("Top", 5);
-    Button* cover = MakeButton(top->GetNode(), "cover", {-200, 0});
+    Button* cover = MakeButton(top->GetNode(), "cover", { -200, 0 });
     int covers = 0;
     cover->onClick.AddListener([&] { ++covers; });
     TapAt(onA);
@@ -118,15 +127,15 @@ TEST_F(EventSystemTest, HigherSortingOrderCanvasIsOnTop)
 TEST_F(EventSystemTest, PressedScaleShrinksWhileHeldAndRestores)
 {
     a->pressedScale = 0.9f;
-    a->GetNode()->SetLocalScale({2, 2, 1});
+    a->GetNode()->SetLocalScale({ 2, 2, 1 });
     PressAt(onA);
-    EXPECT_EQ(a->GetNode()->GetLocalScale(), (Vector3{1.8f, 1.8f, 0.9f}));
+    EXPECT_EQ(a->GetNode()->GetLocalScale(), (Vector3 { 1.8f, 1.8f, 0.9f }));
     ReleaseAt(onA);
-    EXPECT_EQ(a->GetNode()->GetLocalScale(), (Vector3{2, 2, 1}));
+    EXPECT_EQ(a->GetNode()->GetLocalScale(), (Vector3 { 2, 2, 1 }));
     EXPECT_EQ(clicksA, 1);
     PressAt(onA);
     a->SetInteractable(false);
-    EXPECT_EQ(a->GetNode()->GetLocalScale(), (Vector3{2, 2, 1})) << "inert while held";
+    EXPECT_EQ(a->GetNode()->GetLocalScale(), (Vector3 { 2, 2, 1 })) << "inert while held";
     ReleaseAt(onA);
     PressAt(onB);
     EXPECT_EQ(b->GetNode()->GetLocalScale(), Vector3::One()) << "a scale of 1 leaves the node alone";
@@ -184,19 +193,20 @@ TEST_F(EventSystemTest, DataButtonCallsOperationsByName)
             {"type": "Image"},
             {"type": "Button", "fields": {"onClick": [{"target": {"ref": ""}, "method": "Hit"}]}}]}],
         "components": [{"type": "RectTransform"}, {"type": "ClickCounter"}]})",
-                                  "page.json");
+        "page.json");
     Node* page = world->Instantiate(*templ, canvas->GetNode());
-    TapAt({540, 960});
+    TapAt({ 540, 960 });
     EXPECT_EQ(page->GetComponent<ClickCounter>()->hits, 1);
     // Code listeners come after the data calls; RemoveAllListeners keeps the data calls.
     Button* btn = page->Find("btn")->GetComponent<Button>();
     btn->onClick.AddListener([] {});
     btn->onClick.RemoveAllListeners();
-    TapAt({540, 960});
+    TapAt({ 540, 960 });
     EXPECT_EQ(page->GetComponent<ClickCounter>()->hits, 2);
 
-    EXPECT_THROW(LoadTreeFromText(R"({"name": "P", "components": [{"type": "Button", "fields": {"onClick": [{"method": 3}]}}]})",
-                     "bad.json"),
+    EXPECT_THROW(
+        LoadTreeFromText(
+            R"({"name": "P", "components": [{"type": "Button", "fields": {"onClick": [{"method": 3}]}}]})", "bad.json"),
         DataError);
 }
 
@@ -208,21 +218,22 @@ TEST_F(EventSystemTest, TogglesInAGroupAreExclusive)
     std::vector<std::string> reports;
     Toggle* t[2];
     for (int i = 0; i < 2; ++i) {
-        auto* rt = MakeRect(groupNode, "t" + std::to_string(i), {i == 0 ? -200.0f : 200.0f, 0}, {200, 100});
+        auto* rt = MakeRect(groupNode, "t" + std::to_string(i), { i == 0 ? -200.0f : 200.0f, 0 }, { 200, 100 });
         rt->GetNode()->AddComponent<UiImage>();
         t[i] = rt->GetNode()->AddComponent<Toggle>();
         t[i]->SetGroup(group);
-        t[i]->onValueChanged.AddListener([&reports, i](bool on) { reports.push_back(std::to_string(i) + (on ? "on" : "off")); });
+        t[i]->onValueChanged.AddListener(
+            [&reports, i](bool on) { reports.push_back(std::to_string(i) + (on ? "on" : "off")); });
     }
     t[0]->SetIsOn(true);
     TapAt(onB);
-    EXPECT_EQ(reports, (std::vector<std::string>{"0on", "0off", "1on"}));
+    EXPECT_EQ(reports, (std::vector<std::string> { "0on", "0off", "1on" }));
     EXPECT_TRUE(t[1]->isOn);
     EXPECT_FALSE(t[0]->isOn);
     // Tapping the one that is on keeps it on (the group needs one) and reports on again.
     reports.clear();
     TapAt(onB);
-    EXPECT_EQ(reports, (std::vector<std::string>{"1on"}));
+    EXPECT_EQ(reports, (std::vector<std::string> { "1on" }));
     EXPECT_TRUE(t[1]->isOn);
     // A hidden toggle turns off outside the group's rule.
     t[1]->GetNode()->SetActive(false);
@@ -233,20 +244,20 @@ TEST_F(EventSystemTest, TogglesInAGroupAreExclusive)
 
 TEST_F(EventSystemTest, SliderFollowsThePointer)
 {
-    RectTransform* area = MakeRect(canvas->GetNode(), "slider", {0, -400}, {400, 40});
+    RectTransform* area = MakeRect(canvas->GetNode(), "slider", { 0, -400 }, { 400, 40 });
     area->GetNode()->AddComponent<UiImage>();
-    RectTransform* fill = MakeRect(area->GetNode(), "fill", {0, 0}, {0, 0});
-    fill->anchorMin = {0, 0};
-    fill->SetAnchorMax({1, 1});
+    RectTransform* fill = MakeRect(area->GetNode(), "fill", { 0, 0 }, { 0, 0 });
+    fill->anchorMin = { 0, 0 };
+    fill->SetAnchorMax({ 1, 1 });
     auto* s = area->GetNode()->AddComponent<Slider>();
     s->fillRect = Ref<RectTransform>(fill);
     std::vector<float> values;
     s->onValueChanged.AddListener([&](float v) { values.push_back(v); });
-    PressAt({540 + 100, 560}); // three quarters
+    PressAt({ 540 + 100, 560 }); // three quarters
     EXPECT_NEAR(s->GetValue(), 0.75f, 1e-4f);
     EXPECT_NEAR(fill->anchorMax.x, 0.75f, 1e-4f);
-    MoveTo({540 - 300, 560}); // past the left end
-    ReleaseAt({540 - 300, 560});
+    MoveTo({ 540 - 300, 560 }); // past the left end
+    ReleaseAt({ 540 - 300, 560 });
     EXPECT_EQ(s->GetValue(), 0);
     EXPECT_EQ(values.size(), 2u);
     s->SetValueWithoutNotify(0.5f);
@@ -259,9 +270,9 @@ TEST_F(EventSystemTest, SliderFollowsThePointer)
 
 TEST_F(EventSystemTest, InputFieldTakesTypedTextWhileSelected)
 {
-    RectTransform* r = MakeRect(canvas->GetNode(), "input", {0, 400}, {400, 80});
+    RectTransform* r = MakeRect(canvas->GetNode(), "input", { 0, 400 }, { 400, 80 });
     r->GetNode()->AddComponent<UiImage>();
-    RectTransform* label = MakeRect(r->GetNode(), "label", {0, 0}, {400, 80});
+    RectTransform* label = MakeRect(r->GetNode(), "label", { 0, 0 }, { 400, 80 });
     auto* text = label->GetNode()->AddComponent<Text>();
     text->raycastTarget = false;
     auto* field = r->GetNode()->AddComponent<InputField>();
@@ -273,7 +284,7 @@ TEST_F(EventSystemTest, InputFieldTakesTypedTextWhileSelected)
     Input::TypeText("12");
     Frame();
     EXPECT_EQ(field->GetText(), ""); // not selected yet
-    TapAt({540, 1360});
+    TapAt({ 540, 1360 });
     EXPECT_TRUE(field->IsFocused());
     Input::BeginFrame();
     Input::TypeText("4-a5");
@@ -297,7 +308,7 @@ TEST_F(EventSystemTest, InputFieldTakesTypedTextWhileSelected)
     // A tap elsewhere ends editing.
     TapAt(nowhere);
     EXPECT_FALSE(field->IsFocused());
-    EXPECT_EQ(ended, (std::vector<std::string>{"4"}));
+    EXPECT_EQ(ended, (std::vector<std::string> { "4" }));
     field->contentType = ContentType::Standard;
     field->characterLimit = 3;
     field->SetText("héllo");

@@ -2,9 +2,9 @@
 // A world with a 1080 x 1920 screen, the UI types registered and helpers to
 // build canvases and widgets and to feed taps frame by frame.
 #include "engine/core/Display.h"
-#include "engine/render/Engine.h"
 #include "engine/core/InputState.h"
 #include "engine/core/World.h"
+#include "engine/render/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -48,8 +48,8 @@ struct UiFixture : ::testing::Test {
         return c;
     }
     // A rect below `parent` centred at anchoredPosition `pos` with `size`.
-    engine::RectTransform* MakeRect(engine::Node* parent, const std::string& name, engine::Vector2 pos,
-                                    engine::Vector2 size)
+    engine::RectTransform* MakeRect(
+        engine::Node* parent, const std::string& name, engine::Vector2 pos, engine::Vector2 size)
     {
         engine::Node* n = world->CreateNode(name, parent);
         auto* rt = n->AddComponent<engine::RectTransform>();
@@ -57,8 +57,8 @@ struct UiFixture : ::testing::Test {
         rt->SetAnchoredPosition(pos);
         return rt;
     }
-    engine::Button* MakeButton(engine::Node* parent, const std::string& name, engine::Vector2 pos,
-                               engine::Vector2 size = {200, 100})
+    engine::Button* MakeButton(
+        engine::Node* parent, const std::string& name, engine::Vector2 pos, engine::Vector2 size = { 200, 100 })
     {
         auto* rt = MakeRect(parent, name, pos, size);
         rt->GetNode()->AddComponent<engine::UiImage>();

@@ -1,8 +1,8 @@
 #include "economy/core/ExceptionTool.h"
-#include "engine/render/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
+#include "engine/render/Engine.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiTypes.h"
 #include "flow/bridge/GameEvent.h"
@@ -31,7 +31,8 @@ struct BridgeFixture : ::testing::Test {
         fsm->machineName = "Main";
         fsm->definition = nlohmann::json::parse(R"({"start": "Idle", "states": [
             {"name": "Idle", "transitions": {"A": "Idle", "B": "Idle", "Finish": "Idle"}}]})");
-        fsm->onEvent = [this](const std::string& e, const std::string&, const std::string&) { rec.received.push_back(e); };
+        fsm->onEvent
+            = [this](const std::string& e, const std::string&, const std::string&) { rec.received.push_back(e); };
         n->SetActive(true);
         world.Step(0.1f); // machine starts
     }
@@ -44,47 +45,47 @@ TEST_F(BridgeFixture, ImmediateBeatsDeferredSentEarlierInTheSameFrame)
 {
     StateMachineTool::SendEventAsyn(fsm, "A");
     fsm->SendEvent("B");
-    EXPECT_EQ(rec.received, (std::vector<std::string>{"B"}));
+    EXPECT_EQ(rec.received, (std::vector<std::string> { "B" }));
     world.Step(0.1f);
-    EXPECT_EQ(rec.received, (std::vector<std::string>{"B", "A"}));
+    EXPECT_EQ(rec.received, (std::vector<std::string> { "B", "A" }));
 }
 
 TEST_F(BridgeFixture, PollingSendStopsAtFirstSuccessAndArrivesNextFrame)
 {
     int laterCalls = 0;
-    std::vector<FsmAction> checks{FsmAction([](std::string& e) {
-                                      e = "A";
-                                      return true;
-                                  }),
+    std::vector<FsmAction> checks { FsmAction([](std::string& e) {
+                                       e = "A";
+                                       return true;
+                                   }),
         FsmAction([&](std::string& e) {
             ++laterCalls;
             e = "B";
             return true;
-        })};
+        }) };
     StateMachineTool::SendEventAsyn(fsm, checks);
     EXPECT_TRUE(rec.received.empty());
     world.Step(0.1f);
-    EXPECT_EQ(rec.received, (std::vector<std::string>{"A"}));
+    EXPECT_EQ(rec.received, (std::vector<std::string> { "A" }));
     EXPECT_EQ(laterCalls, 0);
 }
 
 Routine TwoFrames()
 {
-    co_await NextFrame{};
-    co_await NextFrame{};
+    co_await NextFrame {};
+    co_await NextFrame {};
 }
 
 TEST_F(BridgeFixture, SendAfterRoutineAndPredicate)
 {
     StateMachineTool::SendEventAsyn(fsm, "Finish", TwoFrames());
     int polls = 0;
-    StateMachineTool::SendEventAsyn(fsm, "A", [&](const std::any& arg) { return ++polls >= std::any_cast<int>(arg); },
-        std::any(2));
+    StateMachineTool::SendEventAsyn(
+        fsm, "A", [&](const std::any& arg) { return ++polls >= std::any_cast<int>(arg); }, std::any(2));
     EXPECT_EQ(polls, 1) << "the first check runs inside the call";
     world.Step(0.1f);
-    EXPECT_EQ(rec.received, (std::vector<std::string>{"A"}));
+    EXPECT_EQ(rec.received, (std::vector<std::string> { "A" }));
     world.Step(0.1f);
-    EXPECT_EQ(rec.received, (std::vector<std::string>{"A", "Finish"}));
+    EXPECT_EQ(rec.received, (std::vector<std::string> { "A", "Finish" }));
 }
 
 TEST_F(BridgeFixture, SendRoutineDiesWithTheMachineNode)
@@ -98,9 +99,9 @@ TEST_F(BridgeFixture, SendRoutineDiesWithTheMachineNode)
 
 TEST_F(BridgeFixture, FindByExactNameOrFail)
 {
-    EXPECT_EQ(StateMachineTool::Find({fsm}, "Main"), fsm);
+    EXPECT_EQ(StateMachineTool::Find({ fsm }, "Main"), fsm);
     try {
-        StateMachineTool::Find({fsm}, "main");
+        StateMachineTool::Find({ fsm }, "main");
         FAIL();
     } catch (const GameException& e) {
         EXPECT_STREQ(e.what(), "ET stop running because Cannot found FSM 'main'");
@@ -111,14 +112,15 @@ TEST(GameEventBus, CallsInOrderAndReportsUnknownCodes)
 {
     GameEvent::ClearForTests();
     std::vector<int> order;
-    GameEvent::RegistEvent(GameEventCode::OnEnterPrepare, [&](const std::any& a) { order.push_back(std::any_cast<int>(a)); });
-    int second = GameEvent::RegistEvent(GameEventCode::OnEnterPrepare,
-        [&](const std::any& a) { order.push_back(10 * std::any_cast<int>(a)); });
+    GameEvent::RegistEvent(
+        GameEventCode::OnEnterPrepare, [&](const std::any& a) { order.push_back(std::any_cast<int>(a)); });
+    int second = GameEvent::RegistEvent(
+        GameEventCode::OnEnterPrepare, [&](const std::any& a) { order.push_back(10 * std::any_cast<int>(a)); });
     GameEvent::CallEvent(GameEventCode::OnEnterPrepare, 7);
-    EXPECT_EQ(order, (std::vector<int>{7, 70}));
+    EXPECT_EQ(order, (std::vector<int> { 7, 70 }));
     GameEvent::RemoveEvent(GameEventCode::OnEnterPrepare, second);
     GameEvent::CallEvent(GameEventCode::OnEnterPrepare, 1);
-    EXPECT_EQ(order, (std::vector<int>{7, 70, 1}));
+    EXPECT_EQ(order, (std::vector<int> { 7, 70, 1 }));
 
     LogCapture log;
     SetLogToStderr(false);
@@ -140,7 +142,7 @@ TEST(GameEventBus, CallbackRemovedDuringTheDispatchIsNotCalled)
     });
     later = GameEvent::RegistEvent(GameEventCode::OnExitPrepare, [&](const std::any&) { calls.push_back("removed"); });
     GameEvent::CallEvent(GameEventCode::OnExitPrepare);
-    EXPECT_EQ(calls, (std::vector<std::string>{"first"})) << "added ones wait for the next call";
+    EXPECT_EQ(calls, (std::vector<std::string> { "first" })) << "added ones wait for the next call";
     GameEvent::ClearForTests();
 }
 
@@ -159,7 +161,8 @@ TEST(GameEventBus, ThrowingCallbackStopsTheDispatchAndIsContainedByTheRaisingCal
     RegisterType<BusRaiser>("BusRaiser");
     World world;
     int laterCalls = 0;
-    GameEvent::RegistEvent(GameEventCode::OnEnterPrepare, [](const std::any&) { throw std::runtime_error("bus boom"); });
+    GameEvent::RegistEvent(
+        GameEventCode::OnEnterPrepare, [](const std::any&) { throw std::runtime_error("bus boom"); });
     GameEvent::RegistEvent(GameEventCode::OnEnterPrepare, [&](const std::any&) { ++laterCalls; });
     EXPECT_THROW(GameEvent::CallEvent(GameEventCode::OnEnterPrepare), std::runtime_error);
     EXPECT_EQ(laterCalls, 0);
@@ -197,7 +200,7 @@ struct Counted {
     Counted() { ++made; }
 };
 
-struct Published : MonoSingleton<Published> {};
+struct Published : MonoSingleton<Published> { };
 
 TEST(Singletons, SingletonCreatedOnceMonoSingletonLastConstructedAndSafeAfterDestroy)
 {

@@ -19,26 +19,48 @@ using namespace engine;
 namespace {
 
 enum class ReentryWhen {
-    Awake, OnEnable, Start, Update, LateUpdate, OnDisable, OnDestroy, RoutineStep, NestedRoutineStep,
-    MachineAction, ButtonCall, ButtonListener, BusCallback
+    Awake,
+    OnEnable,
+    Start,
+    Update,
+    LateUpdate,
+    OnDisable,
+    OnDestroy,
+    RoutineStep,
+    NestedRoutineStep,
+    MachineAction,
+    ButtonCall,
+    ButtonListener,
+    BusCallback
 };
 enum class ReentryOp {
-    DestroySelf, DestroyImmediateSelf, DestroyNode, DestroyImmediateNode, DestroyParent, DestroyImmediateParent,
-    DestroySibling, DestroyImmediateSibling, CreateChild, AddComponent, DeactivateSelf, DeactivateParent, LoadScene,
+    DestroySelf,
+    DestroyImmediateSelf,
+    DestroyNode,
+    DestroyImmediateNode,
+    DestroyParent,
+    DestroyImmediateParent,
+    DestroySibling,
+    DestroyImmediateSibling,
+    CreateChild,
+    AddComponent,
+    DeactivateSelf,
+    DeactivateParent,
+    LoadScene,
     UnloadScene
 };
 
 const char* ReentryWhenName(ReentryWhen w)
 {
-    static const char* names[] = {"Awake", "OnEnable", "Start", "Update", "LateUpdate", "OnDisable", "OnDestroy",
-        "RoutineStep", "NestedRoutineStep", "MachineAction", "ButtonCall", "ButtonListener", "BusCallback"};
+    static const char* names[] = { "Awake", "OnEnable", "Start", "Update", "LateUpdate", "OnDisable", "OnDestroy",
+        "RoutineStep", "NestedRoutineStep", "MachineAction", "ButtonCall", "ButtonListener", "BusCallback" };
     return names[static_cast<int>(w)];
 }
 const char* ReentryOpName(ReentryOp o)
 {
-    static const char* names[] = {"DestroySelf", "DestroyImmediateSelf", "DestroyNode", "DestroyImmediateNode",
+    static const char* names[] = { "DestroySelf", "DestroyImmediateSelf", "DestroyNode", "DestroyImmediateNode",
         "DestroyParent", "DestroyImmediateParent", "DestroySibling", "DestroyImmediateSibling", "CreateChild",
-        "AddComponent", "DeactivateSelf", "DeactivateParent", "LoadScene", "UnloadScene"};
+        "AddComponent", "DeactivateSelf", "DeactivateParent", "LoadScene", "UnloadScene" };
     return names[static_cast<int>(o)];
 }
 
@@ -91,54 +113,79 @@ struct ReentryActor : Component {
         World& world = TheWorld();
         Node* self = GetNode();
         switch (op) {
-        case ReentryOp::DestroySelf: world.Destroy(this); break;
-        case ReentryOp::DestroyImmediateSelf: world.DestroyImmediate(this); break;
-        case ReentryOp::DestroyNode: world.Destroy(self); break;
-        case ReentryOp::DestroyImmediateNode: world.DestroyImmediate(self); break;
-        case ReentryOp::DestroyParent: world.Destroy(self->GetParent()); break;
-        case ReentryOp::DestroyImmediateParent: world.DestroyImmediate(self->GetParent()); break;
-        case ReentryOp::DestroySibling: world.Destroy(self->GetParent()->Find("Sibling")); break;
-        case ReentryOp::DestroyImmediateSibling: world.DestroyImmediate(self->GetParent()->Find("Sibling")); break;
-        case ReentryOp::CreateChild: gReentry->spawnedChild = world.CreateNode("Spawned", self); break;
-        case ReentryOp::AddComponent: gReentry->addedComponent = self->AddComponent<ReentryBystander>(); break;
-        case ReentryOp::DeactivateSelf: self->SetActive(false); break;
-        case ReentryOp::DeactivateParent: self->GetParent()->SetActive(false); break;
+        case ReentryOp::DestroySelf:
+            world.Destroy(this);
+            break;
+        case ReentryOp::DestroyImmediateSelf:
+            world.DestroyImmediate(this);
+            break;
+        case ReentryOp::DestroyNode:
+            world.Destroy(self);
+            break;
+        case ReentryOp::DestroyImmediateNode:
+            world.DestroyImmediate(self);
+            break;
+        case ReentryOp::DestroyParent:
+            world.Destroy(self->GetParent());
+            break;
+        case ReentryOp::DestroyImmediateParent:
+            world.DestroyImmediate(self->GetParent());
+            break;
+        case ReentryOp::DestroySibling:
+            world.Destroy(self->GetParent()->Find("Sibling"));
+            break;
+        case ReentryOp::DestroyImmediateSibling:
+            world.DestroyImmediate(self->GetParent()->Find("Sibling"));
+            break;
+        case ReentryOp::CreateChild:
+            gReentry->spawnedChild = world.CreateNode("Spawned", self);
+            break;
+        case ReentryOp::AddComponent:
+            gReentry->addedComponent = self->AddComponent<ReentryBystander>();
+            break;
+        case ReentryOp::DeactivateSelf:
+            self->SetActive(false);
+            break;
+        case ReentryOp::DeactivateParent:
+            self->GetParent()->SetActive(false);
+            break;
         case ReentryOp::LoadScene:
             LoadSceneFromText(world,
                 R"({"scene": "Extra", "roots": [{"name": "ExtraRoot", "components": [{"type": "ReentryBystander"}]}]})",
                 "extra.scene.json", "Extra");
             break;
-        case ReentryOp::UnloadScene: world.UnloadScene(self->GetScene()); break;
+        case ReentryOp::UnloadScene:
+            world.UnloadScene(self->GetScene());
+            break;
         }
     }
 
     Routine Flat()
     {
-        ReentryFrameLocal local{this};
-        co_await NextFrame{};
+        ReentryFrameLocal local { this };
+        co_await NextFrame {};
         Fire(ReentryWhen::RoutineStep);
-        co_await NextFrame{};
+        co_await NextFrame {};
     }
     Routine Inner()
     {
-        co_await NextFrame{};
+        co_await NextFrame {};
         Fire(ReentryWhen::NestedRoutineStep);
     }
     Routine Outer()
     {
-        ReentryFrameLocal local{this};
+        ReentryFrameLocal local { this };
         co_await Inner();
         gReentry->outerResumed = true;
-        co_await NextFrame{};
+        co_await NextFrame {};
     }
 
     void Act() { Fire(ReentryWhen::MachineAction); }
     void Clicked() { Fire(ReentryWhen::ButtonCall); }
     void Awake() override
     {
-        busToken = GameEvent::RegistEvent(GameEventCode::OnEnterPrepare, [this](const std::any&) {
-            Fire(ReentryWhen::BusCallback);
-        });
+        busToken = GameEvent::RegistEvent(
+            GameEventCode::OnEnterPrepare, [this](const std::any&) { Fire(ReentryWhen::BusCallback); });
         Fire(ReentryWhen::Awake);
     }
     void OnEnable() override { Fire(ReentryWhen::OnEnable); }
@@ -175,7 +222,9 @@ public:
     {
         RegisterEngineTypes();
         RegisterType<ReentryBystander>("ReentryBystander");
-        RegisterType<ReentryActor>("ReentryActor").Method("Act", &ReentryActor::Act).Method("Clicked", &ReentryActor::Clicked);
+        RegisterType<ReentryActor>("ReentryActor")
+            .Method("Act", &ReentryActor::Act)
+            .Method("Clicked", &ReentryActor::Clicked);
         RegisterType<ReentryMachineTail>("ReentryMachineTail").Method("After", &ReentryMachineTail::After);
         GameEvent::ClearForTests();
         gReentry = &rec;
@@ -217,22 +266,33 @@ TEST_P(Reentrancy, EndsCleanAndInTheDocumentedState)
         auto* button = actorNode->AddComponent<Button>();
         // A call by name as a page's close button has it, twice: the second
         // is skipped when the first took the button away.
-        button->onClickCalls.push_back({Ref<Node>(actorNode), "Clicked"});
-        button->onClickCalls.push_back({Ref<Node>(actorNode), "Clicked"});
+        button->onClickCalls.push_back({ Ref<Node>(actorNode), "Clicked" });
+        button->onClickCalls.push_back({ Ref<Node>(actorNode), "Clicked" });
         button->onClick.AddListener([actor] { actor->Fire(ReentryWhen::ButtonListener); });
 
         actorNode->SetActive(true); // Awake, OnEnable
-        world.Step(0.1f);           // Start, Update, LateUpdate; the machine enters "Idle"
-        world.Step(0.1f);           // routine steps
-        world.Step(0.1f);           // nested routine step
+        world.Step(0.1f); // Start, Update, LateUpdate; the machine enters "Idle"
+        world.Step(0.1f); // routine steps
+        world.Step(0.1f); // nested routine step
         switch (c.when) {
-        case ReentryWhen::OnDisable: actor->SetEnabled(false); break;
-        case ReentryWhen::OnDestroy: world.DestroyImmediate(actorNode); break;
-        case ReentryWhen::MachineAction: machine->SendEvent("Go"); break;
+        case ReentryWhen::OnDisable:
+            actor->SetEnabled(false);
+            break;
+        case ReentryWhen::OnDestroy:
+            world.DestroyImmediate(actorNode);
+            break;
+        case ReentryWhen::MachineAction:
+            machine->SendEvent("Go");
+            break;
         case ReentryWhen::ButtonCall:
-        case ReentryWhen::ButtonListener: button->Press(); break;
-        case ReentryWhen::BusCallback: GameEvent::CallEvent(GameEventCode::OnEnterPrepare); break;
-        default: break;
+        case ReentryWhen::ButtonListener:
+            button->Press();
+            break;
+        case ReentryWhen::BusCallback:
+            GameEvent::CallEvent(GameEventCode::OnEnterPrepare);
+            break;
+        default:
+            break;
         }
         world.Step(0.1f);
         world.Step(0.1f);
@@ -240,10 +300,11 @@ TEST_P(Reentrancy, EndsCleanAndInTheDocumentedState)
         EXPECT_EQ(rec.fired, 1);
         const bool unload = c.op == ReentryOp::UnloadScene;
         const bool parentGoes = unload || c.op == ReentryOp::DestroyParent || c.op == ReentryOp::DestroyImmediateParent;
-        const bool nodeGoes = parentGoes || c.when == ReentryWhen::OnDestroy || c.op == ReentryOp::DestroyNode ||
-                              c.op == ReentryOp::DestroyImmediateNode;
+        const bool nodeGoes = parentGoes || c.when == ReentryWhen::OnDestroy || c.op == ReentryOp::DestroyNode
+            || c.op == ReentryOp::DestroyImmediateNode;
         const bool selfGoes = nodeGoes || c.op == ReentryOp::DestroySelf || c.op == ReentryOp::DestroyImmediateSelf;
-        const bool siblingGoes = parentGoes || c.op == ReentryOp::DestroySibling || c.op == ReentryOp::DestroyImmediateSibling;
+        const bool siblingGoes
+            = parentGoes || c.op == ReentryOp::DestroySibling || c.op == ReentryOp::DestroyImmediateSibling;
         const bool deactivated = c.op == ReentryOp::DeactivateSelf || c.op == ReentryOp::DeactivateParent;
         EXPECT_EQ(static_cast<bool>(parent), !parentGoes);
         EXPECT_EQ(static_cast<bool>(node), !nodeGoes);
@@ -268,18 +329,18 @@ TEST_P(Reentrancy, EndsCleanAndInTheDocumentedState)
 
         // Stopped at once: a routine's parent never resumes, a machine skips the
         // rest of its state, a bus subscriber destroyed meanwhile is not called.
-        const bool stoppedNow = unload || deactivated || c.op == ReentryOp::DestroyImmediateSelf ||
-                                c.op == ReentryOp::DestroyImmediateNode || c.op == ReentryOp::DestroyImmediateParent;
+        const bool stoppedNow = unload || deactivated || c.op == ReentryOp::DestroyImmediateSelf
+            || c.op == ReentryOp::DestroyImmediateNode || c.op == ReentryOp::DestroyImmediateParent;
         if (c.when == ReentryWhen::NestedRoutineStep) {
             EXPECT_EQ(rec.outerResumed, !stoppedNow);
         }
         if (c.when == ReentryWhen::MachineAction) {
-            const bool machineGone = unload || deactivated || c.op == ReentryOp::DestroyImmediateNode ||
-                                     c.op == ReentryOp::DestroyImmediateParent;
+            const bool machineGone = unload || deactivated || c.op == ReentryOp::DestroyImmediateNode
+                || c.op == ReentryOp::DestroyImmediateParent;
             EXPECT_EQ(rec.machineContinued, !machineGone);
         }
-        if (c.when == ReentryWhen::BusCallback && (unload || c.op == ReentryOp::DestroyImmediateSibling ||
-                                               c.op == ReentryOp::DestroyImmediateParent)) {
+        if (c.when == ReentryWhen::BusCallback
+            && (unload || c.op == ReentryOp::DestroyImmediateSibling || c.op == ReentryOp::DestroyImmediateParent)) {
             EXPECT_EQ(rec.siblingBusCalls, 0);
         }
         if ((c.when == ReentryWhen::RoutineStep || c.when == ReentryWhen::NestedRoutineStep) && selfGoes) {
@@ -294,11 +355,13 @@ std::vector<ReentryCase> AllReentryCases()
     std::vector<ReentryCase> out;
     for (int w = 0; w <= static_cast<int>(ReentryWhen::BusCallback); ++w)
         for (int o = 0; o <= static_cast<int>(ReentryOp::UnloadScene); ++o)
-            out.push_back({static_cast<ReentryWhen>(w), static_cast<ReentryOp>(o)});
+            out.push_back({ static_cast<ReentryWhen>(w), static_cast<ReentryOp>(o) });
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCallbackTimesEveryOperation, Reentrancy, ::testing::ValuesIn(AllReentryCases()),
-    [](const auto& info) { return std::string(ReentryWhenName(info.param.when)) + "_" + ReentryOpName(info.param.op); });
+INSTANTIATE_TEST_SUITE_P(
+    EveryCallbackTimesEveryOperation, Reentrancy, ::testing::ValuesIn(AllReentryCases()), [](const auto& info) {
+        return std::string(ReentryWhenName(info.param.when)) + "_" + ReentryOpName(info.param.op);
+    });
 
 } // namespace
