@@ -130,8 +130,8 @@ public:
     // guide of `level` (GameControllerGuide.cpp).
     void RegistLevelGuide();
     void ExecuteGuide(int level);
-    // The guides' routines run on the controller; GuideDragUnit performs one
-    // guided drag or merge step and ends when it is done.
+    // The guides' routines run on the controller; GuideDragUnit is the
+    // prepare drag's guided step (PrepareDrag::GuidedDrag), ending when done.
     int StartGuideRoutine(engine::Routine routine) override;
     engine::Routine GuideDragUnit(const GuideData& item) override;
 
@@ -142,7 +142,7 @@ public:
     void CreateUnit_Debug(const ArmsConfig& config) override;
     void ClearUnit_Debug() override;
 
-    // --- buying ---
+    // --- buying (UnitShop) ---
     void CreateMeleeUnit() override;
     void CreateRemoteUnit() override;
     void CreateFreeMeleeUnit() override;
@@ -153,7 +153,7 @@ public:
     bool IsExistOperation() const;
     void UpdatePlayerTeamData();
 
-    // --- dragging (the Drag machine) ---
+    // --- dragging: the Drag machine's steps (PrepareDrag) ---
     void FindSelectedUnit();
     void RaiseSelectedUnit();
     void ShowSelectArea();
