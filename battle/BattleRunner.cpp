@@ -169,10 +169,7 @@ void BattleRunner::StartBattle()
         engine::Random::InitState(*setup.seed);
     UnitManager* players = PlayerTeam();
     UnitManager* enemies = EnemyTeam();
-    for (UnitController* u : players->UnitControllers())
-        u->Battle(enemies);
-    for (UnitController* u : enemies->UnitControllers())
-        u->Battle(players);
+    SetTeamsFighting(players, enemies);
     // As the game controller does when the battle starts: to the battle view.
     if (CameraManager* cam = CameraManager::I())
         cam->Play();

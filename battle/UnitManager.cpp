@@ -116,3 +116,11 @@ void UnitManager::Register()
         .Method("Clear", &UnitManager::Clear)
         .Method("HideBlood", &UnitManager::HideBlood);
 }
+
+void SetTeamsFighting(UnitManager* players, UnitManager* enemies)
+{
+    for (UnitController* u : players->UnitControllers())
+        u->Battle(enemies);
+    for (UnitController* u : enemies->UnitControllers())
+        u->Battle(players);
+}

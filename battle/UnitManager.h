@@ -51,3 +51,8 @@ private:
     mutable std::uint64_t placesTree = UINT64_MAX; // TreeRevision of `places`
     mutable std::uint64_t placesTransforms = UINT64_MAX; // TransformRevision of `places`
 };
+
+// Sets both teams fighting: every unit of `players` takes `enemies` as its
+// foes, then every unit of `enemies` takes `players`, in team order (the
+// order decides the battle's random draws, so it must not change).
+void SetTeamsFighting(UnitManager* players, UnitManager* enemies);

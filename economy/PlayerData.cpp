@@ -1,5 +1,6 @@
 #include "economy/PlayerData.h"
 
+#include "economy/ArmType.h"
 #include "economy/ConfigManager.h"
 #include "economy/core/SaveNotice.h"
 #include "economy/core/TimeTool.h"
@@ -731,7 +732,7 @@ BigDecimal PlayerData::OnCompleteBattle(const BigDecimal& damageProportion, cons
 void PlayerData::BuyUnit(int32_t unitType)
 {
     EnsureLoaded();
-    bool remote = unitType == 2;
+    bool remote = unitType == static_cast<int32_t>(ArmType::RemoteArm);
     std::string before = gold().value;
     BigDecimal price = remote ? remotePrice() : meleePrice();
     if (gold() < price) {
@@ -751,11 +752,11 @@ void PlayerData::BuyUnit(int32_t unitType)
 
 void PlayerData::OnBuyRemoteUnit()
 {
-    BuyUnit(2);
+    BuyUnit(static_cast<int32_t>(ArmType::RemoteArm));
 }
 void PlayerData::OnBuyMeleeUnit()
 {
-    BuyUnit(1);
+    BuyUnit(static_cast<int32_t>(ArmType::MeleeArm));
 }
 
 void PlayerData::OnChangeUnits(const std::map<int32_t, BattleUnit>& unitDict)

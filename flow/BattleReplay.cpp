@@ -49,14 +49,6 @@ BattleLog* StartLog(UnitManager* players, UnitManager* enemies)
     return log;
 }
 
-void Fight(UnitManager* players, UnitManager* enemies)
-{
-    for (UnitController* u : players->UnitControllers())
-        u->Battle(enemies);
-    for (UnitController* u : enemies->UnitControllers())
-        u->Battle(players);
-}
-
 // Fills `cells` with the unit id standing on each cell of `grid`.
 void CellsOf(UnitManager* team, GridManager* grid, std::array<int32_t, BattleCode::kCells>& cells)
 {
@@ -92,7 +84,7 @@ engine::Routine RunReplay(BattleCode code, engine::Ref<engine::Node> page, std::
         engine::Random::InitState(code.seed);
         if (CameraManager* cam = CameraManager::I())
             cam->Play();
-        Fight(players.Get(), enemies.Get());
+        SetTeamsFighting(players.Get(), enemies.Get());
         log = StartLog(players.Get(), enemies.Get());
         while (players && enemies) {
             if (enemies->IsAllDead()) {

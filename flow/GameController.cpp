@@ -42,11 +42,13 @@ GameController::GameController()
 {
     dragRaiseHeight = 1;
     GameControllerApi::Install(this);
+    GameDebugApi::Install(this);
 }
 
 GameController::~GameController()
 {
     GameControllerApi::Clear(this);
+    GameDebugApi::Clear(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -126,7 +128,7 @@ void GameController::Awake()
     FSMMain()->SetEnabled(true);
     FSMDrag()->SetEnabled(true);
     // 4. The battle scene of the current level (first use of the player data).
-    loadScene();
+    scenes.Load(PlayerData::levelConfig().Scene);
     // 5. Guides.
     RegistLevelGuide();
 }
@@ -157,67 +159,20 @@ void GameController::OnDestroy()
         registered = false;
     }
     GameControllerApi::Clear(this);
+    GameDebugApi::Clear(this);
 }
 
 // ---------------------------------------------------------------------------
 // Battle scenes
 
-void GameController::loadScene()
-{
-    const std::string name = PlayerData::levelConfig().Scene;
-    loadingSceneName = name;
-    auto load = engine::LoadSceneAsync(engine::TheWorld(), sceneFolder + name);
-    StartCoroutine(WaitSceneLoad(load));
-}
-
-engine::Routine GameController::WaitSceneLoad(std::shared_ptr<engine::AsyncSceneLoad> load)
-{
-    while (!load->IsDone())
-        co_await engine::NextFrame {};
-    if (!load->scene) {
-        engine::LogError("battle scene: " + load->error);
-        co_return;
-    }
-    engine::World& world = engine::TheWorld();
-    curScene = world.GetSceneByName(PlayerData::levelConfig().Scene);
-    if (!curScene)
-        curScene = load->scene;
-    for (engine::Node* n : world.FindNodesWithTag("UnitBlocks"))
-        if (n->GetName().find("Light") != std::string::npos)
-            lightBlocks = n;
-    if (lightBlocks)
-        lightBlocks->SetActive(true);
-}
-
-void GameController::unLoadScene()
-{
-    engine::Scene* scene = curScene;
-    curScene = nullptr;
-    lightBlocks = nullptr;
-    if (!scene)
-        return;
-    // Unloaded at the start of the next frame, outside the machine step
-    // that asked for it.
-    engine::World* world = &engine::TheWorld();
-    world->Post([world, scene] {
-        for (auto& s : world->Scenes())
-            if (s.get() == scene) {
-                world->UnloadScene(scene);
-                return;
-            }
-    });
-}
-
 void GameController::OnEnterPrepare(const std::any&)
 {
-    if (lightBlocks)
-        lightBlocks->SetActive(true);
+    scenes.ShowLitCells(true);
 }
 
 void GameController::OnExitPrepare(const std::any&)
 {
-    if (lightBlocks)
-        lightBlocks->SetActive(false);
+    scenes.ShowLitCells(false);
 }
 
 // ---------------------------------------------------------------------------
@@ -333,26 +288,7 @@ void GameController::InitGame()
 
 void GameController::ReceiveGiveUnit()
 {
-    PlayerData::DeferredSave once; // the units and the gift's mark in one write
-    const LevelConfig& levelConfig = PlayerData::levelConfig();
-    const ArmsConfig* config = ConfigManager::GetArmsConfig(levelConfig.FreeWarrior);
-    if (config) {
-        std::vector<Vector3> positions = PlayerGrid()->GetEmptyPositions(static_cast<ArmType>(config->Type));
-        const int free = static_cast<int>(positions.size());
-        const int n = std::min(levelConfig.FreeUnitCount, free);
-        engine::Log("获取到:" + std::to_string(n));
-        engine::Log("FreeUnitCount:" + std::to_string(levelConfig.FreeUnitCount));
-        engine::Log("空余位置:" + std::to_string(free));
-        const int id = config->Id;
-        for (int k = 0; k < n; ++k)
-            CreateUnitAndUpdateData(positions[static_cast<size_t>(k)], id);
-        if (free == 0)
-            engine::Log("没有位置放置赠送单位");
-    } else {
-        engine::LogError("level " + std::to_string(levelConfig.Id) + ": FreeWarrior "
-            + std::to_string(levelConfig.FreeWarrior) + " is not in arms.json");
-    }
-    PlayerData::ReceiveGiveUnit();
+    shop.ReceiveGiveUnit();
 }
 
 // ---------------------------------------------------------------------------
@@ -381,10 +317,7 @@ void GameController::StartBattle()
     UnitManager* players = PlayerTeam();
     UnitManager* enemies = EnemyTeam();
     BattleReplay::BeginLive(players, enemies, PlayerGrid(), EnemyGrid(), PlayerData::level());
-    for (UnitController* u : players->UnitControllers())
-        u->Battle(enemies);
-    for (UnitController* u : enemies->UnitControllers())
-        u->Battle(players);
+    SetTeamsFighting(players, enemies);
     SendMain("StartBattle");
 }
 
@@ -439,13 +372,11 @@ void GameController::OnReceiveLevelReward()
 
 void GameController::ChangeLevel()
 {
-    if (!curScene || curScene->GetName() != PlayerData::levelConfig().Scene) {
-        // A load still running for the same scene is as good as loaded.
-        if (curScene || loadingSceneName != PlayerData::levelConfig().Scene) {
-            isLoadNewScene = true;
-            unLoadScene();
-            loadScene();
-        }
+    const std::string next = PlayerData::levelConfig().Scene;
+    if (scenes.NeedsLoad(next)) {
+        isLoadNewScene = true;
+        scenes.Unload();
+        scenes.Load(next);
     }
     FSMMain()->SendEvent("Reset");
     OpenAnimationPage({}, "State1");
@@ -460,12 +391,7 @@ void GameController::RefreshBattleReward()
 
 void GameController::Battle()
 {
-    UnitManager* players = PlayerTeam();
-    UnitManager* enemies = EnemyTeam();
-    for (UnitController* u : players->UnitControllers())
-        u->Battle(enemies);
-    for (UnitController* u : enemies->UnitControllers())
-        u->Battle(players);
+    SetTeamsFighting(PlayerTeam(), EnemyTeam());
     StateMachineTool::SendEventAsyn(FSMMain(), "Battle", CheckIsFinsh());
 }
 
@@ -617,30 +543,12 @@ void GameController::ChangeLevel_Debug(int value)
 
 void GameController::CreateUnit_Debug(const ArmsConfig& config)
 {
-    Vector3 pos;
-    if (PlayerGrid()->GetEmptyPosition(pos, static_cast<ArmType>(config.Type)))
-        CreateUnitAndUpdateData(pos, config.Id);
+    shop.CreateUnit_Debug(config);
 }
 
 void GameController::ClearUnit_Debug()
 {
-    PlayerData::ClearUnit_Debug();
-    PlayerTeam()->Clear();
-    GridManager* grid = PlayerGrid();
-    auto units = PlayerData::units();
-    for (int i = 0; i < PlayerData::MaxCount; ++i) {
-        Vector3 pos = grid->GetPos(i);
-        const ArmsConfig* config = i < static_cast<int>(units.size()) && units[static_cast<size_t>(i)]
-            ? ConfigManager::GetArmsConfig(units[static_cast<size_t>(i)]->id)
-            : nullptr;
-        if (config) {
-            CreateUnitIn(PlayerTeam(), UnitCamp::Player, pos, *config);
-            grid->SetBlock(pos, true);
-        } else {
-            grid->SetBlock(pos, false);
-        }
-    }
-    RefreshPreparePage(); // prices and the battle button follow the army
+    shop.ClearUnit_Debug();
 }
 
 // ---------------------------------------------------------------------------

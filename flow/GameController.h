@@ -1,18 +1,23 @@
 #pragma once
 // GameController: the hub of play, one component of the main scene
-// (GameController::I()). It loads the battle scene of the current level,
-// builds both armies at the start of every level, opens the prepare page,
-// starts the battle, detects its end, settles the reward and moves on to the
-// next level. It also owns buying, dragging and merging in the prepare phase.
+// (GameController::I()). It builds both armies at the start of every level,
+// opens the prepare page, starts the battle, detects its end, settles the
+// reward and moves on to the next level. The rest is done by parts it owns
+// by value and forwards to under the same operation names: the battle scene
+// (BattleSceneLoader), dragging and merging in the prepare phase, guided or
+// not (PrepareDrag), and buying, free batches, gifts and debug units
+// (UnitShop).
 //
 // The order of the steps is carried by the designer machines on the
 // controller's own node: "Main" (the level cycle), "Drag" (picking, moving and
 // dropping a unit) and "Create" (enabled and disabled only). The operations
 // without arguments are what those machines call; each step that ends a phase
 // answers with a named event (content/scene/Game/MACHINES.md lists them).
-// Pages reach the controller through GameControllerApi (ui/ sits below).
+// Pages reach the controller through GameControllerApi, the debug panel
+// through GameDebugApi (ui/ sits below).
 //
-// Call order: construction (becomes I() and the installed GameControllerApi),
+// Call order: construction (becomes I(), the installed GameControllerApi
+// and GameDebugApi),
 // Awake (scene bundle, frame pacing, Main and Drag enabled, battle scene load
 // started, guides registered, the guide flag installed in the player data and
 // the ad service), Start (login event, bus callbacks). Main thread only.
@@ -22,11 +27,14 @@
 #include "economy/core/BigDecimal.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "engine/core/Physics.h"
 #include "engine/core/Routine.h"
 #include "engine/core/StateMachine.h"
+#include "flow/BattleSceneLoader.h"
+#include "flow/PrepareDrag.h"
+#include "flow/UnitShop.h"
 #include "flow/bridge/MonoSingleton.h"
 #include "ui/GameControllerApi.h"
+#include "ui/GameDebugApi.h"
 
 #include <any>
 #include <functional>
@@ -37,8 +45,6 @@
 
 namespace engine {
 class Node;
-class Scene;
-struct AsyncSceneLoad;
 }
 class BasePage;
 class LevelGuide;
@@ -46,10 +52,8 @@ class UnitController;
 class UnitManager;
 class GridManager;
 
-class GameController : public MonoSingleton<GameController>, public GameControllerApi {
+class GameController : public MonoSingleton<GameController>, public GameControllerApi, public GameDebugApi {
 public:
-    static constexpr const char* sceneFolder = "Customs/Scenes/BattleScene/";
-
     GameController();
     ~GameController() override;
     static GameController* I() { return MonoSingleton<GameController>::I(); }
@@ -60,15 +64,12 @@ public:
     engine::Ref<engine::Node> MergeArrow; // scene: arrow of the level-2 guide
     engine::Ref<BasePage> preparePage; // the page of the last set-up
     bool isReceiveOfflineReward = false; // offered (or suppressed) in this run
-    engine::Ref<engine::Node> lightBlocks; // the battle scene's lit cell markers
     engine::Ref<engine::Node> MergeFX; // scene: effect cloned where two units merge
     float dragRaiseHeight = 1; // world units a dragged unit is lifted by
-    engine::Scene* curScene = nullptr; // the loaded battle scene
     bool isLoadNewScene = false; // the next set-up announces a new scene
-    engine::Ref<UnitController> selectedUnit; // the unit being dragged
-    engine::Ref<UnitController> collidedUnit; // the other unit in the drop cell
-    engine::Vector3 orginalPos {}; // where the dragged unit was picked
-    engine::Ref<engine::Node> selectArea; // the marker under the dragged unit's cell
+    BattleSceneLoader scenes { *this }; // the level's battle scene and its lit cells
+    PrepareDrag drag { *this }; // the prepare-phase drag and its marker
+    UnitShop shop { *this }; // buying, free batches, gifts, debug units
 
     bool isGuide() const { return guideFlag; }
     bool IsGuide() const override { return guideFlag; }
@@ -129,33 +130,30 @@ public:
     // guide of `level` (GameControllerGuide.cpp).
     void RegistLevelGuide();
     void ExecuteGuide(int level);
-    // The guides' routines run on the controller; GuideDragUnit performs one
-    // guided drag or merge step and ends when it is done.
+    // The guides' routines run on the controller; GuideDragUnit is the
+    // prepare drag's guided step (PrepareDrag::GuidedDrag), ending when done.
     int StartGuideRoutine(engine::Routine routine) override;
     engine::Routine GuideDragUnit(const GuideData& item) override;
 
-    // --- debug hooks ---
+    // --- the debug panel (GameDebugApi) ---
     void AddGold_Debug(const BigDecimal& value) override;
     void ClearGold_Debug() override;
     void ChangeLevel_Debug(int value) override;
     void CreateUnit_Debug(const ArmsConfig& config) override;
     void ClearUnit_Debug() override;
 
-    // --- buying ---
+    // --- buying (UnitShop) ---
     void CreateMeleeUnit() override;
     void CreateRemoteUnit() override;
     void CreateFreeMeleeUnit() override;
     void CreateFreeRemoteUnit() override;
     void CreateUnit(bool isAd, ArmType armType);
     void CreateUnitAndUpdateData(engine::Vector3 pos, int configId);
-    // A watched free-batch video pays: up to `count` units of `configId` in the
-    // kind's free cells as they are now; outside the prepare phase they go
-    // into the saved army only (they stand at the next set-up).
     void GiveFreeBatch(ArmType armType, int configId, int count);
     bool IsExistOperation() const;
     void UpdatePlayerTeamData();
 
-    // --- dragging (the Drag machine) ---
+    // --- dragging: the Drag machine's steps (PrepareDrag) ---
     void FindSelectedUnit();
     void RaiseSelectedUnit();
     void ShowSelectArea();
@@ -169,13 +167,8 @@ public:
     void BackSelectedUnit();
     void UpgradeUnit();
 
-    // --- drag helpers (also used by the guides) ---
-    void OnDragTarget(UnitController* unit, const engine::RaycastHit& hit);
-    void MergetUnit(UnitController* dragUnit, UnitController* targetUnit);
-    bool FindUnit(engine::Vector3 pos, UnitController*& other);
+    // The player unit in grid cell `index` (true when there is one).
     bool FindUnit(int index, UnitController*& other);
-    bool FindUnit(UnitController* unit, UnitController*& other);
-    engine::Node* SelectArea();
 
     // Vertical-sync divisor and target frame rate for a display of
     // `refreshRate` Hz: divisor = rate div 60, target = rate div divisor
@@ -185,18 +178,14 @@ public:
     static void Register();
 
 private:
+    friend class PrepareDrag;
+    friend class UnitShop;
+
     void InitGame();
-    void loadScene();
-    void unLoadScene();
-    engine::Routine WaitSceneLoad(std::shared_ptr<engine::AsyncSceneLoad> load);
     engine::Routine CheckIsFinsh();
     void SettlementStep();
     void FinishingStep();
     void CreateUnitIn(UnitManager* team, UnitCamp camp, engine::Vector3 pos, const ArmsConfig& config);
-    bool RayToSelect(engine::RaycastHit& hit) const;
-    // The player unit whose body (an upright cylinder of bodyRadius from the
-    // ground to its UIHeight) the pointer's ray meets first; null if none.
-    UnitController* UnitUnderPointer() const;
     void RefreshPreparePage();
     UnitManager* PlayerTeam() const;
     UnitManager* EnemyTeam() const;
@@ -221,7 +210,6 @@ private:
 
     bool guideFlag = false;
     float damageShare = 0;
-    std::string loadingSceneName; // the scene asked for by the last load
     std::vector<engine::StateMachine*> fsms;
     bool fsmsFound = false;
     engine::Ref<engine::StateMachine> fsmMain, fsmCreate, fsmDrag;

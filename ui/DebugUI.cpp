@@ -7,14 +7,15 @@
 #include "engine/ui/Selectable.h"
 #include "flow/bridge/GameEvent.h"
 #include "ui/GameControllerApi.h"
+#include "ui/GameDebugApi.h"
 
 #include <charconv>
 
 namespace {
 
-GameControllerApi* DebugController(const char* operation)
+GameDebugApi* DebugController(const char* operation)
 {
-    GameControllerApi* api = GameControllerApi::I();
+    GameDebugApi* api = GameDebugApi::I();
     if (!api)
         engine::Log(std::string("DebugUI.") + operation + ": there is no game controller; nothing done");
     return api;
@@ -96,13 +97,13 @@ void DebugUI::Debug()
 
 void DebugUI::AddGold()
 {
-    if (GameControllerApi* api = DebugController("AddGold"))
+    if (GameDebugApi* api = DebugController("AddGold"))
         api->AddGold_Debug(BigDecimal("10000000000"));
 }
 
 void DebugUI::ClearGold()
 {
-    if (GameControllerApi* api = DebugController("ClearGold"))
+    if (GameDebugApi* api = DebugController("ClearGold"))
         api->ClearGold_Debug();
 }
 
@@ -111,7 +112,7 @@ void DebugUI::ChangeLevel()
     int32_t level = ParseWholeNumber(inputLevel ? inputLevel->GetText() : std::string());
     if (level <= 2)
         level = 3;
-    if (GameControllerApi* api = DebugController("ChangeLevel"))
+    if (GameDebugApi* api = DebugController("ChangeLevel"))
         api->ChangeLevel_Debug(level);
 }
 
@@ -121,13 +122,13 @@ void DebugUI::CreateUnit()
     const ArmsConfig* config = ConfigManager::GetArmsConfig(id);
     if (!config)
         return;
-    if (GameControllerApi* api = DebugController("CreateUnit"))
+    if (GameDebugApi* api = DebugController("CreateUnit"))
         api->CreateUnit_Debug(*config);
 }
 
 void DebugUI::ClearUnit()
 {
-    if (GameControllerApi* api = DebugController("ClearUnit"))
+    if (GameDebugApi* api = DebugController("ClearUnit"))
         api->ClearUnit_Debug();
 }
 

@@ -10,7 +10,8 @@
 // then log and skip the call.
 //
 // Operations take no arguments and return nothing unless noted; their outcome
-// reaches the designer machines as events, as for the controller itself.
+// reaches the designer machines as events, as for the controller itself. The
+// debug panel's operations are in GameDebugApi.
 #include "economy/ArmsConfig.h"
 #include "economy/core/BigDecimal.h"
 #include "engine/core/Routine.h"
@@ -67,16 +68,6 @@ public:
     virtual void GetFlyDragonReward() = 0;
     // The current level runs a tutorial guide (the debug panel hides then).
     virtual bool IsGuide() const = 0;
-
-    // Debug panel: change the player data, then refresh the prepare page if
-    // it is open. A level change takes effect at the next set-up.
-    // CreateUnit_Debug places `config` on a free cell of its kind, if any;
-    // ClearUnit_Debug empties the saved army and the player team.
-    virtual void AddGold_Debug(const BigDecimal& value) = 0;
-    virtual void ClearGold_Debug() = 0;
-    virtual void ChangeLevel_Debug(int value) = 0;
-    virtual void CreateUnit_Debug(const ArmsConfig& config) = 0;
-    virtual void ClearUnit_Debug() = 0;
 
     // Tutorial (tutorial/LevelGuide). The guides' routines run on the
     // controller and end with it; GuideDragUnit is the routine that performs

@@ -76,11 +76,6 @@ struct DragonController : GameControllerApi {
         RewardCanvas::I()->OpenPage<FlyDragonPage>();
     }
     bool IsGuide() const override { return false; }
-    void AddGold_Debug(const BigDecimal&) override { }
-    void ClearGold_Debug() override { }
-    void ChangeLevel_Debug(int) override { }
-    void CreateUnit_Debug(const ArmsConfig&) override { }
-    void ClearUnit_Debug() override { }
 };
 
 nlohmann::json SceneRoot(const std::string& name)

@@ -5,6 +5,7 @@
 #include "battle/AudioManager.h"
 #include "battle/ConfettiManager.h"
 #include "economy/core/MathTool.h"
+#include "engine/core/Scene.h"
 #include "engine/render/ParticleSystem.h"
 #include "flow/GradeBadges.h"
 #include "ui/AnimationPage.h"
@@ -66,8 +67,8 @@ TEST_F(Loop, AWonBattleAdvancesTheLevelAfterThePlainClaim)
     Start();
     Frames(60 * 11); // the ad service loads its first interstitial after ten seconds
     // Preparing: the cells are lit and every unit wears its grade.
-    ASSERT_NE(Controller()->lightBlocks.Get(), nullptr);
-    EXPECT_TRUE(Controller()->lightBlocks->ActiveInHierarchy());
+    ASSERT_NE(Controller()->scenes.lightBlocks.Get(), nullptr);
+    EXPECT_TRUE(Controller()->scenes.lightBlocks->ActiveInHierarchy());
     GradeBadges* badges = world->FindObjectOfType<GradeBadges>();
     ASSERT_NE(badges, nullptr);
     EXPECT_EQ(badges->ShownCount(), 5);
@@ -75,7 +76,7 @@ TEST_F(Loop, AWonBattleAdvancesTheLevelAfterThePlainClaim)
     TapBattle();
     EXPECT_EQ(MainState(), "Battle");
     EXPECT_FALSE(log.Contains("不存在该事件")) << "the battle start raises no event nobody listens to";
-    EXPECT_FALSE(Controller()->lightBlocks->ActiveInHierarchy());
+    EXPECT_FALSE(Controller()->scenes.lightBlocks->ActiveInHierarchy());
     EXPECT_EQ(badges->ShownCount(), 0);
     EXPECT_EQ(PrepPage(), nullptr);
     EXPECT_FALSE(Controller()->FSMDrag()->IsEnabled());
@@ -246,12 +247,27 @@ TEST_F(Loop, AGiftWithFewerFreeCellsThanUnits)
     EXPECT_EQ(Page<GiveUnitPage>(), nullptr);
 }
 
+// The controller keeps the battle scene by name: once the world has dropped
+// it, the controller finds none instead of touching a freed scene.
+TEST_F(Loop, ABattleSceneTheWorldDroppedIsNotTouched)
+{
+    WriteSave(Save(3, "0", Row(1001, { 12 })));
+    Start();
+    engine::Scene* scene = Controller()->scenes.Scene();
+    ASSERT_NE(scene, nullptr);
+    world->UnloadScene(scene);
+    Frames(1);
+    EXPECT_EQ(Controller()->scenes.Scene(), nullptr);
+    EXPECT_EQ(Controller()->scenes.lightBlocks.Get(), nullptr);
+    Controller()->scenes.ShowLitCells(false); // nothing left to hide; no crash
+}
+
 TEST_F(Loop, TheNextSceneLoadsAndIsAnnouncedOnce)
 {
     WriteSave(Save(50, "0", Row(1001, { 12 })));
     Start();
-    ASSERT_NE(Controller()->curScene, nullptr);
-    EXPECT_EQ(Controller()->curScene->GetName(), "BattleScene1");
+    ASSERT_NE(Controller()->scenes.Scene(), nullptr);
+    EXPECT_EQ(Controller()->scenes.Scene()->GetName(), "BattleScene1");
     EXPECT_EQ(Page<SceneUnlockPage>(), nullptr);
     for (int round = 0; round < 2; ++round) {
         TapBattle();
@@ -261,8 +277,8 @@ TEST_F(Loop, TheNextSceneLoadsAndIsAnnouncedOnce)
         ASSERT_TRUE(FramesUntil([&] { return BackInPrepare(); }, 600));
         Frames(3);
         EXPECT_EQ(PlayerData::level(), 51 + round);
-        ASSERT_NE(Controller()->curScene, nullptr);
-        EXPECT_EQ(Controller()->curScene->GetName(), "BattleScene2");
+        ASSERT_NE(Controller()->scenes.Scene(), nullptr);
+        EXPECT_EQ(Controller()->scenes.Scene()->GetName(), "BattleScene2");
         EXPECT_EQ(world->GetSceneByName("BattleScene1"), nullptr);
         SceneUnlockPage* notice = Page<SceneUnlockPage>();
         EXPECT_EQ(notice != nullptr, round == 0) << "round " << round;

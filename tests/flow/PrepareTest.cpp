@@ -209,7 +209,7 @@ TEST_F(Prepare, WhileDraggingTheUnitIsLiftedAndTheMarkerShowsItsCell)
     EXPECT_TRUE(Controller()->IsExistOperation());
     EXPECT_EQ(Controller()->FSMDrag()->ActiveStateName(), "Move");
     EXPECT_GT(unit->model->GetPosition().y, 0.9f); // lifted by dragRaiseHeight
-    engine::Node* marker = Controller()->selectArea.Get();
+    engine::Node* marker = Controller()->drag.selectArea.Get();
     ASSERT_NE(marker, nullptr);
     EXPECT_TRUE(marker->ActiveInHierarchy());
     const engine::Vector3 cell = Grid()->GetPos(6);

@@ -187,7 +187,7 @@ TEST_F(GuidedLevelsTest, AGuidedDragReleasedOverAWidgetPutsTheUnitBack)
     Frames(3);
     EXPECT_EQ(recruit->GetNode()->GetPosition(), Grid()->GetPos(2)) << "back in its cell";
     EXPECT_LT(recruit->model->GetPosition().y, 0.1f) << "set down";
-    EXPECT_FALSE(Controller()->selectArea && Controller()->selectArea->ActiveInHierarchy());
+    EXPECT_FALSE(Controller()->drag.selectArea && Controller()->drag.selectArea->ActiveInHierarchy());
     // The step still waits for its drag, which still works.
     Drag(CellOnScreen(2), CellOnScreen(12));
     EXPECT_EQ(Army(), (std::vector<int> { 0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001, 0, 0 }));

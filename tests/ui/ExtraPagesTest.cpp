@@ -25,6 +25,7 @@
 #include "ui/AtlasPage.h"
 #include "ui/DebugUI.h"
 #include "ui/GameControllerApi.h"
+#include "ui/GameDebugApi.h"
 #include "ui/GameUiTypes.h"
 #include "ui/ItemList.h"
 #include "ui/PageManager.h"
@@ -44,7 +45,7 @@ using engine::Vector2;
 namespace {
 
 // Records what the pages ask of the controller.
-struct RecordingController : GameControllerApi {
+struct RecordingController : GameControllerApi, GameDebugApi {
     std::vector<std::string> calls;
     std::vector<int> levels;
     std::vector<int> unitIds;
@@ -131,6 +132,7 @@ protected:
         GameSetting::Reload();
         GameEvent::ClearForTests();
         GameControllerApi::Install(&controller);
+        GameDebugApi::Install(&controller);
         UITools::UpdateVolume = [this] { ++volumeUpdates; };
 
         world = std::make_unique<engine::World>();
@@ -161,6 +163,7 @@ protected:
     {
         world.reset();
         GameControllerApi::Clear(&controller);
+        GameDebugApi::Clear(&controller);
         UITools::UpdateVolume = nullptr;
         DebugUI::enabledByHost = false;
         GameEvent::ClearForTests();

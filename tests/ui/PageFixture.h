@@ -67,11 +67,6 @@ struct FakeController : GameControllerApi {
     }
     void GetFlyDragonReward() override { calls.push_back("GetFlyDragonReward"); }
     bool IsGuide() const override { return false; }
-    void AddGold_Debug(const BigDecimal&) override { }
-    void ClearGold_Debug() override { }
-    void ChangeLevel_Debug(int) override { }
-    void CreateUnit_Debug(const ArmsConfig&) override { }
-    void ClearUnit_Debug() override { }
 
     // Answers the oldest waiting video as watched.
     void WatchVideo()
