@@ -4,6 +4,7 @@
 #include "battle/BattleCode.h"
 #include "economy/ConfigManager.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/SourceTables.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,15 +15,7 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::QuietSetUp();
-    // Unit numbers are checked against the source arms table.
-    ConfigManager::SetTableLoader([](const std::string& name) -> std::optional<std::string> {
-        std::ifstream in(std::string(MF_SOURCE_DIR) + "/content/config/" + name, std::ios::binary);
-        if (!in)
-            return std::nullopt;
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    });
+    fuzz::UseSourceTables(); // unit numbers are checked against the source arms table
     return 0;
 }
 
