@@ -176,6 +176,83 @@ int RunHeadless(const HostOptions& o, engine::World& world)
     return 0;
 }
 
+// The game's session in the window (or headless when `window` is null):
+// its world lives and is torn down inside, so everything the game does at
+// its end (saves, the ad service's shutdown, the analytics) has happened
+// when this returns.
+int RunGameSession(const HostOptions& o, WindowLoop* window, RunLog& runLog)
+{
+    engine::World world;
+    if (!window) {
+        engine::Display::refreshRate = 60;
+        // Headless runs lay the pages out for the portrait window.
+        engine::Display::width = 540;
+        engine::Display::height = 960;
+    }
+    if (!ConfigureAds(o, !window))
+        return 2;
+
+    const int failuresBeforeStart = engine::GameCall::FailureCount();
+    auto load = engine::LoadSceneAsync(world, o.scene);
+    world.Step(0); // completes the load (a frame of no time)
+    if (!load->scene) {
+        std::fprintf(stderr, "mergefront: cannot start: %s\n", load->error.c_str());
+        runLog.Write("mergefront: cannot start: " + load->error);
+        return 1;
+    }
+    world.SetActiveScene(load->scene);
+    // Services that live for the whole run, outside every game scene.
+    engine::Scene* services = world.CreateScene("Services");
+    engine::Scene* game = world.ActiveScene();
+    world.SetActiveScene(services);
+    engine::Node* servicesNode = world.CreateNode("Services");
+    servicesNode->AddComponent<FBController>();
+    servicesNode->AddComponent<AFSender>();
+    AttachAdsServices(world);
+    world.SetActiveScene(game);
+    // A callback that threw while the game woke up is logged and contained;
+    // the game does not start half-made.
+    if (int failed = engine::GameCall::FailureCount() - failuresBeforeStart; failed > 0) {
+        std::fprintf(
+            stderr, "mergefront: cannot start: %d failure(s) while the game woke up (see the log above)\n", failed);
+        runLog.Write("mergefront: cannot start: " + std::to_string(failed) + " failure(s) while the game woke up");
+        return 1;
+    }
+    if (window && !o.autoplay.empty()) {
+        // The bot plays in the window at the window's pace, visible to whoever watches.
+        Autoplay bot(BotOptions(o));
+        bot.onLine = PrintLine;
+        long long frames = 0;
+        int code = window->Run(world, o, [&](float dt, float realDt) {
+            bot.Frame(world, dt);
+            world.Step(dt, realDt);
+            ++frames;
+            return !bot.Done() && !bot.Stuck();
+        });
+        return code != 0 ? code : AutoplayExit(bot, frames, o.fixedDt);
+    }
+    if (window && o.onFrame)
+        return window->Run(world, o, [&](float dt, float realDt) {
+            bool goOn = o.onFrame(world);
+            world.Step(dt, realDt);
+            return goOn;
+        });
+    if (window)
+        return window->Run(world, o);
+    return RunHeadless(o, world);
+}
+
+// Ends the process at once with `code` once the game's session is over: the
+// logs are flushed (the run log writes through line by line), while the
+// window, the GL context, the audio device (whose opening may still be
+// under way) and the run's memory are left to the operating system, which
+// takes them back faster than closing them one by one.
+[[noreturn]] void EndProcess(int code)
+{
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
 } // namespace
 
 void RegisterAllTypes()
@@ -340,62 +417,8 @@ int RunHost(const HostOptions& o)
         }
     }
 
-    engine::World world;
-    if (!window) {
-        engine::Display::refreshRate = 60;
-        // Headless runs lay the pages out for the portrait window.
-        engine::Display::width = 540;
-        engine::Display::height = 960;
-    }
-    if (!ConfigureAds(o, !window))
-        return 2;
-
-    const int failuresBeforeStart = engine::GameCall::FailureCount();
-    auto load = engine::LoadSceneAsync(world, o.scene);
-    world.Step(0); // completes the load (a frame of no time)
-    if (!load->scene) {
-        std::fprintf(stderr, "mergefront: cannot start: %s\n", load->error.c_str());
-        runLog.Write("mergefront: cannot start: " + load->error);
-        return 1;
-    }
-    world.SetActiveScene(load->scene);
-    // Services that live for the whole run, outside every game scene.
-    engine::Scene* services = world.CreateScene("Services");
-    engine::Scene* game = world.ActiveScene();
-    world.SetActiveScene(services);
-    engine::Node* servicesNode = world.CreateNode("Services");
-    servicesNode->AddComponent<FBController>();
-    servicesNode->AddComponent<AFSender>();
-    AttachAdsServices(world);
-    world.SetActiveScene(game);
-    // A callback that threw while the game woke up is logged and contained;
-    // the game does not start half-made.
-    if (int failed = engine::GameCall::FailureCount() - failuresBeforeStart; failed > 0) {
-        std::fprintf(
-            stderr, "mergefront: cannot start: %d failure(s) while the game woke up (see the log above)\n", failed);
-        runLog.Write("mergefront: cannot start: " + std::to_string(failed) + " failure(s) while the game woke up");
-        return 1;
-    }
-    if (window && !o.autoplay.empty()) {
-        // The bot plays in the window at the window's pace, visible to whoever watches.
-        Autoplay bot(BotOptions(o));
-        bot.onLine = PrintLine;
-        long long frames = 0;
-        int code = window->Run(world, o, [&](float dt, float realDt) {
-            bot.Frame(world, dt);
-            world.Step(dt, realDt);
-            ++frames;
-            return !bot.Done() && !bot.Stuck();
-        });
-        return code != 0 ? code : AutoplayExit(bot, frames, o.fixedDt);
-    }
-    if (window && o.onFrame)
-        return window->Run(world, o, [&](float dt, float realDt) {
-            bool goOn = o.onFrame(world);
-            world.Step(dt, realDt);
-            return goOn;
-        });
-    if (window)
-        return window->Run(world, o);
-    return RunHeadless(o, world);
+    int code = RunGameSession(o, window.get(), runLog);
+    if (window && o.endProcessWhenDone)
+        EndProcess(code);
+    return code;
 }

@@ -1,5 +1,7 @@
 #include "engine/sdl/SdlAudio.h"
 
+#include "engine/core/Log.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <algorithm>
@@ -12,10 +14,8 @@ SdlAudioBackend::~SdlAudioBackend()
     Close();
 }
 
-bool SdlAudioBackend::Open(std::string& error)
+bool SdlAudioBackend::OpenDevice(std::string& error)
 {
-    if (open)
-        return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("SDL audio init failed: ") + SDL_GetError();
         return false;
@@ -27,6 +27,69 @@ bool SdlAudioBackend::Open(std::string& error)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    return true;
+}
+
+bool SdlAudioBackend::Open(std::string& error)
+{
+    if (state == State::Opening)
+        opener.join(); // its result is taken over below
+    if (Poll() == State::Open)
+        return true;
+    if (!OpenDevice(error)) {
+        state = State::Failed;
+        openError = error;
+        return false;
+    }
+    Adopt();
+    return true;
+}
+
+void SdlAudioBackend::OpenInBackground()
+{
+    if (state == State::Open || state == State::Opening)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(handover);
+        openerDone = false;
+        openerOpened = false;
+        openerError.clear();
+    }
+    state = State::Opening;
+    opener = std::thread([this] {
+        std::string error;
+        bool opened = OpenDevice(error);
+        std::lock_guard<std::mutex> lock(handover);
+        openerDone = true;
+        openerOpened = opened;
+        openerError = std::move(error);
+    });
+}
+
+SdlAudioBackend::State SdlAudioBackend::Poll()
+{
+    if (state != State::Opening)
+        return state;
+    bool opened = false;
+    {
+        std::lock_guard<std::mutex> lock(handover);
+        if (!openerDone)
+            return state;
+        opened = openerOpened;
+        openError = openerError;
+    }
+    if (opener.joinable())
+        opener.join();
+    if (opened)
+        Adopt();
+    else
+        state = State::Failed;
+    return state;
+}
+
+void SdlAudioBackend::Adopt()
+{
+    openError.clear();
     channels = Mix_AllocateChannels(16);
     Mix_ReserveChannels(MusicChannels);
     int rate = 44100, chans = 2;
@@ -44,11 +107,19 @@ bool SdlAudioBackend::Open(std::string& error)
             },
             &limiter);
     GroupEffectChannels();
-    open = true;
+    state = State::Open;
     SetVolume(master);
     if (muted)
         Mix_Pause(-1);
-    return true;
+    // The music asked for while the device was opening.
+    AudioClip asked = std::move(pendingMusic);
+    pendingMusic = {};
+    music.clear();
+    if (asked.bytes) {
+        std::string error;
+        if (!PlayMusic(asked, pendingMusicVolume, 0, error))
+            Log("music '" + asked.name + "' cannot be played: " + error);
+    }
 }
 
 void SdlAudioBackend::GroupEffectChannels()
@@ -58,8 +129,16 @@ void SdlAudioBackend::GroupEffectChannels()
 
 void SdlAudioBackend::Close()
 {
-    if (!open)
+    if (state == State::Opening) {
+        opener.join();
+        Poll();
+    }
+    pendingMusic = {};
+    if (state != State::Open) {
+        music.clear();
+        state = State::Closed;
         return;
+    }
     music.clear();
     Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
@@ -70,7 +149,7 @@ void SdlAudioBackend::Close()
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
         SDL_Quit();
-    open = false;
+    state = State::Closed;
 }
 
 Mix_Chunk* SdlAudioBackend::Decode(const AudioClip& clip, std::string& error)
@@ -101,9 +180,21 @@ Mix_Chunk* SdlAudioBackend::Decode(const AudioClip& clip, std::string& error)
     return it->second.chunk;
 }
 
+namespace {
+bool HasBytes(const AudioClip& clip, std::string& error)
+{
+    if (clip.bytes && !clip.bytes->empty())
+        return true;
+    error = "audio clip \"" + clip.name + "\" has no data";
+    return false;
+}
+} // namespace
+
 bool SdlAudioBackend::PlayOneShot(const AudioClip& clip, float volume, std::string& error)
 {
-    if (!open) {
+    if (Poll() == State::Opening)
+        return HasBytes(clip, error); // dropped: the device is not there yet
+    if (state != State::Open) {
         error = "audio device is not open";
         return false;
     }
@@ -134,7 +225,16 @@ bool SdlAudioBackend::PlayOneShot(const AudioClip& clip, float volume, std::stri
 
 bool SdlAudioBackend::PlayMusic(const AudioClip& clip, float volume, float fadeSeconds, std::string& error)
 {
-    if (!open) {
+    if (Poll() == State::Opening) {
+        if (!HasBytes(clip, error))
+            return false;
+        // Remembered; it starts when the device opens.
+        pendingMusic = clip;
+        pendingMusicVolume = volume;
+        music = clip.name;
+        return true;
+    }
+    if (state != State::Open) {
         error = "audio device is not open";
         return false;
     }
@@ -169,7 +269,8 @@ bool SdlAudioBackend::PlayMusic(const AudioClip& clip, float volume, float fadeS
 void SdlAudioBackend::StopMusic(float fadeSeconds)
 {
     music.clear();
-    if (!open)
+    pendingMusic = {};
+    if (Poll() != State::Open)
         return;
     int ms = std::isfinite(fadeSeconds) ? std::max(0, int(std::lround(fadeSeconds * 1000))) : 0;
     for (int ch = 0; ch < MusicChannels; ++ch) {
@@ -184,20 +285,21 @@ void SdlAudioBackend::StopMusic(float fadeSeconds)
 
 bool SdlAudioBackend::MusicPlaying() const
 {
-    return open && (Mix_Playing(0) || Mix_Playing(1));
+    return state == State::Open && (Mix_Playing(0) || Mix_Playing(1));
 }
 
 void SdlAudioBackend::StopAll()
 {
     music.clear();
-    if (open)
+    pendingMusic = {};
+    if (Poll() == State::Open)
         Mix_HaltChannel(-1);
 }
 
 void SdlAudioBackend::SetVolume(float volume)
 {
     master = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
-    if (open)
+    if (Poll() == State::Open)
         Mix_MasterVolume(muted ? 0 : int(std::lround(master * MIX_MAX_VOLUME)));
 }
 
@@ -207,7 +309,7 @@ void SdlAudioBackend::SetMuted(bool on)
         return;
     muted = on;
     SetVolume(master);
-    if (!open)
+    if (state != State::Open)
         return;
     if (muted)
         Mix_Pause(-1);
@@ -217,14 +319,14 @@ void SdlAudioBackend::SetMuted(bool on)
 
 float SdlAudioBackend::MixerVolume() const
 {
-    if (!open)
+    if (state != State::Open)
         return -1;
     return float(Mix_MasterVolume(-1)) / float(MIX_MAX_VOLUME);
 }
 
 int SdlAudioBackend::PlayingCount() const
 {
-    return open ? Mix_Playing(-1) : 0;
+    return state == State::Open ? Mix_Playing(-1) : 0;
 }
 
 } // namespace engine

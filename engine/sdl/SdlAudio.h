@@ -6,11 +6,36 @@
 // which the oldest playing one-shot is cut. The mix is float and passes a peak limiter (LimitPeaks)
 // before the device, so many sounds at once never clip. Music loops on two
 // reserved channels that cross-fade.
+//
+// Opening the device can block for a tenth of a second and more (SDL's ALSA
+// driver waits on its device-watching thread, most of all when there is no
+// sound card), so a window opens it with OpenInBackground: the work runs on
+// a thread of its own and the backend is Opening until Poll, on the main
+// thread, finds that thread done and takes the device over. What the game
+// asks for while the backend is Opening follows one rule:
+//  - one-shots are dropped: PlayOneShot returns true and nothing plays (an
+//    effect heard late would belong to a moment already gone); a clip with
+//    no bytes still fails as it would on a device;
+//  - the music is remembered: the clip last given to PlayMusic, with its
+//    volume, starts looping when the device opens (at full level at once:
+//    nothing was playing to fade from); StopMusic and StopAll forget it, and
+//    MusicName reports it all along;
+//  - the master volume and the mute are remembered and applied when the
+//    device opens.
+// When the device cannot be opened, Poll returns Failed (OpenError says
+// why) and the backend stays closed; the host then plays through the silent
+// backend.
+// Threading: every public operation belongs to the main thread. The opening
+// thread runs SDL's audio start-up only and hands its result over under a
+// mutex; the mixer is set up and played on the main thread alone. Close and
+// the destructor wait for an opening still under way.
 #include "engine/core/Audio.h"
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 struct Mix_Chunk;
 
@@ -20,16 +45,30 @@ class SdlAudioBackend : public AudioBackend {
 public:
     static constexpr int MaxChannels = 64;
 
+    enum class State { Closed, Opening, Open, Failed };
+
     SdlAudioBackend() = default;
     ~SdlAudioBackend() override;
     SdlAudioBackend(const SdlAudioBackend&) = delete;
     SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
 
-    // Opens the audio device (44.1 kHz stereo). False with `error` when
-    // there is none; use SilentAudioBackend then.
+    // Opens the audio device (44.1 kHz stereo) and waits for it. False with
+    // `error` when there is none; use SilentAudioBackend then.
     bool Open(std::string& error);
+    // Starts opening the device on a thread of its own and returns at once
+    // (the backend is Opening). Nothing happens when it is already open or
+    // opening.
+    void OpenInBackground();
+    // Takes the device over when the opening thread is done: Open (the
+    // remembered music, volume and mute applied), or Failed with
+    // OpenError(). Cheap while the thread runs; every other operation polls
+    // too.
+    State Poll();
+    State GetState() const { return state; }
+    // Why the last opening failed (empty unless Failed).
+    const std::string& OpenError() const { return openError; }
     void Close();
-    bool IsOpen() const { return open; }
+    bool IsOpen() const { return state == State::Open; }
 
     bool PlayOneShot(const AudioClip& clip, float volume, std::string& error) override;
     void StopAll() override;
@@ -59,8 +98,24 @@ private:
     // The decoded chunk of `clip` (decoded on first use); null with `error`.
     Mix_Chunk* Decode(const AudioClip& clip, std::string& error);
     void GroupEffectChannels();
+    // SDL's audio start-up and the mixer's device (any thread); false with
+    // `error`, everything undone.
+    static bool OpenDevice(std::string& error);
+    // The device is open: the mixer set up, the remembered state applied
+    // (main thread).
+    void Adopt();
     std::map<std::string, Cached> chunks;
-    bool open = false;
+    State state = State::Closed;
+    std::string openError;
+    // The opening thread and what it hands over (guarded by `handover`).
+    std::thread opener;
+    std::mutex handover;
+    bool openerDone = false;
+    bool openerOpened = false;
+    std::string openerError;
+    // The music asked for while Opening (no bytes: none).
+    AudioClip pendingMusic;
+    float pendingMusicVolume = 1;
     int channels = 0;
     float master = 1;
     // Channels 0 and 1 carry the music; `musicChannel` is the one fading in.
