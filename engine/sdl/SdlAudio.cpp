@@ -45,7 +45,7 @@ bool SdlAudioBackend::Open(std::string& error)
     return true;
 }
 
-void SdlAudioBackend::OpenInBackground()
+void SdlAudioBackend::OpenInBackground(std::function<void()> first)
 {
     if (state == State::Open || state == State::Opening)
         return;
@@ -56,7 +56,9 @@ void SdlAudioBackend::OpenInBackground()
         openerError.clear();
     }
     state = State::Opening;
-    opener = std::thread([this] {
+    opener = std::thread([this, first = std::move(first)] {
+        if (first)
+            first();
         std::string error;
         bool opened = OpenDevice(error);
         std::lock_guard<std::mutex> lock(handover);

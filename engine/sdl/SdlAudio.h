@@ -31,6 +31,7 @@
 // the destructor wait for an opening still under way.
 #include "engine/core/Audio.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,8 +58,9 @@ public:
     bool Open(std::string& error);
     // Starts opening the device on a thread of its own and returns at once
     // (the backend is Opening). Nothing happens when it is already open or
-    // opening.
-    void OpenInBackground();
+    // opening. `first`, when given, runs on that thread before the device
+    // is opened (tests hold the opening there).
+    void OpenInBackground(std::function<void()> first = {});
     // Takes the device over when the opening thread is done: Open (the
     // remembered music, volume and mute applied), or Failed with
     // OpenError(). Cheap while the thread runs; every other operation polls
