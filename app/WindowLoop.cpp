@@ -179,6 +179,7 @@ void WindowLoop::OpenAudio()
 void WindowLoop::PollAudio()
 {
     using AudioState = engine::SdlAudioBackend::State;
+    // Only the frame's poll reports a failed opening, once.
     if (state->audio.GetState() != AudioState::Opening || state->audio.Poll() != AudioState::Failed)
         return;
     // No device: the game plays through the silent backend from here on.

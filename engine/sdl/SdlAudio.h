@@ -23,8 +23,8 @@
 //  - the master volume and the mute are remembered and applied when the
 //    device opens.
 // When the device cannot be opened, Poll returns Failed (OpenError says
-// why) and the backend stays closed; the host then plays through the silent
-// backend.
+// why; until Poll has said so, the rule above goes on) and the backend stays
+// closed; the host then plays through the silent backend.
 // Threading: every public operation belongs to the main thread. The opening
 // thread runs SDL's audio start-up only and hands its result over under a
 // mutex; the mixer is set up and played on the main thread alone. Close and
@@ -41,6 +41,8 @@
 struct Mix_Chunk;
 
 namespace engine {
+
+struct MixerLibrary;
 
 class SdlAudioBackend : public AudioBackend {
 public:
@@ -63,8 +65,9 @@ public:
     void OpenInBackground(std::function<void()> first = {});
     // Takes the device over when the opening thread is done: Open (the
     // remembered music, volume and mute applied), or Failed with
-    // OpenError(). Cheap while the thread runs; every other operation polls
-    // too.
+    // OpenError(). Cheap while the thread runs. The other operations take
+    // an opened device over too, but a failure only through Poll: until then
+    // they go on as while Opening.
     State Poll();
     State GetState() const { return state; }
     // Why the last opening failed (empty unless Failed).
@@ -106,7 +109,11 @@ private:
     // The device is open: the mixer set up, the remembered state applied
     // (main thread).
     void Adopt();
+    // Poll, leaving a failed opening unreported unless `takeFailure`.
+    State Settle(bool takeFailure);
     std::map<std::string, Cached> chunks;
+    // The mixer's functions (set when the device is taken over).
+    const MixerLibrary* mix = nullptr;
     State state = State::Closed;
     std::string openError;
     // The opening thread and what it hands over (guarded by `handover`).
