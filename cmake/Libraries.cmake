@@ -15,8 +15,8 @@ mf_library(mergefront_engine_gl engine/gl mergefront_engine_render OpenGL::GL)
 
 # The game's bottom layer: numbers, settings, storage, time and log helpers, the
 # single-instance bases, the game event bus and the state-machine bridge.
-mf_library(mergefront_base base mergefront_engine mergefront_engine_ui)
-mf_library(mergefront_assets assets mergefront_base)
+mf_library(mergefront_base base mergefront_engine_core)
+mf_library(mergefront_assets assets mergefront_base mergefront_engine_assets mergefront_engine_ui)
 mf_library(mergefront_analytics analytics mergefront_base mergefront_engine_analytics)
 mf_library(mergefront_economy economy mergefront_assets mergefront_analytics)
 # The user interface, bottom to top: widget helpers, the page framework (with
