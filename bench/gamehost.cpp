@@ -41,8 +41,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "tutorial/GuideFinger.h"
-#include "ui/BattlePage.h"
-#include "ui/PreparePage.h"
+#include "ui/pages/BattlePage.h"
+#include "ui/pages/PreparePage.h"
 
 #include <algorithm>
 #include <chrono>
