@@ -37,7 +37,7 @@ bool SdlAudioBackend::OpenDevice(std::string& error)
 bool SdlAudioBackend::Open(std::string& error)
 {
     if (state == State::Opening)
-        opener.join(); // its result is taken over below
+        JoinOpener(); // its result is taken over below
     if (Poll() == State::Open)
         return true;
     if (!OpenDevice(error)) {
@@ -59,17 +59,41 @@ void SdlAudioBackend::OpenInBackground(std::function<void()> first)
         openerOpened = false;
         openerError.clear();
     }
-    state = State::Opening;
-    opener = std::thread([this, first = std::move(first)] {
-        if (first)
-            first();
+    openerFirst = std::move(first);
+    opener = SDL_CreateThread(&SdlAudioBackend::RunOpener, "audio-open", this);
+    if (!opener) {
+        // No thread: open here and now.
         std::string error;
         bool opened = OpenDevice(error);
         std::lock_guard<std::mutex> lock(handover);
         openerDone = true;
         openerOpened = opened;
         openerError = std::move(error);
-    });
+    }
+    state = State::Opening;
+}
+
+int SdlAudioBackend::RunOpener(void* self)
+{
+    auto* backend = static_cast<SdlAudioBackend*>(self);
+    if (backend->openerFirst)
+        backend->openerFirst();
+    std::string error;
+    bool opened = OpenDevice(error);
+    std::lock_guard<std::mutex> lock(backend->handover);
+    backend->openerDone = true;
+    backend->openerOpened = opened;
+    backend->openerError = std::move(error);
+    return 0;
+}
+
+void SdlAudioBackend::JoinOpener()
+{
+    if (!opener)
+        return;
+    SDL_WaitThread(opener, nullptr);
+    opener = nullptr;
+    openerFirst = {};
 }
 
 SdlAudioBackend::State SdlAudioBackend::Poll()
@@ -89,8 +113,7 @@ SdlAudioBackend::State SdlAudioBackend::Settle(bool takeFailure)
         opened = openerOpened;
         openError = openerError;
     }
-    if (opener.joinable())
-        opener.join();
+    JoinOpener();
     if (opened)
         Adopt();
     else
@@ -142,7 +165,7 @@ void SdlAudioBackend::GroupEffectChannels()
 void SdlAudioBackend::Close()
 {
     if (state == State::Opening) {
-        opener.join();
+        JoinOpener();
         Poll();
     }
     pendingMusic = {};

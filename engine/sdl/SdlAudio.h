@@ -36,9 +36,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 struct Mix_Chunk;
+struct SDL_Thread;
 
 namespace engine {
 
@@ -106,6 +106,10 @@ private:
     // SDL's audio start-up and the mixer's device (any thread); false with
     // `error`, everything undone.
     static bool OpenDevice(std::string& error);
+    // The opening thread's body (`self`: the backend).
+    static int RunOpener(void* self);
+    // Waits for the opening thread when there is one.
+    void JoinOpener();
     // The device is open: the mixer set up, the remembered state applied
     // (main thread).
     void Adopt();
@@ -117,7 +121,10 @@ private:
     State state = State::Closed;
     std::string openError;
     // The opening thread and what it hands over (guarded by `handover`).
-    std::thread opener;
+    // An SDL thread: SDL frees the per-thread state (its error text) of
+    // the threads it made when they end, not of others.
+    SDL_Thread* opener = nullptr;
+    std::function<void()> openerFirst;
     std::mutex handover;
     bool openerDone = false;
     bool openerOpened = false;
