@@ -477,7 +477,10 @@ void UnitController::OnDamage(UnitController* atker)
 {
     if (hp() < 1 || !atker)
         return;
+    const int32_t before = hp();
     SetHp(static_cast<int32_t>(std::max<int64_t>(0, int64_t(hp()) - int64_t(atker->atk))));
+    if (CameraManager* cam = CameraManager::I(); cam && maxHP > 0)
+        cam->ShakeForHit(static_cast<float>(before - hp()) / maxHP);
     StartFlash();
     if (HPBarController* b = hpBar.Get())
         b->Display();

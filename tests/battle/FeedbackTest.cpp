@@ -1,11 +1,15 @@
-// Combat feedback: HP bar fill, reward numbers, animator helpers, camera, sound.
+// Combat feedback: HP bar fill, reward numbers, animator helpers, camera,
+// sound, and the effects that run only while something draws.
 #include "BattleTestSupport.h"
 #include "battle/AnimatorTool.h"
 #include "battle/AudioManager.h"
 #include "battle/CameraManager.h"
 #include "battle/HPBarController.h"
 #include "battle/HurtNumberController.h"
+#include "engine/core/Display.h"
 #include "engine/render/Animator.h"
+
+#include <optional>
 
 TEST_F(BattleFixture, HalfHitPointsShowAHalfWidthFill)
 {
@@ -81,4 +85,42 @@ TEST_F(BattleFixture, SoundsPlayThroughTheBackendAndMissingOnesAreOnlyPrinted)
     AudioManager::Instance()->PlayOneShot("NoSuchSound");
     EXPECT_EQ(AudioManager::Silent().PlayedClips().size(), 1u);
     EXPECT_TRUE(logs.Contains("NoSuchSound"));
+}
+
+namespace {
+// A window draws the world while one lives (effects only run then).
+struct Drawing {
+    Drawing() { engine::Display::drawing = true; }
+    ~Drawing() { engine::Display::drawing = false; }
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
+};
+} // namespace
+
+TEST_F(BattleFixture, HitsOfALargeShareOfTheTargetsHitPointsShakeTheCameraOnlyWhileDrawing)
+{
+    struct Case {
+        float share; // of the target's maximum hit points
+        bool drawing;
+        bool shakes;
+    } cases[] = { { 0.05f, true, false }, { 0.6f, true, true }, { 0.6f, false, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.share << (c.drawing ? " drawn" : " headless"));
+        Prepare("0|0|1001", "1001");
+        CameraManager* cam = CameraManager::I();
+        ASSERT_NE(cam, nullptr);
+        ASSERT_GT(c.share, 0.0f);
+        UnitController* foe = Enemy(0);
+        Player(0)->atk = static_cast<int32_t>(foe->maxHP * c.share);
+        std::optional<Drawing> drawing;
+        if (c.drawing)
+            drawing.emplace();
+        const engine::Vector3 rest = cam->GetNode()->GetLocalPosition();
+        foe->OnDamage(Player(0));
+        Frames(1);
+        EXPECT_EQ(cam->IsShaking(), c.shakes);
+        EXPECT_EQ(cam->GetNode()->GetLocalPosition() != rest, c.shakes);
+        Frames(static_cast<int>(cam->shakeSeconds * 60) + 2);
+        EXPECT_EQ(cam->GetNode()->GetLocalPosition(), rest) << "the jolt is taken off again";
+    }
 }
