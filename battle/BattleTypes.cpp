@@ -8,6 +8,7 @@
 #include "battle/FlyDragonMono.h"
 #include "battle/GridManager.h"
 #include "battle/HPBarController.h"
+#include "battle/HitEffects.h"
 #include "battle/HurtNumberController.h"
 #include "battle/ProjectileController.h"
 #include "battle/SceneComponents.h"
@@ -41,6 +42,7 @@ void RegisterBattleTypes()
     HurtNumberController::Register();
     CameraManager::Register();
     ConfettiManager::Register();
+    HitEffects::Register();
     AudioManager::Register();
     AutoRotation::Register();
     FPSDisplay::Register();

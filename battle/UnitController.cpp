@@ -6,6 +6,7 @@
 #include "battle/BattleHooks.h"
 #include "battle/CameraManager.h"
 #include "battle/HPBarController.h"
+#include "battle/HitEffects.h"
 #include "battle/HurtNumberController.h"
 #include "battle/SkillManager.h"
 #include "battle/UnitManager.h"
@@ -392,6 +393,7 @@ void UnitController::AtkedTarget()
     if (UnitController* t = target.Get()) {
         t->SetHp(static_cast<int32_t>(std::max<int64_t>(0, int64_t(t->hp()) - int64_t(atk))));
         t->OnDamage();
+        HitEffects::Hit(t, this);
     }
     SendActive("AtkedTarget");
 }
@@ -481,6 +483,7 @@ void UnitController::OnDamage(UnitController* atker)
     SetHp(static_cast<int32_t>(std::max<int64_t>(0, int64_t(hp()) - int64_t(atker->atk))));
     if (CameraManager* cam = CameraManager::I(); cam && maxHP > 0)
         cam->ShakeForHit(static_cast<float>(before - hp()) / maxHP);
+    HitEffects::Hit(this, atker);
     StartFlash();
     if (HPBarController* b = hpBar.Get())
         b->Display();

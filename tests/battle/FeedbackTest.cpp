@@ -1,13 +1,16 @@
 // Combat feedback: HP bar fill, reward numbers, animator helpers, camera,
-// sound, and the effects that run only while something draws.
+// sound, and the hit effects that run only while something draws.
 #include "BattleTestSupport.h"
 #include "battle/AnimatorTool.h"
 #include "battle/AudioManager.h"
 #include "battle/CameraManager.h"
 #include "battle/HPBarController.h"
+#include "battle/HitEffects.h"
 #include "battle/HurtNumberController.h"
 #include "engine/core/Display.h"
+#include "engine/core/Random.h"
 #include "engine/render/Animator.h"
+#include "engine/render/ParticleSystem.h"
 
 #include <optional>
 
@@ -122,5 +125,36 @@ TEST_F(BattleFixture, HitsOfALargeShareOfTheTargetsHitPointsShakeTheCameraOnlyWh
         EXPECT_EQ(cam->GetNode()->GetLocalPosition() != rest, c.shakes);
         Frames(static_cast<int>(cam->shakeSeconds * 60) + 2);
         EXPECT_EQ(cam->GetNode()->GetLocalPosition(), rest) << "the jolt is taken off again";
+    }
+}
+
+TEST_F(BattleFixture, ImpactsBurstByKindDieWithinTheirLifetimeAndLeaveTheFightsRandomnessAlone)
+{
+    struct Case {
+        const char* attacker;
+        bool dust;
+    } cases[] = { { "1001", false }, { "2001", true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attacker);
+        Prepare(std::string("0|0|") + c.attacker, "1001");
+        HitEffects* fx = HitEffects::I();
+        ASSERT_NE(fx, nullptr);
+        UnitController* me = Player(0);
+        UnitController* foe = Enemy(0);
+        me->atk = 1;
+        foe->OnDamage(me); // headless: nothing
+        EXPECT_EQ(fx->PoolCount(), 0);
+        Drawing drawing;
+        engine::Random::InitState(7);
+        foe->OnDamage(me);
+        const uint64_t next = engine::Random::Engine()();
+        engine::Random::InitState(7);
+        EXPECT_EQ(engine::Random::Engine()(), next) << "a burst drew from the fight's generator";
+        EXPECT_GT(c.dust ? fx->LiveDust() : fx->LiveSparks(), 0);
+        EXPECT_EQ(c.dust ? fx->LiveSparks() : fx->LiveDust(), 0);
+        engine::ParticleSystem* templ = c.dust ? fx->dust.Get() : fx->sparks.Get();
+        ASSERT_NE(templ, nullptr);
+        Frames(static_cast<int>(templ->lifetimeMax * 60) + 2);
+        EXPECT_EQ(fx->LiveSparks() + fx->LiveDust(), 0);
     }
 }

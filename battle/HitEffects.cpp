@@ -1,0 +1,96 @@
+#include "battle/HitEffects.h"
+
+#include "battle/UnitController.h"
+#include "engine/core/Display.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/World.h"
+#include "engine/render/ParticleSystem.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int32_t remoteType = 2;
+// Dust rises from just above the ground, clear of the team disc.
+constexpr float dustLift = 0.12f;
+
+// Horizontal unit vector from `from` to `to`; zero when they stand together.
+engine::Vector3 Flat(engine::Vector3 from, engine::Vector3 to)
+{
+    engine::Vector3 d = to - from;
+    d.y = 0;
+    float len = d.Length();
+    return len > 1e-5f ? d / len : engine::Vector3 {};
+}
+} // namespace
+
+void HitEffects::Hit(UnitController* target, UnitController* attacker)
+{
+    HitEffects* fx = engine::Display::drawing ? I() : nullptr;
+    if (!fx || !target || !attacker)
+        return;
+    const engine::Vector3 at = target->GetNode()->GetPosition();
+    const engine::Vector3 away = Flat(attacker->GetNode()->GetPosition(), at); // from the attacker through the target
+    if (attacker->config.Type == remoteType) {
+        // The shot lands at the target's feet, on the side it came from.
+        engine::Vector3 feet = at - away * (target->GetRadius() * 0.5f);
+        feet.y += dustLift;
+        fx->Burst(fx->dust.Get(), fx->dustPool, feet);
+    } else {
+        engine::Vector3 body = at - away * target->GetRadius();
+        body.y += target->UIHeight() * fx->impactHeight;
+        fx->Burst(fx->sparks.Get(), fx->sparkPool, body);
+    }
+}
+
+void HitEffects::Burst(engine::ParticleSystem* templ, Pool& pool, engine::Vector3 at)
+{
+    if (!templ || poolSize <= 0)
+        return;
+    if (!seeded) {
+        rng.seed(static_cast<std::uint32_t>(seed));
+        seeded = true;
+    }
+    engine::ParticleSystem* ps = nullptr;
+    if (pool.systems.size() < static_cast<size_t>(poolSize)) {
+        engine::Node* copy = engine::Instantiate(*templ->GetNode(), GetNode());
+        copy->SetActive(true);
+        ps = copy->GetComponent<engine::ParticleSystem>();
+        if (!ps)
+            return;
+        pool.systems.emplace_back(ps);
+    } else {
+        // Round robin: the next one is the one started longest ago.
+        for (size_t tries = 0; !ps && tries < pool.systems.size(); ++tries) {
+            ps = pool.systems[pool.next].Get();
+            pool.next = (pool.next + 1) % pool.systems.size();
+        }
+        if (!ps)
+            return;
+        ps->Clear();
+    }
+    ps->GetNode()->SetPosition(at);
+    // Never 0: a zero seed would draw from the fight's generator.
+    ps->seed = static_cast<int32_t>(rng() & 0x7fffffffu) | 1;
+    ps->Play();
+}
+
+int HitEffects::Live(const Pool& pool)
+{
+    int n = 0;
+    for (const auto& ps : pool.systems)
+        if (const engine::ParticleSystem* p = ps.Get())
+            n += p->ParticleCount();
+    return n;
+}
+
+void HitEffects::Register()
+{
+    using H = HitEffects;
+    engine::RegisterType<H>("HitEffects")
+        .Field("sparks", &H::sparks)
+        .Field("dust", &H::dust)
+        .Field("poolSize", &H::poolSize)
+        .Field("impactHeight", &H::impactHeight)
+        .Field("seed", &H::seed);
+}

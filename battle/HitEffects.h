@@ -1,0 +1,63 @@
+#pragma once
+// The look of hits, laid over the fight and never part of it: a burst of
+// sparks where a melee blow lands, a puff of dust where a shot lands.
+//
+// What it touches: its own particle systems. Never a unit's node, agent,
+// hit points or machines: a battle fights the same frames, positions and
+// outcome with or without these effects.
+//
+// Nothing draws (engine::Display::drawing false, headless): Hit returns at
+// once and nothing is cloned.
+//
+// Randomness: the bursts' seeds come from the manager's own generator
+// (seeded from `seed`), never from engine::Random, which the fight uses.
+//
+// Limits: `poolSize` particle systems per kind, cloned from the two
+// templates (inactive children of the manager, scene data) at first use;
+// a burst when all of them are busy restarts the oldest.
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "flow/bridge/MonoSingleton.h"
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace engine {
+class Node;
+class ParticleSystem;
+}
+class UnitController;
+
+class HitEffects : public MonoSingleton<HitEffects> {
+public:
+    // Scene values.
+    engine::Ref<engine::ParticleSystem> sparks; // melee impact burst (template)
+    engine::Ref<engine::ParticleSystem> dust; // ranged impact puff (template)
+    int32_t poolSize = 12; // systems per kind
+    float impactHeight = 0.45f; // sparks at this share of the unit's UI height
+    int32_t seed = 20240611;
+
+    // A hit that landed on `target` from `attacker` (melee: sparks at the
+    // body; ranged: dust at the feet). Either null: nothing.
+    static void Hit(UnitController* target, UnitController* attacker);
+
+    // Inspection (tests).
+    int LiveSparks() const { return Live(sparkPool); }
+    int LiveDust() const { return Live(dustPool); }
+    int PoolCount() const { return static_cast<int>(sparkPool.systems.size() + dustPool.systems.size()); }
+
+    static void Register();
+
+private:
+    struct Pool {
+        std::vector<engine::Ref<engine::ParticleSystem>> systems;
+        size_t next = 0;
+    };
+    void Burst(engine::ParticleSystem* templ, Pool& pool, engine::Vector3 at);
+    static int Live(const Pool& pool);
+
+    Pool sparkPool, dustPool;
+    std::mt19937 rng;
+    bool seeded = false;
+};
