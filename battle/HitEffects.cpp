@@ -4,6 +4,7 @@
 #include "engine/core/Display.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/ParticleSystem.h"
 
@@ -41,6 +42,54 @@ void HitEffects::Hit(UnitController* target, UnitController* attacker)
         body.y += target->UIHeight() * fx->impactHeight;
         fx->Burst(fx->sparks.Get(), fx->sparkPool, body);
     }
+    if (fx->knockSeconds > 0 && away.SqrLength() > 0)
+        if (Running* r = fx->Entry(target)) {
+            // In the unit's own space: the model is a child of the unit node.
+            r->knockDirection = target->GetNode()->GetRotation().Conjugate() * away;
+            r->knockLeft = fx->knockSeconds;
+        }
+}
+
+HitEffects::Running* HitEffects::Entry(UnitController* unit)
+{
+    for (Running& r : running)
+        if (r.unit.Get() == unit)
+            return &r;
+    engine::Node* model = unit->model.Get();
+    if (!model)
+        return nullptr;
+    Running& r = running.emplace_back();
+    r.unit = unit;
+    r.model = model;
+    return &r;
+}
+
+bool HitEffects::Step(Running& r, float dt)
+{
+    engine::Node* model = r.model.Get();
+    if (!r.unit || !model)
+        return false; // removed with its unit
+    engine::Vector3 offset {};
+    if (r.knockLeft > 0) {
+        r.knockLeft = std::max(0.0f, r.knockLeft - dt);
+        // Out fast (the first quarter), back eased over the rest.
+        float u = 1.0f - r.knockLeft / knockSeconds;
+        float k = u < 0.25f ? u / 0.25f : 1.0f - (u - 0.25f) / 0.75f;
+        k = k * k * (3 - 2 * k);
+        offset = r.knockDirection * (knockDistance * k);
+    }
+    // Relative to where the model is: whatever else placed it stays.
+    model->SetLocalPosition(model->GetLocalPosition() - r.applied + offset);
+    r.applied = offset;
+    return r.knockLeft > 0;
+}
+
+void HitEffects::LateUpdate()
+{
+    if (running.empty())
+        return;
+    const float dt = engine::Time::deltaTime;
+    std::erase_if(running, [&](Running& r) { return !Step(r, dt); });
 }
 
 void HitEffects::Burst(engine::ParticleSystem* templ, Pool& pool, engine::Vector3 at)
@@ -92,5 +141,7 @@ void HitEffects::Register()
         .Field("dust", &H::dust)
         .Field("poolSize", &H::poolSize)
         .Field("impactHeight", &H::impactHeight)
+        .Field("knockDistance", &H::knockDistance)
+        .Field("knockSeconds", &H::knockSeconds)
         .Field("seed", &H::seed);
 }

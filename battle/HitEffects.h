@@ -1,20 +1,25 @@
 #pragma once
 // The look of hits, laid over the fight and never part of it: a burst of
-// sparks where a melee blow lands, a puff of dust where a shot lands.
+// sparks where a melee blow lands, a puff of dust where a shot lands, and a
+// short knockback of the hit unit's model.
 //
-// What it touches: its own particle systems. Never a unit's node, agent,
-// hit points or machines: a battle fights the same frames, positions and
-// outcome with or without these effects.
+// What it touches: the model child's local position and its own particle
+// systems. Never a unit's node, agent, hit points or machines: a battle
+// fights the same frames, positions and outcome with or without these
+// effects.
 //
 // Nothing draws (engine::Display::drawing false, headless): Hit returns at
-// once and nothing is cloned.
+// once, nothing is cloned or kept, LateUpdate finds nothing to do.
 //
 // Randomness: the bursts' seeds come from the manager's own generator
 // (seeded from `seed`), never from engine::Random, which the fight uses.
 //
 // Limits: `poolSize` particle systems per kind, cloned from the two
 // templates (inactive children of the manager, scene data) at first use;
-// a burst when all of them are busy restarts the oldest.
+// a burst when all of them are busy restarts the oldest. Knockbacks are
+// kept in one list holding only the units that have one running (linear
+// lookups: a few dozen entries at a time). Distances are in world units,
+// times in game seconds.
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "flow/bridge/MonoSingleton.h"
@@ -36,15 +41,21 @@ public:
     engine::Ref<engine::ParticleSystem> dust; // ranged impact puff (template)
     int32_t poolSize = 12; // systems per kind
     float impactHeight = 0.45f; // sparks at this share of the unit's UI height
+    float knockDistance = 0.14f; // how far the model is pushed back
+    float knockSeconds = 0.15f; // push and settle back
     int32_t seed = 20240611;
 
     // A hit that landed on `target` from `attacker` (melee: sparks at the
-    // body; ranged: dust at the feet). Either null: nothing.
+    // body; ranged: dust at the feet) and pushes `target`'s model away
+    // from `attacker`. Either null: nothing.
     static void Hit(UnitController* target, UnitController* attacker);
 
     // Inspection (tests).
     int LiveSparks() const { return Live(sparkPool); }
     int LiveDust() const { return Live(dustPool); }
+    int RunningCount() const { return static_cast<int>(running.size()); }
+
+    void LateUpdate() override;
     int PoolCount() const { return static_cast<int>(sparkPool.systems.size() + dustPool.systems.size()); }
 
     static void Register();
@@ -54,9 +65,22 @@ private:
         std::vector<engine::Ref<engine::ParticleSystem>> systems;
         size_t next = 0;
     };
+    // A unit with a knockback running.
+    struct Running {
+        engine::Ref<UnitController> unit;
+        engine::Ref<engine::Node> model;
+        engine::Vector3 knockDirection; // in the unit's own space, length 1
+        float knockLeft = 0;
+        engine::Vector3 applied; // offset on the model's local position now
+    };
+
     void Burst(engine::ParticleSystem* templ, Pool& pool, engine::Vector3 at);
     static int Live(const Pool& pool);
+    Running* Entry(UnitController* unit);
+    // Steps one entry by `dt`; false once it is over (its offset taken off).
+    bool Step(Running& r, float dt);
 
+    std::vector<Running> running;
     Pool sparkPool, dustPool;
     std::mt19937 rng;
     bool seeded = false;

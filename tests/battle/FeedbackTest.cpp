@@ -158,3 +158,26 @@ TEST_F(BattleFixture, ImpactsBurstByKindDieWithinTheirLifetimeAndLeaveTheFightsR
         EXPECT_EQ(fx->LiveSparks() + fx->LiveDust(), 0);
     }
 }
+
+TEST_F(BattleFixture, KnockbackPushesOnlyTheModelAwayFromTheAttackerAndSettlesBack)
+{
+    Prepare("0|0|1001", "1001");
+    UnitController* me = Player(0);
+    UnitController* foe = Enemy(0);
+    me->GetNode()->SetPosition({ 0, 0, 0 });
+    foe->GetNode()->SetPosition({ 0, 0, 2 });
+    engine::Node* model = foe->model.Get();
+    ASSERT_NE(model, nullptr);
+    const engine::Vector3 rest = model->GetLocalPosition();
+    me->atk = 1;
+    Drawing drawing;
+    foe->OnDamage(me);
+    Frames(2);
+    HitEffects* fx = HitEffects::I();
+    EXPECT_EQ(foe->GetNode()->GetPosition(), (engine::Vector3 { 0, 0, 2 })) << "the unit itself stays";
+    EXPECT_GT(model->GetPosition().z, 2.01f) << "pushed away from the attacker";
+    EXPECT_EQ(fx->RunningCount(), 1);
+    Frames(static_cast<int>(fx->knockSeconds * 60) + 2);
+    EXPECT_EQ(model->GetLocalPosition(), rest);
+    EXPECT_EQ(fx->RunningCount(), 0);
+}
