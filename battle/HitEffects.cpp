@@ -6,6 +6,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 
 #include <algorithm>
@@ -50,6 +51,15 @@ void HitEffects::Hit(UnitController* target, UnitController* attacker)
         }
 }
 
+void HitEffects::Died(UnitController* unit)
+{
+    HitEffects* fx = engine::Display::drawing ? I() : nullptr;
+    if (!fx || !unit)
+        return;
+    if (Running* r = fx->Entry(unit); r && r->deadFor < 0)
+        r->deadFor = 0;
+}
+
 HitEffects::Running* HitEffects::Entry(UnitController* unit)
 {
     for (Running& r : running)
@@ -78,10 +88,41 @@ bool HitEffects::Step(Running& r, float dt)
         k = k * k * (3 - 2 * k);
         offset = r.knockDirection * (knockDistance * k);
     }
+    float fade = 0;
+    if (r.deadFor >= 0) {
+        r.deadFor += dt;
+        fade = bodyFadeSeconds > 0 ? std::clamp((r.deadFor - bodyFadeDelay) / bodyFadeSeconds, 0.0f, 1.0f)
+                                   : (r.deadFor >= bodyFadeDelay ? 1.0f : 0.0f);
+        offset.y -= bodySink * fade;
+    }
     // Relative to where the model is: whatever else placed it stays.
     model->SetLocalPosition(model->GetLocalPosition() - r.applied + offset);
     r.applied = offset;
-    return r.knockLeft > 0;
+    if (fade > 0)
+        Fade(r, fade);
+    return r.deadFor >= 0 ? fade < 1 : r.knockLeft > 0;
+}
+
+void HitEffects::Fade(Running& r, float share)
+{
+    engine::Node* unit = r.unit->GetNode();
+    if (r.faded.empty()) {
+        // Shadows go at once: a fading body with a solid shadow reads wrong.
+        for (engine::MeshRenderer* m : unit->GetComponentsInChildren<engine::MeshRenderer>(false)) {
+            r.faded.push_back({ engine::Ref<engine::MeshRenderer>(m), m->color.a });
+            m->castShadow = false;
+        }
+    }
+    for (const Faded& f : r.faded)
+        if (engine::MeshRenderer* m = f.renderer.Get())
+            m->color.a = f.alpha * (1 - share);
+    if (share < 1)
+        return;
+    if (engine::Node* model = r.model.Get())
+        model->SetActive(false);
+    for (const char* mark : { "TeamMarkPlayer", "TeamMarkEnemy" })
+        if (engine::Node* n = unit->Find(mark))
+            n->SetActive(false);
 }
 
 void HitEffects::LateUpdate()
@@ -143,5 +184,8 @@ void HitEffects::Register()
         .Field("impactHeight", &H::impactHeight)
         .Field("knockDistance", &H::knockDistance)
         .Field("knockSeconds", &H::knockSeconds)
+        .Field("bodyFadeDelay", &H::bodyFadeDelay)
+        .Field("bodyFadeSeconds", &H::bodyFadeSeconds)
+        .Field("bodySink", &H::bodySink)
         .Field("seed", &H::seed);
 }

@@ -589,6 +589,7 @@ void UnitController::Dead()
     PlaySound(config.DeathSound);
     if (CameraManager* cam = CameraManager::I())
         cam->Shake(cam->killShake, cam->shakeSeconds);
+    HitEffects::Died(this);
     StopAllCoroutines();
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/Display.h"
 #include "engine/core/Random.h"
 #include "engine/render/Animator.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 
 #include <optional>
@@ -180,4 +181,33 @@ TEST_F(BattleFixture, KnockbackPushesOnlyTheModelAwayFromTheAttackerAndSettlesBa
     Frames(static_cast<int>(fx->knockSeconds * 60) + 2);
     EXPECT_EQ(model->GetLocalPosition(), rest);
     EXPECT_EQ(fx->RunningCount(), 0);
+}
+
+TEST_F(BattleFixture, ADeadBodyFadesAfterItsDelayAndIsThenHiddenOnlyWhileDrawing)
+{
+    for (bool drawn : { false, true }) {
+        SCOPED_TRACE(drawn ? "drawn" : "headless");
+        Prepare("0|0|1001", "1001");
+        UnitController* foe = Enemy(0);
+        engine::Node* model = foe->model.Get();
+        ASSERT_NE(model, nullptr);
+        auto* body = model->GetComponentInChildren<engine::MeshRenderer>();
+        ASSERT_NE(body, nullptr);
+        const engine::Vector3 rest = model->GetLocalPosition();
+        std::optional<Drawing> drawing;
+        if (drawn)
+            drawing.emplace();
+        HitEffects* fx = HitEffects::I();
+        foe->SetHp(0);
+        foe->Dead();
+        Frames(static_cast<int>((fx->bodyFadeDelay - 0.1f) * 60));
+        EXPECT_EQ(body->color.a, 1.0f) << "the body lies a while first";
+        Frames(static_cast<int>((0.1f + fx->bodyFadeSeconds * 0.5f) * 60));
+        EXPECT_EQ(body->color.a < 0.9f && body->color.a > 0.1f, drawn);
+        EXPECT_EQ(model->GetLocalPosition().y < rest.y, drawn) << "sinking";
+        Frames(static_cast<int>(fx->bodyFadeSeconds * 0.5f * 60) + 2);
+        EXPECT_EQ(model->ActiveInHierarchy(), !drawn);
+        EXPECT_EQ(fx->RunningCount(), 0);
+        EXPECT_TRUE(foe->GetNode()->ActiveInHierarchy()) << "the unit itself stays for the fight's end";
+    }
 }
