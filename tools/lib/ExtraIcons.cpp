@@ -118,6 +118,21 @@ std::vector<std::pair<std::string, std::string>> ExtraUiSpritePngs()
         });
         out.emplace_back("Sprites/Dust", c.EncodePng());
     }
+    {
+        // Across a projectile's trail (rows: one edge to the other): a white
+        // core with a dark rim, so that a tinted trail reads on grass, sand
+        // and snow alike. Even along its length.
+        Canvas c(8, 32, 4);
+        c.Draw([](V2) { return -10.0f; },
+            [](V2 p) {
+                float across = std::fabs(p.y) / 4.0f; // 0 at the middle, 1 at the edge
+                float core = std::clamp(1.0f - (across - 0.4f) / 0.3f, 0.0f, 1.0f);
+                float shade = 0.3f + 0.7f * core * core * (3 - 2 * core);
+                float alpha = std::clamp((1.0f - across) / 0.15f, 0.0f, 1.0f);
+                return Rgba { shade, shade, shade, alpha };
+            });
+        out.emplace_back("Sprites/Trail", c.EncodePng());
+    }
     return out;
 }
 

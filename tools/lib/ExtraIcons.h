@@ -8,6 +8,7 @@
 //   "Sprites/Knob"    64x64  slider handle (white, tinted by the widget)
 //   "Sprites/Spark"   32x32  battle spark (white glint, tinted per particle)
 //   "Sprites/Dust"    48x48  battle dust puff (white, soft edge, tinted)
+//   "Sprites/Trail"   8x32   projectile trail across (white core, dark rim)
 #include <string>
 #include <utility>
 #include <vector>
