@@ -12,12 +12,12 @@
 #include <algorithm>
 
 namespace {
-constexpr int32_t remoteType = 2;
+constexpr int32_t shooterType = 2; // ArmsConfig::Type of ranged units
 // Dust rises from just above the ground, clear of the team disc.
 constexpr float dustLift = 0.12f;
 
 // Horizontal unit vector from `from` to `to`; zero when they stand together.
-engine::Vector3 Flat(engine::Vector3 from, engine::Vector3 to)
+engine::Vector3 FlatDirection(engine::Vector3 from, engine::Vector3 to)
 {
     engine::Vector3 d = to - from;
     d.y = 0;
@@ -32,8 +32,9 @@ void HitEffects::Hit(UnitController* target, UnitController* attacker)
     if (!fx || !target || !attacker)
         return;
     const engine::Vector3 at = target->GetNode()->GetPosition();
-    const engine::Vector3 away = Flat(attacker->GetNode()->GetPosition(), at); // from the attacker through the target
-    if (attacker->config.Type == remoteType) {
+    const engine::Vector3 away
+        = FlatDirection(attacker->GetNode()->GetPosition(), at); // from the attacker through the target
+    if (attacker->config.Type == shooterType) {
         // The shot lands at the target's feet, on the side it came from.
         engine::Vector3 feet = at - away * (target->GetRadius() * 0.5f);
         feet.y += dustLift;

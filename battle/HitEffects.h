@@ -22,9 +22,9 @@
 // fading bodies are kept in one list holding only the units that have one
 // running (linear lookups: a few dozen entries at a time). Distances are in world units,
 // times in game seconds.
+#include "base/MonoSingleton.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "flow/bridge/MonoSingleton.h"
 
 #include <cstdint>
 #include <random>

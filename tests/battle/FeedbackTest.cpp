@@ -1,9 +1,6 @@
 // Combat feedback: HP bar fill, reward numbers, animator helpers, camera,
 // sound, and the hit effects that run only while something draws.
 #include "BattleTestSupport.h"
-#include "battle/AnimatorTool.h"
-#include "battle/AudioManager.h"
-#include "battle/CameraManager.h"
 #include "battle/HPBarController.h"
 #include "battle/HitEffects.h"
 #include "battle/HurtNumberController.h"
@@ -12,6 +9,9 @@
 #include "engine/render/Animator.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "field/AnimatorTool.h"
+#include "field/AudioManager.h"
+#include "field/CameraManager.h"
 
 #include <optional>
 
