@@ -3,6 +3,7 @@
 #include "engine/core/Reflection.h"
 #include "ui/AnimationPage.h"
 #include "ui/BattlePage.h"
+#include "ui/CoinFlight.h"
 #include "ui/FlyDragonPage.h"
 #include "ui/GiveUnitPage.h"
 #include "ui/OfflinePage.h"
@@ -43,6 +44,7 @@ void RegisterGamePageTypes()
         .Field("winSound", &RewardPage::winSound)
         .Field("failSound", &RewardPage::failSound)
         .Field("delayTime", &RewardPage::delayTime)
+        .Field("coinFlight", &RewardPage::coinFlight)
         .Method("Stop", &RewardPage::Stop)
         .Method("ClickRewardBtn0", &RewardPage::ClickRewardBtn0)
         .Method("ClickRewardBtn1", &RewardPage::ClickRewardBtn1);

@@ -4,6 +4,7 @@
 #include "engine/ui/UiTypes.h"
 #include "ui/AtlasPage.h"
 #include "ui/BasePage.h"
+#include "ui/CoinFlight.h"
 #include "ui/DebugUI.h"
 #include "ui/GamePageTypes.h"
 #include "ui/ISTip.h"
@@ -44,6 +45,7 @@ void RegisterGameUiTypes()
         .Method("Tip", std::function<void(TipPage&)>([](TipPage& p) { p.Tip(); }));
     engine::RegisterType<ISTip>("ISTip").Field("lifeTime", &ISTip::lifeTime).Method("Show", &ISTip::Show);
     engine::RegisterType<Loading>("Loading").Field("time", &Loading::time);
+    CoinFlight::Register();
     RegisterGamePageTypes();
     AtlasPage::Register();
     SettingPage::Register();
