@@ -3,6 +3,7 @@
 #include "battle/AudioManager.h"
 #include "battle/BattleLog.h"
 #include "battle/CameraManager.h"
+#include "battle/ConfettiBurst.h"
 #include "battle/ConfettiManager.h"
 #include "battle/FlyDragonManager.h"
 #include "battle/FlyDragonMono.h"
@@ -40,6 +41,7 @@ void RegisterBattleTypes()
     HurtNumberManager::Register();
     HurtNumberController::Register();
     CameraManager::Register();
+    ConfettiBurst::Register();
     ConfettiManager::Register();
     AudioManager::Register();
     AutoRotation::Register();

@@ -72,6 +72,7 @@ TEST_F(FeelScreenshots, PrepareHandbookVictoryRewardNoticeAndCoins)
     Frames(2);
     WipeOut(Enemies());
     Shot("3-victory-confetti", 40);
+    Shot("3b-victory-confetti-falling", 50);
     ASSERT_TRUE(FramesUntil([&] { return RewardOpen(); }, 60 * 20)) << "no reward page";
     Frames(30);
     Shot("4-reward");

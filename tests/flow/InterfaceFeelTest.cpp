@@ -1,14 +1,35 @@
 // The interface's feedback in the running game: the coins of a claim and the
 // counting gold counter, and where the other feedback is drawn.
 #include "PlayFixture.h"
+#include "battle/ConfettiBurst.h"
+#include "battle/ConfettiManager.h"
+#include "battle/HPBarController.h"
+#include "battle/HurtNumberController.h"
 #include "economy/core/MathTool.h"
+#include "engine/core/Random.h"
+#include "ui/BattlePage.h"
 #include "ui/CoinFlight.h"
+
+#include <algorithm>
 
 namespace {
 
 using gamefixture::Save;
 
-class InterfaceFeel : public PlayFixture { };
+class InterfaceFeel : public PlayFixture {
+protected:
+    // Position of the canvas that draws `node` in the frame's canvas order
+    // (bottom first); -1 when it is not drawn.
+    static int DrawIndex(engine::Node* node)
+    {
+        auto* canvas = node ? node->GetComponentInParent<engine::Canvas>() : nullptr;
+        if (!canvas)
+            return -1;
+        auto order = engine::Canvas::DrawOrder();
+        auto it = std::find(order.begin(), order.end(), canvas->DrawRoot());
+        return it == order.end() ? -1 : int(it - order.begin());
+    }
+};
 
 // A plain claim on a gold beyond a double's precision: the stored gold
 // changes at once, the counter counts up while the coins fly and ends on the
@@ -48,6 +69,40 @@ TEST_F(InterfaceFeel, TheCounterEndsOnTheStoredGoldWhenTheCoinsLand)
         last = shown;
     }
     EXPECT_EQ(last, target);
+}
+
+// The victory confetti is thrown in front of the field (above the canvases
+// of the soldiers' bars and numbers, which lie over the 3D field) and behind
+// the battle page, so the gold badge of its top bar stays readable.
+TEST_F(InterfaceFeel, VictoryConfettiFallsBetweenTheFieldAndTheTopBar)
+{
+    WriteSave(Save(3, "0", PlayFixture::ArmyOf({ { 12, 1008 } })));
+    Start();
+    TapBattle();
+    Frames(2);
+    WipeOut(Enemies());
+    Frames(20);
+    ConfettiManager* confetti = ConfettiManager::Instance();
+    ASSERT_NE(confetti, nullptr);
+    ConfettiBurst* burst = confetti->target.Get();
+    ASSERT_NE(burst, nullptr);
+    ASSERT_TRUE(burst->GetNode()->ActiveInHierarchy());
+    EXPECT_GT(burst->LiveCount(), 100) << "the pieces are in the air";
+    ASSERT_NE(BattlePage::I(), nullptr);
+    engine::Node* gold = BattlePage::I()->txtGold.Get();
+    ASSERT_TRUE(gold->ActiveInHierarchy());
+
+    const int confettiAt = DrawIndex(burst->GetNode());
+    ASSERT_GE(confettiAt, 0);
+    EXPECT_LT(confettiAt, DrawIndex(gold)) << "confetti over the top bar's gold badge";
+    for (engine::Node* field : { HPBarManager::I()->GetNode(), HurtNumberManager::I()->GetNode() }) {
+        ASSERT_GE(DrawIndex(field), 0) << field->GetName();
+        EXPECT_GT(confettiAt, DrawIndex(field)) << "confetti under " << field->GetName();
+    }
+    // Its own generator: the shared one the next battle is seeded from is untouched.
+    const std::mt19937_64 before = engine::Random::Engine();
+    confetti->Play();
+    EXPECT_TRUE(engine::Random::Engine() == before);
 }
 
 } // namespace
