@@ -60,6 +60,9 @@ TEST_F(FeelScreenshots, PrepareHandbookVictoryRewardNoticeAndCoins)
     Frames(60 * 11); // the ad service loads its first interstitial after ten seconds
     ASSERT_NE(PrepPage(), nullptr);
     Shot("1-prepare-badges", 20);
+    ISTip::Instance()->Show();
+    Shot("1b-prepare-no-video", 15);
+    Frames(120);
 
     TapNode(PrepPage()->GetChild("btnAtlas"));
     Shot("2-handbook", 30);
@@ -78,8 +81,8 @@ TEST_F(FeelScreenshots, PrepareHandbookVictoryRewardNoticeAndCoins)
     Shot("4-reward");
     ASSERT_NE(ISTip::Instance(), nullptr);
     ISTip::Instance()->Show();
-    Shot("5-no-video", 6);
-    Shot("6-no-video-late", 95);
+    Shot("5-no-video", 15);
+    Shot("6-no-video-fading", 96);
     TapNode(Reward()->doubleRewardBtn->GetNode());
     ASSERT_TRUE(FramesUntil([&] { return Page<PopupPage>() != nullptr; }, 300));
     Shot("7-coins-start", 8);

@@ -9,6 +9,11 @@
 #include "engine/core/Random.h"
 #include "ui/BattlePage.h"
 #include "ui/CoinFlight.h"
+#include "ui/FlyDragonPage.h"
+#include "ui/ISTip.h"
+#include "ui/OfflinePage.h"
+#include "ui/PageManager.h"
+#include "ui/RewardCanvas.h"
 
 #include <algorithm>
 
@@ -103,6 +108,64 @@ TEST_F(InterfaceFeel, VictoryConfettiFallsBetweenTheFieldAndTheTopBar)
     const std::mt19937_64 before = engine::Random::Engine();
     confetti->Play();
     EXPECT_TRUE(engine::Random::Engine() == before);
+}
+
+// The failed-video notice lies clear of every button that asks for a video
+// (and of the reward page's plain collect), fades in and out and is gone
+// after its life time, as before.
+TEST_F(InterfaceFeel, TheNoVideoNoticeCoversNoVideoButtonAndFadesOut)
+{
+    PlayerData::GameData save = Save(3, "0", PlayFixture::ArmyOf({ { 12, 1008 } }));
+    save.meleeCount = save.remoteCount = 5; // past the free units: both prices above the gold
+    WriteSave(save);
+    Start();
+    ISTip* tip = ISTip::Instance();
+    ASSERT_NE(tip, nullptr);
+    auto noticeRect = [&] {
+        tip->Show();
+        Frames(15); // faded in, at full size
+        engine::Canvas::ForceUpdateCanvases();
+        return engine::RectTransformUtility::ScreenRect(tip->GetNode()->GetComponent<engine::RectTransform>());
+    };
+    auto overlaps = [](engine::Rect a, engine::Rect b) {
+        return a.x < b.XMax() && b.x < a.XMax() && a.y < b.YMax() && b.y < a.YMax();
+    };
+    auto expectClear = [&](engine::Node* button) {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->ActiveInHierarchy()) << button->GetPath();
+        engine::Rect notice = noticeRect();
+        engine::Rect b = engine::RectTransformUtility::ScreenRect(button->GetComponent<engine::RectTransform>());
+        EXPECT_FALSE(overlaps(notice, b)) << "the notice covers " << button->GetPath();
+    };
+    // Gold 0: the prepare page offers both kinds for a video.
+    ASSERT_NE(PrepPage(), nullptr);
+    expectClear(PrepPage()->GetChild("btns/btnMeleeFree"));
+    expectClear(PrepPage()->GetChild("btns/btnRemoteFree"));
+    OfflinePage* offline = PageManager::I()->OpenPage<OfflinePage>();
+    Frames(20); // popped in
+    expectClear(offline->GetChild("content/btnAdCollect"));
+    engine::Destroy(offline->GetNode());
+    FlyDragonPage* dragon = RewardCanvas::I()->OpenPage<FlyDragonPage>();
+    Frames(20);
+    expectClear(dragon->GetChild("content/btnAdCollect"));
+    engine::Destroy(dragon->GetNode());
+    Frames(2);
+
+    FightTo(true);
+    WaitForPlainButton();
+    expectClear(Reward()->doubleRewardBtn->GetNode());
+    expectClear(Reward()->rewardBtn->GetNode());
+
+    // Fading: full in the middle of its life, part way near the end, gone after.
+    tip->Show();
+    Frames(60); // 1 s
+    EXPECT_FLOAT_EQ(tip->Opacity(), 1.0f);
+    Frames(50); // 1.83 s
+    EXPECT_GT(tip->Opacity(), 0.0f);
+    EXPECT_LT(tip->Opacity(), 1.0f);
+    EXPECT_TRUE(tip->GetNode()->ActiveInHierarchy());
+    Frames(11); // past 2 s
+    EXPECT_FALSE(tip->GetNode()->ActiveInHierarchy());
 }
 
 } // namespace
