@@ -16,6 +16,7 @@
 #include "ui/RewardCanvas.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
