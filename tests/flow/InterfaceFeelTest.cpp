@@ -7,6 +7,7 @@
 #include "battle/HurtNumberController.h"
 #include "economy/core/MathTool.h"
 #include "engine/core/Random.h"
+#include "flow/GradeBadges.h"
 #include "ui/BattlePage.h"
 #include "ui/CoinFlight.h"
 #include "ui/FlyDragonPage.h"
@@ -167,6 +168,36 @@ TEST_F(InterfaceFeel, TheNoVideoNoticeCoversNoVideoButtonAndFadesOut)
     EXPECT_TRUE(tip->GetNode()->ActiveInHierarchy());
     Frames(11); // past 2 s
     EXPECT_FALSE(tip->GetNode()->ActiveInHierarchy());
+}
+
+// While preparing, each unit's badge shows its kind beside its grade: the
+// sword mark over melee units, the bow mark over ranged ones.
+TEST_F(InterfaceFeel, EachBadgeShowsTheUnitsKindAndGrade)
+{
+    WriteSave(Save(3, "0", PlayFixture::ArmyOf({ { 2, 2003 }, { 6, 2011 }, { 11, 1001 }, { 12, 1014 } })));
+    Start();
+    Frames(2);
+    GradeBadges* badges = world->FindObjectOfType<GradeBadges>();
+    ASSERT_NE(badges, nullptr);
+    ASSERT_EQ(badges->ShownCount(), 4);
+    int melee = 0, ranged = 0;
+    for (UnitController* u : Players()->UnitControllers()) {
+        SCOPED_TRACE(u->config.Id);
+        engine::Node* badge = badges->BadgeOf(u);
+        ASSERT_NE(badge, nullptr);
+        ASSERT_TRUE(badge->ActiveInHierarchy());
+        const bool isRanged = u->config.Id / 1000 == 2;
+        engine::Node* sword = badge->Find("kindMelee");
+        engine::Node* bow = badge->Find("kindRanged");
+        ASSERT_NE(sword, nullptr);
+        ASSERT_NE(bow, nullptr);
+        EXPECT_EQ(sword->ActiveInHierarchy(), !isRanged);
+        EXPECT_EQ(bow->ActiveInHierarchy(), isRanged);
+        EXPECT_EQ(TextOf(badge->Find("txtGrade")), std::to_string(u->config.Id % 1000));
+        (isRanged ? ranged : melee) += 1;
+    }
+    EXPECT_EQ(melee, 2);
+    EXPECT_EQ(ranged, 2);
 }
 
 } // namespace
