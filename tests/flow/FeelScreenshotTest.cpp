@@ -9,8 +9,8 @@
 #include "PlayFixture.h"
 #include "app/HostOptions.h"
 #include "app/WindowLoop.h"
-#include "ui/AtlasPage.h"
-#include "ui/ISTip.h"
+#include "ui/pages/AtlasPage.h"
+#include "ui/popups/ISTip.h"
 
 #include <cstdlib>
 

@@ -1,20 +1,20 @@
 // The interface's feedback in the running game: the coins of a claim and the
 // counting gold counter, and where the other feedback is drawn.
 #include "PlayFixture.h"
-#include "battle/ConfettiBurst.h"
-#include "battle/ConfettiManager.h"
+#include "base/MathTool.h"
 #include "battle/HPBarController.h"
 #include "battle/HurtNumberController.h"
-#include "economy/core/MathTool.h"
 #include "engine/core/Random.h"
+#include "field/ConfettiBurst.h"
+#include "field/ConfettiManager.h"
 #include "flow/GradeBadges.h"
-#include "ui/BattlePage.h"
-#include "ui/CoinFlight.h"
-#include "ui/FlyDragonPage.h"
-#include "ui/ISTip.h"
-#include "ui/OfflinePage.h"
-#include "ui/PageManager.h"
-#include "ui/RewardCanvas.h"
+#include "ui/framework/PageManager.h"
+#include "ui/framework/RewardCanvas.h"
+#include "ui/pages/BattlePage.h"
+#include "ui/popups/FlyDragonPage.h"
+#include "ui/popups/ISTip.h"
+#include "ui/popups/OfflinePage.h"
+#include "ui/widgets/CoinFlight.h"
 
 #include <algorithm>
 #include <cmath>

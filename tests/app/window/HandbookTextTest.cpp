@@ -5,8 +5,8 @@
 #include "app/WindowLoop.h"
 #include "engine/assets/BundleAssets.h"
 #include "engine/core/Paths.h"
-#include "ui/AtlasPage.h"
-#include "ui/ToggleList.h"
+#include "ui/pages/AtlasPage.h"
+#include "ui/widgets/ToggleList.h"
 
 #include <cmath>
 #include <cstdlib>
