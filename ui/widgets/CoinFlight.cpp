@@ -1,6 +1,5 @@
 #include "ui/widgets/CoinFlight.h"
 
-#include "base/MathTool.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
