@@ -2,6 +2,7 @@
 
 #include "battle/BattleLog.h"
 #include "battle/HPBarController.h"
+#include "battle/HitEffects.h"
 #include "battle/HurtNumberController.h"
 #include "battle/ProjectileController.h"
 #include "battle/Sides.h"
@@ -13,6 +14,7 @@
 #include "engine/nav/NavTypes.h"
 #include "field/AudioManager.h"
 #include "field/CameraManager.h"
+#include "field/ConfettiBurst.h"
 #include "field/ConfettiManager.h"
 #include "field/FlyDragonManager.h"
 #include "field/FlyDragonMono.h"
@@ -40,7 +42,9 @@ void RegisterBattleTypes()
     HurtNumberManager::Register();
     HurtNumberController::Register();
     CameraManager::Register();
+    ConfettiBurst::Register();
     ConfettiManager::Register();
+    HitEffects::Register();
     AudioManager::Register();
     AutoRotation::Register();
     FPSDisplay::Register();
