@@ -1,10 +1,10 @@
 #include "flow/GameController.h"
 
 #include "ads/AdsTools.h"
-#include "ads/MobileAdsMono.h"
 #include "analytics/AFRecorder.h"
 #include "assets/ABManager.h"
 #include "base/GameEvent.h"
+#include "base/GuideState.h"
 #include "base/StateMachineTool.h"
 #include "battle/BattleHooks.h"
 #include "battle/Sides.h"
@@ -47,6 +47,8 @@ GameController::GameController()
 
 GameController::~GameController()
 {
+    if (guideFlag)
+        GuideState::SetRunning(false);
     GameControllerApi::Clear(this);
     GameDebugApi::Clear(this);
 }
@@ -104,10 +106,6 @@ void GameController::FramePacing(int refreshRate, int& vSyncCount, int& targetFr
 
 void GameController::Awake()
 {
-    // The guide flag reaches the player data (no saving, fixed prices) and
-    // the ad service (no banner) while a guide runs.
-    PlayerData::guideProvider = [] { return GameController::I() && GameController::I()->isGuide(); };
-    MobileAdsMono::SetGuideProvider([] { return GameController::I() && GameController::I()->isGuide(); });
     BattleHooks::refreshBattleReward = [] {
         if (GameController* c = GameController::I())
             c->RefreshBattleReward();
@@ -152,6 +150,9 @@ void GameController::Start()
 
 void GameController::OnDestroy()
 {
+    // Without its controller no guide runs: the layers below read the flag.
+    if (guideFlag)
+        SetGuideFlag(false);
     // The bus outlives scenes: a later controller must not find us there.
     if (registered) {
         GameEvent::RemoveEvent(GameEventCode::OnEnterPrepare, enterPrepareToken);
@@ -160,6 +161,14 @@ void GameController::OnDestroy()
     }
     GameControllerApi::Clear(this);
     GameDebugApi::Clear(this);
+}
+
+void GameController::SetGuideFlag(bool running)
+{
+    // The player data (no saving, fixed prices) and the ad service (no
+    // banner) read the published flag while a guide runs.
+    guideFlag = running;
+    GuideState::SetRunning(running);
 }
 
 // ---------------------------------------------------------------------------
@@ -209,13 +218,13 @@ void GameController::Init()
     auto guide = guides.find(level);
     if (guide != guides.end() && guide->second && !guide->second->guideDatas.empty()) {
         FSMDrag()->SetEnabled(false);
-        guideFlag = true;
+        SetGuideFlag(true);
         isReceiveOfflineReward = true; // no offline popup in a guided level
         InitGame();
         ExecuteGuide(level);
     } else {
         const bool leavesGuide = guideFlag;
-        guideFlag = false;
+        SetGuideFlag(false);
         // What the guided levels left (level, gold, army, purchases) is on
         // disk before the first unguided phase; the winning claim wrote it
         // already, this covers any change made after it.

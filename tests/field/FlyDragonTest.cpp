@@ -4,6 +4,7 @@
 // Also the settings page's volume slider against the audio manager.
 #include "base/GameEvent.h"
 #include "base/GameSetting.h"
+#include "base/GuideState.h"
 #include "battle/BattleTypes.h"
 #include "economy/ConfigManager.h"
 #include "economy/PlayerData.h"
@@ -120,7 +121,7 @@ protected:
         ABManager::ResetForTests();
         ConfigManager::SetTableLoader(nullptr);
         PlayerData::Unload();
-        PlayerData::guideProvider = nullptr;
+        GuideState::SetRunning(false);
         GameSetting::Reload();
         GameEvent::ClearForTests();
         GameControllerApi::Install(&controller);
