@@ -2,7 +2,6 @@
 
 #include "assets/ABManager.h"
 #include "base/StateMachineTool.h"
-#include "battle/BattleHooks.h"
 #include "battle/HPBarController.h"
 #include "battle/HurtNumberController.h"
 #include "battle/SkillManager.h"
@@ -19,6 +18,7 @@
 #include "field/AnimatorTool.h"
 #include "field/AudioManager.h"
 #include "field/CameraManager.h"
+#include "ui/framework/GameControllerApi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -481,7 +481,9 @@ void UnitController::OnDamage(UnitController* atker)
     StartFlash();
     if (HPBarController* b = hpBar.Get())
         b->Display();
-    BattleHooks::RefreshBattleReward();
+    // The battle page's shares are the controller's (none in the sandbox).
+    if (GameControllerApi* game = GameControllerApi::I())
+        game->RefreshBattleReward();
 }
 
 void UnitController::OnDamage()

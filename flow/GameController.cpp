@@ -6,7 +6,6 @@
 #include "base/GameEvent.h"
 #include "base/GuideState.h"
 #include "base/StateMachineTool.h"
-#include "battle/BattleHooks.h"
 #include "battle/Sides.h"
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
@@ -106,11 +105,6 @@ void GameController::FramePacing(int refreshRate, int& vSyncCount, int& targetFr
 
 void GameController::Awake()
 {
-    BattleHooks::refreshBattleReward = [] {
-        if (GameController* c = GameController::I())
-            c->RefreshBattleReward();
-    };
-    BattleHooks::dragRaiseHeight = [] { return GameController::I() ? GameController::I()->dragRaiseHeight : 1.0f; };
     // A new session: no battle to replay yet.
     BattleReplay::Reset();
     BattleReplay::InstallHooks();

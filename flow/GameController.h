@@ -114,7 +114,7 @@ public:
     void GetFlyDragonReward() override;
     void OnReceiveFlyDragonReward() override;
     void ReceiveGiveUnit() override;
-    void RefreshBattleReward();
+    void RefreshBattleReward() override;
     void OnEnterPrepare(const std::any& arg);
     void OnExitPrepare(const std::any& arg);
     float GetDamageProportion() const override { return damageShare; }

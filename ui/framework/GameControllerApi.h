@@ -1,7 +1,8 @@
 #pragma once
-// GameControllerApi: what the pages, popups, guides and the flying dragon may
-// ask of the game controller. The controller lives in flow/, above every one
-// of them, so they reach it through this interface instead of its class.
+// GameControllerApi: what the pages, popups, guides, the flying dragon and
+// the battle's units may ask of the game controller. The controller lives in
+// flow/, above every one of them, so they reach it through this interface
+// instead of its class.
 //
 // The game controller installs itself when it is constructed and clears
 // itself in its destructor:
@@ -68,6 +69,10 @@ public:
     virtual void GetFlyDragonReward() = 0;
     // The current level runs a tutorial guide (the debug panel hides then).
     virtual bool IsGuide() const = 0;
+
+    // Battle: a unit took a hit (UnitController.OnDamage); both teams'
+    // damage shares go to the battle page. The default does nothing.
+    virtual void RefreshBattleReward() { }
 
     // Tutorial (tutorial/LevelGuide). The guides' routines run on the
     // controller and end with it; GuideDragUnit is the routine that performs
