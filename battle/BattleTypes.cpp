@@ -11,7 +11,6 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavTypes.h"
-#include "field/AudioManager.h"
 #include "field/CameraManager.h"
 #include "field/ConfettiManager.h"
 #include "field/FlyDragonManager.h"
@@ -41,7 +40,6 @@ void RegisterBattleTypes()
     HurtNumberController::Register();
     CameraManager::Register();
     ConfettiManager::Register();
-    AudioManager::Register();
     AutoRotation::Register();
     FPSDisplay::Register();
     GridManager::Register();

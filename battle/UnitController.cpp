@@ -1,6 +1,7 @@
 #include "battle/UnitController.h"
 
 #include "assets/ABManager.h"
+#include "audio/AudioManager.h"
 #include "base/StateMachineTool.h"
 #include "battle/HPBarController.h"
 #include "battle/HurtNumberController.h"
@@ -16,7 +17,6 @@
 #include "engine/render/Animator.h"
 #include "engine/render/MeshRenderer.h"
 #include "field/AnimatorTool.h"
-#include "field/AudioManager.h"
 #include "field/CameraManager.h"
 #include "ui/framework/GameControllerApi.h"
 

@@ -2,6 +2,7 @@
 // holds them) under the scene's camera, with the real pages of the "ui"
 // bundle: when it comes, how it flies, and what a scripted press on it does.
 // Also the settings page's volume slider against the audio manager.
+#include "audio/AudioManager.h"
 #include "base/GameEvent.h"
 #include "base/GameSetting.h"
 #include "base/GuideState.h"
@@ -26,7 +27,6 @@
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiTypes.h"
-#include "field/AudioManager.h"
 #include "field/FlyDragonManager.h"
 #include "field/FlyDragonMono.h"
 #include "ui/GameUiTypes.h"

@@ -23,8 +23,6 @@ class UITools {
 public:
     // Installed by the game: plays a named clip of the audio bundle once.
     static inline std::function<void(const std::string& clipName)> PlayOneShot;
-    // Installed by the audio manager: applies GameSetting's volume to the sound output now.
-    static inline std::function<void()> UpdateVolume;
 
     // The button stops reacting and its image is drawn with ABManager's UIGray.
     static void SetButtonInvalid(engine::Node* node);
