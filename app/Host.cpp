@@ -10,8 +10,7 @@
 #include "app/RunLog.h"
 #include "app/WindowLoop.h"
 #include "assets/ABManager.h"
-#include "audio/AudioManager.h"
-#include "base/SaveNotice.h"
+#include "base/GameEvent.h"
 #include "battle/BattleCode.h"
 #include "battle/BattleTypes.h"
 #include "economy/ConfigManager.h"
@@ -39,7 +38,6 @@
 #include "ui/GameUiTypes.h"
 #include "ui/pages/DebugUI.h"
 #include "ui/popups/UGUITip.h"
-#include "ui/widgets/UITools.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -265,13 +263,12 @@ int RunHost(const HostOptions& o)
     DebugUI::enabledByHost = o.debug;
     InstallSceneSource();
     ABManager::InstallProviders();
-    // Button sounds go through the battle layer's audio manager (ui sits below it).
-    UITools::PlayOneShot = [](const std::string& clip) {
-        if (AudioManager* audio = AudioManager::Instance())
-            audio->PlayOneShot(clip);
-    };
-    // A store that cannot write its file tells the player once, as a floating notice.
-    SaveNotice::SetPresenter([](const std::string& text) { UGUITip::Tip(text); });
+    // A store that cannot write its file tells the player once, as a floating
+    // notice, for as long as this run lasts.
+    struct NoticeGuard {
+        int token;
+        ~NoticeGuard() { GameEvent::RemoveEvent(GameEventCode::OnSaveNotice, token); }
+    } noticeGuard { UGUITip::ShowSaveNotices() };
 
     if (!o.battle.empty() || !o.replay.empty()) {
         BattleSandboxOptions b;

@@ -6,6 +6,7 @@
 #include "base/TimeTool.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "tests/base/SaveNoticeRecorder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -310,8 +311,8 @@ TEST_F(PlayerDataTest, InterruptedSaveKeepsThePreviousSave)
 
 TEST_F(PlayerDataTest, FailedWriteCompletesTheOperationNoticesOnceAndRetriesAtTheNextChange)
 {
-    std::vector<std::string> notices;
-    SaveNotice::SetPresenter([&](const std::string& text) { notices.push_back(text); });
+    SaveNoticeRecorder saveNotices;
+    std::vector<std::string>& notices = saveNotices.shown;
     PlayerData::SetGold(BigDecimal("1000"));
     PlayerData::Save();
     std::string good = ReadSave();
