@@ -6,7 +6,6 @@
 #include "base/GameEvent.h"
 #include "base/GameSetting.h"
 #include "base/GuideState.h"
-#include "battle/BattleTypes.h"
 #include "economy/ConfigManager.h"
 #include "economy/PlayerData.h"
 #include "engine/core/Camera.h"
@@ -27,6 +26,7 @@
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiTypes.h"
+#include "field/FieldTypes.h"
 #include "field/FlyDragonManager.h"
 #include "field/FlyDragonMono.h"
 #include "ui/GameUiTypes.h"
@@ -106,7 +106,8 @@ protected:
 
     void SetUp() override
     {
-        RegisterBattleTypes(); // and every layer below it
+        RegisterGameUiTypes(); // the pages and popups the dragon opens
+        RegisterFieldTypes(); // and every layer below it
         engine::Display::width = 540;
         engine::Display::height = 960;
         engine::Input::Reset();
