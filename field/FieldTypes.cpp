@@ -5,6 +5,7 @@
 #include "engine/nav/NavTypes.h"
 #include "engine/ui/UiTypes.h"
 #include "field/CameraManager.h"
+#include "field/ConfettiBurst.h"
 #include "field/ConfettiManager.h"
 #include "field/FlyDragonManager.h"
 #include "field/FlyDragonMono.h"
@@ -20,6 +21,7 @@ void RegisterFieldTypes()
     engine::RegisterNavTypes();
     RegisterAudioTypes();
     CameraManager::Register();
+    ConfettiBurst::Register();
     ConfettiManager::Register();
     AutoRotation::Register();
     FPSDisplay::Register();
