@@ -107,7 +107,6 @@ void GameController::Awake()
 {
     // A new session: no battle to replay yet.
     BattleReplay::Reset();
-    BattleReplay::InstallHooks();
 
     // 1. The scene bundle: opened and checked once; the scenes themselves are
     // read through the host's scene source.
@@ -503,6 +502,18 @@ void GameController::ShowRewardedVideoElse(std::function<void()> action, const s
 void GameController::ShowInterstitial(std::function<void()> action)
 {
     AdsTools::ShowInterstitial(std::move(action));
+}
+
+std::string GameController::LastBattleCode()
+{
+    // None while a replay runs, and none in a guided level: the guide leads
+    // the player through the reward page itself.
+    return BattleReplay::IsReplaying() || isGuide() ? std::string() : BattleReplay::LastCode();
+}
+
+bool GameController::ReplayBattle(engine::Node* page)
+{
+    return BattleReplay::Play(*this, page);
 }
 
 void GameController::ShowDragArrow()

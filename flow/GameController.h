@@ -121,6 +121,9 @@ public:
     void ShowRewardedVideo(std::function<void()> action) override;
     void ShowRewardedVideoElse(std::function<void()> action, const std::function<void()>& failed) override;
     void ShowInterstitial(std::function<void()> action) override;
+    // The reward page's replay controls (BattleReplay).
+    std::string LastBattleCode() override;
+    bool ReplayBattle(engine::Node* page) override;
 
     // --- guide hooks (by method name) ---
     void ShowDragArrow();
