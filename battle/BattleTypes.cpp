@@ -2,6 +2,7 @@
 
 #include "battle/BattleLog.h"
 #include "battle/HPBarController.h"
+#include "battle/HitEffects.h"
 #include "battle/HurtNumberController.h"
 #include "battle/ProjectileController.h"
 #include "battle/Sides.h"
@@ -32,6 +33,7 @@ void RegisterBattleTypes()
     HPBarController::Register();
     HurtNumberManager::Register();
     HurtNumberController::Register();
+    HitEffects::Register();
     PlayerManager::Register();
     EnemyManager::Register();
 }
