@@ -162,8 +162,17 @@ fetch_source() { # name[=version] folder-glob
   compgen -G "$SRC/$glob" | head -n 1
 }
 
+# The unpacked source of a library not built yet (nothing when it is).
+source_of() { # lib spec glob
+  if done_mark "lib-$1"; then echo "-"; else fetch_source "$2" "$3"; fi
+}
+
+# The game uses wasm's own exceptions: setjmp/longjmp (FreeType's
+# rasteriser) must use them too.
+LIB_FLAGS="-sSUPPORT_LONGJMP=wasm"
 EMCMAKE_ARGS=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX"
-  -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DBUILD_SHARED_LIBS=OFF -DCMAKE_C_FLAGS=-O2 -DCMAKE_CXX_FLAGS=-O2)
+  -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DBUILD_SHARED_LIBS=OFF "-DCMAKE_C_FLAGS=-O2 $LIB_FLAGS"
+  "-DCMAKE_CXX_FLAGS=-O2 $LIB_FLAGS")
 cmake_lib() { # name source-dir args...
   local name=$1 dir=$2
   shift 2
@@ -191,21 +200,21 @@ Libs: $4
 PC
 }
 
-sdl_dir=$(fetch_source libsdl2/bookworm 'libsdl2-2*')
+sdl_dir=$(source_of sdl2 libsdl2/bookworm 'libsdl2-2*')
 cmake_lib sdl2 "$sdl_dir" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF
 
-ft_dir=$(fetch_source freetype/bookworm 'freetype-2*')
+ft_dir=$(source_of freetype freetype/bookworm 'freetype-2*')
 cmake_lib freetype "$ft_dir" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 
 # HarfBuzz: its single-file build, with FreeType, nothing else.
-hb_dir=$(fetch_source harfbuzz/bookworm 'harfbuzz-[0-9]*')
+hb_dir=$(source_of harfbuzz harfbuzz/bookworm 'harfbuzz-[0-9]*')
 if ! done_mark lib-harfbuzz; then
   note "building harfbuzz for wasm"
   hb_ver=$(basename "$hb_dir" | sed 's/^harfbuzz-//')
   b=$TC/build/harfbuzz
   mkdir -p "$b" "$PREFIX/include/harfbuzz"
-  em++ -O2 -std=c++17 -fno-exceptions -fno-rtti -DHAVE_FREETYPE=1 -DHB_NO_MT -I"$PREFIX/include/freetype2" \
+  em++ -O2 $LIB_FLAGS -std=c++17 -fno-exceptions -fno-rtti -DHAVE_FREETYPE=1 -DHB_NO_MT -I"$PREFIX/include/freetype2" \
     -c "$hb_dir/src/harfbuzz.cc" -o "$b/harfbuzz.o" >"$TC/build-harfbuzz.log" 2>&1 ||
     { tail -30 "$TC/build-harfbuzz.log" >&2; fail "building harfbuzz failed"; }
   emar rcs "$PREFIX/lib/libharfbuzz.a" "$b/harfbuzz.o"
@@ -220,18 +229,18 @@ fi
 
 export PKG_CONFIG_PATH=$PREFIX/lib/pkgconfig
 export PKG_CONFIG_LIBDIR=$PREFIX/lib/pkgconfig
-ttf_dir=$(fetch_source libsdl2-ttf/bookworm 'libsdl2-ttf-2*')
+ttf_dir=$(source_of sdl2-ttf libsdl2-ttf/bookworm 'libsdl2-ttf-2*')
 cmake_lib sdl2-ttf "$ttf_dir" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON \
   -DSDL2TTF_INSTALL=ON
 done_mark pc-sdl2-ttf || { pc_file SDL2_ttf 2.20.1 "-I$PREFIX/include/SDL2" "-L$PREFIX/lib -lSDL2_ttf -lharfbuzz -lfreetype" sdl2; mark pc-sdl2-ttf; }
 
-mix_dir=$(fetch_source libsdl2-mixer/bookworm 'libsdl2-mixer-2*')
+mix_dir=$(source_of sdl2-mixer libsdl2-mixer/bookworm 'libsdl2-mixer-2*')
 cmake_lib sdl2-mixer "$mix_dir" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_WAVE=ON \
   -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
   -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_INSTALL=ON
 done_mark pc-sdl2-mixer || { pc_file SDL2_mixer 2.6.2 "-I$PREFIX/include/SDL2" "-L$PREFIX/lib -lSDL2_mixer" sdl2; mark pc-sdl2-mixer; }
 
-rc_dir=$(fetch_source "recastnavigation=$RECAST_VERSION" 'recastnavigation-*')
+rc_dir=$(source_of recast "recastnavigation=$RECAST_VERSION" 'recastnavigation-*')
 cmake_lib recast "$rc_dir" -DRECASTNAVIGATION_DEMO=OFF -DRECASTNAVIGATION_TESTS=OFF -DRECASTNAVIGATION_EXAMPLES=OFF
 
 # nlohmann-json is header-only: the system's headers, copied beside the others.
@@ -241,6 +250,22 @@ if ! done_mark json; then
   cp -r /usr/include/nlohmann "$PREFIX/include/nlohmann"
   mark json
 fi
+
+# The GL module's Khronos header (the desktop's, from libgl-dev): only types
+# and constants; the functions are loaded at run time.
+# stb's image reader (libstb-dev) is header-only as well.
+if ! done_mark glheaders; then
+  [ -f /usr/include/GL/glcorearb.h ] || fail "/usr/include/GL/glcorearb.h missing (libgl-dev, scripts/setup.sh)"
+  [ -d /usr/include/stb ] || fail "/usr/include/stb missing (libstb-dev, scripts/setup.sh)"
+  mkdir -p "$PREFIX/include/GL"
+  cp /usr/include/GL/glcorearb.h "$PREFIX/include/GL/"
+  rm -rf "$PREFIX/include/stb"
+  cp -r /usr/include/stb "$PREFIX/include/stb"
+  mark glheaders
+fi
+
+# The unpacked sources are not needed once every library is built.
+rm -rf "$SRC" "$TC/build"
 
 # --- puppeteer-core for the browser test (it drives the system's chromium).
 if ! done_mark puppeteer; then

@@ -7,6 +7,10 @@
 #include <emscripten.h>
 #endif
 
+#if defined(__EMSCRIPTEN__)
+EM_JS_DEPS(mf_platform, "$stringToNewUTF8");
+#endif
+
 namespace engine::platform {
 
 #if defined(__EMSCRIPTEN__)
@@ -30,18 +34,36 @@ void RunBrowserFrame(void* arg)
         owned->done();
 }
 
-// The page's loader (shell script) fills Module.mfStorage before main runs.
-EM_JS(int, MfStorageMounted, (), { return Module.mfStorage && Module.mfStorage.mounted ? 1 : 0; });
-EM_JS(char*, MfStorageText, (int which), {
-    const s = Module.mfStorage || {};
-    const text = (which == 0 ? s.refused : which == 1 ? s.folder : s.lastError) || "";
-    return stringToNewUTF8(text);
-});
-EM_JS(void, MfStoragePersist, (), {
-    if (Module.mfPersistStorage)
-        Module.mfPersistStorage();
-});
-EM_JS(int, MfHasDocument, (), { return typeof document != = 'undefined' ? 1 : 0; });
+// The page's loader (app/web/pre.js) fills Module.mfStorage before main runs.
+// clang-format off
+int MfStorageMounted()
+{
+    return EM_ASM_INT({ return Module.mfStorage && Module.mfStorage.mounted ? 1 : 0; });
+}
+
+// 0: the refusal, 1: the folder, 2: the last push's error. Owned by the caller (free).
+char* MfStorageText(int which)
+{
+    return static_cast<char*>(EM_ASM_PTR({
+        const s = Module.mfStorage || {};
+        const text = ($0 == 0 ? s.refused : $0 == 1 ? s.folder : s.lastError) || "";
+        return stringToNewUTF8(text);
+    }, which));
+}
+
+void MfStoragePersist()
+{
+    EM_ASM({
+        if (Module.mfPersistStorage)
+            Module.mfPersistStorage();
+    });
+}
+
+int MfHasDocument()
+{
+    return EM_ASM_INT({ return typeof document !== 'undefined' ? 1 : 0; });
+}
+// clang-format on
 
 std::string TakeText(char* text)
 {
