@@ -11,7 +11,7 @@ target_link_options(mergefront PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sGL_ENABLE_GET_PROC_ADDRESS=1
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sSTACK_SIZE=2097152
   -sEXIT_RUNTIME=1
-  -sEXPORTED_RUNTIME_METHODS=callMain
+  -sEXPORTED_RUNTIME_METHODS=callMain,FS
   -lidbfs.js
   --pre-js ${mf_web}/pre.js
   --preload-file ${MF_HOST_BUILD_DIR}/data@/data)

@@ -20,15 +20,12 @@ std::from_chars_result FromCharsFallback(const char* first, const char* last, fl
 
 template <class T> std::from_chars_result FromChars(const char* first, const char* last, T& value)
 {
-    if constexpr (std::is_floating_point_v<T>) {
-#if defined(__cpp_lib_to_chars)
-        return std::from_chars(first, last, value);
-#else
+#if !defined(__cpp_lib_to_chars)
+    if constexpr (std::is_floating_point_v<T>)
         return detail::FromCharsFallback(first, last, value);
+    else
 #endif
-    } else {
         return std::from_chars(first, last, value);
-    }
 }
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
@@ -117,9 +118,11 @@ bool PersistBrowserStorage(std::string* error)
 
 bool RunFrameLoop(std::function<bool()> frame, std::function<void()> done)
 {
-    while (frame()) { }
-    if (done)
-        done();
+    const std::function<bool()> run = std::move(frame);
+    const std::function<void()> end = std::move(done);
+    while (run()) { }
+    if (end)
+        end();
     return true;
 }
 

@@ -1,11 +1,21 @@
 #include "engine/core/FromChars.h"
 
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 
 namespace {
+
+std::uint64_t Bits(double v)
+{
+    return std::bit_cast<std::uint64_t>(v);
+}
+std::uint32_t Bits(float v)
+{
+    return std::bit_cast<std::uint32_t>(v);
+}
 
 // The fallback must read every form the game's files and flags hold as the
 // standard library does: same value bits, same stop position, same error.
@@ -22,7 +32,7 @@ template <class F> void ExpectSameAsStd(const std::string& text)
     if (std::isnan(expected))
         EXPECT_TRUE(std::isnan(got));
     else
-        EXPECT_EQ(std::memcmp(&got, &expected, sizeof(F)), 0) << got << " vs " << expected;
+        EXPECT_EQ(Bits(got), Bits(expected)) << got << " vs " << expected;
 }
 
 const char* const Inputs[] = { "0", "-0", "1", "1.5", "3.14159265358979323846", "0.1", "2.2250738585072014e-308",
