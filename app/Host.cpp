@@ -215,14 +215,18 @@ struct HostSession {
 // game still runs, keeping its files for this visit only).
 void InstallBrowserStorage()
 {
-    engine::platform::BrowserStorage storage = engine::platform::GetBrowserStorage();
-    if (!storage.refused.empty()) {
-        engine::LogError("the browser keeps no storage for this page: " + storage.refused);
-        SaveNotice::Failed("browser storage", "the browser keeps no storage for this page");
-        return;
-    }
-    if (storage.mounted)
+    if (engine::platform::GetBrowserStorage().mounted)
         engine::SetPersistHook([](std::string* reason) { return engine::platform::PersistBrowserStorage(reason); });
+}
+
+// Once the game's canvas is there (the notice floats on it).
+void TellRefusedBrowserStorage()
+{
+    engine::platform::BrowserStorage storage = engine::platform::GetBrowserStorage();
+    if (storage.refused.empty())
+        return;
+    engine::LogError("the browser keeps no storage for this page: " + storage.refused);
+    SaveNotice::Failed("browser storage", "the browser keeps no storage for this page");
 }
 
 } // namespace
@@ -418,6 +422,8 @@ int RunHost(const HostOptions& options)
         runLog.Write("mergefront: cannot start: " + std::to_string(failed) + " failure(s) while the game woke up");
         return 1;
     }
+    if constexpr (engine::platform::kWeb)
+        TellRefusedBrowserStorage();
     if (window && !o.autoplay.empty()) {
         // The bot plays in the window at the window's pace, visible to whoever watches.
         Autoplay bot(BotOptions(o));

@@ -134,6 +134,27 @@ async function main() {
       fail('after the reload: ' + lines.filter((l) => l.includes('InitLevelConfig')).join(', '));
     const reloaded = await page.evaluate(() => window.mfTimes.firstFrame - window.mfTimes.start);
     console.log(`web-browser-test: the reload goes on at level 2 (first frame after ${reloaded.toFixed(0)} ms)`);
+
+    // 5. A browser that refuses storage: the game runs and tells the player
+    // that progress cannot be kept.
+    const refusing = await browser.createBrowserContext();
+    const plain = await refusing.newPage();
+    await plain.setViewport({ width: W, height: H, deviceScaleFactor: 1 });
+    const plainLines = [];
+    plain.on('console', (m) => plainLines.push(m.text()));
+    await plain.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('denied', 'SecurityError'); } });
+    });
+    await plain.goto(url);
+    await plain.waitForFunction(() => window.mfTimes && window.mfTimes.firstFrame, { timeout: 60000 });
+    await sleep(300);
+    if (!plainLines.some((l) => l.includes('the browser keeps no storage for this page')))
+      fail('no storage notice when the browser refuses storage: ' + plainLines.slice(-8).join(' | '));
+    if (plainLines.some((l) => l.includes('not shown')))
+      fail('the notice found no canvas: ' + plainLines.filter((l) => l.includes('not shown')).join(' | '));
+    if (process.env.MF_WEB_SHOTS) await plain.screenshot({ path: path.join(process.env.MF_WEB_SHOTS, 'no-storage.png') });
+    console.log('web-browser-test: a browser refusing storage gets the "Progress could not be saved" notice');
+    await refusing.close();
   } finally {
     await browser.close();
     server.close();
