@@ -110,8 +110,15 @@ async function main() {
     await page.touchscreen.touchEnd();
     await waitLine('EnterGuide1', 8000, 'the guided touch drag');
     await sleep(800);
+    // Main-thread time of each frame of the won battle (index.html keeps
+    // the last frames' times), for the figures.
     await tapUntil(battle, 'battle code:', 'second battle');
+    await page.evaluate(() => { window.mfFrameMs = []; });
     await waitLine('battle hash:', 60000, 'second battle');
+    const ms = (await page.evaluate(() => window.mfFrameMs)).sort((a, b) => a - b);
+    const pick = (q) => ms[Math.min(ms.length - 1, Math.floor(q * ms.length))].toFixed(2);
+    console.log(`web-browser-test: battle frames: ${ms.length}, main-thread time per frame median ${pick(0.5)} ms,` +
+      ` 90th percentile ${pick(0.9)} ms, max ${pick(1)} ms`);
     await tapUntil(collect, 'InitLevelConfig:2', 'collecting the won battle', 20);
     console.log('web-browser-test: level 1 guide played to level 2 by pointer and touch input');
 

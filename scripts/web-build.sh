@@ -29,5 +29,5 @@ if [ ! -f "$WEB/CMakeCache.txt" ] || ! grep -q "^MF_HOST_BUILD_DIR:PATH=$NATIVE\
     -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DMF_WERROR=ON -DMF_BENCH=OFF -DBUILD_TESTING=OFF \
     -DMF_WEB_PREFIX="$MF_WEB_PREFIX" -DMF_HOST_BUILD_DIR="$NATIVE" >/dev/null
 fi
-cmake --build "$WEB" -j"$JOBS" --target mergefront
+cmake --build "$WEB" -j"$JOBS" --target mf_site
 echo "web-build: $WEB/site"

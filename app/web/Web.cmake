@@ -20,11 +20,12 @@ set_property(TARGET mergefront APPEND PROPERTY LINK_DEPENDS ${mf_web}/pre.js)
 # The page, the manifest and the service worker; the icon drawn by the
 # native build's icon tool. The service worker's cache name carries a hash
 # of the game files, so a new build replaces the old cache.
-add_custom_command(TARGET mergefront POST_BUILD
+add_custom_target(mf_site ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${mf_web}/index.html ${mf_web}/manifest.webmanifest ${mf_site}/
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${MF_HOST_BUILD_DIR}/app-icons/512x512/apps/org.mergefront.Mergefront.png
     ${mf_site}/icon-512.png
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${MF_HOST_BUILD_DIR}/app-icons/256x256/apps/org.mergefront.Mergefront.png
     ${mf_site}/icon-256.png
   COMMAND ${CMAKE_COMMAND} -DSITE=${mf_site} -DTEMPLATE=${mf_web}/sw.js -P ${mf_web}/ServiceWorker.cmake
+  DEPENDS mergefront
   COMMENT "Writing the page, manifest, icons and service worker" VERBATIM)
