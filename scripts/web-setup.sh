@@ -110,13 +110,14 @@ WRAP
   for t in wasm-as wasm-dis wasm-metadce wasm-emscripten-finalize wasm-ctor-eval wasm-split wasm2js wasm-reduce wasm-shell; do
     [ -x /usr/bin/$t ] && ln -sf /usr/bin/$t "$TC/bin/$t"
   done
-  mkdir -p "$TC/em-cache"
+  # The package's own cache holds its system libraries prebuilt (libc,
+  # libc++, GL, ... in every variant): used in place, nothing is rebuilt.
   cat >"$TC/emscripten.config" <<CFG
 import os
 LLVM_ROOT = '/usr/lib/llvm-19/bin'
 BINARYEN_ROOT = '$TC'
 NODE_JS = '$(command -v node)'
-CACHE = '$TC/em-cache'
+CACHE = '$EMCC_DIR/cache'
 FROZEN_CACHE = False
 CFG
   mark emscripten
@@ -130,7 +131,7 @@ fi
 cat >"$TC/env.sh" <<ENV
 export EM_CONFIG=$TC/emscripten.config
 export EMCC_SKIP_SANITY_CHECK=1
-export EM_CACHE=$TC/em-cache
+export EM_CACHE=$EMCC_DIR/cache
 export PATH=$EMCC_DIR:\$PATH
 export MF_WEB_PREFIX=$PREFIX
 export MF_WEB_TOOLCHAIN=$TC
