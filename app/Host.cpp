@@ -10,6 +10,7 @@
 #include "app/RunLog.h"
 #include "app/WindowLoop.h"
 #include "assets/ABManager.h"
+#include "base/GameEvent.h"
 #include "base/SaveNotice.h"
 #include "battle/BattleCode.h"
 #include "battle/BattleTypes.h"
@@ -22,6 +23,7 @@
 #include "engine/core/InputState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/Platform.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/StorageLock.h"
@@ -32,14 +34,12 @@
 #include "engine/render/RenderRegistration.h"
 #include "engine/sdl/MessageBox.h"
 #include "engine/ui/UiTypes.h"
-#include "field/AudioManager.h"
 #include "field/BakedNavMeshes.h"
 #include "flow/FlowTypes.h"
 #include "tutorial/TutorialTypes.h"
 #include "ui/GameUiTypes.h"
 #include "ui/pages/DebugUI.h"
 #include "ui/popups/UGUITip.h"
-#include "ui/widgets/UITools.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,9 +50,7 @@ namespace {
 
 bool HasDisplay()
 {
-    const char* x = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
+    return engine::platform::HasScreen();
 }
 
 // Scenes come from the "scene" bundle in the data folder.
@@ -176,71 +174,63 @@ int RunHeadless(const HostOptions& o, engine::World& world)
     return 0;
 }
 
-// The game's session in the window (or headless when `window` is null):
-// its world lives and is torn down inside, so everything the game does at
-// its end (saves, the ad service's shutdown, the analytics) has happened
-// when this returns.
-int RunGameSession(const HostOptions& o, WindowLoop* window, RunLog& runLog)
-{
-    engine::World world;
-    if (!window) {
-        engine::Display::refreshRate = 60;
-        // Headless runs lay the pages out for the portrait window.
-        engine::Display::width = 540;
-        engine::Display::height = 960;
-    }
-    if (!ConfigureAds(o, !window))
-        return 2;
+} // namespace
 
-    const int failuresBeforeStart = engine::GameCall::FailureCount();
-    auto load = engine::LoadSceneAsync(world, o.scene);
-    world.Step(0); // completes the load (a frame of no time)
-    if (!load->scene) {
-        std::fprintf(stderr, "mergefront: cannot start: %s\n", load->error.c_str());
-        runLog.Write("mergefront: cannot start: " + load->error);
-        return 1;
-    }
-    world.SetActiveScene(load->scene);
-    // Services that live for the whole run, outside every game scene.
-    engine::Scene* services = world.CreateScene("Services");
-    engine::Scene* game = world.ActiveScene();
-    world.SetActiveScene(services);
-    engine::Node* servicesNode = world.CreateNode("Services");
-    servicesNode->AddComponent<FBController>();
-    servicesNode->AddComponent<AFSender>();
-    AttachAdsServices(world);
-    world.SetActiveScene(game);
-    // A callback that threw while the game woke up is logged and contained;
-    // the game does not start half-made.
-    if (int failed = engine::GameCall::FailureCount() - failuresBeforeStart; failed > 0) {
-        std::fprintf(
-            stderr, "mergefront: cannot start: %d failure(s) while the game woke up (see the log above)\n", failed);
-        runLog.Write("mergefront: cannot start: " + std::to_string(failed) + " failure(s) while the game woke up");
-        return 1;
-    }
-    if (window && !o.autoplay.empty()) {
-        // The bot plays in the window at the window's pace, visible to whoever watches.
-        Autoplay bot(BotOptions(o));
-        bot.onLine = PrintLine;
-        long long frames = 0;
-        int code = window->Run(world, o, [&](float dt, float realDt) {
-            bot.Frame(world, dt);
-            world.Step(dt, realDt);
-            ++frames;
-            return !bot.Done() && !bot.Stuck();
-        });
-        return code != 0 ? code : AutoplayExit(bot, frames, o.fixedDt);
-    }
-    if (window && o.onFrame)
-        return window->Run(world, o, [&](float dt, float realDt) {
-            bool goOn = o.onFrame(world);
-            world.Step(dt, realDt);
-            return goOn;
-        });
-    if (window)
-        return window->Run(world, o);
-    return RunHeadless(o, world);
+void RegisterAllTypes()
+{
+    RegisterFlowTypes(); // the game and every layer below it
+    DemoDirector::Register();
+    DemoSoldier::Register();
+    DemoPage::Register();
+    RegisterAdsHostTypes();
 }
+
+namespace {
+
+// What a windowed frame reaches, on the heap: in the browser the frames run
+// after RunHost has returned (engine::platform::RunFrameLoop), so nothing
+// they use may live in its stack frame. Members go in reverse order: the
+// world, the window, the log callback, the run log, the storage lock.
+struct HostSession {
+    HostOptions options;
+    engine::StorageLock storageLock;
+    // Declared before the log guard: the callback writing to it goes first.
+    RunLog runLog;
+    struct LogGuard {
+        int handle = 0;
+        ~LogGuard()
+        {
+            if (handle)
+                engine::RemoveLogCallback(handle);
+            engine::SetLogToStderr(true);
+        }
+    } logGuard;
+    std::unique_ptr<WindowLoop> window;
+    std::unique_ptr<engine::World> world;
+};
+
+// The browser's storage folder: pushed to its persistent store after every
+// write; a browser that refuses the store is told to the player once (the
+// game still runs, keeping its files for this visit only).
+void InstallBrowserStorage()
+{
+    if (engine::platform::GetBrowserStorage().mounted)
+        engine::SetPersistHook([](std::string* reason) { return engine::platform::PersistBrowserStorage(reason); });
+}
+
+// Once the game's canvas is there (the notice floats on it).
+void TellRefusedBrowserStorage()
+{
+    engine::platform::BrowserStorage storage = engine::platform::GetBrowserStorage();
+    if (storage.refused.empty())
+        return;
+    engine::LogError("the browser keeps no storage for this page: " + storage.refused);
+    SaveNotice::Failed("browser storage", "the browser keeps no storage for this page");
+}
+
+} // namespace
+
+namespace {
 
 // Ends the process at once with `code` once the game's session is over: the
 // logs are flushed (the run log writes through line by line), while the
@@ -253,26 +243,21 @@ int RunGameSession(const HostOptions& o, WindowLoop* window, RunLog& runLog)
     std::_Exit(code);
 }
 
-} // namespace
-
-void RegisterAllTypes()
+// The host's run in `session` (null afterwards when the browser's frame
+// loop took it over).
+int RunHostIn(std::unique_ptr<HostSession>& session, const HostOptions& options)
 {
-    RegisterFlowTypes(); // the game and every layer below it
-    DemoDirector::Register();
-    DemoSoldier::Register();
-    DemoPage::Register();
-    RegisterAdsHostTypes();
-}
-
-int RunHost(const HostOptions& o)
-{
+    session->options = options;
+    const HostOptions& o = session->options;
     engine::SetDataDir(o.dataDir.empty() ? DefaultDataDir() : o.dataDir);
     if (!o.storageDir.empty())
         engine::SetPersistentDataPath(o.storageDir);
+    if constexpr (engine::platform::kWeb)
+        InstallBrowserStorage();
     // The preference store is read from this run's storage folder (a harness
     // may run several sessions on different folders in one process).
     engine::PrefsReload();
-    engine::StorageLock storageLock;
+    engine::StorageLock& storageLock = session->storageLock;
     {
         std::string error;
         StorageState state = OpenStorage(engine::PersistentDataPath(), storageLock, error);
@@ -291,8 +276,7 @@ int RunHost(const HostOptions& o)
     }
     engine::Random::InitState(o.seed);
 
-    // Declared before the log guard: the callback writing to it goes first.
-    RunLog runLog;
+    RunLog& runLog = session->runLog;
     if (o.runLog) {
         std::string error;
         if (runLog.Open(RunLog::DefaultFolder(), error))
@@ -306,15 +290,7 @@ int RunHost(const HostOptions& o)
     // errors to stderr.
     engine::SetLogToStderr(false);
     bool quiet = o.quiet;
-    struct LogGuard {
-        int handle;
-        ~LogGuard()
-        {
-            engine::RemoveLogCallback(handle);
-            engine::SetLogToStderr(true);
-        }
-    } logGuard { 0 };
-    logGuard.handle
+    session->logGuard.handle
         = engine::AddLogCallback([quiet, &runLog](const std::string& m, const std::string&, engine::LogType t) {
               if (t == engine::LogType::Log) {
                   if (!quiet)
@@ -342,13 +318,17 @@ int RunHost(const HostOptions& o)
     DebugUI::enabledByHost = o.debug;
     InstallSceneSource();
     ABManager::InstallProviders();
-    // Button sounds go through the battle layer's audio manager (ui sits below it).
-    UITools::PlayOneShot = [](const std::string& clip) {
-        if (AudioManager* audio = AudioManager::Instance())
-            audio->PlayOneShot(clip);
-    };
-    // A store that cannot write its file tells the player once, as a floating notice.
-    SaveNotice::SetPresenter([](const std::string& text) { UGUITip::Tip(text); });
+    // A store that cannot write its file tells the player once, as a floating
+    // notice, for as long as this run lasts.
+    struct NoticeGuard {
+        int token;
+        ~NoticeGuard() { GameEvent::RemoveEvent(GameEventCode::OnSaveNotice, token); }
+    } noticeGuard { UGUITip::ShowSaveNotices() };
+
+    // In the browser only the game itself runs in the page's frame loop; a
+    // battle or a bot session runs headless there (its lines on the console).
+    if (engine::platform::kWeb && (!o.battle.empty() || !o.replay.empty() || !o.autoplay.empty() || o.onFrame))
+        headless = true;
 
     if (!o.battle.empty() || !o.replay.empty()) {
         BattleSandboxOptions b;
@@ -403,7 +383,7 @@ int RunHost(const HostOptions& o)
         return code != 0 ? code : result;
     }
 
-    std::unique_ptr<WindowLoop> window;
+    std::unique_ptr<WindowLoop>& window = session->window;
     if (!headless) {
         window = std::make_unique<WindowLoop>();
         std::string error;
@@ -417,8 +397,87 @@ int RunHost(const HostOptions& o)
         }
     }
 
-    int code = RunGameSession(o, window.get(), runLog);
-    if (window && o.endProcessWhenDone)
+    session->world = std::make_unique<engine::World>();
+    engine::World& world = *session->world;
+    if (!window) {
+        engine::Display::refreshRate = 60;
+        // Headless runs lay the pages out for the portrait window.
+        engine::Display::width = 540;
+        engine::Display::height = 960;
+    }
+    if (!ConfigureAds(o, !window))
+        return 2;
+
+    const int failuresBeforeStart = engine::GameCall::FailureCount();
+    auto load = engine::LoadSceneAsync(world, o.scene);
+    world.Step(0); // completes the load (a frame of no time)
+    if (!load->scene) {
+        std::fprintf(stderr, "mergefront: cannot start: %s\n", load->error.c_str());
+        runLog.Write("mergefront: cannot start: " + load->error);
+        return 1;
+    }
+    world.SetActiveScene(load->scene);
+    // Services that live for the whole run, outside every game scene.
+    engine::Scene* services = world.CreateScene("Services");
+    engine::Scene* game = world.ActiveScene();
+    world.SetActiveScene(services);
+    engine::Node* servicesNode = world.CreateNode("Services");
+    servicesNode->AddComponent<FBController>();
+    servicesNode->AddComponent<AFSender>();
+    AttachAdsServices(world);
+    world.SetActiveScene(game);
+    // A callback that threw while the game woke up is logged and contained;
+    // the game does not start half-made.
+    if (int failed = engine::GameCall::FailureCount() - failuresBeforeStart; failed > 0) {
+        std::fprintf(
+            stderr, "mergefront: cannot start: %d failure(s) while the game woke up (see the log above)\n", failed);
+        runLog.Write("mergefront: cannot start: " + std::to_string(failed) + " failure(s) while the game woke up");
+        return 1;
+    }
+    if constexpr (engine::platform::kWeb)
+        TellRefusedBrowserStorage();
+    if (window && !o.autoplay.empty()) {
+        // The bot plays in the window at the window's pace, visible to whoever watches.
+        Autoplay bot(BotOptions(o));
+        bot.onLine = PrintLine;
+        long long frames = 0;
+        int code = window->Run(world, o, [&](float dt, float realDt) {
+            bot.Frame(world, dt);
+            world.Step(dt, realDt);
+            ++frames;
+            return !bot.Done() && !bot.Stuck();
+        });
+        return code != 0 ? code : AutoplayExit(bot, frames, o.fixedDt);
+    }
+    if (window && o.onFrame)
+        return window->Run(world, o, [&](float dt, float realDt) {
+            bool goOn = o.onFrame(world);
+            world.Step(dt, realDt);
+            return goOn;
+        });
+    if (window) {
+        int code = window->Run(world, o);
+        if (code == WindowLoop::RunsInBrowser) {
+            // The page's frames go on after this returns: the session lives
+            // as long as the page.
+            static_cast<void>(session.release());
+            return 0;
+        }
+        return code;
+    }
+    return RunHeadless(o, world);
+}
+
+} // namespace
+
+int RunHost(const HostOptions& options)
+{
+    auto session = std::make_unique<HostSession>();
+    int code = RunHostIn(session, options);
+    if (session && session->window && session->options.endProcessWhenDone) {
+        // The game's own teardown first: its saves, the ad service, the analytics.
+        session->world.reset();
         EndProcess(code);
+    }
     return code;
 }

@@ -1,11 +1,49 @@
 #include "engine/sdl/MixerLibrary.h"
 
-#include <dlfcn.h>
 #include <mutex>
+#if defined(__EMSCRIPTEN__)
+#include <SDL_mixer.h>
+#else
+#include <dlfcn.h>
+#endif
 
 namespace engine {
 
 namespace {
+#if defined(__EMSCRIPTEN__)
+// The page links the mixer: its functions are taken as they are.
+struct Loaded {
+    MixerLibrary table;
+    bool ok = false;
+    std::string error;
+};
+
+void Load(Loaded& loaded)
+{
+    MixerLibrary& t = loaded.table;
+    t.OpenAudio = &Mix_OpenAudio;
+    t.CloseAudio = &Mix_CloseAudio;
+    t.QuerySpec = &Mix_QuerySpec;
+    t.AllocateChannels = &Mix_AllocateChannels;
+    t.ReserveChannels = &Mix_ReserveChannels;
+    t.GroupChannels = &Mix_GroupChannels;
+    t.GroupOldest = &Mix_GroupOldest;
+    t.SetPostMix = &Mix_SetPostMix;
+    t.LoadWAV_RW = &Mix_LoadWAV_RW;
+    t.FreeChunk = &Mix_FreeChunk;
+    t.GetChunk = &Mix_GetChunk;
+    t.PlayChannel = &Mix_PlayChannel;
+    t.FadeInChannel = &Mix_FadeInChannel;
+    t.FadeOutChannel = &Mix_FadeOutChannel;
+    t.HaltChannel = &Mix_HaltChannel;
+    t.Playing = &Mix_Playing;
+    t.Volume = &Mix_Volume;
+    t.MasterVolume = &Mix_MasterVolume;
+    t.Pause = &Mix_Pause;
+    t.Resume = &Mix_Resume;
+    loaded.ok = true;
+}
+#else
 // The SONAME of SDL2_mixer 2.x, the version the backend is written for.
 constexpr const char* kMixerSoname = "libSDL2_mixer-2.0.so.0";
 
@@ -56,6 +94,7 @@ void Load(Loaded& loaded)
     ok = Resolve(library, "Mix_Resume", t.Resume, e) && ok;
     loaded.ok = ok;
 }
+#endif
 } // namespace
 
 const MixerLibrary* MixerLibrary::Get(std::string& error)

@@ -6,7 +6,8 @@
 // run on the main thread before the program starts; loaded here they load on
 // the thread that opens the audio device, and stay out of the symbol scope
 // the GL driver is bound against. The library is loaded once per process
-// and never unloaded.
+// and never unloaded. The browser build links the mixer and fills the table
+// with its functions directly.
 // Threading: Get may be called from any thread (the first call loads); the
 // table it returns does not change afterwards.
 #include <string>
