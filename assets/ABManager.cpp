@@ -130,6 +130,9 @@ std::size_t ABManager::ReleaseUnused()
     for (const Bundle& b : { abUI, abUnit, abGizmo, abConfig, abAudio, abProjectile, abUnitIcon, abModel })
         if (b)
             released += b->ReleaseUnused();
+    // Font sizes no text asked for since the last release (the steps of a
+    // popup's scale-in, closed pages) hold a face and its caches each.
+    engine::UiFonts::ReleaseUnused();
     // What went (and the last level's units, freed since) leaves holes all
     // over the heap: give their pages back.
     engine::ReturnFreeMemory();

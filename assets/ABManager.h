@@ -104,8 +104,10 @@ public:
     // Lets go of every loaded model (with its meshes), icon, sound, clip,
     // controller and material that no scene object, page or sound uses any
     // more, in the eight bundles (the built-in pack's two materials are the
-    // members above); templates stay. Then hands the freed heap pages back
-    // (engine::ReturnFreeMemory). Returns how many assets went.
+    // members above); templates stay. Closes the font sizes no text used
+    // since the last call (engine::UiFonts::ReleaseUnused), then hands the
+    // freed heap pages back (engine::ReturnFreeMemory). Returns how many
+    // assets went.
     std::size_t ReleaseUnused();
 
     // ---- operations -------------------------------------------------------------

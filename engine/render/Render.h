@@ -257,6 +257,9 @@ public:
     virtual bool Render(const std::string& fontName, std::string_view text, Color color, Image& out) = 0;
     // Width and height in pixels the text would take.
     virtual bool Measure(const std::string& fontName, std::string_view text, int& width, int& height) = 0;
+    // Closes the font registered under `fontName` (its bytes are let go);
+    // unknown names are ignored. LoadFont registers it again.
+    virtual void UnloadFont(const std::string& fontName) { (void)fontName; }
 };
 
 } // namespace engine
