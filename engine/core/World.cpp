@@ -1,3 +1,5 @@
+#include "engine/core/World.h"
+
 #include "engine/core/Display.h"
 #include "engine/core/GameCall.h"
 #include "engine/core/InputState.h"
@@ -5,7 +7,6 @@
 #include "engine/core/Memory.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
-#include "engine/core/World.h"
 
 #include <algorithm>
 #include <array>
