@@ -1,7 +1,6 @@
 #include "app/WindowLoop.h"
 
 #include "app/WindowPrefs.h"
-#include "battle/AudioManager.h"
 #include "engine/assets/Bundle.h"
 #include "engine/core/Display.h"
 #include "engine/core/InputState.h"
@@ -15,6 +14,7 @@
 #include "engine/sdl/Window.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiCollector.h"
+#include "field/AudioManager.h"
 
 #include <algorithm>
 #include <chrono>
@@ -57,6 +57,7 @@ WindowLoop::WindowLoop()
 
 WindowLoop::~WindowLoop()
 {
+    engine::Display::drawing = false;
     if (state->collector)
         engine::SceneRenderer::RemoveCollector(state->collector);
     engine::UiFonts::SetRasteriser(nullptr);
@@ -144,6 +145,7 @@ bool WindowLoop::Open(const HostOptions& options, std::string& error)
     Letterbox box = Letterbox::Fit(state->window.DrawableWidth(), state->window.DrawableHeight());
     engine::Display::width = box.width;
     engine::Display::height = box.height;
+    engine::Display::drawing = true; // from now on every frame is drawn
     std::printf("mergefront: window %dx%d on %s\n", state->window.DrawableWidth(), state->window.DrawableHeight(),
         state->renderer.DeviceName().c_str());
     return true;

@@ -1,16 +1,10 @@
 #include "battle/BattleTypes.h"
 
-#include "battle/AudioManager.h"
 #include "battle/BattleLog.h"
-#include "battle/CameraManager.h"
-#include "battle/ConfettiManager.h"
-#include "battle/FlyDragonManager.h"
-#include "battle/FlyDragonMono.h"
-#include "battle/GridManager.h"
 #include "battle/HPBarController.h"
+#include "battle/HitEffects.h"
 #include "battle/HurtNumberController.h"
 #include "battle/ProjectileController.h"
-#include "battle/SceneComponents.h"
 #include "battle/Sides.h"
 #include "battle/SkillManager.h"
 #include "battle/UnitController.h"
@@ -18,6 +12,14 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavTypes.h"
+#include "field/AudioManager.h"
+#include "field/CameraManager.h"
+#include "field/ConfettiBurst.h"
+#include "field/ConfettiManager.h"
+#include "field/FlyDragonManager.h"
+#include "field/FlyDragonMono.h"
+#include "field/GridManager.h"
+#include "field/SceneComponents.h"
 #include "ui/GameUiTypes.h"
 
 void RegisterBattleTypes()
@@ -40,7 +42,9 @@ void RegisterBattleTypes()
     HurtNumberManager::Register();
     HurtNumberController::Register();
     CameraManager::Register();
+    ConfettiBurst::Register();
     ConfettiManager::Register();
+    HitEffects::Register();
     AudioManager::Register();
     AutoRotation::Register();
     FPSDisplay::Register();

@@ -2,20 +2,21 @@
 
 #include "engine/core/Reflection.h"
 #include "engine/ui/UiTypes.h"
-#include "ui/AtlasPage.h"
-#include "ui/BasePage.h"
-#include "ui/DebugUI.h"
 #include "ui/GamePageTypes.h"
-#include "ui/ISTip.h"
-#include "ui/ItemList.h"
-#include "ui/Loading.h"
-#include "ui/PageManager.h"
-#include "ui/ReplayControls.h"
-#include "ui/RewardCanvas.h"
-#include "ui/SettingPage.h"
-#include "ui/TipPage.h"
-#include "ui/ToggleList.h"
-#include "ui/UGUITip.h"
+#include "ui/framework/BasePage.h"
+#include "ui/framework/PageManager.h"
+#include "ui/framework/RewardCanvas.h"
+#include "ui/pages/AtlasPage.h"
+#include "ui/pages/DebugUI.h"
+#include "ui/pages/Loading.h"
+#include "ui/pages/ReplayControls.h"
+#include "ui/pages/SettingPage.h"
+#include "ui/popups/ISTip.h"
+#include "ui/popups/TipPage.h"
+#include "ui/popups/UGUITip.h"
+#include "ui/widgets/CoinFlight.h"
+#include "ui/widgets/ItemList.h"
+#include "ui/widgets/ToggleList.h"
 
 void RegisterGameUiTypes()
 {
@@ -42,8 +43,14 @@ void RegisterGameUiTypes()
     engine::RegisterType<TipPage>("TipPage")
         .Field("lifeTime", &TipPage::lifeTime)
         .Method("Tip", std::function<void(TipPage&)>([](TipPage& p) { p.Tip(); }));
-    engine::RegisterType<ISTip>("ISTip").Field("lifeTime", &ISTip::lifeTime).Method("Show", &ISTip::Show);
+    engine::RegisterType<ISTip>("ISTip")
+        .Field("lifeTime", &ISTip::lifeTime)
+        .Field("fadeInTime", &ISTip::fadeInTime)
+        .Field("fadeOutTime", &ISTip::fadeOutTime)
+        .Field("popScale", &ISTip::popScale)
+        .Method("Show", &ISTip::Show);
     engine::RegisterType<Loading>("Loading").Field("time", &Loading::time);
+    CoinFlight::Register();
     RegisterGamePageTypes();
     AtlasPage::Register();
     SettingPage::Register();
