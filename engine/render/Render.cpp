@@ -27,7 +27,7 @@ Image::Image(int w, int h, Color fill)
 // Copies are new resources; moves keep the id (the source is left empty with
 // a fresh one). A copy of a dropped image shares its source and stays dropped.
 Image::Image(const Image& o)
-    : std::enable_shared_from_this<Image>()
+    : std::enable_shared_from_this<Image>(o) // copies no owner: a copy is owned anew
     , smooth(o.smooth)
     , width(o.width)
     , height(o.height)
@@ -50,8 +50,7 @@ Image& Image::operator=(const Image& o)
     return *this;
 }
 Image::Image(Image&& o) noexcept
-    : std::enable_shared_from_this<Image>()
-    , smooth(o.smooth)
+    : smooth(o.smooth)
     , width(o.width)
     , height(o.height)
     , pixels(std::move(o.pixels))
