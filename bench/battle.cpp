@@ -30,6 +30,7 @@
 #include "battle/BattleRunner.h"
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
+#include "engine/core/Display.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/World.h"
@@ -240,6 +241,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(storage);
     engine::SetPersistentDataPath(storage.string());
     engine::SetLogToStderr(false);
+    engine::Display::framesDrawn = false; // headless: nothing is drawn
 
     std::map<int, std::vector<BattleFigures>> all;
     // The process's first battle pays for loading the bundles, the models and

@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace engine {
@@ -249,20 +250,36 @@ void Node::MarkTransformDirty()
         child->MarkTransformDirty();
 }
 
+namespace {
+// The same bits: writing them again changes no matrix, so nothing is marked
+// (agents standing in a melee write their unchanged place every frame).
+template <class T> bool SameBits(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+} // namespace
+
 void Node::SetLocalPosition(Vector3 p)
 {
+    if (SameBits(localPosition, p))
+        return;
     localPosition = p;
     ++transformRevision;
     MarkTransformDirty();
 }
 void Node::SetLocalRotation(Quaternion q)
 {
-    localRotation = Normalize(q);
+    const Quaternion n = Normalize(q);
+    if (SameBits(localRotation, n))
+        return;
+    localRotation = n;
     ++transformRevision;
     MarkTransformDirty();
 }
 void Node::SetLocalScale(Vector3 s)
 {
+    if (SameBits(localScale, s))
+        return;
     localScale = s;
     ++transformRevision;
     MarkTransformDirty();

@@ -709,8 +709,22 @@ void World::Step(float dt, float realDt)
         return !c || c->started;
     });
 
+    // The update lists hold components scattered over the heap, and most of
+    // a big battle's entries are tested and passed over: asking for the
+    // flags of entries a few places ahead hides the memory's latency behind
+    // the work on this one. The component is asked for eight ahead, its
+    // node's flags four ahead (by then the component has arrived).
+    auto prefetchAhead = [](const std::vector<Component*>& list, size_t i, size_t n) {
+        if (i + 8 < n)
+            if (const Component* c = list[i + 8])
+                __builtin_prefetch(&c->started);
+        if (i + 4 < n)
+            if (const Component* c = list[i + 4]; c && c->node)
+                __builtin_prefetch(&c->node->activeInHierarchy);
+    };
     size_t count = updateList.size();
     for (size_t i = 0; i < count; ++i) {
+        prefetchAhead(updateList, i, count);
         Component* c = updateList[i];
         if (c && c->started && c->enabled && c->node->activeInHierarchy) {
             GameCall::Contain(c, "Update", [c] { c->Update(); });
@@ -748,6 +762,7 @@ void World::Step(float dt, float realDt)
 
     count = lateUpdateList.size();
     for (size_t i = 0; i < count; ++i) {
+        prefetchAhead(lateUpdateList, i, count);
         Component* c = lateUpdateList[i];
         if (c && c->started && c->enabled && c->node->activeInHierarchy) {
             GameCall::Contain(c, "LateUpdate", [c] { c->LateUpdate(); });
