@@ -323,11 +323,11 @@ void World::OnBecameActive(Component& c)
         return;
     if (!c.awoken) {
         c.awoken = true;
-        if (c.hasUpdate) {
+        if (c.hasUpdate && !withoutUpdate.count(std::type_index(typeid(c)))) {
             c.updateSlot = static_cast<int>(updateList.size());
             updateList.push_back(&c);
         }
-        if (c.hasLateUpdate) {
+        if (c.hasLateUpdate && !withoutLateUpdate.count(std::type_index(typeid(c)))) {
             c.lateUpdateSlot = static_cast<int>(lateUpdateList.size());
             lateUpdateList.push_back(&c);
         }
@@ -730,6 +730,7 @@ void World::Step(float dt, float realDt)
             GameCall::Contain(c, "Update", [c] { c->Update(); });
             // The default Update ran: this type has none, it leaves the list.
             if (!c->hasUpdate && updateList[i] == c) {
+                withoutUpdate.insert(std::type_index(typeid(*c)));
                 updateList[i] = nullptr;
                 c->updateSlot = -1;
                 ++updateHoles;
@@ -767,6 +768,7 @@ void World::Step(float dt, float realDt)
         if (c && c->started && c->enabled && c->node->activeInHierarchy) {
             GameCall::Contain(c, "LateUpdate", [c] { c->LateUpdate(); });
             if (!c->hasLateUpdate && lateUpdateList[i] == c) {
+                withoutLateUpdate.insert(std::type_index(typeid(*c)));
                 lateUpdateList[i] = nullptr;
                 c->lateUpdateSlot = -1;
                 ++updateHoles;
