@@ -59,8 +59,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "flow/BattleReplay.h"
-#include "ui/PageManager.h"
-#include "ui/PreparePage.h"
+#include "ui/framework/PageManager.h"
+#include "ui/pages/PreparePage.h"
 
 #include <algorithm>
 #include <chrono>
