@@ -7,7 +7,8 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <optional>
 
 namespace engine {
@@ -253,9 +254,17 @@ void Node::MarkTransformDirty()
 namespace {
 // The same bits: writing them again changes no matrix, so nothing is marked
 // (agents standing in a melee write their unchanged place every frame).
-template <class T> bool SameBits(const T& a, const T& b)
+bool SameBits(float a, float b)
 {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+bool SameBits(Vector3 a, Vector3 b)
+{
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
+bool SameBits(Quaternion a, Quaternion b)
+{
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
 }
 } // namespace
 
