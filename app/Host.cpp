@@ -278,13 +278,6 @@ int RunHost(const HostOptions& o)
         std::printf("mergefront: no display found; running a headless session instead\n");
         headless = true;
     }
-    // Nothing of a headless run is drawn: visual-only work skips itself
-    // (put back when the run ends, for callers that run the host in-process).
-    struct FramesDrawnScope {
-        bool saved = engine::Display::framesDrawn;
-        ~FramesDrawnScope() { engine::Display::framesDrawn = saved; }
-    } framesDrawnScope;
-    engine::Display::framesDrawn = !headless;
     if (headless && !o.screenshot.empty()) {
         std::fprintf(stderr, "mergefront: --screenshot needs a window (a display, or xvfb-run)\n");
         return 2;
@@ -338,7 +331,6 @@ int RunHost(const HostOptions& o)
         std::string error;
         if (!battleWindow.Open(o, error)) {
             std::printf("mergefront: cannot open a window (%s); running the battle headless\n", error.c_str());
-            engine::Display::framesDrawn = false;
             return RunBattleSandbox(b);
         }
         BattleSandbox sandbox;
@@ -368,7 +360,6 @@ int RunHost(const HostOptions& o)
                 return 1;
             }
             std::printf("mergefront: cannot open a window (%s); running a headless session instead\n", error.c_str());
-            engine::Display::framesDrawn = false;
         }
     }
 

@@ -49,7 +49,6 @@
 #include "battle/UnitManager.h"
 #include "economy/ConfigManager.h"
 #include "economy/PlayerData.h"
-#include "engine/core/Display.h"
 #include "engine/core/InputState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -461,7 +460,6 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(storage);
     engine::SetPersistentDataPath(storage.string());
     engine::SetLogToStderr(false);
-    engine::Display::framesDrawn = false; // headless: nothing is drawn
 
     std::map<int, std::vector<BattleFigures>> all;
     // The process's first battle pays for loading the bundles, the models and
@@ -514,8 +512,6 @@ int main(int argc, char** argv)
         std::string code;
         if (!RunGameBattle(g, code) || !RunCodeInSandbox(code, x))
             return 1;
-        // The host leaves frames drawn as it found them; the sandbox runs headless too.
-        engine::Display::framesDrawn = false;
         if (b == 0) {
             coldGame = g;
             coldBox = x;

@@ -4,12 +4,11 @@
 // (vsync divisor when vSyncCount > 0, else a sleep to targetFrameRate; -1 is
 // "as fast as possible"). Screen sizes are in pixels.
 //
-// framesDrawn says whether anything of this run is ever drawn: true in a
-// window (and by default), false in headless runs, which the host sets before
-// the first frame. Work whose only result is a picture (trail ribbons,
-// particle motion, visual offsets of a hit) checks it and skips itself; work
-// that decides anything (random draws, timings, positions the battle reads)
-// must not.
+// `drawing` says whether anything draws the world: the window loop sets it
+// while its window is open; it is false headless (battles, bots, the
+// sandbox, most tests). Effects nobody can see (particles, knockback, body
+// fades, screen shake) read it and do no work while it is false, so a
+// headless run pays nothing for them. Tests of those effects set it.
 namespace engine {
 
 struct Display {
@@ -19,7 +18,7 @@ struct Display {
     static int width; // screen (window drawable) size
     static int height;
     static float dpi;
-    static bool framesDrawn;
+    static bool drawing; // a window draws the world each frame
 };
 
 } // namespace engine

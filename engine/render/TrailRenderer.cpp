@@ -56,7 +56,7 @@ void TrailRenderer::LateUpdate()
 {
     // A ribbon nobody will see is not recorded (headless battles fly
     // hundreds of bodies with trails).
-    if (!Display::framesDrawn) {
+    if (!Display::drawing) {
         points.clear();
         return;
     }
