@@ -117,6 +117,10 @@ private:
     bool TryDragon(engine::World& world);
     // Videos are worth asking for: the video policy, and none failed in this phase.
     bool WantVideo() const;
+    // Gold videos (multiplier, dragon, offline bonus): only while the gold can still buy a unit.
+    bool WantGoldVideo() const;
+    // Cells a paid unit leaves free.
+    int ReservedCells() const;
     bool TapVideo(engine::Node* node);
     void Observe(engine::World& world);
 
