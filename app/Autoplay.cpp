@@ -537,13 +537,7 @@ bool Autoplay::TryBuy(engine::World& world)
         return !grid->GetEmptyPositions(type).empty()
             && (freeCells > ReservedCells() || has(type == ArmType::MeleeArm ? 1001 : 2001));
     };
-    // The video player builds up one kind, melee: its paid units and its batches are
-    // melee, and its ranged units are the free purchases and the gifts. The batches
-    // run its melee army ahead of the gifts, so each melee gift waits for the batch
-    // that pairs with it; the free buttons show only while no unit is affordable, and
-    // a player whose purchases all went to one kind is short of that kind's price
-    // more often. Its ranged army stays with the gifts, which then always pair.
-    bool oneKind = options.policy == AutoplayPolicy::Video;
+    bool oneKind = OneKind();
     if (WantVideo()) {
         // One free batch a phase, as a player takes an offer once per level.
         int batch = std::max(1, PlayerData::levelConfig().UnitCount);
@@ -609,10 +603,22 @@ bool Autoplay::WantGoldVideo() const
     for (const auto& cell : PlayerData::units()) {
         if (!cell)
             ++free;
-        else if (cell->id == 1001 || cell->id == 2001)
+        else if (cell->id == 1001 || (cell->id == 2001 && !OneKind()))
             single = true;
     }
     return free > ReservedCells() || single;
+}
+
+bool Autoplay::OneKind() const
+{
+    // The video player builds up one kind, melee, once its videos show: its paid units
+    // and its batches are melee, its ranged units the free purchases and the gifts. The
+    // batches run its melee army ahead of the gifts, so each melee gift waits for the
+    // lone batch unit that pairs with it; the free buttons show only while no unit is
+    // affordable, and a player whose purchases all went to one kind is short of that
+    // kind's price once the late rewards ease off. Its ranged army stays with the
+    // gifts, which then always pair. A player whose videos never show plays greedy.
+    return options.policy == AutoplayPolicy::Video && videoTaps > videoFailures;
 }
 
 int Autoplay::ReservedCells() const
@@ -620,7 +626,7 @@ int Autoplay::ReservedCells() const
     // One cell for the next gift and one to buy into. A player who watches videos runs
     // ahead of the gifts, so a gift of each kind may wait on the grid for the batch that
     // pairs with it: one cell more.
-    return options.policy == AutoplayPolicy::Video ? 3 : 2;
+    return OneKind() ? 3 : 2;
 }
 
 bool Autoplay::TapVideo(engine::Node* node)
@@ -628,6 +634,7 @@ bool Autoplay::TapVideo(engine::Node* node)
     if (!WantVideo() || !TapButton(node))
         return false;
     ++videoTapsInPhase;
+    ++videoTaps;
     return true;
 }
 

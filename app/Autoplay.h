@@ -121,6 +121,8 @@ private:
     bool WantGoldVideo() const;
     // Cells a paid unit leaves free.
     int ReservedCells() const;
+    // The video player, once a video has shown, builds up melee only.
+    bool OneKind() const;
     bool TapVideo(engine::Node* node);
     void Observe(engine::World& world);
 
@@ -150,6 +152,7 @@ private:
     std::string lastSignature;
     float adShownFor = 0;
     int videoFailures = 0;
+    int videoTaps = 0; // rewarded videos asked for; more than failed ones: some showed
     double wallSeconds = 0;
     bool videoFailedInPhase = false; // after a failed video the bot takes the plain options until the next phase
     int videoTapsInPhase = 0;
