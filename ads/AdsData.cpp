@@ -1,6 +1,6 @@
 #include "ads/AdsData.h"
 
-#include "economy/core/SaveNotice.h"
+#include "base/SaveNotice.h"
 #include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"

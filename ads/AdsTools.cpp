@@ -4,7 +4,7 @@
 #include "ads/MobileAdsMono.h"
 #include "analytics/AFRecorder.h"
 #include "engine/core/Log.h"
-#include "ui/ISTip.h"
+#include "ui/popups/ISTip.h"
 
 #include <cassert>
 #include <string>

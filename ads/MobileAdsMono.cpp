@@ -1,10 +1,10 @@
 #include "ads/MobileAdsMono.h"
 
+#include "base/GameEvent.h"
 #include "engine/ads/AdOverlay.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
-#include "flow/bridge/GameEvent.h"
 #include "ui/GameUiTypes.h"
 
 using engine::ads::AdapterState;

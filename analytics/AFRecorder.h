@@ -6,7 +6,7 @@
 // (engine::Time::realtimeSinceStartup, seconds; unaffected by game speed).
 //   AFRecorder::I().StartBattle(level, team, "0", enemy, "0");
 // Gold amounts are passed as the decimal text of a BigDecimal.
-#include "flow/bridge/Singleton.h"
+#include "base/Singleton.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #include "analytics/AFTool.h"
 
 #include "analytics/TATools.h"
-#include "economy/core/IOTool.h"
-#include "economy/core/TimeTool.h"
+#include "base/IOTool.h"
+#include "base/TimeTool.h"
 #include "engine/analytics/AttributionService.h"
 #include "engine/analytics/StorageRoom.h"
 #include "engine/core/JsonParse.h"

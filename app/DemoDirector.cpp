@@ -1,13 +1,13 @@
 #include "app/DemoDirector.h"
 
 #include "analytics/AFRecorder.h"
+#include "base/StateMachineTool.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/Animator.h"
-#include "flow/bridge/StateMachineTool.h"
-#include "ui/PageManager.h"
+#include "ui/framework/PageManager.h"
 
 #include <cstdio>
 

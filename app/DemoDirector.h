@@ -36,7 +36,7 @@ private:
 };
 
 // The demo's page: a panel with a close button; closes by destroying itself.
-#include "ui/BasePage.h"
+#include "ui/framework/BasePage.h"
 class DemoPage : public BasePage {
 public:
     void OnOpen(const std::any& arg) override;

@@ -1,7 +1,6 @@
 #include "app/WindowLoop.h"
 
 #include "app/WindowPrefs.h"
-#include "battle/AudioManager.h"
 #include "engine/assets/Bundle.h"
 #include "engine/core/Display.h"
 #include "engine/core/InputState.h"
@@ -15,6 +14,7 @@
 #include "engine/sdl/Window.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiCollector.h"
+#include "field/AudioManager.h"
 
 #include <algorithm>
 #include <chrono>

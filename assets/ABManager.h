@@ -18,9 +18,9 @@
 //   ABManager::I().BattlePagePrefab()->Create();
 // Missing templates and components raise GameException (LoadComponent).
 // Main thread only.
-#include "economy/core/ExceptionTool.h"
+#include "base/ExceptionTool.h"
+#include "base/Singleton.h"
 #include "engine/assets/BundleAssets.h"
-#include "flow/bridge/Singleton.h"
 
 #include <map>
 #include <memory>

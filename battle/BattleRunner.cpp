@@ -1,17 +1,13 @@
 #include "battle/BattleRunner.h"
 
 #include "assets/ABManager.h"
-#include "battle/BakedNavMeshes.h"
+#include "base/ExceptionTool.h"
 #include "battle/BattleLog.h"
 #include "battle/BattleTypes.h"
-#include "battle/CameraManager.h"
-#include "battle/ConfettiManager.h"
-#include "battle/GridManager.h"
 #include "battle/Sides.h"
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
 #include "economy/ConfigManager.h"
-#include "economy/core/ExceptionTool.h"
 #include "engine/assets/Bundle.h"
 #include "engine/core/Display.h"
 #include "engine/core/Paths.h"
@@ -22,6 +18,10 @@
 #include "engine/render/Engine.h"
 #include "engine/render/RenderRegistration.h"
 #include "engine/ui/UiTypes.h"
+#include "field/BakedNavMeshes.h"
+#include "field/CameraManager.h"
+#include "field/ConfettiManager.h"
+#include "field/GridManager.h"
 
 #include <cmath>
 #include <sstream>

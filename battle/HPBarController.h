@@ -8,10 +8,10 @@
 //
 // Template values: the fill sprites and tints of both camps (the bar
 // picture is white; the tint tells the sides apart), the fill image.
+#include "base/MonoSingleton.h"
 #include "battle/UnitCamp.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "flow/bridge/MonoSingleton.h"
 
 #include <string>
 

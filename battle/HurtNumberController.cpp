@@ -1,10 +1,9 @@
 #include "battle/HurtNumberController.h"
 
-#include "battle/AnimatorTool.h"
+#include "base/MathTool.h"
 #include "battle/HPBarController.h"
 #include "battle/UnitController.h"
 #include "economy/PlayerData.h"
-#include "economy/core/MathTool.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
@@ -13,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "field/AnimatorTool.h"
 
 engine::Canvas* HurtNumberManager::Canvas()
 {

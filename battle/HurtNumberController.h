@@ -8,9 +8,9 @@
 // HurtNumberManager's screen-space canvas, in every frame in which the
 // number can be seen (it has a text and is not faded out). Its animator is
 // switched off once "Show" has played and on again for the next one.
+#include "base/MonoSingleton.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "flow/bridge/MonoSingleton.h"
 
 #include <string>
 

@@ -2,11 +2,11 @@
 // The projectile carrier: a second way to show a flying effect, along the
 // designer-drawn height curve of ProjectileManager. No battle rule creates
 // one (ranged units launch skill bodies); kept for effects that want it.
-#include "battle/AnimationCurve.h"
+#include "base/MonoSingleton.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
-#include "flow/bridge/MonoSingleton.h"
+#include "field/AnimationCurve.h"
 
 #include <vector>
 

@@ -1,10 +1,10 @@
 #include "battle/Sides.h"
 
-#include "battle/GridManager.h"
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
+#include "field/GridManager.h"
 
 template <class T> UnitManager* BattleSide<T>::GetUnitManager()
 {

@@ -1,8 +1,8 @@
 #pragma once
 // The two battlefield sides. Each side object carries a GridManager and, on
 // it or below, the side's UnitManager; both are found on first use and kept.
+#include "base/MonoSingleton.h"
 #include "engine/core/Object.h"
-#include "flow/bridge/MonoSingleton.h"
 
 class GridManager;
 class UnitController;

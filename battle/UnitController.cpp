@@ -1,10 +1,8 @@
 #include "battle/UnitController.h"
 
 #include "assets/ABManager.h"
-#include "battle/AnimatorTool.h"
-#include "battle/AudioManager.h"
+#include "base/StateMachineTool.h"
 #include "battle/BattleHooks.h"
-#include "battle/CameraManager.h"
 #include "battle/HPBarController.h"
 #include "battle/HurtNumberController.h"
 #include "battle/SkillManager.h"
@@ -18,7 +16,9 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/render/Animator.h"
 #include "engine/render/MeshRenderer.h"
-#include "flow/bridge/StateMachineTool.h"
+#include "field/AnimatorTool.h"
+#include "field/AudioManager.h"
+#include "field/CameraManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,13 +10,13 @@
 //    videos, one interstitial, two banners waiting) and no timer due: the
 //    service's whole per-frame cost when nothing happens.
 #include "ads/MobileAdsMono.h"
+#include "base/GameEvent.h"
 #include "engine/ads/MobileAds.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "flow/bridge/GameEvent.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // Private storage: $MF_BENCH_DIR, else /dev/shm (no disk flush cost), else
 // the temp folder. Run with MF_BENCH_DIR=/tmp to see the cost of a real disk.
 #include "analytics/AFTool.h"
-#include "economy/core/TimeTool.h"
+#include "base/TimeTool.h"
 #include "engine/analytics/AttributionService.h"
 #include "engine/analytics/ProductAnalyticsService.h"
 #include "engine/core/Log.h"

@@ -14,9 +14,9 @@
 // length.
 //
 //   bench_bigdecimal [--pairs=N] (default 15) [Google Benchmark flags]
-#include "economy/core/BigDecimal.h"
+#include "base/BigDecimal.h"
 
-#include "economy/core/MathTool.h"
+#include "base/MathTool.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

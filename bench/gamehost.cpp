@@ -36,7 +36,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "tutorial/GuideFinger.h"
-#include "ui/PreparePage.h"
+#include "ui/pages/PreparePage.h"
 
 #include <algorithm>
 #include <chrono>

@@ -13,13 +13,24 @@ mf_library(mergefront_engine_analytics engine/analytics mergefront_engine_core)
 mf_library(mergefront_engine_sdl engine/sdl mergefront_engine_render SDL2::SDL2 PkgConfig::SDL2_TTF PkgConfig::SDL2_MIXER)
 mf_library(mergefront_engine_gl engine/gl mergefront_engine_render OpenGL::GL)
 
-mf_library(mergefront_economy_core economy/core mergefront_engine mergefront_engine_ui)
-mf_library(mergefront_flow_bridge flow/bridge mergefront_economy_core)
-mf_library(mergefront_assets assets mergefront_flow_bridge)
-mf_library(mergefront_analytics analytics mergefront_flow_bridge mergefront_engine_analytics)
+# The game's bottom layer: numbers, settings, storage, time and log helpers, the
+# single-instance bases, the game event bus and the state-machine bridge.
+mf_library(mergefront_base base mergefront_engine_core)
+mf_library(mergefront_assets assets mergefront_base mergefront_engine_assets mergefront_engine_ui)
+mf_library(mergefront_analytics analytics mergefront_base mergefront_engine_analytics)
 mf_library(mergefront_economy economy mergefront_assets mergefront_analytics)
-mf_library(mergefront_ui ui mergefront_economy)
+# The user interface, bottom to top: widget helpers, the page framework (with
+# the interfaces pages reach the controller through), popups and pages, and
+# ui/ itself registering them all.
+mf_library(mergefront_ui_widgets ui/widgets mergefront_assets)
+mf_library(mergefront_ui_framework ui/framework mergefront_ui_widgets mergefront_economy)
+mf_library(mergefront_ui_popups ui/popups mergefront_ui_framework)
+mf_library(mergefront_ui_pages ui/pages mergefront_ui_framework)
+mf_library(mergefront_ui ui mergefront_ui_pages mergefront_ui_popups)
 mf_library(mergefront_ads ads mergefront_ui mergefront_engine_ads)
-mf_library(mergefront_battle battle mergefront_ui mergefront_engine_nav)
+# The battlefield's furniture: camera, grids, confetti, sound, the flying
+# dragon, scene components and baked navigation meshes.
+mf_library(mergefront_field field mergefront_ui_framework mergefront_engine_nav)
+mf_library(mergefront_battle battle mergefront_field mergefront_ui)
 mf_library(mergefront_tutorial tutorial mergefront_battle)
 mf_library(mergefront_flow flow mergefront_tutorial mergefront_ads)

@@ -4,8 +4,8 @@
 // Records are owned by ConfigManager and shared read-only; the parsed
 // formation is built on the first GetUnitConfigs call (ConfigManager does it
 // for every level when it loads) and kept.
+#include "base/BigDecimal.h"
 #include "economy/ConfigProperty.h"
-#include "economy/core/BigDecimal.h"
 
 #include <array>
 #include <cstdint>

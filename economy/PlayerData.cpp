@@ -1,9 +1,9 @@
 #include "economy/PlayerData.h"
 
+#include "base/SaveNotice.h"
+#include "base/TimeTool.h"
 #include "economy/ArmType.h"
 #include "economy/ConfigManager.h"
-#include "economy/core/SaveNotice.h"
-#include "economy/core/TimeTool.h"
 #include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"

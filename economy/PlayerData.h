@@ -22,10 +22,10 @@
 // BrokenKeepCount copies are kept), and nothing is written over it before
 // that copy exists. Time comes from TimeTools (replaceable through
 // TimeTool::SetClock).
+#include "base/BigDecimal.h"
 #include "economy/ArmsConfig.h"
 #include "economy/LevelConfig.h"
 #include "economy/PlayerAnalytics.h"
-#include "economy/core/BigDecimal.h"
 
 #include <cstdint>
 #include <functional>

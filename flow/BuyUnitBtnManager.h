@@ -2,8 +2,8 @@
 // A companion of the prepare page's buy buttons: collects every button below
 // its node on first use of Btns() and keeps the array. One instance,
 // BuyUnitBtnManager::I().
+#include "base/MonoSingleton.h"
 #include "engine/ui/Selectable.h"
-#include "flow/bridge/MonoSingleton.h"
 
 #include <vector>
 

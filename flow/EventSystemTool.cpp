@@ -2,7 +2,7 @@
 
 #include "engine/core/InputState.h"
 #include "engine/ui/EventSystem.h"
-#include "ui/UITools.h"
+#include "ui/widgets/UITools.h"
 
 #include <vector>
 

@@ -21,10 +21,11 @@
 // Awake (scene bundle, frame pacing, Main and Drag enabled, battle scene load
 // started, guides registered, the guide flag installed in the player data and
 // the ad service), Start (login event, bus callbacks). Main thread only.
+#include "base/BigDecimal.h"
+#include "base/MonoSingleton.h"
 #include "battle/UnitCamp.h"
 #include "economy/ArmType.h"
 #include "economy/ArmsConfig.h"
-#include "economy/core/BigDecimal.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -32,9 +33,8 @@
 #include "flow/BattleSceneLoader.h"
 #include "flow/PrepareDrag.h"
 #include "flow/UnitShop.h"
-#include "flow/bridge/MonoSingleton.h"
-#include "ui/GameControllerApi.h"
-#include "ui/GameDebugApi.h"
+#include "ui/framework/GameControllerApi.h"
+#include "ui/framework/GameDebugApi.h"
 
 #include <any>
 #include <functional>

@@ -1,13 +1,13 @@
 // GameController: the saved army, and the buying and dragging operations
 // forwarded to the unit shop (UnitShop) and the prepare drag (PrepareDrag).
-#include "battle/GridManager.h"
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
 #include "economy/PlayerData.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "field/GridManager.h"
 #include "flow/GameController.h"
-#include "ui/BasePage.h"
+#include "ui/framework/BasePage.h"
 
 using engine::Vector3;
 

@@ -1,5 +1,6 @@
 #include "flow/GradeBadges.h"
 
+#include "base/GameEvent.h"
 #include "battle/Sides.h"
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
@@ -11,7 +12,6 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
-#include "flow/bridge/GameEvent.h"
 
 void GradeBadges::Awake()
 {

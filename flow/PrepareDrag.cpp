@@ -2,8 +2,6 @@
 
 #include "analytics/AFRecorder.h"
 #include "assets/ABManager.h"
-#include "battle/AudioManager.h"
-#include "battle/GridManager.h"
 #include "battle/Sides.h"
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
@@ -14,6 +12,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
+#include "field/AudioManager.h"
+#include "field/GridManager.h"
 #include "flow/GameController.h"
 #include "flow/InputExtend.h"
 #include "tutorial/GuideData.h"

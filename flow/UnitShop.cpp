@@ -2,15 +2,15 @@
 
 #include "ads/AdsTools.h"
 #include "analytics/AFRecorder.h"
-#include "battle/GridManager.h"
 #include "battle/UnitCamp.h"
 #include "battle/UnitManager.h"
 #include "economy/ArmsConfig.h"
 #include "economy/ConfigManager.h"
 #include "economy/PlayerData.h"
 #include "engine/core/Log.h"
+#include "field/GridManager.h"
 #include "flow/GameController.h"
-#include "ui/BasePage.h"
+#include "ui/framework/BasePage.h"
 
 #include <algorithm>
 #include <map>

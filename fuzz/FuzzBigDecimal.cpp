@@ -1,7 +1,7 @@
 // BigDecimal's exact operations against a plain reference: sums,
 // differences, products and comparisons of two decimal texts, and the
 // fallback for invalid operands. Input: "<op byte><left>|<right>".
-#include "economy/core/BigDecimal.h"
+#include "base/BigDecimal.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // "DragToMerge"); Tip shows the one asked for and hides the others. One
 // panel is used (GuideTip::I()). The tips must not take touches
 // (raycastTarget off): the guided drag ignores presses over the interface.
-#include "flow/bridge/MonoSingleton.h"
+#include "base/MonoSingleton.h"
 
 #include <string>
 

@@ -10,8 +10,8 @@
 #include "engine/ui/Selectable.h"
 #include "tutorial/GuideFinger.h"
 #include "tutorial/GuideTip.h"
-#include "ui/GameControllerApi.h"
-#include "ui/UnitUnlockPage.h"
+#include "ui/framework/GameControllerApi.h"
+#include "ui/popups/UnitUnlockPage.h"
 
 #include <functional>
 

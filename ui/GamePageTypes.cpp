@@ -1,17 +1,17 @@
 #include "ui/GamePageTypes.h"
 
 #include "engine/core/Reflection.h"
-#include "ui/AnimationPage.h"
-#include "ui/BattlePage.h"
-#include "ui/FlyDragonPage.h"
-#include "ui/GiveUnitPage.h"
-#include "ui/OfflinePage.h"
 #include "ui/PagePreview.h"
-#include "ui/PopupPage.h"
-#include "ui/PreparePage.h"
-#include "ui/RewardPage.h"
-#include "ui/SceneUnlockPage.h"
-#include "ui/UnitUnlockPage.h"
+#include "ui/framework/AnimationPage.h"
+#include "ui/framework/PopupPage.h"
+#include "ui/pages/BattlePage.h"
+#include "ui/pages/PreparePage.h"
+#include "ui/pages/RewardPage.h"
+#include "ui/popups/FlyDragonPage.h"
+#include "ui/popups/GiveUnitPage.h"
+#include "ui/popups/OfflinePage.h"
+#include "ui/popups/SceneUnlockPage.h"
+#include "ui/popups/UnitUnlockPage.h"
 
 void RegisterGamePageTypes()
 {

@@ -10,12 +10,12 @@
 #include "ads/MobileAdsMono.h"
 #include "analytics/AFRecorder.h"
 #include "analytics/AFTool.h"
+#include "base/GameEvent.h"
 #include "engine/ads/MobileAds.h"
 #include "engine/analytics/ProductAnalyticsService.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/World.h"
-#include "flow/bridge/GameEvent.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 #include "AdsFixture.h"
 #include "ads/AdsData.h"
-#include "economy/core/SaveNotice.h"
+#include "base/SaveNotice.h"
 #include "engine/core/Node.h"
-#include "ui/ISTip.h"
+#include "ui/popups/ISTip.h"
 
 using engine::ads::MobileAds;
 

@@ -2,7 +2,7 @@
 // A private storage folder, a settable UTC clock and fresh offline services
 // for each analytics test.
 #include "analytics/AFTool.h"
-#include "economy/core/TimeTool.h"
+#include "base/TimeTool.h"
 #include "engine/analytics/AttributionService.h"
 #include "engine/analytics/ProductAnalyticsService.h"
 #include "engine/analytics/SocialService.h"

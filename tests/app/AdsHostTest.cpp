@@ -4,13 +4,13 @@
 #include "analytics/AFTool.h"
 #include "app/AdsDemo.h"
 #include "app/Host.h"
-#include "economy/core/SaveNotice.h"
+#include "base/GameEvent.h"
+#include "base/SaveNotice.h"
 #include "engine/ads/MobileAds.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
-#include "flow/bridge/GameEvent.h"
 
 #include <cerrno>
 #include <filesystem>

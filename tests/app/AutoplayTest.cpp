@@ -3,8 +3,8 @@
 #include "app/Autoplay.h"
 
 #include "../flow/GameFixture.h"
-#include "ui/PreparePage.h"
-#include "ui/UnitUnlockPage.h"
+#include "ui/pages/PreparePage.h"
+#include "ui/popups/UnitUnlockPage.h"
 
 #include <array>
 #include <cstdio>

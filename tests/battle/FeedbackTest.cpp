@@ -1,11 +1,11 @@
 // Combat feedback: HP bar fill, reward numbers, animator helpers, camera, sound.
 #include "BattleTestSupport.h"
-#include "battle/AnimatorTool.h"
-#include "battle/AudioManager.h"
-#include "battle/CameraManager.h"
 #include "battle/HPBarController.h"
 #include "battle/HurtNumberController.h"
 #include "engine/render/Animator.h"
+#include "field/AnimatorTool.h"
+#include "field/AudioManager.h"
+#include "field/CameraManager.h"
 
 TEST_F(BattleFixture, HalfHitPointsShowAHalfWidthFill)
 {

@@ -1,9 +1,9 @@
 // The placement grid: positions, cells, fill orders, blocks; the sides.
 #include "BattleTestSupport.h"
 #include "battle/BattleTypes.h"
-#include "battle/GridManager.h"
 #include "battle/Sides.h"
 #include "engine/core/World.h"
+#include "field/GridManager.h"
 
 class Grid : public ::testing::Test {
 protected:

@@ -1,8 +1,8 @@
 #include "economy/PlayerData.h"
 
 #include "TestTables.h"
-#include "economy/core/SaveNotice.h"
-#include "economy/core/TimeTool.h"
+#include "base/SaveNotice.h"
+#include "base/TimeTool.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 

@@ -1,19 +1,19 @@
 // The flying dragon, the handbook, the settings page and the debug panel in
 // the running game, played through the pointer.
 #include "GameFixture.h"
-#include "battle/AudioManager.h"
-#include "battle/FlyDragonMono.h"
-#include "economy/core/GameSetting.h"
-#include "economy/core/MathTool.h"
+#include "base/GameSetting.h"
+#include "base/MathTool.h"
 #include "engine/ui/Selectable.h"
-#include "ui/AtlasPage.h"
-#include "ui/DebugUI.h"
-#include "ui/FlyDragonPage.h"
-#include "ui/ItemList.h"
-#include "ui/PopupPage.h"
-#include "ui/PreparePage.h"
-#include "ui/RewardCanvas.h"
-#include "ui/SettingPage.h"
+#include "field/AudioManager.h"
+#include "field/FlyDragonMono.h"
+#include "ui/framework/PopupPage.h"
+#include "ui/framework/RewardCanvas.h"
+#include "ui/pages/AtlasPage.h"
+#include "ui/pages/DebugUI.h"
+#include "ui/pages/PreparePage.h"
+#include "ui/pages/SettingPage.h"
+#include "ui/popups/FlyDragonPage.h"
+#include "ui/widgets/ItemList.h"
 
 #include <algorithm>
 

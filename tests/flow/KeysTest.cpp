@@ -2,9 +2,9 @@
 // the window feeds them: Esc closes the page on top as its close button
 // does, Space and Enter press the page's main button.
 #include "GameFixture.h"
-#include "ui/AtlasPage.h"
-#include "ui/PreparePage.h"
-#include "ui/SettingPage.h"
+#include "ui/pages/AtlasPage.h"
+#include "ui/pages/PreparePage.h"
+#include "ui/pages/SettingPage.h"
 
 namespace {
 

@@ -2,19 +2,19 @@
 // reward page with its two claims, the next level (or the same one again),
 // the gift, the scene change.
 #include "GameFixture.h"
-#include "battle/AudioManager.h"
-#include "battle/ConfettiManager.h"
-#include "economy/core/MathTool.h"
+#include "base/MathTool.h"
 #include "engine/core/Scene.h"
 #include "engine/render/ParticleSystem.h"
+#include "field/AudioManager.h"
+#include "field/ConfettiManager.h"
 #include "flow/GradeBadges.h"
-#include "ui/AnimationPage.h"
-#include "ui/GiveUnitPage.h"
-#include "ui/OfflinePage.h"
-#include "ui/PopupPage.h"
-#include "ui/PreparePage.h"
-#include "ui/RewardPage.h"
-#include "ui/SceneUnlockPage.h"
+#include "ui/framework/AnimationPage.h"
+#include "ui/framework/PopupPage.h"
+#include "ui/pages/PreparePage.h"
+#include "ui/pages/RewardPage.h"
+#include "ui/popups/GiveUnitPage.h"
+#include "ui/popups/OfflinePage.h"
+#include "ui/popups/SceneUnlockPage.h"
 
 namespace {
 

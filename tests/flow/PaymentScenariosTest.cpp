@@ -3,7 +3,7 @@
 // video that cannot be closed before it has paid, one dragon bonus per level
 // whatever the timing, and a player without units or gold never stuck.
 #include "PlayFixture.h"
-#include "economy/core/MathTool.h"
+#include "base/MathTool.h"
 #include "engine/ui/Selectable.h"
 
 namespace {

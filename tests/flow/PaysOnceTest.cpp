@@ -5,9 +5,9 @@
 // once; a restart then continues from there.
 #include "PlayFixture.h"
 #include "engine/ui/Selectable.h"
-#include "ui/GiveUnitPage.h"
-#include "ui/OfflinePage.h"
-#include "ui/UnitUnlockPage.h"
+#include "ui/popups/GiveUnitPage.h"
+#include "ui/popups/OfflinePage.h"
+#include "ui/popups/UnitUnlockPage.h"
 
 #include <functional>
 

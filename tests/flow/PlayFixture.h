@@ -4,14 +4,14 @@
 // claims, the flying dragon and its popup, and what the save file on disk
 // says (gold, level, army).
 #include "GameFixture.h"
-#include "battle/FlyDragonMono.h"
 #include "engine/ads/AdOverlay.h"
 #include "engine/ads/MobileAds.h"
-#include "ui/AnimationPage.h"
-#include "ui/FlyDragonPage.h"
-#include "ui/PopupPage.h"
-#include "ui/PreparePage.h"
-#include "ui/RewardPage.h"
+#include "field/FlyDragonMono.h"
+#include "ui/framework/AnimationPage.h"
+#include "ui/framework/PopupPage.h"
+#include "ui/pages/PreparePage.h"
+#include "ui/pages/RewardPage.h"
+#include "ui/popups/FlyDragonPage.h"
 
 #include <filesystem>
 #include <string>

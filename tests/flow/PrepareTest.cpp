@@ -1,11 +1,11 @@
 // The prepare phase played through the pointer: the first screen, buying,
 // dragging and merging, and what the save file says after every step.
 #include "GameFixture.h"
+#include "base/MathTool.h"
 #include "economy/ConfigManager.h"
-#include "economy/core/MathTool.h"
 #include "engine/ui/Selectable.h"
-#include "ui/PreparePage.h"
-#include "ui/UnitUnlockPage.h"
+#include "ui/pages/PreparePage.h"
+#include "ui/popups/UnitUnlockPage.h"
 
 namespace {
 

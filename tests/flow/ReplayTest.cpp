@@ -9,10 +9,10 @@
 #include "economy/ConfigManager.h"
 #include "engine/core/Clipboard.h"
 #include "flow/BattleReplay.h"
-#include "ui/BattlePage.h"
-#include "ui/PreparePage.h"
-#include "ui/ReplayControls.h"
-#include "ui/RewardPage.h"
+#include "ui/pages/BattlePage.h"
+#include "ui/pages/PreparePage.h"
+#include "ui/pages/ReplayControls.h"
+#include "ui/pages/RewardPage.h"
 
 #include <cstdlib>
 #include <map>

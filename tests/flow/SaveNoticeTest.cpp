@@ -1,13 +1,13 @@
 // A store that cannot write its file tells the player on screen, once per
 // failure streak, and tells again when saving works again: the running game
 // with the host's notice, each store's file made unwritable in turn.
-#include "economy/core/SaveNotice.h"
+#include "base/SaveNotice.h"
 
 #include "GameFixture.h"
 #include "ads/AdsData.h"
-#include "economy/core/GameSetting.h"
-#include "ui/PreparePage.h"
-#include "ui/UGUITip.h"
+#include "base/GameSetting.h"
+#include "ui/pages/PreparePage.h"
+#include "ui/popups/UGUITip.h"
 
 #include <algorithm>
 #include <functional>

@@ -6,12 +6,12 @@
 #include "tests/flow/GameFixture.h"
 #include "tutorial/GuideFinger.h"
 #include "tutorial/GuideTip.h"
-#include "ui/AnimationPage.h"
-#include "ui/BattlePage.h"
-#include "ui/OfflinePage.h"
-#include "ui/PreparePage.h"
-#include "ui/RewardPage.h"
-#include "ui/UnitUnlockPage.h"
+#include "ui/framework/AnimationPage.h"
+#include "ui/pages/BattlePage.h"
+#include "ui/pages/PreparePage.h"
+#include "ui/pages/RewardPage.h"
+#include "ui/popups/OfflinePage.h"
+#include "ui/popups/UnitUnlockPage.h"
 
 class GuidedGame : public GameFixture {
 protected:

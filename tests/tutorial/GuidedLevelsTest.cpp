@@ -2,11 +2,11 @@
 // played with scripted taps and drags through the engine's input, then
 // level 3 without a guide.
 #include "GuidedGame.h"
-#include "battle/FlyDragonMono.h"
 #include "engine/ads/MobileAds.h"
-#include "ui/AtlasPage.h"
-#include "ui/DebugUI.h"
-#include "ui/SettingPage.h"
+#include "field/FlyDragonMono.h"
+#include "ui/pages/AtlasPage.h"
+#include "ui/pages/DebugUI.h"
+#include "ui/pages/SettingPage.h"
 
 #include <fstream>
 #include <sstream>

@@ -8,7 +8,7 @@
 #include "tutorial/GuideFinger.h"
 #include "tutorial/GuideTip.h"
 #include "tutorial/TutorialTypes.h"
-#include "ui/GameControllerApi.h"
+#include "ui/framework/GameControllerApi.h"
 
 using namespace engine;
 

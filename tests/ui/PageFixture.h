@@ -4,9 +4,9 @@
 // through the engine's input at the centre of a widget, as a player's would.
 #include "assets/ABManager.h"
 #include "assets/GameAsset.h"
+#include "base/MathTool.h"
 #include "economy/ConfigManager.h"
 #include "economy/PlayerData.h"
-#include "economy/core/MathTool.h"
 #include "engine/core/Display.h"
 #include "engine/core/InputState.h"
 #include "engine/core/Log.h"
@@ -18,11 +18,11 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTypes.h"
-#include "ui/GameControllerApi.h"
 #include "ui/GameUiTypes.h"
-#include "ui/PageManager.h"
-#include "ui/RewardCanvas.h"
-#include "ui/UITools.h"
+#include "ui/framework/GameControllerApi.h"
+#include "ui/framework/PageManager.h"
+#include "ui/framework/RewardCanvas.h"
+#include "ui/widgets/UITools.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,16 +1,16 @@
 // The page templates keep the screen rules players rely on: every button is
 // thumb-sized and above the ad banner, every text is readable.
 #include "PageFixture.h"
-#include "ui/AnimationPage.h"
-#include "ui/BattlePage.h"
-#include "ui/FlyDragonPage.h"
-#include "ui/GiveUnitPage.h"
-#include "ui/OfflinePage.h"
-#include "ui/PopupPage.h"
-#include "ui/PreparePage.h"
-#include "ui/RewardPage.h"
-#include "ui/SceneUnlockPage.h"
-#include "ui/UnitUnlockPage.h"
+#include "ui/framework/AnimationPage.h"
+#include "ui/framework/PopupPage.h"
+#include "ui/pages/BattlePage.h"
+#include "ui/pages/PreparePage.h"
+#include "ui/pages/RewardPage.h"
+#include "ui/popups/FlyDragonPage.h"
+#include "ui/popups/GiveUnitPage.h"
+#include "ui/popups/OfflinePage.h"
+#include "ui/popups/SceneUnlockPage.h"
+#include "ui/popups/UnitUnlockPage.h"
 
 namespace {
 

@@ -1,6 +1,0 @@
-#include "economy/core/ExceptionTool.h"
-
-void ExceptionTool::ThrowException(const std::string& reason)
-{
-    throw GameException("ET stop running because " + reason);
-}

@@ -1,0 +1,1 @@
+target_link_libraries(mf_tests_${id} PRIVATE gmp)

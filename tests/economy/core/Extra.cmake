@@ -1,1 +1,0 @@
-target_link_libraries(mf_tests_economy_core PRIVATE gmp)
