@@ -624,8 +624,8 @@ bool Autoplay::OneKind() const
 int Autoplay::ReservedCells() const
 {
     // One cell for the next gift and one to buy into. A player who watches videos runs
-    // ahead of the gifts, so a gift of each kind may wait on the grid for the batch that
-    // pairs with it: one cell more.
+    // ahead of the melee gifts, so a melee gift may wait on the grid for the lone batch
+    // unit that pairs with it: one cell more.
     return OneKind() ? 3 : 2;
 }
 

@@ -14,10 +14,13 @@
 //            first), buy the cheaper affordable unit while two cells stay
 //            free for the next gift (or the unit pairs at once), fight,
 //            claim the plain reward; offers of rewarded videos are declined.
-//   video    greedy, plus every rewarded-video offer: free units (when the
-//            unit pairs at once and its merges stay under the kind's strongest
-//            unit), the reward multiplier, the offline bonus and the dragon
-//            (tapped at most twice a phase).
+//   video    greedy, plus the rewarded-video offers: free units (a batch
+//            whose units merge away without costing a cell), and, while the
+//            gold can still buy a unit, the reward multiplier, the offline
+//            bonus and the dragon (tapped at most twice a phase, after the
+//            free units). Once a video has shown it builds up melee only
+//            (paid units and batches; ranged units are the free purchases and
+//            the gifts) and keeps three cells free instead of two.
 //   tutorial does what the guide asks on the guided levels, then greedy.
 // On a guided level every policy follows the guide (it is the only way on).
 //
