@@ -13,6 +13,7 @@
 #include "engine/nav/NavTypes.h"
 #include "field/AudioManager.h"
 #include "field/CameraManager.h"
+#include "field/ConfettiBurst.h"
 #include "field/ConfettiManager.h"
 #include "field/FlyDragonManager.h"
 #include "field/FlyDragonMono.h"
@@ -40,6 +41,7 @@ void RegisterBattleTypes()
     HurtNumberManager::Register();
     HurtNumberController::Register();
     CameraManager::Register();
+    ConfettiBurst::Register();
     ConfettiManager::Register();
     AudioManager::Register();
     AutoRotation::Register();

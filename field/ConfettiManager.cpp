@@ -2,22 +2,22 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
-#include "engine/render/ParticleSystem.h"
+#include "field/ConfettiBurst.h"
 
 void ConfettiManager::Awake()
 {
     instance = this;
-    if (engine::ParticleSystem* p = target.Get())
-        p->GetNode()->SetActive(false);
+    if (ConfettiBurst* burst = target.Get())
+        burst->GetNode()->SetActive(false);
 }
 
 void ConfettiManager::Play()
 {
-    engine::ParticleSystem* p = target.Get();
-    if (!p)
+    ConfettiBurst* burst = target.Get();
+    if (!burst)
         return;
-    p->GetNode()->SetActive(true);
-    p->Play();
+    burst->GetNode()->SetActive(true);
+    burst->Burst();
 }
 
 void ConfettiManager::Register()

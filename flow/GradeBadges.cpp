@@ -4,6 +4,7 @@
 #include "battle/Sides.h"
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
+#include "economy/ArmType.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
@@ -26,6 +27,22 @@ void GradeBadges::Awake()
     });
 }
 
+namespace {
+void ShowMark(engine::Node* badge, const char* name, bool on)
+{
+    if (engine::Node* mark = badge->Find(name); mark && mark->ActiveSelf() != on)
+        mark->SetActive(on);
+}
+} // namespace
+
+engine::Node* GradeBadges::BadgeOf(const UnitController* unit) const
+{
+    for (size_t i = 0; i < owners.size() && i < pool.size(); ++i)
+        if (owners[i].Get() == unit)
+            return pool[i].Get();
+    return nullptr;
+}
+
 void GradeBadges::OnDestroy()
 {
     GameEvent::RemoveEvent(GameEventCode::OnEnterPrepare, enterToken);
@@ -40,6 +57,7 @@ void GradeBadges::SetShowing(bool value)
             if (b)
                 b->SetActive(false);
         shown = 0;
+        owners.clear();
     }
 }
 
@@ -87,12 +105,18 @@ void GradeBadges::LateUpdate()
             if (engine::Node* label = badge->Find("txtGrade"))
                 if (auto* text = label->GetComponent<engine::Text>())
                     text->SetText(std::to_string(grade));
+            const bool ranged = u->config.Type == int32_t(ArmType::RemoteArm);
+            ShowMark(badge, "kindMelee", !ranged);
+            ShowMark(badge, "kindRanged", ranged);
+            owners.resize(pool.size());
+            owners[used] = engine::Ref<UnitController>(u);
             ++used;
         }
     }
     for (size_t i = used; i < pool.size(); ++i)
         if (pool[i])
             pool[i]->SetActive(false);
+    owners.resize(used);
     shown = static_cast<int>(used);
 }
 

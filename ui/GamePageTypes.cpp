@@ -12,6 +12,7 @@
 #include "ui/popups/OfflinePage.h"
 #include "ui/popups/SceneUnlockPage.h"
 #include "ui/popups/UnitUnlockPage.h"
+#include "ui/widgets/CoinFlight.h"
 
 void RegisterGamePageTypes()
 {
@@ -43,6 +44,7 @@ void RegisterGamePageTypes()
         .Field("winSound", &RewardPage::winSound)
         .Field("failSound", &RewardPage::failSound)
         .Field("delayTime", &RewardPage::delayTime)
+        .Field("coinFlight", &RewardPage::coinFlight)
         .Method("Stop", &RewardPage::Stop)
         .Method("ClickRewardBtn0", &RewardPage::ClickRewardBtn0)
         .Method("ClickRewardBtn1", &RewardPage::ClickRewardBtn1);

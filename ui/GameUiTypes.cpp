@@ -14,6 +14,7 @@
 #include "ui/popups/ISTip.h"
 #include "ui/popups/TipPage.h"
 #include "ui/popups/UGUITip.h"
+#include "ui/widgets/CoinFlight.h"
 #include "ui/widgets/ItemList.h"
 #include "ui/widgets/ToggleList.h"
 
@@ -42,8 +43,14 @@ void RegisterGameUiTypes()
     engine::RegisterType<TipPage>("TipPage")
         .Field("lifeTime", &TipPage::lifeTime)
         .Method("Tip", std::function<void(TipPage&)>([](TipPage& p) { p.Tip(); }));
-    engine::RegisterType<ISTip>("ISTip").Field("lifeTime", &ISTip::lifeTime).Method("Show", &ISTip::Show);
+    engine::RegisterType<ISTip>("ISTip")
+        .Field("lifeTime", &ISTip::lifeTime)
+        .Field("fadeInTime", &ISTip::fadeInTime)
+        .Field("fadeOutTime", &ISTip::fadeOutTime)
+        .Field("popScale", &ISTip::popScale)
+        .Method("Show", &ISTip::Show);
     engine::RegisterType<Loading>("Loading").Field("time", &Loading::time);
+    CoinFlight::Register();
     RegisterGamePageTypes();
     AtlasPage::Register();
     SettingPage::Register();

@@ -521,8 +521,12 @@ void GlRenderer::RenderInto(
 
     quadVerts.clear();
     batches.clear();
+    // The world's effects and the canvases are drawn with different
+    // projections: the first canvas quad always opens a batch of its own,
+    // even when it has the last effect's texture (none) and blend.
+    bool splitNext = false;
     auto addToBatch = [&](const Image* tex, BlendMode blend, bool clipped, Rect clip) {
-        if (batches.empty() || batches.back().texture != tex || batches.back().blend != blend
+        if (splitNext || batches.empty() || batches.back().texture != tex || batches.back().blend != blend
             || batches.back().clipped != clipped || (clipped && !(batches.back().clip == clip))) {
             QuadBatch b;
             b.firstQuad = int(quadVerts.size() / 4);
@@ -531,6 +535,7 @@ void GlRenderer::RenderInto(
             b.clipped = clipped;
             b.clip = clip;
             batches.push_back(b);
+            splitNext = false;
         }
         ++batches.back().quadCount;
     };
@@ -541,6 +546,7 @@ void GlRenderer::RenderInto(
     const int effectBatches = int(batches.size());
     stats.effectQuads = int(list.effects.size());
     std::vector<int> canvasEnds;
+    splitNext = true;
     for (const UiCanvas& canvas : list.Canvases()) {
         for (const UiQuad& q : canvas.quads) {
             bool clipped = q.clip > 0 && q.clip <= int(canvas.clips.size());

@@ -495,6 +495,24 @@ std::vector<std::pair<std::string, std::string>> UiSpritePngs()
         c.Fill(hand, white);
         out.emplace_back("Sprites/Finger", c.EncodePng());
     }
+    // The kind marks of the field's grade badges: the unit icons' sword and
+    // bow on a small navy disc, so the kind reads beside the grade number.
+    for (int type = 1; type <= 2; ++type) {
+        Canvas c(64, 64);
+        c.Fill([](V2 p) { return SdCircle(p, { 0, 0 }, 0.97f); }, kInk);
+        c.Draw(
+            [](V2 p) {
+                return SdCircle(p, { 0, 0 }, 0.86f);
+            },
+            [](V2 p) {
+                return Shade({ 0.20f, 0.30f, 0.62f, 1 }, 1.15f - 0.3f * (p.y + 0.86f) / 1.72f);
+            });
+        if (type == 1)
+            DrawSword(c, { 0.02f, 0.02f });
+        else
+            DrawBow(c, { 0.06f, -0.02f });
+        out.emplace_back(type == 1 ? "Sprites/KindMelee" : "Sprites/KindRanged", c.EncodePng());
+    }
     for (auto& extra : ExtraUiSpritePngs())
         out.push_back(std::move(extra));
     return out;

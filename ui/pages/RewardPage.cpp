@@ -8,6 +8,7 @@
 #include "ui/framework/PageManager.h"
 #include "ui/framework/PageParts.h"
 #include "ui/framework/PopupPage.h"
+#include "ui/widgets/CoinFlight.h"
 #include "ui/widgets/UITools.h"
 
 #include <cmath>
@@ -103,6 +104,8 @@ void RewardPage::ClickRewardBtn0()
     ShowPointedMultiple();
     isStop = true;
     claiming = true;
+    if (doubleRewardBtn)
+        claimFrom = engine::Ref<engine::Node>(doubleRewardBtn->GetNode());
     const float multiple = lastMultiple;
     engine::Ref<RewardPage> self(this);
     api->ShowRewardedVideoElse(
@@ -130,6 +133,8 @@ void RewardPage::ClickRewardBtn1()
     GameControllerApi* api = PageParts::Controller("RewardPage.ClickRewardBtn1");
     if (!api)
         return;
+    if (!paid && rewardBtn)
+        claimFrom = engine::Ref<engine::Node>(rewardBtn->GetNode());
     engine::Ref<RewardPage> self(this);
     api->ShowInterstitial([self] {
         if (!PageParts::Alive(self) || self->paid)
@@ -152,4 +157,11 @@ void RewardPage::OnReceiveReward(const BigDecimal& pay)
         if (GameControllerApi* api = PageParts::Controller("RewardPage popup"))
             api->OnReceiveLevelReward();
     }));
+    if (coinFlight) {
+        engine::Node* from = claimFrom ? claimFrom.Get() : GetNode();
+        if (engine::Node* coin = from->Find("coin"))
+            from = coin;
+        const BigDecimal gold = PlayerData::gold();
+        coinFlight->Fly(from, gold - pay, gold);
+    }
 }

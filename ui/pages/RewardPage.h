@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+class CoinFlight;
+
 class RewardPage : public MonoSingleton<RewardPage> {
 public:
     engine::Ref<engine::Button> doubleRewardBtn;
@@ -41,6 +43,7 @@ public:
     std::string failSound = "fail";
     bool isStop = false;
     float delayTime = 2;
+    engine::Ref<CoinFlight> coinFlight;
 
     // Clones this template under the PageManager node; returns the clone.
     RewardPage* Create();
@@ -63,6 +66,8 @@ private:
     engine::Routine ShowRewardButtonLater();
     // Reads the pointer's sector and shows its multiple (lastMultiple, txtBtnReward).
     void ShowPointedMultiple();
+    // The button of the claim under way: the coins fly from it.
+    engine::Ref<engine::Node> claimFrom;
     bool paid = false;
     bool claiming = false; // a multiplier video is under way
 };

@@ -269,4 +269,18 @@ TEST_F(GlRendererTest, UiClipsGreysAndStacksCanvasesInOrder)
     EXPECT_NEAR(grey.g, 0.587f, 0.03f);
 }
 
+// A plain-colour canvas quad after a plain-colour effect quad: the two are
+// drawn with different projections, so the canvas quad must not join the
+// effect's batch (it used to, and vanished from the screen).
+TEST_F(GlRendererTest, APlainCanvasQuadAfterAPlainEffectQuadStaysOnScreen)
+{
+    list.AddBillboard({ 0, 1, 0 }, { 0.5f, 0.5f }, Color::Blue());
+    UiCanvas& canvas = list.AddCanvas();
+    canvas.quads.push_back(UiQuad::Make({ 10, 10, 50, 50 }, Color::Red()));
+    renderer.Render(list, width, height);
+    Color c = PixelAt(30, height - 30);
+    EXPECT_GT(c.r, 0.95f);
+    EXPECT_LT(c.b, 0.05f);
+}
+
 } // namespace
