@@ -57,6 +57,7 @@ WindowLoop::WindowLoop()
 
 WindowLoop::~WindowLoop()
 {
+    engine::Display::drawing = false;
     if (state->collector)
         engine::SceneRenderer::RemoveCollector(state->collector);
     engine::UiFonts::SetRasteriser(nullptr);
@@ -144,6 +145,7 @@ bool WindowLoop::Open(const HostOptions& options, std::string& error)
     Letterbox box = Letterbox::Fit(state->window.DrawableWidth(), state->window.DrawableHeight());
     engine::Display::width = box.width;
     engine::Display::height = box.height;
+    engine::Display::drawing = true; // from now on every frame is drawn
     std::printf("mergefront: window %dx%d on %s\n", state->window.DrawableWidth(), state->window.DrawableHeight(),
         state->renderer.DeviceName().c_str());
     return true;

@@ -2,6 +2,7 @@
 
 #include "battle/BattleLog.h"
 #include "battle/HPBarController.h"
+#include "battle/HitEffects.h"
 #include "battle/HurtNumberController.h"
 #include "battle/ProjectileController.h"
 #include "battle/Sides.h"
@@ -43,6 +44,7 @@ void RegisterBattleTypes()
     CameraManager::Register();
     ConfettiBurst::Register();
     ConfettiManager::Register();
+    HitEffects::Register();
     AudioManager::Register();
     AutoRotation::Register();
     FPSDisplay::Register();

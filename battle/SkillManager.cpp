@@ -2,6 +2,7 @@
 
 #include "assets/ABManager.h"
 #include "battle/UnitController.h"
+#include "engine/core/Display.h"
 #include "engine/core/LoadReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -189,6 +190,11 @@ void SkillMono::Update()
     float d = engine::Distance(initPosition, goal);
     curTime = d > 0 ? curTime + engine::Time::deltaTime / d * speed : 1.0f;
     engine::Vector3 p = Bezier_2(initPosition, tmpPosition, goal, curTime);
+    // The body points along its flight (an arrow nose first); only drawn
+    // frames need it, and nothing in the fight reads a body's rotation.
+    if (engine::Display::drawing)
+        if (engine::Vector3 along = p - GetNode()->GetPosition(); along.SqrLength() > 1e-10f)
+            GetNode()->SetRotation(engine::Quaternion::LookRotation(engine::Normalize(along)));
     GetNode()->SetPosition(p);
     if (engine::Distance(p, goal) <= t->GetRadius() || curTime >= 1)
         DamageTarget();

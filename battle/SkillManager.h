@@ -3,7 +3,8 @@
 // point of its attack. SkillManager hands them out from pools kept per
 // template name (first in, first out) and takes them back; SkillMono flies
 // one body along a quadratic arc from the shooter to the (moving) target and
-// takes the shooter's atk from the target on arrival.
+// takes the shooter's atk from the target on arrival; while something draws
+// (engine::Display::drawing) the body also points along its flight.
 //
 // Ownership: bodies live under the manager's node for the manager's whole
 // life, cycling between in use (active) and idle (inactive, queued); the

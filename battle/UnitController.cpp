@@ -4,6 +4,7 @@
 #include "base/StateMachineTool.h"
 #include "battle/BattleHooks.h"
 #include "battle/HPBarController.h"
+#include "battle/HitEffects.h"
 #include "battle/HurtNumberController.h"
 #include "battle/SkillManager.h"
 #include "battle/UnitManager.h"
@@ -392,6 +393,7 @@ void UnitController::AtkedTarget()
     if (UnitController* t = target.Get()) {
         t->SetHp(static_cast<int32_t>(std::max<int64_t>(0, int64_t(t->hp()) - int64_t(atk))));
         t->OnDamage();
+        HitEffects::Hit(t, this);
     }
     SendActive("AtkedTarget");
 }
@@ -477,7 +479,11 @@ void UnitController::OnDamage(UnitController* atker)
 {
     if (hp() < 1 || !atker)
         return;
+    const int32_t before = hp();
     SetHp(static_cast<int32_t>(std::max<int64_t>(0, int64_t(hp()) - int64_t(atker->atk))));
+    if (CameraManager* cam = CameraManager::I(); cam && maxHP > 0)
+        cam->ShakeForHit(static_cast<float>(before - hp()) / maxHP);
+    HitEffects::Hit(this, atker);
     StartFlash();
     if (HPBarController* b = hpBar.Get())
         b->Display();
@@ -583,6 +589,7 @@ void UnitController::Dead()
     PlaySound(config.DeathSound);
     if (CameraManager* cam = CameraManager::I())
         cam->Shake(cam->killShake, cam->shakeSeconds);
+    HitEffects::Died(this);
     StopAllCoroutines();
 }
 

@@ -1,7 +1,8 @@
 // One battle drawn through the window path: the world's draw list
 // (SceneRenderer::Build with the UI collector: HP bars and reward numbers)
-// rendered by the GL renderer in an SDL window. Reports the cost of building
-// and rendering one mid-battle frame of a 15 v 15 battle.
+// rendered by the GL renderer in an SDL window, with the hit effects a window
+// shows (sparks, dust, knockback, fading bodies). Reports the cost of
+// building and rendering one mid-battle frame of a 15 v 15 battle.
 //
 //   bench_battleframe [--shots=DIR] [--scene=BattleScene1] [--size=540x960] [benchmark flags]
 // --shots writes PNG screenshots at fixed battle times into DIR (to look at
@@ -56,6 +57,7 @@ struct Screen {
             return false;
         engine::Display::width = window.DrawableWidth();
         engine::Display::height = window.DrawableHeight();
+        engine::Display::drawing = true; // the battle's effects run as in the game's window
         auto ui = engine::BundleFile::Open(engine::DataDir() + "/ui");
         if (ui) {
             if (auto bytes = ui.bundle->Read("Font/DejaVuSans", engine::AssetKind::Font, &error)) {

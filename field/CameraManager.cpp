@@ -1,5 +1,6 @@
 #include "field/CameraManager.h"
 
+#include "engine/core/Display.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
@@ -39,13 +40,21 @@ void CameraManager::Play()
 
 void CameraManager::Shake(float strength, float seconds)
 {
-    if (!(seconds > 0) || !(strength > 0))
+    if (!engine::Display::drawing || !(seconds > 0) || !(strength > 0))
         return;
     float running = shakeLength > 0 ? shakeStrength * shakeLeft / shakeLength : 0;
     if (running > strength)
         return;
     shakeStrength = strength;
     shakeLength = shakeLeft = seconds;
+}
+
+bool CameraManager::ShakeForHit(float lossShare)
+{
+    if (!engine::Display::drawing || !(lossShare >= bigHitShare))
+        return false;
+    Shake(bigHitShake, shakeSeconds);
+    return true;
 }
 
 void CameraManager::LateUpdate()
@@ -74,6 +83,8 @@ void CameraManager::Register()
     engine::RegisterType<CameraManager>("CameraManager")
         .Field("killShake", &CameraManager::killShake)
         .Field("shakeSeconds", &CameraManager::shakeSeconds)
+        .Field("bigHitShare", &CameraManager::bigHitShare)
+        .Field("bigHitShake", &CameraManager::bigHitShake)
         .Method("Reset", &CameraManager::Reset)
         .Method("Play", &CameraManager::Play);
 }

@@ -7,4 +7,5 @@ int Display::targetFrameRate = -1;
 int Display::width = 1080;
 int Display::height = 1920;
 float Display::dpi = 96;
+bool Display::drawing = false;
 } // namespace engine

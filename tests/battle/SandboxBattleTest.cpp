@@ -1,5 +1,7 @@
 // Whole battles in the sandbox: outcome, ending, bounded time.
 #include "BattleTestSupport.h"
+#include "battle/HitEffects.h"
+#include "engine/core/Display.h"
 #include "engine/nav/NavMeshSurface.h"
 
 namespace {
@@ -107,4 +109,33 @@ TEST(SandboxBattle, BadFormationIsReportedWithTheCell)
     error.clear();
     EXPECT_FALSE(runner.Setup(s, error));
     EXPECT_NE(error.find("4242"), std::string::npos) << error;
+}
+
+TEST(SandboxBattle, ABattleIsFoughtAlikeWhetherOrNotItIsDrawn)
+{
+    // The effects of a drawn battle (sparks, dust, knockback, fading
+    // bodies, shake) run beside the fight and must not change a frame of it.
+    const std::string player = "0|2004|2004|2004|0|0|0|0|0|0|0|1005|1005|1005|0";
+    const std::string enemy = "1004|1004|1004|1004|0|2003|2003|2003|0|0|0|0|0|0|0";
+    BattleResult headless = RunBattle(player, enemy);
+    engine::Display::drawing = true;
+    UseTestData();
+    BattleRunner runner;
+    BattleSetup s;
+    s.playerFormation = player;
+    s.enemyFormation = enemy;
+    s.maxFrames = 60LL * 120;
+    s.settleSeconds = 0.5f;
+    std::string error;
+    bool set = runner.Setup(s, error);
+    BattleResult drawn = set ? runner.Run() : BattleResult {};
+    int pools = HitEffects::I() ? HitEffects::I()->PoolCount() : 0;
+    engine::Display::drawing = false;
+    ASSERT_TRUE(set) << error;
+    EXPECT_GT(pools, 0) << "the drawn battle showed its effects";
+    EXPECT_TRUE(headless.decided);
+    EXPECT_EQ(drawn.winner, headless.winner);
+    EXPECT_EQ(drawn.frames, headless.frames);
+    EXPECT_EQ(drawn.hashFrames, headless.hashFrames);
+    EXPECT_EQ(drawn.hash, headless.hash);
 }

@@ -2,6 +2,9 @@
 
 #include "tools/lib/Raster.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tools {
 
 namespace {
@@ -82,6 +85,53 @@ std::vector<std::pair<std::string, std::string>> ExtraUiSpritePngs()
                 return Shade({ 1, 1, 1, 1 }, 1.0f - 0.18f * (p.y + 0.8f));
             });
         out.emplace_back("Sprites/Knob", c.EncodePng());
+    }
+    {
+        // A four-pointed glint with a soft halo: white, tinted per particle
+        // (battle sparks, drawn additively).
+        Canvas c(32, 32);
+        c.Draw([](V2 p) { return Length(p) - 0.95f; },
+            [](V2 p) {
+                float fall = std::max(0.0f, 1.0f - Length(p) / 0.95f);
+                return Rgba { 1, 1, 1, 0.45f * fall * fall };
+            });
+        auto ray = [](V2 p, V2 axis) {
+            float along = std::fabs(p.x * axis.x + p.y * axis.y);
+            float across = std::fabs(p.x * axis.y - p.y * axis.x);
+            return across - 0.16f * std::max(0.0f, 1.0f - along / 0.95f);
+        };
+        c.Fill([&](V2 p) { return std::min(ray(p, { 1, 0 }), ray(p, { 0, 1 })); }, { 1, 1, 1, 1 });
+        c.Fill([](V2 p) { return SdCircle(p, { 0, 0 }, 0.22f); }, { 1, 1, 1, 1 });
+        out.emplace_back("Sprites/Spark", c.EncodePng());
+    }
+    {
+        // A soft, lumpy puff, opaque in the middle and fading out to the
+        // edge: white, tinted per particle (battle dust).
+        Canvas c(48, 48);
+        auto puff = [](V2 p) {
+            float lobes = Union(SdCircle(p, { -0.3f, -0.1f }, 0.55f), SdCircle(p, { 0.32f, -0.05f }, 0.5f));
+            return Union(lobes, SdCircle(p, { 0.0f, 0.3f }, 0.52f));
+        };
+        c.Draw(puff, [&](V2 p) {
+            float depth = std::clamp(-puff(p) / 0.5f, 0.0f, 1.0f);
+            return Rgba { 1, 1, 1, depth * (2 - depth) };
+        });
+        out.emplace_back("Sprites/Dust", c.EncodePng());
+    }
+    {
+        // Across a projectile's trail (rows: one edge to the other): a white
+        // core with a dark rim, so that a tinted trail reads on grass, sand
+        // and snow alike. Even along its length.
+        Canvas c(8, 32, 4);
+        c.Draw([](V2) { return -10.0f; },
+            [](V2 p) {
+                float across = std::fabs(p.y) / 4.0f; // 0 at the middle, 1 at the edge
+                float core = std::clamp(1.0f - (across - 0.4f) / 0.3f, 0.0f, 1.0f);
+                float shade = 0.3f + 0.7f * core * core * (3 - 2 * core);
+                float alpha = std::clamp((1.0f - across) / 0.15f, 0.0f, 1.0f);
+                return Rgba { shade, shade, shade, alpha };
+            });
+        out.emplace_back("Sprites/Trail", c.EncodePng());
     }
     return out;
 }
