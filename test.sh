@@ -3,7 +3,8 @@
 # warnings as errors (benchmarks compiled too), an address + undefined
 # behaviour sanitizer build, a thread sanitizer build of the ad tests, and
 # 20 seconds of each libFuzzer target (clang build in build/fuzz); as root,
-# the Debian package round trip (scripts/deb-check.sh).
+# the Debian package round trip (scripts/deb-check.sh); last, the browser
+# build's tests (scripts/web-test.sh).
 # Window tests run under Xvfb when there is no display.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -81,5 +82,11 @@ fi
 
 step "headless smoke run"
 build/test/app/mergefront --headless --frames 300 --storage-dir build/test/smoke-storage --quiet
+
+# The browser build last: its toolchain is set up (and cached in
+# build/web-toolchain) on the first run; a machine where it cannot be set
+# up fails here, after every native test.
+step "web build: the same lines as the desktop under node, the page in headless Chromium"
+scripts/web-test.sh build/test
 echo
 echo "all tests passed"

@@ -5,6 +5,7 @@
 #include "engine/ads/AdOverlay.h"
 #include "engine/ads/MobileAds.h"
 #include "engine/core/Display.h"
+#include "engine/core/FromChars.h"
 #include "engine/core/InputState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -30,7 +31,7 @@ namespace {
 template <class T> bool ParseNumber(const std::string& text, T& out)
 {
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    auto [ptr, ec] = engine::FromChars(text.data(), end, out);
     return !text.empty() && ec == std::errc() && ptr == end;
 }
 
@@ -523,8 +524,12 @@ void AttachAdsServices(engine::World& world)
         if (script)
             script->Step(*w);
         // The SDK's notifications so far land before this frame's updates.
+        // In a window with worker threads they arrive on their own; without
+        // threads (the browser build) the due ones run here.
         if (headless)
             MobileAds::DeliverPending(5000, 0);
+        else
+            MobileAds::RunDue();
     };
 }
 

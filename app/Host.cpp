@@ -10,6 +10,7 @@
 #include "app/RunLog.h"
 #include "app/WindowLoop.h"
 #include "assets/ABManager.h"
+#include "base/GameEvent.h"
 #include "base/SaveNotice.h"
 #include "battle/BattleCode.h"
 #include "battle/BattleTypes.h"
@@ -22,6 +23,7 @@
 #include "engine/core/InputState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/Platform.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/StorageLock.h"
@@ -32,14 +34,12 @@
 #include "engine/render/RenderRegistration.h"
 #include "engine/sdl/MessageBox.h"
 #include "engine/ui/UiTypes.h"
-#include "field/AudioManager.h"
 #include "field/BakedNavMeshes.h"
 #include "flow/FlowTypes.h"
 #include "tutorial/TutorialTypes.h"
 #include "ui/GameUiTypes.h"
 #include "ui/pages/DebugUI.h"
 #include "ui/popups/UGUITip.h"
-#include "ui/widgets/UITools.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,9 +50,7 @@ namespace {
 
 bool HasDisplay()
 {
-    const char* x = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
+    return engine::platform::HasScreen();
 }
 
 // Scenes come from the "scene" bundle in the data folder.
@@ -187,15 +185,65 @@ void RegisterAllTypes()
     RegisterAdsHostTypes();
 }
 
-int RunHost(const HostOptions& o)
+namespace {
+
+// What a windowed frame reaches, on the heap: in the browser the frames run
+// after RunHost has returned (engine::platform::RunFrameLoop), so nothing
+// they use may live in its stack frame. Members go in reverse order: the
+// world, the window, the log callback, the run log, the storage lock.
+struct HostSession {
+    HostOptions options;
+    engine::StorageLock storageLock;
+    // Declared before the log guard: the callback writing to it goes first.
+    RunLog runLog;
+    struct LogGuard {
+        int handle = 0;
+        ~LogGuard()
+        {
+            if (handle)
+                engine::RemoveLogCallback(handle);
+            engine::SetLogToStderr(true);
+        }
+    } logGuard;
+    std::unique_ptr<WindowLoop> window;
+    std::unique_ptr<engine::World> world;
+};
+
+// The browser's storage folder: pushed to its persistent store after every
+// write; a browser that refuses the store is told to the player once (the
+// game still runs, keeping its files for this visit only).
+void InstallBrowserStorage()
 {
+    if (engine::platform::GetBrowserStorage().mounted)
+        engine::SetPersistHook([](std::string* reason) { return engine::platform::PersistBrowserStorage(reason); });
+}
+
+// Once the game's canvas is there (the notice floats on it).
+void TellRefusedBrowserStorage()
+{
+    engine::platform::BrowserStorage storage = engine::platform::GetBrowserStorage();
+    if (storage.refused.empty())
+        return;
+    engine::LogError("the browser keeps no storage for this page: " + storage.refused);
+    SaveNotice::Failed("browser storage", "the browser keeps no storage for this page");
+}
+
+} // namespace
+
+int RunHost(const HostOptions& options)
+{
+    auto session = std::make_unique<HostSession>();
+    session->options = options;
+    const HostOptions& o = session->options;
     engine::SetDataDir(o.dataDir.empty() ? DefaultDataDir() : o.dataDir);
     if (!o.storageDir.empty())
         engine::SetPersistentDataPath(o.storageDir);
+    if constexpr (engine::platform::kWeb)
+        InstallBrowserStorage();
     // The preference store is read from this run's storage folder (a harness
     // may run several sessions on different folders in one process).
     engine::PrefsReload();
-    engine::StorageLock storageLock;
+    engine::StorageLock& storageLock = session->storageLock;
     {
         std::string error;
         StorageState state = OpenStorage(engine::PersistentDataPath(), storageLock, error);
@@ -214,8 +262,7 @@ int RunHost(const HostOptions& o)
     }
     engine::Random::InitState(o.seed);
 
-    // Declared before the log guard: the callback writing to it goes first.
-    RunLog runLog;
+    RunLog& runLog = session->runLog;
     if (o.runLog) {
         std::string error;
         if (runLog.Open(RunLog::DefaultFolder(), error))
@@ -229,15 +276,7 @@ int RunHost(const HostOptions& o)
     // errors to stderr.
     engine::SetLogToStderr(false);
     bool quiet = o.quiet;
-    struct LogGuard {
-        int handle;
-        ~LogGuard()
-        {
-            engine::RemoveLogCallback(handle);
-            engine::SetLogToStderr(true);
-        }
-    } logGuard { 0 };
-    logGuard.handle
+    session->logGuard.handle
         = engine::AddLogCallback([quiet, &runLog](const std::string& m, const std::string&, engine::LogType t) {
               if (t == engine::LogType::Log) {
                   if (!quiet)
@@ -265,13 +304,17 @@ int RunHost(const HostOptions& o)
     DebugUI::enabledByHost = o.debug;
     InstallSceneSource();
     ABManager::InstallProviders();
-    // Button sounds go through the battle layer's audio manager (ui sits below it).
-    UITools::PlayOneShot = [](const std::string& clip) {
-        if (AudioManager* audio = AudioManager::Instance())
-            audio->PlayOneShot(clip);
-    };
-    // A store that cannot write its file tells the player once, as a floating notice.
-    SaveNotice::SetPresenter([](const std::string& text) { UGUITip::Tip(text); });
+    // A store that cannot write its file tells the player once, as a floating
+    // notice, for as long as this run lasts.
+    struct NoticeGuard {
+        int token;
+        ~NoticeGuard() { GameEvent::RemoveEvent(GameEventCode::OnSaveNotice, token); }
+    } noticeGuard { UGUITip::ShowSaveNotices() };
+
+    // In the browser only the game itself runs in the page's frame loop; a
+    // battle or a bot session runs headless there (its lines on the console).
+    if (engine::platform::kWeb && (!o.battle.empty() || !o.replay.empty() || !o.autoplay.empty() || o.onFrame))
+        headless = true;
 
     if (!o.battle.empty() || !o.replay.empty()) {
         BattleSandboxOptions b;
@@ -326,7 +369,7 @@ int RunHost(const HostOptions& o)
         return code != 0 ? code : result;
     }
 
-    std::unique_ptr<WindowLoop> window;
+    std::unique_ptr<WindowLoop>& window = session->window;
     if (!headless) {
         window = std::make_unique<WindowLoop>();
         std::string error;
@@ -340,7 +383,8 @@ int RunHost(const HostOptions& o)
         }
     }
 
-    engine::World world;
+    session->world = std::make_unique<engine::World>();
+    engine::World& world = *session->world;
     if (!window) {
         engine::Display::refreshRate = 60;
         // Headless runs lay the pages out for the portrait window.
@@ -376,6 +420,8 @@ int RunHost(const HostOptions& o)
         runLog.Write("mergefront: cannot start: " + std::to_string(failed) + " failure(s) while the game woke up");
         return 1;
     }
+    if constexpr (engine::platform::kWeb)
+        TellRefusedBrowserStorage();
     if (window && !o.autoplay.empty()) {
         // The bot plays in the window at the window's pace, visible to whoever watches.
         Autoplay bot(BotOptions(o));
@@ -395,7 +441,15 @@ int RunHost(const HostOptions& o)
             world.Step(dt, realDt);
             return goOn;
         });
-    if (window)
-        return window->Run(world, o);
+    if (window) {
+        int code = window->Run(world, o);
+        if (code == WindowLoop::RunsInBrowser) {
+            // The page's frames go on after this returns: the session lives
+            // as long as the page.
+            static_cast<void>(session.release());
+            return 0;
+        }
+        return code;
+    }
     return RunHeadless(o, world);
 }

@@ -2,6 +2,7 @@
 
 #include "app/Autoplay.h"
 #include "app/BattleSandbox.h"
+#include "engine/core/FromChars.h"
 
 #include <cctype>
 #include <charconv>
@@ -12,7 +13,7 @@ namespace {
 template <class T> bool ParseNumber(const char* text, T& out)
 {
     const char* end = text + std::strlen(text);
-    auto [ptr, ec] = std::from_chars(text, end, out);
+    auto [ptr, ec] = engine::FromChars(text, end, out);
     return ec == std::errc() && ptr == end;
 }
 

@@ -1,11 +1,13 @@
 #include "app/WindowLoop.h"
 
 #include "app/WindowPrefs.h"
+#include "audio/AudioManager.h"
 #include "engine/assets/Bundle.h"
 #include "engine/core/Display.h"
 #include "engine/core/InputState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/Platform.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlRenderer.h"
 #include "engine/render/SceneRenderer.h"
@@ -14,7 +16,6 @@
 #include "engine/sdl/Window.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiCollector.h"
-#include "field/AudioManager.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +31,13 @@ struct WindowLoop::State {
     engine::DrawList drawList;
     int collector = 0;
     WindowPlacement placement;
+    // The frame loop's own state (kept here: in the browser the loop runs
+    // from the browser's frames, outside Run's stack frame).
+    std::chrono::steady_clock::time_point last;
+    long long frame = 0;
+    int appliedVsync = -1;
+    StepFunction step;
+    int exitCode = 0;
 };
 
 Letterbox Letterbox::Fit(int w, int h)
@@ -190,83 +198,98 @@ int WindowLoop::Run(engine::World& world, const HostOptions& o)
 
 int WindowLoop::Run(engine::World& world, const HostOptions& o, const StepFunction& step)
 {
+    state->last = std::chrono::steady_clock::now();
+    state->frame = 0;
+    state->appliedVsync = -1;
+    state->exitCode = 0;
+    // The step may be a temporary of the caller's: the loop keeps its own copy.
+    state->step = step;
+    bool ended = engine::platform::RunFrameLoop(
+        [this, &world, &o] { return Frame(world, o, state->step, state->exitCode); }, [this] { Finish(); });
+    return ended ? state->exitCode : RunsInBrowser;
+}
+
+bool WindowLoop::Frame(engine::World& world, const HostOptions& o, const StepFunction& step, int& exitCode)
+{
     using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    long long frame = 0;
-    int appliedVsync = -1;
-    while (o.frames < 0 || frame < o.frames) {
-        engine::FrameInput in;
-        engine::Input::BeginFrame();
-        state->window.PumpEvents(in);
-        if (in.quitRequested)
-            break;
-        if (in.minimized) {
-            // Nothing runs while nobody can see the game; the clock starts
-            // afresh on restore so the gap is no frame time.
-            if (state->audio.IsOpen())
-                state->audio.SetMuted(true);
+    if (o.frames >= 0 && state->frame >= o.frames)
+        return false;
+    engine::FrameInput in;
+    engine::Input::BeginFrame();
+    state->window.PumpEvents(in);
+    if (in.quitRequested)
+        return false;
+    if (in.minimized) {
+        // Nothing runs while nobody can see the game; the clock starts
+        // afresh on restore so the gap is no frame time.
+        if (state->audio.IsOpen())
+            state->audio.SetMuted(true);
+        // (The browser runs no animation frames for a hidden page.)
+        if constexpr (!engine::platform::kWeb)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            last = Clock::now();
-            continue;
-        }
-        if (state->audio.IsMuted())
-            state->audio.SetMuted(false);
-        TrackPlacement();
-        Letterbox box = Letterbox::Fit(state->window.DrawableWidth(), state->window.DrawableHeight());
-        engine::Display::width = box.width;
-        engine::Display::height = box.height;
-        FeedPointer(in.pointer, state->window.DrawableHeight(), box);
-        if (!in.text.empty())
-            engine::Input::TypeText(in.text);
-        for (engine::KeyCode k : in.keysPressed) {
-            if (k == engine::KeyCode::Backspace)
-                engine::Input::PressKey(engine::Input::KeyBackspace);
-            else if (k == engine::KeyCode::Enter)
-                engine::Input::PressKey(engine::Input::KeyReturn);
-            else if (k == engine::KeyCode::Escape)
-                engine::Input::PressKey(engine::Input::KeyEscape);
-            else if (k == engine::KeyCode::Space)
-                engine::Input::PressKey(engine::Input::KeySpace);
-        }
-
-        // Pacing as the game asked: vsync divisor, else a target rate.
-        if (engine::Display::vSyncCount != appliedVsync) {
-            appliedVsync = engine::Display::vSyncCount;
-            state->window.SetSwapInterval(appliedVsync);
-        }
-        state->window.SetTargetFrameRate(appliedVsync > 0 ? -1 : engine::Display::targetFrameRate);
-
-        auto now = Clock::now();
-        float realDt = std::chrono::duration<float>(now - last).count();
-        last = now;
-        // A long stall (window drag, debugger) must not turn into one huge step.
-        float dt = o.fixedDtGiven ? o.fixedDt : std::clamp(realDt, 0.0f, 0.1f);
-        bool goOn = step(dt, realDt);
-
-        engine::SceneRenderer::Build(world, state->drawList);
-        state->renderer.RenderInto(state->drawList, box.x, box.y, box.width, box.height, state->window.DrawableWidth(),
-            state->window.DrawableHeight());
-        ++frame;
-        bool last_frame = (o.frames >= 0 && frame >= o.frames) || !goOn;
-        if (last_frame && !o.screenshot.empty()) {
-            std::string error;
-            if (!state->renderer.SaveScreenshot(o.screenshot, error)) {
-                std::fprintf(stderr, "mergefront: screenshot failed: %s\n", error.c_str());
-                return 1;
-            }
-            std::printf("mergefront: wrote %s after %lld frames\n", o.screenshot.c_str(), frame);
-        }
-        state->window.SwapBuffers();
-        if (frame == 1) {
-            std::printf("mergefront: first frame after %.3f s\n",
-                std::chrono::duration<double>(Clock::now() - processStart).count());
-            OpenAudio();
-        }
-        if (!goOn)
-            break;
+        state->last = Clock::now();
+        return true;
     }
+    if (state->audio.IsMuted())
+        state->audio.SetMuted(false);
+    TrackPlacement();
+    Letterbox box = Letterbox::Fit(state->window.DrawableWidth(), state->window.DrawableHeight());
+    engine::Display::width = box.width;
+    engine::Display::height = box.height;
+    FeedPointer(in.pointer, state->window.DrawableHeight(), box);
+    if (!in.text.empty())
+        engine::Input::TypeText(in.text);
+    for (engine::KeyCode k : in.keysPressed) {
+        if (k == engine::KeyCode::Backspace)
+            engine::Input::PressKey(engine::Input::KeyBackspace);
+        else if (k == engine::KeyCode::Enter)
+            engine::Input::PressKey(engine::Input::KeyReturn);
+        else if (k == engine::KeyCode::Escape)
+            engine::Input::PressKey(engine::Input::KeyEscape);
+        else if (k == engine::KeyCode::Space)
+            engine::Input::PressKey(engine::Input::KeySpace);
+    }
+
+    // Pacing as the game asked: vsync divisor, else a target rate.
+    if (engine::Display::vSyncCount != state->appliedVsync) {
+        state->appliedVsync = engine::Display::vSyncCount;
+        state->window.SetSwapInterval(state->appliedVsync);
+    }
+    state->window.SetTargetFrameRate(state->appliedVsync > 0 ? -1 : engine::Display::targetFrameRate);
+
+    auto now = Clock::now();
+    float realDt = std::chrono::duration<float>(now - state->last).count();
+    state->last = now;
+    // A long stall (window drag, debugger) must not turn into one huge step.
+    float dt = o.fixedDtGiven ? o.fixedDt : std::clamp(realDt, 0.0f, 0.1f);
+    bool goOn = step(dt, realDt);
+
+    engine::SceneRenderer::Build(world, state->drawList);
+    state->renderer.RenderInto(state->drawList, box.x, box.y, box.width, box.height, state->window.DrawableWidth(),
+        state->window.DrawableHeight());
+    ++state->frame;
+    bool lastFrame = (o.frames >= 0 && state->frame >= o.frames) || !goOn;
+    if (lastFrame && !o.screenshot.empty()) {
+        std::string error;
+        if (!state->renderer.SaveScreenshot(o.screenshot, error)) {
+            std::fprintf(stderr, "mergefront: screenshot failed: %s\n", error.c_str());
+            exitCode = 1;
+            return false;
+        }
+        std::printf("mergefront: wrote %s after %lld frames\n", o.screenshot.c_str(), state->frame);
+    }
+    state->window.SwapBuffers();
+    if (state->frame == 1) {
+        std::printf("mergefront: first frame after %.3f s\n",
+            std::chrono::duration<double>(Clock::now() - processStart).count());
+        OpenAudio();
+    }
+    return goOn && (o.frames < 0 || state->frame < o.frames);
+}
+
+void WindowLoop::Finish()
+{
     TrackPlacement();
     state->placement.Save();
-    std::printf("mergefront: window session ended after %lld frames\n", frame);
-    return 0;
+    std::printf("mergefront: window session ended after %lld frames\n", state->frame);
 }

@@ -40,6 +40,11 @@ public:
     // false to end the run after this frame is drawn.
     using StepFunction = std::function<bool(float dt, float realDt)>;
     int Run(engine::World& world, const HostOptions& options, const StepFunction& step);
+    // What Run returns in the browser build: the frames go on from the
+    // browser's animation frames after Run has returned, so this loop, the
+    // world, the options and everything the step reaches must stay alive
+    // (on the heap) for as long as the page.
+    static constexpr int RunsInBrowser = -1;
 
 private:
     // Opens the audio device and hands it to the game's audio manager
@@ -48,6 +53,11 @@ private:
     // Remembers the windowed size and position (not while full screen or
     // minimised) and the full-screen state, for the preference store.
     void TrackPlacement();
+    // One frame of Run: false when the run ends (window closed, frame
+    // limit, the step said so, a failed screenshot: `exitCode` 1).
+    bool Frame(engine::World& world, const HostOptions& options, const StepFunction& step, int& exitCode);
+    // The end of Run: the placement saved, the closing line.
+    void Finish();
     struct State;
     State* state;
 };

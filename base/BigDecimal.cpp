@@ -3,6 +3,7 @@
 #include "base/BigDecimal.h"
 
 #include "base/BigDecimalDigits.h"
+#include "engine/core/FromChars.h"
 
 #include <algorithm>
 #include <charconv>
@@ -196,7 +197,7 @@ template <class Float> Float ParseFloating(const std::string& text, const char* 
         ThrowFormat(text, type);
     }
     Float result = 0;
-    const auto res = std::from_chars(s.data(), s.data() + s.size(), result, std::chars_format::general);
+    const auto res = engine::FromChars(s.data(), s.data() + s.size(), result);
     if (res.ptr != s.data() + s.size() || res.ec == std::errc::invalid_argument) {
         ThrowFormat(text, type);
     }

@@ -2,6 +2,7 @@
 
 #include "assets/ABManager.h"
 #include "engine/assets/Bundle.h"
+#include "engine/core/FromChars.h"
 #include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -67,7 +68,7 @@ bool ParseFloat(std::string_view text, float& out)
     if (text.empty())
         return false;
     double value = 0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    auto [ptr, ec] = engine::FromChars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || ptr != text.data() + text.size())
         return false;
     if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())

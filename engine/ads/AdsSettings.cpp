@@ -99,7 +99,7 @@ AdsSettings AdsSettings::FromJson(const nlohmann::json& j, const std::string& fi
     r.Seconds("interstitialSeconds", s.interstitialSeconds);
     r.Seconds("rewardedSeconds", s.rewardedSeconds);
     r.Bool("autoClose", s.autoClose);
-    r.Int("workerThreads", s.workerThreads, 1, 8);
+    r.Int("workerThreads", s.workerThreads, 0, 8);
     constexpr long long maxValue = std::numeric_limits<std::int32_t>::max();
     r.Int("bannerValueMicros", s.bannerValueMicros, 0, maxValue);
     r.Int("interstitialValueMicros", s.interstitialValueMicros, 0, maxValue);

@@ -5,6 +5,8 @@
 // Read from the JSON file SettingsPath() in private storage by
 // MobileAds::LoadSettingsFile (members as below, all optional); the host
 // exposes the same values as flags through the MobileAds setters.
+#include "engine/core/Platform.h"
+
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -32,8 +34,10 @@ struct AdsSettings {
     // Close full-screen ads when their countdown ends (headless runs); else
     // they wait for the close control.
     bool autoClose = false;
-    // Worker threads that deliver notifications (1..8).
-    int workerThreads = 2;
+    // Worker threads that deliver notifications (0..8). 0: none, the main
+    // loop delivers them (MobileAds::RunDue); the default where the
+    // platform has no threads.
+    int workerThreads = platform::kThreads ? 2 : 0;
     // Paid value of one impression, in millionths of a dollar.
     std::int64_t bannerValueMicros = 400;
     std::int64_t interstitialValueMicros = 12000;

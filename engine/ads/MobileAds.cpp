@@ -13,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -136,11 +137,22 @@ public:
     Presentation presentation;
     std::vector<std::weak_ptr<AdCore>> banners;
 
+    // Notifications waiting for RunDue when the SDK runs without worker
+    // threads (workerThreads 0), by due time then scheduling order.
+    std::map<TaskKey, std::function<void()>> inlineTasks;
+    bool started = false;
+    bool inlineDelivery = false;
+
     // Caller holds the lock.
     void Schedule(int worker, int delayMs, std::function<void()> run)
     {
-        if (workers.empty())
-            StartWorkers();
+        if (!started)
+            Start();
+        if (inlineDelivery) {
+            inlineTasks.emplace(
+                TaskKey { Clock::now() + std::chrono::milliseconds(delayMs), nextSeq++ }, std::move(run));
+            return;
+        }
         Worker& w = *workers[static_cast<size_t>(worker) % workers.size()];
         w.tasks.emplace(TaskKey { Clock::now() + std::chrono::milliseconds(delayMs), nextSeq++ }, std::move(run));
         w.wake.notify_one();
@@ -168,13 +180,57 @@ public:
         if (running > 0)
             return false;
         for (auto& w : workers)
-            for (auto& [key, run] : w->tasks) {
-                if (key.first > horizon)
-                    break;
-                if (key.second <= releasedSeq)
-                    return false;
-            }
+            if (!SettledTasks(w->tasks, horizon))
+                return false;
+        return SettledTasks(inlineTasks, horizon);
+    }
+
+    bool SettledTasks(const std::map<TaskKey, std::function<void()>>& tasks, Clock::time_point horizon) const
+    {
+        for (auto& [key, run] : tasks) {
+            if (key.first > horizon)
+                break;
+            if (key.second <= releasedSeq)
+                return false;
+        }
         return true;
+    }
+
+    // Without worker threads: runs, on the calling thread, every released
+    // notification that is due, scheduled up to `lastSeq`, in due order.
+    // Each runs outside the lock. Returns how many ran.
+    int RunDueInline(std::unique_lock<std::mutex>& lock, std::uint64_t lastSeq)
+    {
+        int ran = 0;
+        for (;;) {
+            const auto now = Clock::now();
+            auto next = inlineTasks.end();
+            for (auto it = inlineTasks.begin(); it != inlineTasks.end() && it->first.first <= now; ++it)
+                if (it->first.second <= releasedSeq && it->first.second <= lastSeq) {
+                    next = it;
+                    break;
+                }
+            if (next == inlineTasks.end())
+                return ran;
+            std::function<void()> run = std::move(next->second);
+            inlineTasks.erase(next);
+            ++running;
+            lock.unlock();
+            run();
+            run = nullptr;
+            lock.lock();
+            --running;
+            ++ran;
+        }
+    }
+
+    // The earliest due time of a released inline notification, if any.
+    std::optional<Clock::time_point> NextInlineDue() const
+    {
+        for (auto& [key, run] : inlineTasks)
+            if (key.second <= releasedSeq)
+                return key.first;
+        return std::nullopt;
     }
 
     void Shutdown()
@@ -190,7 +246,15 @@ public:
         for (auto& w : old)
             if (w->thread.joinable())
                 w->thread.join();
+        std::map<TaskKey, std::function<void()>> oldInline;
+        {
+            std::lock_guard lock(mutex);
+            oldInline.swap(inlineTasks);
+            started = false;
+            inlineDelivery = false;
+        }
         old.clear(); // pending tasks (and what they hold) go here, outside the lock
+        oldInline.clear();
         Presentation dropped;
         std::vector<std::weak_ptr<AdCore>> droppedBanners;
         {
@@ -210,6 +274,15 @@ public:
     }
 
 private:
+    // Caller holds the lock. workerThreads 0: no threads, RunDue delivers.
+    void Start()
+    {
+        started = true;
+        inlineDelivery = settings.workerThreads <= 0;
+        if (!inlineDelivery)
+            StartWorkers();
+    }
+
     void StartWorkers()
     {
         int n = std::clamp(settings.workerThreads, 1, 8);
@@ -344,7 +417,7 @@ void MobileAds::ApplySettings(const AdsSettings& settings)
     sdk.settings.loadLatencyMinMs = std::max(0, settings.loadLatencyMinMs);
     sdk.settings.loadLatencyMaxMs = std::max(sdk.settings.loadLatencyMinMs, settings.loadLatencyMaxMs);
     sdk.settings.initLatencyMs = std::max(0, settings.initLatencyMs);
-    sdk.settings.workerThreads = std::clamp(settings.workerThreads, 1, 8);
+    sdk.settings.workerThreads = std::clamp(settings.workerThreads, 0, 8);
     sdk.settings.interstitialSeconds = std::max(0.0f, settings.interstitialSeconds);
     sdk.settings.rewardedSeconds = std::max(0.0f, settings.rewardedSeconds);
     if (reseed)
@@ -489,6 +562,24 @@ bool WaitSettled(Sdk& sdk, std::unique_lock<std::mutex>& lock, int timeoutMs, in
 {
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     auto horizon = Clock::now() + std::chrono::milliseconds(horizonMs);
+    if (sdk.inlineDelivery) {
+        // No thread delivers: run what is due here, sleep until the next due
+        // time within the horizon (notifications scheduled meanwhile count).
+        for (;;) {
+            sdk.RunDueInline(lock, std::numeric_limits<std::uint64_t>::max());
+            if (sdk.Settled(horizon))
+                return true;
+            auto now = Clock::now();
+            if (now >= deadline)
+                return false;
+            auto until = std::min(deadline, sdk.NextInlineDue().value_or(deadline));
+            if (until > now) {
+                lock.unlock();
+                std::this_thread::sleep_for(until - now);
+                lock.lock();
+            }
+        }
+    }
     while (!sdk.Settled(horizon)) {
         // Woken whenever a notification ends; the short slice covers those
         // that are due but not picked up yet.
@@ -538,6 +629,23 @@ bool MobileAds::DeliverPending(int timeoutMs, int horizonMs)
                 }
     bool settled = WaitSettled(sdk, lock, timeoutMs, horizonMs);
     return settled;
+}
+
+void MobileAds::RunDue()
+{
+    Sdk& sdk = Sdk::Get();
+    std::unique_lock lock(sdk.mutex);
+    if (!sdk.inlineDelivery)
+        return;
+    // Notifications that these ones schedule wait for the next call.
+    sdk.RunDueInline(lock, sdk.nextSeq - 1);
+}
+
+bool MobileAds::DeliversWithoutThreads()
+{
+    Sdk& sdk = Sdk::Get();
+    std::lock_guard lock(sdk.mutex);
+    return sdk.started ? sdk.inlineDelivery : sdk.settings.workerThreads <= 0;
 }
 
 void MobileAds::Shutdown()

@@ -10,6 +10,12 @@
 // ad object arrive in the order they happened (each ad is served by one
 // worker); notifications of different ads may interleave.
 //
+// Without worker threads (settings workerThreads 0, the default where the
+// platform has none: the browser build) the same notifications wait in one
+// queue and RunDue, called once per frame by the host's main loop, runs the
+// due ones on the main thread, at the start of a frame, never inside the
+// call that caused them. WaitIdle and DeliverPending run them the same way.
+//
 // Loads complete after a latency drawn from the settings and fill with the
 // settings' fill rate; all random draws come from one generator seeded by the
 // settings and are taken in call order on the calling thread, so a seed and
@@ -126,6 +132,12 @@ public:
     // between frames, so no notification lands in the middle of a frame.
     static void SetManualDelivery(bool on);
     static bool DeliverPending(int timeoutMs = 5000, int horizonMs = 1000);
+    // Without worker threads: runs every released notification that is due
+    // and was scheduled before this call, on the calling thread (the main
+    // loop, once per frame). Does nothing when worker threads deliver.
+    static void RunDue();
+    // True when the SDK runs (or, not yet started, will run) without worker threads.
+    static bool DeliversWithoutThreads();
     // Stops the workers, drops pending notifications and forgets every ad,
     // the initialisation and manual delivery; settings stay. The next call starts afresh.
     static void Shutdown();

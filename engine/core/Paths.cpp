@@ -293,6 +293,14 @@ void SetWriteFaultForTests(int errnum, std::string pathPart)
     Fault() = WriteFault { errnum, std::move(pathPart) };
 }
 
+namespace {
+PersistHook& PersistHookRef()
+{
+    static PersistHook hook;
+    return hook;
+}
+} // namespace
+
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error)
 {
     auto fail = [&](const std::string& what, int err) {
@@ -342,7 +350,21 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
     if (::fsync(dir.fd) != 0 && errno != EINVAL)
         return fail("cannot flush the folder of", errno);
     RemoveLeftovers(dir.fd, name);
+    if (inStorage) {
+        // A platform whose storage lives elsewhere (the browser's store) takes the change now.
+        std::string reason;
+        if (const PersistHook& persist = PersistHookRef(); persist && !persist(&reason)) {
+            if (error)
+                *error = "cannot keep '" + path + "': " + reason;
+            return false;
+        }
+    }
     return true;
+}
+
+void SetPersistHook(PersistHook hook)
+{
+    PersistHookRef() = std::move(hook);
 }
 
 bool NoLinkBelowStorage(const std::string& path)

@@ -6,6 +6,7 @@
 //    $XDG_DATA_HOME/mergefront, else $HOME/.local/share/mergefront. Created on
 //    first use. The host overrides both from its flags before anything reads them.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -31,6 +32,15 @@ void SetPersistentDataPath(std::string dir);
 // success. Returns false (and fills `error`, ending in ": <system reason>")
 // when any step fails; the old file is then untouched.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error = nullptr);
+
+// Called after every successful WriteFileAtomic inside private storage,
+// on the writing thread: the browser build pushes the folder to the
+// browser's persistent store there. A hook that returns false (with its
+// reason) makes the write report failure with "cannot keep '<path>':
+// <reason>" (the file is written, but will not outlive the run). Empty: no
+// hook (desktop). Set once at start, before any write.
+using PersistHook = std::function<bool(std::string* reason)>;
+void SetPersistHook(PersistHook hook);
 
 // Whether a file can be created and flushed in `dir`: an empty file with
 // a unique temporary name is made and removed (nothing at any fixed name is

@@ -475,7 +475,7 @@ void World::FreeDestroyed()
     if (GameCall::Busy() || freeing)
         return;
     freeing = true;
-    bool sceneFreed = !deadScenes.empty();
+    [[maybe_unused]] bool sceneFreed = !deadScenes.empty();
     // Destructors (of routine locals, of components) may destroy more.
     while (!graveyard.empty() || !deadScenes.empty() || stoppedRoutines > 0) {
         ReapRoutines(); // frames first: their locals may refer to their owners

@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/em_macros.h>
+// SDL's browser audio calls these helpers of the page's runtime.
+EM_JS_DEPS(mf_sdl_audio, "$autoResumeAudioContext,$dynCall");
+#endif
+
 namespace engine {
 
 SdlAudioBackend::~SdlAudioBackend()

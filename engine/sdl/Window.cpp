@@ -1,6 +1,7 @@
 #include "engine/sdl/Window.h"
 
 #include "engine/core/Clipboard.h"
+#include "engine/core/Platform.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -20,9 +21,12 @@ bool SdlWindow::Open(const WindowConfig& config, std::string& error)
         error = std::string("SDL video init failed: ") + SDL_GetError();
         return false;
     }
+    // Desktop: OpenGL 3.3 core. Browser: OpenGL ES 3.0 (WebGL 2); the
+    // renderer picks its shader dialect from the context it gets.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, platform::kWeb ? 0 : 3);
+    SDL_GL_SetAttribute(
+        SDL_GL_CONTEXT_PROFILE_MASK, platform::kWeb ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -49,7 +53,9 @@ bool SdlWindow::Open(const WindowConfig& config, std::string& error)
     }
     context = SDL_GL_CreateContext(window);
     if (!context) {
-        error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        error = std::string(platform::kWeb ? "cannot create an OpenGL ES 3.0 context: "
+                                           : "cannot create an OpenGL 3.3 core context: ")
+            + SDL_GetError();
         SDL_DestroyWindow(window);
         window = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -294,7 +300,8 @@ void SdlWindow::SwapBuffers()
     if (!window)
         return;
     SDL_GL_SwapWindow(window);
-    if (swapInterval == 0 && targetFrameRate > 0) {
+    // The browser paces its animation frames itself; waiting here would only block the page.
+    if (!platform::kWeb && swapInterval == 0 && targetFrameRate > 0) {
         const Uint64 freq = SDL_GetPerformanceFrequency();
         const Uint64 frame = freq / Uint64(targetFrameRate);
         Uint64 now = SDL_GetPerformanceCounter();
@@ -334,6 +341,10 @@ int SdlWindow::SetSwapInterval(int interval)
 {
     if (interval < 0)
         interval = 0;
+    // In the browser the frames come from its animation frames (interval 1 or
+    // more); interval 0 would turn them into a busy timer loop.
+    if (platform::kWeb && interval == 0)
+        interval = 1;
     if (SDL_GL_SetSwapInterval(interval) == 0)
         swapInterval = interval;
     else if (interval > 1 && SDL_GL_SetSwapInterval(1) == 0)

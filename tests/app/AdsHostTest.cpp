@@ -37,8 +37,12 @@ std::string FreshStorage(const std::string& sdkJson)
 }
 
 // Short ads and an SDK that answers between frames: every run takes the same frames.
-const char* QuickSdk
-    = R"({"rewardedSeconds": 0.5, "interstitialSeconds": 0.5, "initLatencyMs": 0, "workerThreads": 1})";
+std::string QuickSdkWith(int workerThreads)
+{
+    return R"({"rewardedSeconds": 0.5, "interstitialSeconds": 0.5, "initLatencyMs": 0, "workerThreads": )"
+        + std::to_string(workerThreads) + "}";
+}
+const std::string QuickSdk = QuickSdkWith(1);
 
 HostOptions WithFlags(std::vector<std::string> extra)
 {
@@ -148,8 +152,10 @@ TEST_F(AdsHostTest, BadSettingsFileIsReportedAndTheDefaultsStay)
 }
 
 // The ad test scene as the host runs it headless: the scene, then the
-// Services node with the overlay; taps come from --ads-script.
-struct AdsDemoRun : AdsHostTest {
+// Services node with the overlay; taps come from --ads-script. Each case runs
+// with one worker thread delivering the SDK's notifications and with none
+// (the main loop delivers them, as in the browser build).
+struct AdsDemoRun : AdsHostTest, ::testing::WithParamInterface<int> {
     static constexpr float Dt = 0.1f;
     std::unique_ptr<engine::World> world;
     AdsDemo* demo = nullptr;
@@ -157,11 +163,12 @@ struct AdsDemoRun : AdsHostTest {
 
     void Start(std::vector<std::string> flags)
     {
-        Storage(QuickSdk);
+        Storage(QuickSdkWith(GetParam()));
         engine::SetDataDir(MF_TEST_DATA_DIR);
         RegisterAllTypes();
         flags.insert(flags.begin(), { "--ads-latency-ms", "0" });
         ASSERT_TRUE(ConfigureAds(WithFlags(flags), true));
+        ASSERT_EQ(MobileAds::DeliversWithoutThreads(), GetParam() == 0);
         world = std::make_unique<engine::World>();
         std::string file = std::string(MF_SOURCE_DIR) + "/content/scene/AdsDemo/Main.scene.json", text;
         ASSERT_TRUE(engine::ReadFile(file, text));
@@ -196,7 +203,7 @@ struct AdsDemoRun : AdsHostTest {
     bool Shown(const char* node) const { return world->FindNodeByName(node) != nullptr; }
 };
 
-TEST_F(AdsDemoRun, RewardedVideoPlaysClosesByItselfAndAnswersTrue)
+TEST_P(AdsDemoRun, RewardedVideoPlaysClosesByItselfAndAnswersTrue)
 {
     Start({ "--ads-script", "wait:10;tap:RewardedButton" });
     FramesUntil([&] { return MobileAds::IsFullScreenShowing(); }, 20);
@@ -214,7 +221,7 @@ TEST_F(AdsDemoRun, RewardedVideoPlaysClosesByItselfAndAnswersTrue)
     EXPECT_FALSE(Shown("Notice"));
 }
 
-TEST_F(AdsDemoRun, CloseControlEndsTheVideoAndTheAdTakesTouchesMeantForTheGame)
+TEST_P(AdsDemoRun, CloseControlEndsTheVideoAndTheAdTakesTouchesMeantForTheGame)
 {
     // No auto-close: only the tap on the close control can end the video.
     Start(
@@ -232,7 +239,7 @@ TEST_F(AdsDemoRun, CloseControlEndsTheVideoAndTheAdTakesTouchesMeantForTheGame)
     EXPECT_EQ(demo->Result().find("Interstitial"), std::string::npos) << demo->Result();
 }
 
-TEST_F(AdsDemoRun, NoFillShowsTheNoticeAndGrantsNothing)
+TEST_P(AdsDemoRun, NoFillShowsTheNoticeAndGrantsNothing)
 {
     Start({ "--ads-fill-rate", "0", "--ads-script", "wait:10;tap:RewardedButton" });
     FramesUntil([&] { return demo->lastRewardAnswer.has_value(); }, 20);
@@ -246,7 +253,7 @@ TEST_F(AdsDemoRun, NoFillShowsTheNoticeAndGrantsNothing)
     FramesUntil([&] { return !Shown("Notice"); }, 30);
 }
 
-TEST_F(AdsDemoRun, BannerToggleShowsAndRemovesTheStrip)
+TEST_P(AdsDemoRun, BannerToggleShowsAndRemovesTheStrip)
 {
     Start({ "--ads-script", "wait:5;tap:BannerButton;wait:10;tap:BannerButton" });
     FramesUntil([&] { return Shown("Banner"); }, 15);
@@ -254,6 +261,9 @@ TEST_F(AdsDemoRun, BannerToggleShowsAndRemovesTheStrip)
     FramesUntil([&] { return !Shown("Banner"); }, 15);
     EXPECT_TRUE(MobileAds::Screen().banners.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Delivery, AdsDemoRun, ::testing::Values(1, 0),
+    [](const ::testing::TestParamInfo<int>& info) { return info.param ? "WorkerThread" : "NoThreads"; });
 
 // The whole host: flags through RunHost reach the ad service in the scene.
 TEST_F(AdsHostTest, HeadlessHostRunsTheAdSceneWithScriptedTaps)

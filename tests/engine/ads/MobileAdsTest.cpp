@@ -47,14 +47,14 @@ struct Recorder {
     }
 };
 
-AdsSettings FastSettings()
+AdsSettings FastSettings(int workerThreads)
 {
     AdsSettings s;
     s.fillRate = 1;
     s.loadLatencyMinMs = 0;
     s.loadLatencyMaxMs = 0;
     s.initLatencyMs = 0;
-    s.workerThreads = 2;
+    s.workerThreads = workerThreads;
     s.interstitialSeconds = 5;
     s.rewardedSeconds = 15;
     s.seed = 7;
@@ -63,14 +63,16 @@ AdsSettings FastSettings()
 
 const std::string RealId = "mfads-pub-4827310562/2103";
 
-struct MobileAdsTest : ::testing::Test {
+struct MobileAdsBase {
     Recorder rec;
-    MobileAdsTest()
+    explicit MobileAdsBase(int workerThreads)
     {
         MobileAds::Shutdown();
-        MobileAds::ApplySettings(FastSettings());
+        MobileAds::ApplySettings(FastSettings(workerThreads));
     }
-    ~MobileAdsTest() override { MobileAds::Shutdown(); }
+    ~MobileAdsBase() { MobileAds::Shutdown(); }
+    MobileAdsBase(const MobileAdsBase&) = delete;
+    MobileAdsBase& operator=(const MobileAdsBase&) = delete;
     void Init()
     {
         MobileAds::Initialize([this](const InitializationStatus&) { rec.Add("init"); });
@@ -84,9 +86,20 @@ struct MobileAdsTest : ::testing::Test {
     }
 };
 
+// Every case runs twice: two worker threads deliver the notifications, and
+// none (the main loop delivers them, as in the browser build).
+struct MobileAdsTest : ::testing::TestWithParam<int>, MobileAdsBase {
+    MobileAdsTest()
+        : MobileAdsBase(GetParam())
+    {
+    }
+    // Where notifications run: the main thread only without worker threads.
+    bool NoThreads() const { return GetParam() == 0; }
+};
+
 using Events = std::vector<std::string>;
 
-TEST_F(MobileAdsTest, InitialisationReportsAdaptersOnAWorkerThread)
+TEST_P(MobileAdsTest, InitialisationReportsAdaptersOffTheCallingThreadOrLater)
 {
     InitializationStatus got;
     std::mutex m;
@@ -96,15 +109,19 @@ TEST_F(MobileAdsTest, InitialisationReportsAdaptersOnAWorkerThread)
         got = s;
         where = std::this_thread::get_id();
     });
+    {
+        std::lock_guard lock(m);
+        EXPECT_TRUE(got.adapterStatusMap.empty() || !NoThreads()) << "not inside Initialize";
+    }
     ASSERT_TRUE(MobileAds::WaitIdle());
     std::lock_guard lock(m);
-    EXPECT_NE(where, std::this_thread::get_id());
+    EXPECT_EQ(where == std::this_thread::get_id(), NoThreads());
     ASSERT_EQ(got.adapterStatusMap.size(), 2u);
     EXPECT_EQ(got.adapterStatusMap["HouseAdapter"].initializationState, AdapterState::Ready);
     EXPECT_EQ(got.adapterStatusMap["MediationAdapter"].initializationState, AdapterState::NotReady);
 }
 
-TEST_F(MobileAdsTest, LoadOutcomes)
+TEST_P(MobileAdsTest, LoadOutcomes)
 {
     struct Case {
         const char* name;
@@ -132,11 +149,11 @@ TEST_F(MobileAdsTest, LoadOutcomes)
         ad.LoadAd({});
         EXPECT_EQ(Settle(), c.expect);
         EXPECT_EQ(ad.IsLoaded(), c.loaded);
-        EXPECT_FALSE(rec.onMainThread);
+        EXPECT_EQ(rec.onMainThread, NoThreads());
     }
 }
 
-TEST_F(MobileAdsTest, SameSeedSameOutcomes)
+TEST_P(MobileAdsTest, SameSeedSameOutcomes)
 {
     auto run = [this](std::uint64_t seed) {
         MobileAds::Shutdown();
@@ -159,7 +176,7 @@ TEST_F(MobileAdsTest, SameSeedSameOutcomes)
     EXPECT_NE(a.find('1'), std::string::npos);
 }
 
-TEST_F(MobileAdsTest, RewardedWatchedToTheEndEarnsThenCloses)
+TEST_P(MobileAdsTest, RewardedWatchedToTheEndEarnsThenCloses)
 {
     Init();
     RewardedAd ad(RealId);
@@ -178,10 +195,10 @@ TEST_F(MobileAdsTest, RewardedWatchedToTheEndEarnsThenCloses)
     EXPECT_TRUE(MobileAds::PressClose());
     EXPECT_FALSE(MobileAds::PressClose());
     EXPECT_EQ(Settle(), (Events { "reward", "closed" }));
-    EXPECT_FALSE(rec.onMainThread);
+    EXPECT_EQ(rec.onMainThread, NoThreads());
 }
 
-TEST_F(MobileAdsTest, ARewardedVideoOffersNoCloseControlBeforeItsEnd)
+TEST_P(MobileAdsTest, ARewardedVideoOffersNoCloseControlBeforeItsEnd)
 {
     Init();
     RewardedAd ad(RealId);
@@ -204,7 +221,7 @@ TEST_F(MobileAdsTest, ARewardedVideoOffersNoCloseControlBeforeItsEnd)
     EXPECT_EQ(Settle(), (Events { "reward", "closed" }));
 }
 
-TEST_F(MobileAdsTest, AutoCloseEndsAdsAfterTheirLength)
+TEST_P(MobileAdsTest, AutoCloseEndsAdsAfterTheirLength)
 {
     MobileAds::SetAutoClose(true);
     Init();
@@ -221,7 +238,7 @@ TEST_F(MobileAdsTest, AutoCloseEndsAdsAfterTheirLength)
     EXPECT_EQ(Settle(), (Events { "paid:12000", "closed" }));
 }
 
-TEST_F(MobileAdsTest, ShowFailures)
+TEST_P(MobileAdsTest, ShowFailures)
 {
     Init();
     InterstitialAd notLoaded(RealId);
@@ -250,7 +267,7 @@ TEST_F(MobileAdsTest, ShowFailures)
     EXPECT_FALSE(MobileAds::IsFullScreenShowing());
 }
 
-TEST_F(MobileAdsTest, TestIdentifiersAndTestModeServeTestAdsThatPayNothing)
+TEST_P(MobileAdsTest, TestIdentifiersAndTestModeServeTestAdsThatPayNothing)
 {
     Init();
     InterstitialAd test(TestAdUnitIds::Interstitial);
@@ -271,7 +288,7 @@ TEST_F(MobileAdsTest, TestIdentifiersAndTestModeServeTestAdsThatPayNothing)
     EXPECT_TRUE(real.IsTestAd());
 }
 
-TEST_F(MobileAdsTest, BannerAppearsWhenShownAndPaysOnce)
+TEST_P(MobileAdsTest, BannerAppearsWhenShownAndPaysOnce)
 {
     Init();
     BannerView banner(RealId, AdSize::Banner(), AdPosition::Bottom);
@@ -292,7 +309,7 @@ TEST_F(MobileAdsTest, BannerAppearsWhenShownAndPaysOnce)
     EXPECT_TRUE(banner.IsDestroyed());
 }
 
-TEST_F(MobileAdsTest, DestroyedOrDroppedAdsSayNothingMore)
+TEST_P(MobileAdsTest, DestroyedOrDroppedAdsSayNothingMore)
 {
     MobileAds::SetLoadLatency(20, 20);
     Init();
@@ -309,7 +326,7 @@ TEST_F(MobileAdsTest, DestroyedOrDroppedAdsSayNothingMore)
     EXPECT_EQ(MobileAds::RequestCount(), 2u);
 }
 
-TEST_F(MobileAdsTest, LatencyIsHonouredAndWaitIdleLeavesFarTasksPending)
+TEST_P(MobileAdsTest, LatencyIsHonouredAndWaitIdleLeavesFarTasksPending)
 {
     MobileAds::SetLoadLatency(60000, 60000);
     Init();
@@ -321,9 +338,66 @@ TEST_F(MobileAdsTest, LatencyIsHonouredAndWaitIdleLeavesFarTasksPending)
     EXPECT_FALSE(ad.IsLoaded());
 }
 
-struct SettingsFileTest : MobileAdsTest {
+// Without worker threads nothing is delivered inside the SDK's calls or on
+// its own: RunDue, once per frame, runs what was due before it began; what
+// those notifications start waits for the next frame.
+TEST(MobileAdsNoThreadsTest, NotificationsWaitForTheMainLoopAndRunThereInOrder)
+{
+    MobileAdsBase sdk(0);
+    EXPECT_TRUE(MobileAds::DeliversWithoutThreads());
+    bool initialised = false;
+    MobileAds::Initialize([&](const InitializationStatus&) { initialised = true; });
+    EXPECT_FALSE(initialised);
+    MobileAds::RunDue();
+    EXPECT_TRUE(initialised);
+
+    RewardedAd ad(RealId);
+    sdk.rec.Watch(ad);
+    ad.LoadAd({});
+    EXPECT_TRUE(sdk.rec.Take().empty()) << "never inside the call";
+    MobileAds::RunDue();
+    EXPECT_EQ(sdk.rec.Take(), Events { "loaded" });
+    EXPECT_TRUE(sdk.rec.onMainThread);
+
+    // A show pays at once; the reward comes at the end of the countdown,
+    // and the close after the control is pressed, each at the next frame.
+    ad.Show();
+    MobileAds::Tick(15.0f);
+    EXPECT_TRUE(MobileAds::PressClose());
+    EXPECT_TRUE(sdk.rec.Take().empty());
+    MobileAds::RunDue();
+    EXPECT_EQ(sdk.rec.Take(), (Events { "paid:25000", "reward", "closed" }));
+
+    // Latency still counts: a load due in 60 s is not delivered by this frame.
+    MobileAds::SetLoadLatency(60000, 60000);
+    InterstitialAd slow(RealId);
+    sdk.rec.Watch(slow);
+    slow.LoadAd({});
+    MobileAds::RunDue();
+    EXPECT_TRUE(sdk.rec.Take().empty());
+    EXPECT_FALSE(slow.IsLoaded());
+}
+
+TEST(MobileAdsNoThreadsTest, RunDueDoesNothingWhileWorkerThreadsDeliver)
+{
+    MobileAdsBase sdk(2);
+    EXPECT_FALSE(MobileAds::DeliversWithoutThreads());
+    MobileAds::Initialize({});
+    InterstitialAd ad(RealId);
+    sdk.rec.Watch(ad);
+    ad.LoadAd({});
+    MobileAds::RunDue();
+    EXPECT_EQ(sdk.Settle(), Events { "loaded" });
+    EXPECT_FALSE(sdk.rec.onMainThread);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delivery, MobileAdsTest, ::testing::Values(2, 0),
+    [](const ::testing::TestParamInfo<int>& info) { return info.param ? "WorkerThreads" : "NoThreads"; });
+
+struct SettingsFileTest : ::testing::Test, MobileAdsBase {
     std::string dir = std::filesystem::temp_directory_path() / ("mf-ads-settings-" + std::to_string(::getpid()));
     SettingsFileTest()
+        : MobileAdsBase(2)
     {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -377,7 +451,7 @@ TEST_F(SettingsFileTest, BadFilesAreReportedAndIgnored)
         { R"({"fillRate": 2})", "'fillRate'" },
         { R"({"fillRate": "high"})", "'fillRate'" },
         { R"({"loadLatencyMinMs": 90, "loadLatencyMaxMs": 10})", "'loadLatencyMinMs'" },
-        { R"({"workerThreads": 0})", "'workerThreads'" },
+        { R"({"workerThreads": 9})", "'workerThreads'" },
         { R"({"seed": -1})", "'seed'" },
         { R"({"fillrate": 0.5})", "unknown member 'fillrate'" },
     };
@@ -418,7 +492,7 @@ TEST(AdOverlayTest, LayoutOfRewardedAndBanner)
     EXPECT_EQ(BuildOverlay(s, 720, 1280).countdown, "Tap close to continue");
 }
 
-TEST_F(MobileAdsTest, TappingTheCloseButtonClosesTheAd)
+TEST_P(MobileAdsTest, TappingTheCloseButtonClosesTheAd)
 {
     Init();
     InterstitialAd ad(RealId);

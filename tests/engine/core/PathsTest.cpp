@@ -231,3 +231,38 @@ TEST_F(StorageFiles, OneHolderOfTheFolderAtATime)
 }
 
 } // namespace
+
+namespace {
+
+// The storage hook of the browser build: every atomic write into private
+// storage hands the change on; a hook that cannot keep it fails the write.
+TEST_F(StorageFiles, EveryWriteIntoStorageReachesThePersistHookAndItsRefusalFailsTheWrite)
+{
+    int calls = 0;
+    bool keep = true;
+    SetPersistHook([&](std::string* reason) {
+        ++calls;
+        if (!keep)
+            *reason = "the browser refused its store";
+        return keep;
+    });
+    const std::string save = PersistentDataPath() + "/PlayerData.json";
+    EXPECT_TRUE(WriteFileAtomic(save, "{}"));
+    EXPECT_EQ(calls, 1);
+    const std::string outside = (root / "outside.json").string();
+    EXPECT_TRUE(WriteFileAtomic(outside, "{}"));
+    EXPECT_EQ(calls, 1) << "a file outside private storage is not the platform's concern";
+
+    keep = false;
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomic(save, "{\"level\":2}", &error));
+    EXPECT_EQ(error, "cannot keep '" + save + "': the browser refused its store");
+    std::string bytes;
+    ASSERT_TRUE(ReadFile(save, bytes));
+    EXPECT_EQ(bytes, "{\"level\":2}") << "the run itself goes on with the new file";
+    SetPersistHook(nullptr);
+    EXPECT_TRUE(WriteFileAtomic(save, "{}"));
+    EXPECT_EQ(calls, 2);
+}
+
+} // namespace

@@ -6,6 +6,8 @@
 // bytes) are printed as debug lines; the caller goes on. The music follows
 // the phases: prepareMusic from OnEnterPrepare, battleMusic from
 // OnExitPrepare (the battle's start), cross-faded over musicFade seconds.
+// It sits below the user interface: the settings page applies a volume
+// change by calling UpdateVolume, and button sounds call PlayOneShot.
 #include "engine/core/Audio.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"

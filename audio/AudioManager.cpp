@@ -1,4 +1,4 @@
-#include "field/AudioManager.h"
+#include "audio/AudioManager.h"
 
 #include "assets/ABManager.h"
 #include "base/GameEvent.h"
@@ -6,7 +6,6 @@
 #include "engine/core/LoadReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
-#include "ui/widgets/UITools.h"
 
 #include <exception>
 
@@ -101,11 +100,6 @@ void AudioManager::SetBGM(const std::string& clipName)
 
 void AudioManager::Register()
 {
-    // The settings page (ui sits below this layer) applies a volume change through this hook.
-    UITools::UpdateVolume = [] {
-        if (AudioManager* audio = Instance())
-            audio->UpdateVolume();
-    };
     engine::RegisterType<AudioManager>("AudioManager")
         .Field("audioClip", &AudioManager::audioClip)
         .Field("prepareMusic", &AudioManager::prepareMusic)
