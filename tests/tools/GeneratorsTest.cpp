@@ -3,6 +3,7 @@
 #include "tools/lib/Icons.h"
 #include "tools/lib/Raster.h"
 #include "tools/lib/Synth.h"
+#include "tools/lib/TrueTypeFont.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -263,6 +265,49 @@ TEST(SoundAnalysis, MusicLoopsJoinWithoutAStepAndSitUnderFullScale)
         std::string wav = tools::EncodeWav(*loop, tools::kMusicSampleRate);
         EXPECT_EQ(U32(wav, 24), std::uint32_t(tools::kMusicSampleRate));
     }
+}
+
+// The ui font as the bundle ships it: the game's characters keep their
+// outlines byte for byte, every other table is untouched, other scripts
+// are emptied and the file is a valid font again.
+TEST(FontStripTest, GameTextKeepsItsGlyphsAndOtherScriptsAreEmptied)
+{
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    if (!in)
+        GTEST_SKIP() << "no DejaVu font installed";
+    std::stringstream whole;
+    whole << in.rdbuf();
+    tools::TrueTypeFont font, stripped;
+    std::string error;
+    ASSERT_TRUE(font.Parse(whole.str(), error)) << error;
+    std::string bytes = font.Stripped(tools::IsGameTextCodePoint);
+    ASSERT_TRUE(stripped.Parse(bytes, error)) << error;
+    EXPECT_LT(bytes.size(), whole.str().size() * 3 / 4);
+    EXPECT_EQ(stripped.GlyphCount(), font.GlyphCount()) << "glyph indices stay";
+    for (char32_t c : { U'A', U'g', U'0', U'%', U'\u00e9', U'\u00b2', U'\u2014', U'\u2514', U'\u2605', U'\ufb01' }) {
+        SCOPED_TRACE(std::to_string(std::uint32_t(c)));
+        int g = font.GlyphFor(c);
+        ASSERT_NE(g, 0);
+        EXPECT_EQ(stripped.GlyphFor(c), g);
+        EXPECT_FALSE(stripped.GlyphData(g).empty());
+        EXPECT_EQ(stripped.GlyphData(g), font.GlyphData(g));
+    }
+    for (char32_t c : { U'\u0416', U'\u05d0', U'\u0531' }) { // Cyrillic, Hebrew, Armenian
+        ASSERT_NE(font.GlyphFor(c), 0);
+        EXPECT_FALSE(font.GlyphData(font.GlyphFor(c)).empty());
+        EXPECT_TRUE(stripped.GlyphData(stripped.GlyphFor(c)).empty()) << std::uint32_t(c);
+    }
+    for (const char* tag : { "cmap", "hmtx", "kern", "GSUB", "GPOS", "fpgm", "prep", "cvt ", "name", "post" })
+        EXPECT_EQ(stripped.Table(tag), font.Table(tag)) << tag;
+    std::string_view head = stripped.Table("head");
+    ASSERT_GE(head.size(), 12u);
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < bytes.size(); i += 4)
+        sum += std::uint32_t((unsigned char)bytes[i]) << 24 | std::uint32_t((unsigned char)bytes[i + 1]) << 16
+            | std::uint32_t((unsigned char)bytes[i + 2]) << 8 | std::uint32_t((unsigned char)bytes[i + 3]);
+    EXPECT_EQ(sum, 0xB1B0AFBAu) << "the whole-file checksum holds";
+    std::string damaged = whole.str().substr(0, 200);
+    EXPECT_FALSE(font.Parse(damaged, error));
 }
 
 class GameNamesTest : public ::testing::Test {
