@@ -63,7 +63,8 @@ int U16(const std::string& b, std::size_t at)
 std::string EncodeAdpcmWav(const std::vector<float>& samples, int sampleRate)
 {
     int blockBytes = kAdpcmBlockBytes * (sampleRate > 32000 ? 2 : 1);
-    for (int b = 1024; b >= 256 && !samples.empty(); --b)
+    // SDL takes block sizes that are a multiple of 4 bytes only.
+    for (int b = 1024; b >= 256 && !samples.empty(); b -= 4)
         if (samples.size() % std::size_t(SamplesPerBlock(b)) == 0) {
             blockBytes = b;
             break;
@@ -176,7 +177,11 @@ bool DecodeWav(const std::string& bytes, DecodedWav& out, std::string& error)
                     out.samples.push_back(float(std::int16_t(U16(bytes, body + i))) / 32767.0f);
                 return true;
             }
-            if (out.formatTag == 0x11 && bits == 4 && out.blockBytes > 4) {
+            if (out.formatTag == 0x11 && bits == 4 && (out.blockBytes <= 4 || out.blockBytes % 4 != 0)) {
+                error = "IMA ADPCM blocks of " + std::to_string(out.blockBytes) + " bytes (a multiple of 4 is needed)";
+                return false;
+            }
+            if (out.formatTag == 0x11 && bits == 4) {
                 const std::size_t block = std::size_t(out.blockBytes);
                 for (std::size_t b = body; b + block <= body + size; b += block) {
                     State state;

@@ -16,14 +16,15 @@ constexpr int kAdpcmBlockBytes = 256;
 
 // A mono IMA ADPCM RIFF/WAVE file of `samples` (-1..1, clamped) with a
 // "fact" chunk giving their count. Decoders play whole blocks only, so the
-// block size is chosen (256..1024 bytes) to hold the sound exactly in whole
+// block size is chosen (256..1024 bytes, a multiple of 4) to hold the sound exactly in whole
 // blocks when some size does; a music loop thus keeps its exact length.
 // Otherwise the last block is filled up with silence (the sounds end in
 // silence anyway).
 std::string EncodeAdpcmWav(const std::vector<float>& samples, int sampleRate);
 
 // What a WAV file holds, decoded to -1..1 (16-bit PCM or mono IMA ADPCM,
-// the whole blocks of it, as SDL plays them).
+// the whole blocks of it, as SDL plays them; like SDL it refuses ADPCM
+// blocks whose size is not a multiple of 4 bytes).
 struct DecodedWav {
     std::vector<float> samples;
     int sampleRate = 0;
