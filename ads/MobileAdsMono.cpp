@@ -1,6 +1,7 @@
 #include "ads/MobileAdsMono.h"
 
 #include "base/GameEvent.h"
+#include "base/GuideState.h"
 #include "engine/ads/AdOverlay.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -33,17 +34,6 @@ MobileAdsMono::MobileAdsMono()
 MobileAdsMono::~MobileAdsMono()
 {
     GameEvent::RemoveEvent(GameEventCode::OnEnterPrepare, enterPrepareToken);
-}
-
-std::function<bool()>& MobileAdsMono::GuideProvider()
-{
-    static std::function<bool()> provider;
-    return provider;
-}
-
-void MobileAdsMono::SetGuideProvider(std::function<bool()> provider)
-{
-    GuideProvider() = std::move(provider);
 }
 
 void MobileAdsMono::Start()
@@ -123,8 +113,7 @@ void MobileAdsMono::OnEnterPrepare(const std::any&)
 {
     if (bannerUnit)
         return;
-    auto& guide = GuideProvider();
-    if (guide && guide())
+    if (GuideState::Running())
         return;
     bannerUnit = std::make_unique<BannerUnit>(
         GetBannerId(), engine::ads::AdSize::Banner(), engine::ads::AdPosition::Bottom, bannerRefreshTime);

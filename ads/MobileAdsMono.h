@@ -5,7 +5,7 @@
 // Lifecycle: construction publishes the instance and subscribes to the bus
 // event OnEnterPrepare; Start initialises the SDK and creates the rewarded
 // and interstitial units (no load yet); the banner unit is created on the
-// first prepare phase outside a guide and kept for the run. Once the SDK has
+// first prepare phase outside a guide (GuideState) and kept for the run. Once the SDK has
 // reported its initialisation, Update runs the units once per frame
 // (reward, interstitial, banner), each running at most one queued SDK
 // callback. Answers to ShowReward/ShowInterstitial therefore arrive on the
@@ -58,10 +58,6 @@ public:
     // The SDK's initialisation-complete callback (an SDK thread).
     void HandleInitCompleteAction(const engine::ads::InitializationStatus& status);
 
-    // Whether the game runs a guide now (GameController.isGuide); none
-    // installed means no guide.
-    static void SetGuideProvider(std::function<bool()> provider);
-
     void Start() override;
     void Update() override;
 
@@ -74,7 +70,6 @@ private:
     std::shared_ptr<char> alive = std::make_shared<char>();
     static MobileAdsMono* instance;
     static std::weak_ptr<char> instanceAlive;
-    static std::function<bool()>& GuideProvider();
 };
 
 // Registers MobileAdsMono (fields mobileAdsConfig, isTest, bannerRefreshTime,

@@ -10,6 +10,7 @@
 #include "app/RunLog.h"
 #include "app/WindowLoop.h"
 #include "assets/ABManager.h"
+#include "base/GameEvent.h"
 #include "base/SaveNotice.h"
 #include "battle/BattleCode.h"
 #include "battle/BattleTypes.h"
@@ -33,14 +34,12 @@
 #include "engine/render/RenderRegistration.h"
 #include "engine/sdl/MessageBox.h"
 #include "engine/ui/UiTypes.h"
-#include "field/AudioManager.h"
 #include "field/BakedNavMeshes.h"
 #include "flow/FlowTypes.h"
 #include "tutorial/TutorialTypes.h"
 #include "ui/GameUiTypes.h"
 #include "ui/pages/DebugUI.h"
 #include "ui/popups/UGUITip.h"
-#include "ui/widgets/UITools.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -305,13 +304,12 @@ int RunHost(const HostOptions& options)
     DebugUI::enabledByHost = o.debug;
     InstallSceneSource();
     ABManager::InstallProviders();
-    // Button sounds go through the battle layer's audio manager (ui sits below it).
-    UITools::PlayOneShot = [](const std::string& clip) {
-        if (AudioManager* audio = AudioManager::Instance())
-            audio->PlayOneShot(clip);
-    };
-    // A store that cannot write its file tells the player once, as a floating notice.
-    SaveNotice::SetPresenter([](const std::string& text) { UGUITip::Tip(text); });
+    // A store that cannot write its file tells the player once, as a floating
+    // notice, for as long as this run lasts.
+    struct NoticeGuard {
+        int token;
+        ~NoticeGuard() { GameEvent::RemoveEvent(GameEventCode::OnSaveNotice, token); }
+    } noticeGuard { UGUITip::ShowSaveNotices() };
 
     // In the browser only the game itself runs in the page's frame loop; a
     // battle or a bot session runs headless there (its lines on the console).

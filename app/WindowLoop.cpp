@@ -1,6 +1,7 @@
 #include "app/WindowLoop.h"
 
 #include "app/WindowPrefs.h"
+#include "audio/AudioManager.h"
 #include "engine/assets/Bundle.h"
 #include "engine/core/Display.h"
 #include "engine/core/InputState.h"
@@ -15,7 +16,6 @@
 #include "engine/sdl/Window.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiCollector.h"
-#include "field/AudioManager.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,6 +3,8 @@
 #include "engine/core/GameCall.h"
 #include "engine/core/Log.h"
 
+#include <algorithm>
+
 const char* GameEventCodeName(GameEventCode code)
 {
     switch (code) {
@@ -14,6 +16,8 @@ const char* GameEventCodeName(GameEventCode code)
         return "OnEnterBattle";
     case GameEventCode::OnExitBattle:
         return "OnExitBattle";
+    case GameEventCode::OnSaveNotice:
+        return "OnSaveNotice";
     }
     return "Unknown";
 }
@@ -46,6 +50,14 @@ void GameEvent::CallEvent(GameEventCode code, const std::any& arg)
     for (auto& e : entries)
         if (!e->removed)
             e->action(arg);
+}
+
+bool GameEvent::HasCallbacks(GameEventCode code)
+{
+    auto it = Events().find(code);
+    if (it == Events().end())
+        return false;
+    return std::any_of(it->second.begin(), it->second.end(), [](const auto& e) { return !e->removed; });
 }
 
 void GameEvent::RemoveEvent(GameEventCode code, int token)

@@ -13,6 +13,9 @@ enum class GameEventCode : int {
     OnExitPrepare = 1,
     OnEnterBattle = 2,
     OnExitBattle = 3,
+    // SaveNotice's text for the player (argument: std::string); the user
+    // interface shows it as a floating notice.
+    OnSaveNotice = 4,
 };
 
 const char* GameEventCodeName(GameEventCode code);
@@ -31,6 +34,8 @@ public:
     // one propagates and the later ones are not called. A code never
     // registered writes the debug line "不存在该事件:" followed by its name.
     static void CallEvent(GameEventCode code, const std::any& arg = {});
+    // True while the code has a callback that was not removed.
+    static bool HasCallbacks(GameEventCode code);
     // Removes the callback registered with `token` (the entry stays, maybe empty).
     static void RemoveEvent(GameEventCode code, int token);
     static void ClearForTests();

@@ -1,12 +1,13 @@
 #include "base/SaveNotice.h"
 
+#include "base/GameEvent.h"
+
 #include <set>
 
 namespace {
 struct NoticeState {
-    SaveNotice::Presenter presenter;
     std::set<std::string> failing; // stores whose last write failed
-    std::string waiting; // notice raised before a presenter existed
+    std::string waiting; // notice raised while nothing subscribed
     int shown = 0;
 };
 NoticeState& Notices()
@@ -21,6 +22,16 @@ std::string ShortReason(const std::string& reason)
     std::string s = colon == std::string::npos ? reason : reason.substr(colon + 2);
     return s.empty() ? std::string("unknown error") : s;
 }
+bool HasSubscriber()
+{
+    return GameEvent::HasCallbacks(GameEventCode::OnSaveNotice);
+}
+
+void Show(NoticeState& s, const std::string& text)
+{
+    ++s.shown;
+    GameEvent::CallEvent(GameEventCode::OnSaveNotice, text);
+}
 } // namespace
 
 void SaveNotice::Failed(const std::string& store, const std::string& reason)
@@ -29,12 +40,11 @@ void SaveNotice::Failed(const std::string& store, const std::string& reason)
     if (!s.failing.insert(store).second)
         return;
     std::string text = std::string(Text) + ShortReason(reason);
-    if (!s.presenter) {
+    if (!HasSubscriber()) {
         s.waiting = text;
         return;
     }
-    ++s.shown;
-    s.presenter(text);
+    Show(s, text);
 }
 
 void SaveNotice::Succeeded(const std::string& store)
@@ -42,25 +52,22 @@ void SaveNotice::Succeeded(const std::string& store)
     NoticeState& s = Notices();
     if (s.failing.erase(store) == 0 || !s.failing.empty())
         return;
-    if (!s.presenter) {
+    if (!HasSubscriber()) {
         // Healed before the player could be told: nothing to tell.
         s.waiting.clear();
         return;
     }
-    ++s.shown;
-    s.presenter(SavedText);
+    Show(s, SavedText);
 }
 
-void SaveNotice::SetPresenter(Presenter presenter)
+void SaveNotice::ShowWaiting()
 {
     NoticeState& s = Notices();
-    s.presenter = std::move(presenter);
-    if (s.presenter && !s.waiting.empty()) {
-        std::string text = std::move(s.waiting);
-        s.waiting.clear();
-        ++s.shown;
-        s.presenter(text);
-    }
+    if (s.waiting.empty() || !HasSubscriber())
+        return;
+    std::string text = std::move(s.waiting);
+    s.waiting.clear();
+    Show(s, text);
 }
 
 int SaveNotice::ShownCount()

@@ -11,15 +11,7 @@
 #include "battle/UnitManager.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
-#include "engine/nav/NavTypes.h"
-#include "field/AudioManager.h"
-#include "field/CameraManager.h"
-#include "field/ConfettiBurst.h"
-#include "field/ConfettiManager.h"
-#include "field/FlyDragonManager.h"
-#include "field/FlyDragonMono.h"
-#include "field/GridManager.h"
-#include "field/SceneComponents.h"
+#include "field/FieldTypes.h"
 #include "ui/GameUiTypes.h"
 
 void RegisterBattleTypes()
@@ -28,7 +20,7 @@ void RegisterBattleTypes()
     if (!engine::FirstRegistration(done))
         return;
     RegisterGameUiTypes();
-    engine::RegisterNavTypes();
+    RegisterFieldTypes();
     engine::World::DefineLayer(selectLayer, "Select");
     UnitController::Register();
     BattleLog::Register();
@@ -41,16 +33,7 @@ void RegisterBattleTypes()
     HPBarController::Register();
     HurtNumberManager::Register();
     HurtNumberController::Register();
-    CameraManager::Register();
-    ConfettiBurst::Register();
-    ConfettiManager::Register();
     HitEffects::Register();
-    AudioManager::Register();
-    AutoRotation::Register();
-    FPSDisplay::Register();
-    GridManager::Register();
     PlayerManager::Register();
     EnemyManager::Register();
-    FlyDragonManager::Register();
-    FlyDragonMono::Register();
 }

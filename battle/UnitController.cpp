@@ -1,8 +1,8 @@
 #include "battle/UnitController.h"
 
 #include "assets/ABManager.h"
+#include "audio/AudioManager.h"
 #include "base/StateMachineTool.h"
-#include "battle/BattleHooks.h"
 #include "battle/HPBarController.h"
 #include "battle/HitEffects.h"
 #include "battle/HurtNumberController.h"
@@ -18,8 +18,8 @@
 #include "engine/render/Animator.h"
 #include "engine/render/MeshRenderer.h"
 #include "field/AnimatorTool.h"
-#include "field/AudioManager.h"
 #include "field/CameraManager.h"
+#include "ui/framework/GameControllerApi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -487,7 +487,9 @@ void UnitController::OnDamage(UnitController* atker)
     StartFlash();
     if (HPBarController* b = hpBar.Get())
         b->Display();
-    BattleHooks::RefreshBattleReward();
+    // The battle page's shares are the controller's (none in the sandbox).
+    if (GameControllerApi* game = GameControllerApi::I())
+        game->RefreshBattleReward();
 }
 
 void UnitController::OnDamage()

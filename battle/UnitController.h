@@ -34,7 +34,6 @@ class Node;
 }
 class HPBarController;
 class HurtNumberController;
-class ProjectileController;
 class UnitManager;
 
 class UnitController : public engine::Component {
@@ -62,7 +61,6 @@ public:
     ArmsConfig config;
     engine::Ref<HPBarController> hpBar;
     engine::Ref<HurtNumberController> hurtNumber; // enemies only
-    engine::Ref<ProjectileController> projectile; // never assigned
     engine::Ref<UnitManager> targets;
     engine::Ref<UnitController> target;
     engine::Ref<engine::Node> model;

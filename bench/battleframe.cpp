@@ -7,6 +7,7 @@
 //   bench_battleframe [--shots=DIR] [--scene=BattleScene1] [--size=540x960] [benchmark flags]
 // --shots writes PNG screenshots at fixed battle times into DIR (to look at
 // the battle). Needs a display (run under xvfb-run -a); skipped without one.
+#include "audio/AudioManager.h"
 #include "battle/BattleRunner.h"
 #include "battle/UnitManager.h"
 #include "engine/assets/Bundle.h"
@@ -20,7 +21,6 @@
 #include "engine/sdl/Window.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiCollector.h"
-#include "field/AudioManager.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

@@ -1,5 +1,6 @@
 #include "economy/PlayerData.h"
 
+#include "base/GuideState.h"
 #include "base/SaveNotice.h"
 #include "base/TimeTool.h"
 #include "economy/ArmType.h"
@@ -451,7 +452,7 @@ void PlayerData::TakeFutureLoginAsNow()
 
 bool PlayerData::IsGuide()
 {
-    return guideProvider && guideProvider();
+    return GuideState::Running();
 }
 
 int64_t PlayerData::Now()

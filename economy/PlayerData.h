@@ -72,8 +72,6 @@ public:
     static constexpr int MaxJsonDepth = 64;
 
     // --- hooks installed by other parts (tests install their own) ---
-    // The game controller's tutorial flag; no provider means no tutorial.
-    static inline std::function<bool()> guideProvider;
     // Analytics sink; null means the default recorder forwarding.
     static void SetAnalytics(PlayerAnalytics* analytics);
 
@@ -161,6 +159,7 @@ public:
 
 private:
     static void EnsureLoaded();
+    // GuideState::Running(): the controller's guide flag.
     static bool IsGuide();
     // Writes the record whatever the guide flag says (Save skips while a guide runs).
     static void Write();

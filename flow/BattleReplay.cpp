@@ -15,9 +15,7 @@
 #include "field/CameraManager.h"
 #include "field/ConfettiManager.h"
 #include "field/GridManager.h"
-#include "flow/GameController.h"
 #include "ui/pages/BattlePage.h"
-#include "ui/pages/ReplayControls.h"
 
 #include <algorithm>
 #include <random>
@@ -233,18 +231,4 @@ bool BattleReplay::IsReplaying()
 void BattleReplay::Reset()
 {
     S() = State {};
-}
-
-void BattleReplay::InstallHooks()
-{
-    // None while a replay runs, and none in a guided level: the guide leads
-    // the player through the reward page itself.
-    ReplayHooks::lastCode = [] {
-        GameController* controller = GameController::I();
-        return S().replaying || !controller || controller->isGuide() ? std::string() : S().lastText;
-    };
-    ReplayHooks::replay = [](engine::Node* page) {
-        GameController* controller = GameController::I();
-        return controller && Play(*controller, page);
-    };
 }

@@ -48,8 +48,6 @@ public:
     // Starts a replay of Last() with `page` hidden; the routine runs on
     // `owner`. False when there is no battle or a replay is running.
     static bool Play(engine::Component& owner, engine::Node* page);
-    // Installs ReplayHooks for the reward page (the controller calls this).
-    static void InstallHooks();
     // Forgets everything (a new game session in tests).
     static void Reset();
 };

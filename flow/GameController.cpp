@@ -1,12 +1,12 @@
 #include "flow/GameController.h"
 
 #include "ads/AdsTools.h"
-#include "ads/MobileAdsMono.h"
 #include "analytics/AFRecorder.h"
 #include "assets/ABManager.h"
+#include "audio/AudioManager.h"
 #include "base/GameEvent.h"
+#include "base/GuideState.h"
 #include "base/StateMachineTool.h"
-#include "battle/BattleHooks.h"
 #include "battle/Sides.h"
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
@@ -22,7 +22,6 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
-#include "field/AudioManager.h"
 #include "field/CameraManager.h"
 #include "field/ConfettiManager.h"
 #include "field/GridManager.h"
@@ -47,6 +46,8 @@ GameController::GameController()
 
 GameController::~GameController()
 {
+    if (guideFlag)
+        GuideState::SetRunning(false);
     GameControllerApi::Clear(this);
     GameDebugApi::Clear(this);
 }
@@ -104,18 +105,8 @@ void GameController::FramePacing(int refreshRate, int& vSyncCount, int& targetFr
 
 void GameController::Awake()
 {
-    // The guide flag reaches the player data (no saving, fixed prices) and
-    // the ad service (no banner) while a guide runs.
-    PlayerData::guideProvider = [] { return GameController::I() && GameController::I()->isGuide(); };
-    MobileAdsMono::SetGuideProvider([] { return GameController::I() && GameController::I()->isGuide(); });
-    BattleHooks::refreshBattleReward = [] {
-        if (GameController* c = GameController::I())
-            c->RefreshBattleReward();
-    };
-    BattleHooks::dragRaiseHeight = [] { return GameController::I() ? GameController::I()->dragRaiseHeight : 1.0f; };
     // A new session: no battle to replay yet.
     BattleReplay::Reset();
-    BattleReplay::InstallHooks();
 
     // 1. The scene bundle: opened and checked once; the scenes themselves are
     // read through the host's scene source.
@@ -152,6 +143,9 @@ void GameController::Start()
 
 void GameController::OnDestroy()
 {
+    // Without its controller no guide runs: the layers below read the flag.
+    if (guideFlag)
+        SetGuideFlag(false);
     // The bus outlives scenes: a later controller must not find us there.
     if (registered) {
         GameEvent::RemoveEvent(GameEventCode::OnEnterPrepare, enterPrepareToken);
@@ -160,6 +154,14 @@ void GameController::OnDestroy()
     }
     GameControllerApi::Clear(this);
     GameDebugApi::Clear(this);
+}
+
+void GameController::SetGuideFlag(bool running)
+{
+    // The player data (no saving, fixed prices) and the ad service (no
+    // banner) read the published flag while a guide runs.
+    guideFlag = running;
+    GuideState::SetRunning(running);
 }
 
 // ---------------------------------------------------------------------------
@@ -209,13 +211,13 @@ void GameController::Init()
     auto guide = guides.find(level);
     if (guide != guides.end() && guide->second && !guide->second->guideDatas.empty()) {
         FSMDrag()->SetEnabled(false);
-        guideFlag = true;
+        SetGuideFlag(true);
         isReceiveOfflineReward = true; // no offline popup in a guided level
         InitGame();
         ExecuteGuide(level);
     } else {
         const bool leavesGuide = guideFlag;
-        guideFlag = false;
+        SetGuideFlag(false);
         // What the guided levels left (level, gold, army, purchases) is on
         // disk before the first unguided phase; the winning claim wrote it
         // already, this covers any change made after it.
@@ -284,6 +286,10 @@ void GameController::InitGame()
             engine::LogError("level " + std::to_string(levelConfig.Id) + ": FreeWarrior "
                 + std::to_string(levelConfig.FreeWarrior) + " is not in arms.json");
     }
+    // The level is set up: what the last one used and this one does not
+    // (models of grades no longer on the field, icons of closed pages, the
+    // battle music) goes, so a long run holds what its current level shows.
+    ABManager::I().ReleaseUnused();
 }
 
 void GameController::ReceiveGiveUnit()
@@ -500,6 +506,18 @@ void GameController::ShowRewardedVideoElse(std::function<void()> action, const s
 void GameController::ShowInterstitial(std::function<void()> action)
 {
     AdsTools::ShowInterstitial(std::move(action));
+}
+
+std::string GameController::LastBattleCode()
+{
+    // None while a replay runs, and none in a guided level: the guide leads
+    // the player through the reward page itself.
+    return BattleReplay::IsReplaying() || isGuide() ? std::string() : BattleReplay::LastCode();
+}
+
+bool GameController::ReplayBattle(engine::Node* page)
+{
+    return BattleReplay::Play(*this, page);
 }
 
 void GameController::ShowDragArrow()

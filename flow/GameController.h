@@ -19,8 +19,9 @@
 // Call order: construction (becomes I(), the installed GameControllerApi
 // and GameDebugApi),
 // Awake (scene bundle, frame pacing, Main and Drag enabled, battle scene load
-// started, guides registered, the guide flag installed in the player data and
-// the ad service), Start (login event, bus callbacks). Main thread only.
+// started, guides registered), Start (login event, bus callbacks). Each
+// set-up publishes the guide flag in GuideState (base/), where the player
+// data and the ad service read it; OnDestroy clears it. Main thread only.
 #include "base/BigDecimal.h"
 #include "base/MonoSingleton.h"
 #include "battle/UnitCamp.h"
@@ -113,13 +114,16 @@ public:
     void GetFlyDragonReward() override;
     void OnReceiveFlyDragonReward() override;
     void ReceiveGiveUnit() override;
-    void RefreshBattleReward();
+    void RefreshBattleReward() override;
     void OnEnterPrepare(const std::any& arg);
     void OnExitPrepare(const std::any& arg);
     float GetDamageProportion() const override { return damageShare; }
     void ShowRewardedVideo(std::function<void()> action) override;
     void ShowRewardedVideoElse(std::function<void()> action, const std::function<void()>& failed) override;
     void ShowInterstitial(std::function<void()> action) override;
+    // The reward page's replay controls (BattleReplay).
+    std::string LastBattleCode() override;
+    bool ReplayBattle(engine::Node* page) override;
 
     // --- guide hooks (by method name) ---
     void ShowDragArrow();
@@ -182,6 +186,8 @@ private:
     friend class UnitShop;
 
     void InitGame();
+    // guideFlag := running, published in GuideState.
+    void SetGuideFlag(bool running);
     engine::Routine CheckIsFinsh();
     void SettlementStep();
     void FinishingStep();

@@ -2,6 +2,7 @@
 
 #include "analytics/AFRecorder.h"
 #include "assets/ABManager.h"
+#include "audio/AudioManager.h"
 #include "battle/Sides.h"
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
@@ -12,7 +13,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
-#include "field/AudioManager.h"
 #include "field/GridManager.h"
 #include "flow/GameController.h"
 #include "flow/InputExtend.h"

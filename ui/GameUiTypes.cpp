@@ -1,5 +1,6 @@
 #include "ui/GameUiTypes.h"
 
+#include "audio/AudioTypes.h"
 #include "engine/core/Reflection.h"
 #include "engine/ui/UiTypes.h"
 #include "ui/GamePageTypes.h"
@@ -24,6 +25,7 @@ void RegisterGameUiTypes()
     if (!engine::FirstRegistration(done))
         return;
     engine::RegisterUiTypes();
+    RegisterAudioTypes();
     engine::RegisterType<PageManager>("PageManager");
     engine::RegisterType<RewardCanvas>("RewardCanvas");
     engine::RegisterType<BasePage>("BasePage");

@@ -1,5 +1,5 @@
 #pragma once
-// Registers the page framework's component types (call after
+// Registers the page framework's component types, after the audio layer's (call after
 // engine::RegisterUiTypes, before loading data):
 //   PageManager, RewardCanvas, BasePage
 //   ItemList    content template

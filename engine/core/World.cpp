@@ -1,13 +1,12 @@
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
+#include "engine/core/World.h"
+
 #include "engine/core/Display.h"
 #include "engine/core/GameCall.h"
 #include "engine/core/InputState.h"
 #include "engine/core/Log.h"
+#include "engine/core/Memory.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
-#include "engine/core/World.h"
 
 #include <algorithm>
 #include <array>
@@ -487,12 +486,10 @@ void World::FreeDestroyed()
         gone.clear();
     }
     freeing = false;
-#ifdef __GLIBC__
     // A whole scene was freed: hand its pages back to the system, or the
     // resident size keeps the high-water mark of every scene switch.
     if (sceneFreed)
-        ::malloc_trim(0);
-#endif
+        ReturnFreeMemory();
 }
 
 // ---- lookups ----------------------------------------------------------------

@@ -86,6 +86,10 @@ Mix_Chunk* SdlAudioBackend::Decode(const AudioClip& clip, std::string& error)
         return nullptr;
     }
     auto it = chunks.find(clip.name);
+    // The same sound loaded again (the asset cache let go of it meanwhile):
+    // keep its decoded chunk and hold the bytes the game holds, not a second copy.
+    if (it != chunks.end() && it->second.bytes != clip.bytes && *it->second.bytes == *clip.bytes)
+        it->second.bytes = clip.bytes;
     if (it != chunks.end() && it->second.bytes != clip.bytes && *it->second.bytes != *clip.bytes) {
         // Same name, new bytes: let go of the old sound once nothing plays it.
         for (int ch = 0; ch < channels; ++ch)

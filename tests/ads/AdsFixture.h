@@ -11,6 +11,7 @@
 #include "analytics/AFRecorder.h"
 #include "analytics/AFTool.h"
 #include "base/GameEvent.h"
+#include "base/GuideState.h"
 #include "engine/ads/MobileAds.h"
 #include "engine/analytics/ProductAnalyticsService.h"
 #include "engine/core/Log.h"
@@ -99,7 +100,7 @@ struct AdsFixture : ::testing::Test {
         AFRecorder::ResetForTests();
         AdsData::ResetForTests();
         GameEvent::ClearForTests();
-        MobileAdsMono::SetGuideProvider(nullptr);
+        GuideState::SetRunning(false);
         engine::ads::MobileAds::Shutdown();
         engine::ads::MobileAds::ApplySettings(InstantSdk());
         engine::ads::MobileAds::SetManualDelivery(true);
@@ -109,7 +110,7 @@ struct AdsFixture : ::testing::Test {
     {
         world.reset();
         engine::ads::MobileAds::Shutdown();
-        MobileAdsMono::SetGuideProvider(nullptr);
+        GuideState::SetRunning(false);
         GameEvent::ClearForTests();
         engine::ProductAnalyticsService::SetCurrent(nullptr);
         AFTool::ForgetCache();

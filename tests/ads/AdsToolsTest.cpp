@@ -4,6 +4,7 @@
 #include "ads/AdsData.h"
 #include "base/SaveNotice.h"
 #include "engine/core/Node.h"
+#include "tests/base/SaveNoticeRecorder.h"
 #include "ui/popups/ISTip.h"
 
 using engine::ads::MobileAds;
@@ -199,8 +200,8 @@ TEST_F(AdsToolsTest, SeveralPlacementsInFlightEachGetTheirAnswer)
 
 TEST_F(AdsToolsTest, FailedCounterWriteCompletesThePlacementAndRetriesAtTheNextCount)
 {
-    std::vector<std::string> notices;
-    SaveNotice::SetPresenter([&](const std::string& text) { notices.push_back(text); });
+    SaveNoticeRecorder saveNotices;
+    std::vector<std::string>& notices = saveNotices.shown;
     StartService();
     LoadTwoVideos();
     // A folder where the file should be: the write cannot replace it.

@@ -69,21 +69,20 @@ TEST_F(MobileAdsMonoTest, IdentifiersComeFromTheConfigOrTheTestSet)
 
 TEST_F(MobileAdsMonoTest, BannerUnitIsMadeOnceAndNotDuringAGuide)
 {
-    bool guide = true;
-    MobileAdsMono::SetGuideProvider([&] { return guide; });
+    GuideState::SetRunning(true);
     StartService();
     GameEvent::CallEvent(GameEventCode::OnEnterPrepare);
     EXPECT_EQ(ads->bannerUnit, nullptr);
-    guide = false;
+    GuideState::SetRunning(false);
     GameEvent::CallEvent(GameEventCode::OnEnterPrepare);
     ASSERT_NE(ads->bannerUnit, nullptr);
     BannerUnit* first = ads->bannerUnit.get();
     EXPECT_EQ(first->id, ads->GetBannerId());
     EXPECT_EQ(first->refreshTime, ads->bannerRefreshTime);
     EXPECT_EQ(first->position, engine::ads::AdPosition::Bottom);
-    guide = true;
+    GuideState::SetRunning(true);
     GameEvent::CallEvent(GameEventCode::OnEnterPrepare);
-    guide = false;
+    GuideState::SetRunning(false);
     GameEvent::CallEvent(GameEventCode::OnEnterPrepare);
     EXPECT_EQ(ads->bannerUnit.get(), first);
 }

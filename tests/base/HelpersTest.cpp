@@ -9,6 +9,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
+#include "tests/base/SaveNoticeRecorder.h"
 
 #include <cerrno>
 #include <chrono>
@@ -93,8 +94,8 @@ TEST_F(TempStorage, StoredSettingsOutsideTheirRangeAreMended)
 
 TEST_F(TempStorage, FailedSettingsWriteIsNoticedOnceAndRetried)
 {
-    std::vector<std::string> notices;
-    SaveNotice::SetPresenter([&](const std::string& text) { notices.push_back(text); });
+    SaveNoticeRecorder recorder;
+    std::vector<std::string>& notices = recorder.shown;
     auto full = std::make_unique<engine::ScopedWriteFault>(ENOSPC, "/prefs.json");
     engine::LogCapture log;
     GameSetting::Volume() = 0.25f;
@@ -110,13 +111,13 @@ TEST_F(TempStorage, FailedSettingsWriteIsNoticedOnceAndRetried)
     SaveNotice::ResetForTests();
 }
 
-TEST(SaveNoticeTest, WaitsForThePresenterAndShowsOncePerStoreUntilItSucceeds)
+TEST(SaveNoticeTest, WaitsForASubscriberAndShowsOncePerStoreUntilItSucceeds)
 {
     SaveNotice::ResetForTests();
-    std::vector<std::string> shown;
     SaveNotice::Failed("A", "cannot write '/x/y': No space left on device");
     SaveNotice::Failed("A", "cannot write '/x/y': No space left on device");
-    SaveNotice::SetPresenter([&](const std::string& text) { shown.push_back(text); });
+    SaveNoticeRecorder recorder; // the user interface subscribes
+    std::vector<std::string>& shown = recorder.shown;
     EXPECT_EQ(shown, std::vector<std::string> { "Progress could not be saved: No space left on device" });
     SaveNotice::Failed("A", "again");
     SaveNotice::Failed("B", "Read-only file system");
@@ -131,11 +132,11 @@ TEST(SaveNoticeTest, WaitsForThePresenterAndShowsOncePerStoreUntilItSucceeds)
 TEST(SaveNoticeTest, SaysProgressSavedOnceWhenTheLastFailingStoreWritesAgain)
 {
     SaveNotice::ResetForTests();
-    std::vector<std::string> shown;
     // Healed before anything could be shown: nothing to tell.
     SaveNotice::Failed("A", "cannot write: Read-only file system");
     SaveNotice::Succeeded("A");
-    SaveNotice::SetPresenter([&](const std::string& text) { shown.push_back(text); });
+    SaveNoticeRecorder recorder;
+    std::vector<std::string>& shown = recorder.shown;
     EXPECT_TRUE(shown.empty());
     SaveNotice::Succeeded("A");
     EXPECT_TRUE(shown.empty()) << "a store that never failed says nothing";

@@ -1,6 +1,7 @@
 // Combat feedback: HP bar fill, reward numbers, animator helpers, camera,
 // sound, and the hit effects that run only while something draws.
 #include "BattleTestSupport.h"
+#include "audio/AudioManager.h"
 #include "battle/HPBarController.h"
 #include "battle/HitEffects.h"
 #include "battle/HurtNumberController.h"
@@ -10,7 +11,6 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "field/AnimatorTool.h"
-#include "field/AudioManager.h"
 #include "field/CameraManager.h"
 
 #include <optional>

@@ -2,7 +2,6 @@
 // damage paths, flash, death. Units come from the real template and models.
 #include "BattleTestSupport.h"
 #include "assets/ABManager.h"
-#include "battle/BattleHooks.h"
 #include "battle/HPBarController.h"
 #include "battle/HurtNumberController.h"
 #include "battle/SkillManager.h"
@@ -11,6 +10,7 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/render/Animator.h"
 #include "engine/render/MeshRenderer.h"
+#include "ui/framework/GameControllerApi.h"
 
 #include <algorithm>
 
@@ -32,15 +32,36 @@ void Place(UnitController* u, float x, float z)
     u->GetNode()->SetPosition({ x, 0, z });
 }
 
+// The controller as a unit sees it: it counts the battle page refreshes.
+struct CountingController : GameControllerApi {
+    int refreshes = 0;
+    void RefreshBattleReward() override { ++refreshes; }
+    void CreateMeleeUnit() override { }
+    void CreateRemoteUnit() override { }
+    void CreateFreeMeleeUnit() override { }
+    void CreateFreeRemoteUnit() override { }
+    void StartBattle() override { }
+    float GetDamageProportion() const override { return 0; }
+    void OnReceiveLevelReward() override { }
+    void OnReceiveOfflineReward() override { }
+    void OnReceiveFlyDragonReward() override { }
+    void ReceiveGiveUnit() override { }
+    void ShowRewardedVideo(std::function<void()>) override { }
+    void ShowInterstitial(std::function<void()>) override { }
+    void GetFlyDragonReward() override { }
+    bool IsGuide() const override { return false; }
+};
+
 class UnitOps : public BattleFixture {
 protected:
     void SetUp() override
     {
         BattleFixture::SetUp();
-        BattleHooks::refreshBattleReward = [this] { ++refreshes; };
+        GameControllerApi::Install(&controller);
     }
-    void TearDown() override { BattleHooks::refreshBattleReward = nullptr; }
-    int refreshes = 0;
+    void TearDown() override { GameControllerApi::Clear(&controller); }
+    CountingController controller;
+    int& refreshes = controller.refreshes;
 };
 
 TEST_F(UnitOps, FindTargetChoosesTheNearestLivingEnemyEarlierInTeamOrderOnTies)

@@ -1,10 +1,12 @@
 #include "economy/PlayerData.h"
 
 #include "TestTables.h"
+#include "base/GuideState.h"
 #include "base/SaveNotice.h"
 #include "base/TimeTool.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "tests/base/SaveNoticeRecorder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -50,14 +52,14 @@ protected:
         dir = econtest::FreshStorage("player");
         econtest::UseSourceTables();
         PlayerData::Unload();
-        PlayerData::guideProvider = [this] { return guide; };
+        GuideState::SetRunning(false);
         TimeTool::SetClock([this] { return double(now) * 1000.0; });
         PlayerData::SetAnalytics(&recorder);
     }
     void TearDown() override
     {
         PlayerData::Unload();
-        PlayerData::guideProvider = nullptr;
+        GuideState::SetRunning(false);
         TimeTool::SetClock(nullptr);
         PlayerData::SetAnalytics(nullptr);
         SaveNotice::ResetForTests();
@@ -85,7 +87,6 @@ protected:
     }
 
     std::string dir;
-    bool guide = false;
     int64_t now = 2000000000;
     Recorder recorder;
 };
@@ -113,7 +114,7 @@ TEST_F(PlayerDataTest, FirstStartGivesTheStartingRecordWithoutWriting)
         now = start + c.elapsed;
         EXPECT_EQ(PlayerData::IsExistOfflineReward(), c.offered) << c.elapsed;
     }
-    guide = true;
+    GuideState::SetRunning(true);
     EXPECT_FALSE(PlayerData::IsExistOfflineReward());
 }
 
@@ -310,8 +311,8 @@ TEST_F(PlayerDataTest, InterruptedSaveKeepsThePreviousSave)
 
 TEST_F(PlayerDataTest, FailedWriteCompletesTheOperationNoticesOnceAndRetriesAtTheNextChange)
 {
-    std::vector<std::string> notices;
-    SaveNotice::SetPresenter([&](const std::string& text) { notices.push_back(text); });
+    SaveNoticeRecorder saveNotices;
+    std::vector<std::string>& notices = saveNotices.shown;
     PlayerData::SetGold(BigDecimal("1000"));
     PlayerData::Save();
     std::string good = ReadSave();
@@ -411,7 +412,7 @@ TEST_F(PlayerDataTest, Prices)
         UseLevel(c.costFactor, c.freeCount, c.freeCount);
         PlayerData::SetRemoteCount(c.count);
         PlayerData::SetMeleeCount(c.count);
-        guide = c.guide;
+        GuideState::SetRunning(c.guide);
         EXPECT_EQ(PlayerData::remotePrice(), BigDecimal(c.price)) << c.costFactor << " " << c.count;
         EXPECT_EQ(PlayerData::meleePrice(), BigDecimal(c.price)) << c.costFactor << " " << c.count;
     }
@@ -446,7 +447,7 @@ TEST_F(PlayerDataTest, PurchasesChargeCountAndReport)
 
 TEST_F(PlayerDataTest, TutorialPricesCountsAndNoSaves)
 {
-    guide = true;
+    GuideState::SetRunning(true);
     PlayerData::AddGold_Debug(BigDecimal("10"));
     EXPECT_EQ(PlayerData::remotePrice().value, "2");
     PlayerData::OnBuyRemoteUnit();

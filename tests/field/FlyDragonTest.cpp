@@ -2,9 +2,10 @@
 // holds them) under the scene's camera, with the real pages of the "ui"
 // bundle: when it comes, how it flies, and what a scripted press on it does.
 // Also the settings page's volume slider against the audio manager.
+#include "audio/AudioManager.h"
 #include "base/GameEvent.h"
 #include "base/GameSetting.h"
-#include "battle/BattleTypes.h"
+#include "base/GuideState.h"
 #include "economy/ConfigManager.h"
 #include "economy/PlayerData.h"
 #include "engine/core/Camera.h"
@@ -25,7 +26,7 @@
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiTypes.h"
-#include "field/AudioManager.h"
+#include "field/FieldTypes.h"
 #include "field/FlyDragonManager.h"
 #include "field/FlyDragonMono.h"
 #include "ui/GameUiTypes.h"
@@ -105,7 +106,8 @@ protected:
 
     void SetUp() override
     {
-        RegisterBattleTypes(); // and every layer below it
+        RegisterGameUiTypes(); // the pages and popups the dragon opens
+        RegisterFieldTypes(); // and every layer below it
         engine::Display::width = 540;
         engine::Display::height = 960;
         engine::Input::Reset();
@@ -120,7 +122,7 @@ protected:
         ABManager::ResetForTests();
         ConfigManager::SetTableLoader(nullptr);
         PlayerData::Unload();
-        PlayerData::guideProvider = nullptr;
+        GuideState::SetRunning(false);
         GameSetting::Reload();
         GameEvent::ClearForTests();
         GameControllerApi::Install(&controller);

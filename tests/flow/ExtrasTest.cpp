@@ -1,10 +1,10 @@
 // The flying dragon, the handbook, the settings page and the debug panel in
 // the running game, played through the pointer.
 #include "GameFixture.h"
+#include "audio/AudioManager.h"
 #include "base/GameSetting.h"
 #include "base/MathTool.h"
 #include "engine/ui/Selectable.h"
-#include "field/AudioManager.h"
 #include "field/FlyDragonMono.h"
 #include "ui/framework/PopupPage.h"
 #include "ui/framework/RewardCanvas.h"

@@ -2,10 +2,10 @@
 // reward page with its two claims, the next level (or the same one again),
 // the gift, the scene change.
 #include "GameFixture.h"
+#include "audio/AudioManager.h"
 #include "base/MathTool.h"
 #include "engine/core/Scene.h"
 #include "engine/render/ParticleSystem.h"
-#include "field/AudioManager.h"
 #include "field/ConfettiManager.h"
 #include "flow/GradeBadges.h"
 #include "ui/framework/AnimationPage.h"

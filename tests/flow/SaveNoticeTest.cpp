@@ -5,6 +5,7 @@
 
 #include "GameFixture.h"
 #include "ads/AdsData.h"
+#include "base/GameEvent.h"
 #include "base/GameSetting.h"
 #include "ui/pages/PreparePage.h"
 #include "ui/popups/UGUITip.h"
@@ -25,16 +26,18 @@ protected:
     }
     void TearDown() override
     {
+        GameEvent::RemoveEvent(GameEventCode::OnSaveNotice, noticeToken);
         SaveNotice::ResetForTests();
         UGUITip::ResetCache();
     }
+    int noticeToken = 0;
     // The game as the host starts it: notices float over the pages.
     void StartWithNotices()
     {
         WriteSave(Save(3, "1000000"));
         Start();
         UGUITip::ResetCache();
-        SaveNotice::SetPresenter([](const std::string& text) { UGUITip::Tip(text); });
+        noticeToken = UGUITip::ShowSaveNotices();
     }
     // The notices on screen, oldest first, their lines joined with spaces.
     std::vector<std::string> Shown()

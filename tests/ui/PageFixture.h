@@ -4,6 +4,7 @@
 // through the engine's input at the centre of a widget, as a player's would.
 #include "assets/ABManager.h"
 #include "assets/GameAsset.h"
+#include "audio/AudioManager.h"
 #include "base/MathTool.h"
 #include "economy/ConfigManager.h"
 #include "economy/PlayerData.h"
@@ -18,6 +19,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTypes.h"
+#include "tests/ui/SoundRecorder.h"
 #include "ui/GameUiTypes.h"
 #include "ui/framework/GameControllerApi.h"
 #include "ui/framework/PageManager.h"
@@ -105,7 +107,8 @@ protected:
     PageManager* pages = nullptr;
     RewardCanvas* rewards = nullptr;
     FakeController controller;
-    std::vector<std::string> sounds;
+    std::vector<std::string> sounds; // one-shots played, by clip name
+    SoundRecorder soundOutput;
 
     void SetUp() override
     {
@@ -129,14 +132,16 @@ protected:
         canvas->AddComponent<engine::Canvas>();
         pages = Root("PageManager", canvas)->AddComponent<PageManager>();
         rewards = Root("RewardCanvas", canvas)->AddComponent<RewardCanvas>();
-        UITools::PlayOneShot = [this](const std::string& clip) { sounds.push_back(clip); };
+        soundOutput.onPlay = [this](const std::string& clip) { sounds.push_back(clip); };
+        AudioManager::SetBackend(&soundOutput);
+        world->CreateNode("Audio")->AddComponent<AudioManager>();
         GameControllerApi::Install(&controller);
     }
     void TearDown() override
     {
         GameControllerApi::Clear(&controller);
-        UITools::PlayOneShot = nullptr;
         world.reset();
+        AudioManager::SetBackend(nullptr);
         Fresh();
         engine::SetDataDir(previousDataDir);
         std::filesystem::remove_all(storage);

@@ -1,5 +1,6 @@
 #include "assets/ABManager.h"
 #include "assets/GameAsset.h"
+#include "audio/AudioManager.h"
 #include "base/ExceptionTool.h"
 #include "engine/assets/BundleAssets.h"
 #include "engine/assets/BundleWriter.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiTypes.h"
+#include "tests/ui/SoundRecorder.h"
 #include "ui/GameUiTypes.h"
 #include "ui/framework/PageManager.h"
 #include "ui/framework/RewardCanvas.h"
@@ -90,6 +92,7 @@ protected:
     PageManager* pages = nullptr;
     RewardCanvas* rewards = nullptr;
     std::vector<std::string> trace;
+    SoundRecorder soundOutput;
 
     void SetUp() override
     {
@@ -108,6 +111,10 @@ protected:
             { { "ProbePage", engine::AssetKind::Template, kProbePage },
                 { "TipPage", engine::AssetKind::Template, kTipPage },
                 { "NotAPage", engine::AssetKind::Template, R"({"name": "NotAPage"})" } });
+        // The button sounds the tests tap: a WAV header is all a clip needs here.
+        const std::string wav("RIFF\0\0\0\0WAVE", 12);
+        WriteBundle(
+            "audio", { { "buy", engine::AssetKind::AudioClip, wav }, { "click", engine::AssetKind::AudioClip, wav } });
         WriteBundle("builtin",
             { { "UI/UGUITip", engine::AssetKind::Template, kUGUITip },
                 { "UIGray", engine::AssetKind::Material, R"({"shader": "ui", "color": [0.5, 0.5, 0.5, 1]})" } });
@@ -128,12 +135,14 @@ protected:
         engine::Node* rewardRoot = world->CreateNode("Rewards", canvas);
         rewardRoot->AddComponent<engine::RectTransform>();
         rewards = rewardRoot->AddComponent<RewardCanvas>();
-        UITools::PlayOneShot = [this](const std::string& clip) { trace.push_back("sound " + clip); };
+        soundOutput.onPlay = [this](const std::string& clip) { trace.push_back("sound " + clip); };
+        AudioManager::SetBackend(&soundOutput);
+        world->CreateNode("Audio")->AddComponent<AudioManager>();
     }
     void TearDown() override
     {
-        UITools::PlayOneShot = nullptr;
         world.reset();
+        AudioManager::SetBackend(nullptr);
         Fresh();
         engine::SetDataDir(previousDataDir);
         fs::remove_all(dir);
@@ -311,7 +320,7 @@ TEST_F(PageFrameworkTest, ButtonBoundTwiceRunsOnlyTheSecondActionWithOneSound)
 
     // A sound player that fails does not stop the action.
     trace.clear();
-    UITools::PlayOneShot = [](const std::string&) { throw std::runtime_error("no clip"); };
+    soundOutput.onPlay = [](const std::string&) { throw std::runtime_error("no clip"); };
     engine::SetLogToStderr(false);
     Tap({ 540, 360 });
     engine::SetLogToStderr(true);

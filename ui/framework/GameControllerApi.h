@@ -1,7 +1,8 @@
 #pragma once
-// GameControllerApi: what the pages, popups, guides and the flying dragon may
-// ask of the game controller. The controller lives in flow/, above every one
-// of them, so they reach it through this interface instead of its class.
+// GameControllerApi: what the pages (the reward page's replay controls too),
+// popups, guides, the flying dragon and the battle's units may ask of the game controller. The controller lives in
+// flow/, above every one of them, so they reach it through this interface
+// instead of its class.
 //
 // The game controller installs itself when it is constructed and clears
 // itself in its destructor:
@@ -17,7 +18,12 @@
 #include "engine/core/Routine.h"
 
 #include <functional>
+#include <string>
 #include <utility>
+
+namespace engine {
+class Node;
+}
 
 struct GuideData; // tutorial/GuideData.h (the guides sit above the pages)
 
@@ -68,6 +74,18 @@ public:
     virtual void GetFlyDragonReward() = 0;
     // The current level runs a tutorial guide (the debug panel hides then).
     virtual bool IsGuide() const = 0;
+
+    // The reward page's replay controls (ReplayControls): the code of the
+    // battle just fought, empty when there is none or it cannot be watched
+    // now (a replay runs, a guide leads); and watching it again with `page`
+    // hidden, shown again at the end, false when it cannot start. The
+    // defaults offer no replay (the controls stay hidden).
+    virtual std::string LastBattleCode() { return {}; }
+    virtual bool ReplayBattle(engine::Node* /*page*/) { return false; }
+
+    // Battle: a unit took a hit (UnitController.OnDamage); both teams'
+    // damage shares go to the battle page. The default does nothing.
+    virtual void RefreshBattleReward() { }
 
     // Tutorial (tutorial/LevelGuide). The guides' routines run on the
     // controller and end with it; GuideDragUnit is the routine that performs

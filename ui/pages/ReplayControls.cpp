@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
+#include "ui/framework/GameControllerApi.h"
 #include "ui/pages/RewardPage.h"
 #include "ui/widgets/UITools.h"
 
@@ -27,6 +28,13 @@ bool Covered(engine::Node* page)
     }
     return false;
 }
+
+// The battle code the controller offers; empty without a controller.
+std::string LastCode()
+{
+    GameControllerApi* game = GameControllerApi::I();
+    return game ? game->LastBattleCode() : std::string();
+}
 } // namespace
 
 void ReplayControls::Start()
@@ -45,8 +53,7 @@ void ReplayControls::Update()
     if (page && page->isStop) // a multiplier claim was paid
         claimed = true;
     const bool ready = page && page->rewardBtn && page->rewardBtn->GetNode()->ActiveSelf() && !claimed
-        && !GetNode()->IsDestroying() && !Covered(GetNode()) && ReplayHooks::lastCode && ReplayHooks::replay
-        && !ReplayHooks::lastCode().empty();
+        && !GetNode()->IsDestroying() && !Covered(GetNode()) && !LastCode().empty();
     if (ready && !watchingClaims) {
         // Once a claim has begun the page is on its way out (an ad, then the
         // gold popup, which removes it): no replay may start under it.
@@ -69,13 +76,14 @@ void ReplayControls::Update()
 
 void ReplayControls::ClickReplay()
 {
-    if (!ReplayHooks::replay || !ReplayHooks::replay(GetNode()))
+    GameControllerApi* game = GameControllerApi::I();
+    if (!game || !game->ReplayBattle(GetNode()))
         engine::LogWarning("battle replay: the last battle cannot be played again now");
 }
 
 void ReplayControls::ClickShare()
 {
-    const std::string code = ReplayHooks::lastCode ? ReplayHooks::lastCode() : std::string();
+    const std::string code = LastCode();
     if (code.empty())
         return;
     if (!engine::Clipboard::SetText(code))

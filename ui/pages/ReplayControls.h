@@ -3,8 +3,9 @@
 // component beside RewardPage on the page's root (layout in the page
 // template). Both are shown once the plain collect button is, while a battle
 // code is known and no claim has been made:
-//   Replay plays the battle just fought again (ReplayHooks::replay); the
-//          page is hidden meanwhile and comes back as it was.
+//   Replay plays the battle just fought again (GameControllerApi::
+//          ReplayBattle); the page is hidden meanwhile and comes back as it
+//          was.
 //   Share  copies the battle's code to the clipboard (engine::Clipboard) and
 //          shows it in `codePanel`/`codeText`.
 // Neither pays, saves or records anything.
@@ -19,15 +20,8 @@ namespace engine {
 class Node;
 }
 
-// Installed by the game controller's library (ui sits below it); empty
-// hooks hide the controls.
-struct ReplayHooks {
-    // The code of the battle just fought; empty when there is none.
-    static inline std::function<std::string()> lastCode;
-    // Plays that battle again with `page` hidden, showing it again at the
-    // end; false when it cannot start.
-    static inline std::function<bool(engine::Node* page)> replay;
-};
+// The code and the replay come from the controller (GameControllerApi:
+// LastBattleCode, ReplayBattle); without one the controls stay hidden.
 
 class ReplayControls : public engine::Component {
 public:

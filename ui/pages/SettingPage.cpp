@@ -1,6 +1,7 @@
 #include "ui/pages/SettingPage.h"
 
 #include "analytics/AFRecorder.h"
+#include "audio/AudioManager.h"
 #include "base/ExceptionTool.h"
 #include "base/GameSetting.h"
 #include "economy/PlayerData.h"
@@ -9,7 +10,6 @@
 #include "engine/core/World.h"
 #include "engine/ui/Selectable.h"
 #include "ui/framework/PageManager.h"
-#include "ui/widgets/UITools.h"
 
 SettingPage* SettingPage::Create()
 {
@@ -32,8 +32,8 @@ void SettingPage::Start()
     VibrateSlider->SetValueWithoutNotify(GameSetting::Vibrate());
     VolumeSlider->onValueChanged.AddListener([](float v) {
         GameSetting::Volume() = v;
-        if (UITools::UpdateVolume)
-            UITools::UpdateVolume();
+        if (AudioManager* audio = AudioManager::Instance())
+            audio->UpdateVolume();
         else
             engine::Log("SettingPage: no sound output installed; the volume applies when there is one");
     });

@@ -4,7 +4,7 @@
 // the "SetPage" template of the "ui" bundle (ABManager::SettingPagePrefab),
 // which clones it under the PageManager node; the clone becomes
 // SettingPage::I(). A slider change is applied at once (the volume reaches
-// the sound output through UITools::UpdateVolume) and is written to the
+// the sound output through AudioManager::UpdateVolume) and is written to the
 // preference store only by Save(), which the template's close control calls
 // and which destroys the page. Vibration is stored and shown only: the game
 // has no haptic output.

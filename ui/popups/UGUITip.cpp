@@ -1,6 +1,8 @@
 #include "ui/popups/UGUITip.h"
 
 #include "assets/GameAsset.h"
+#include "base/GameEvent.h"
+#include "base/SaveNotice.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -8,6 +10,7 @@
 #include "engine/ui/Graphic.h"
 
 #include <algorithm>
+#include <any>
 #include <cmath>
 
 namespace {
@@ -52,6 +55,14 @@ void UGUITip::ResetCache()
     canvasNode.Reset();
     canvasRect.Reset();
     current.Reset();
+}
+
+int UGUITip::ShowSaveNotices()
+{
+    const int token = GameEvent::RegistEvent(
+        GameEventCode::OnSaveNotice, [](const std::any& text) { Tip(std::any_cast<const std::string&>(text)); });
+    SaveNotice::ShowWaiting();
+    return token;
 }
 
 void UGUITip::Tip(const std::string& content)

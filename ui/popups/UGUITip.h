@@ -23,6 +23,10 @@ public:
     float curStayTime = 0;
 
     static void Tip(const std::string& content);
+    // Shows every save notice (SaveNotice) with Tip from now on, the one
+    // waiting first: subscribes to the game event OnSaveNotice. Returns the
+    // subscription's token (GameEvent::RemoveEvent ends it).
+    static int ShowSaveNotices();
     void Update() override;
 
     // Drops the class-wide cache (tests that rebuild the world).

@@ -1,6 +1,7 @@
 #include "ui/widgets/UITools.h"
 
 #include "assets/ABManager.h"
+#include "audio/AudioManager.h"
 #include "base/ExceptionTool.h"
 #include "base/MathTool.h"
 #include "engine/core/Log.h"
@@ -23,19 +24,9 @@ template <class W> W* Widget(engine::Node* node, const char* operation, const ch
 
 void UITools::PlaySound(const std::string& audio)
 {
-    if (!PlayOneShot) {
-        static bool told = false;
-        if (!told) {
-            told = true;
-            engine::Log("UITools: no sound player installed; button sounds are skipped");
-        }
-        return;
-    }
-    try {
-        PlayOneShot(audio);
-    } catch (const std::exception& e) {
-        engine::Log(std::string("UITools: sound '") + audio + "' failed: " + e.what());
-    }
+    // Without an audio manager in the scene the sound is skipped.
+    if (AudioManager* manager = AudioManager::Instance())
+        manager->PlayOneShot(audio);
 }
 
 void UITools::SetButtonInvalid(engine::Node* node)

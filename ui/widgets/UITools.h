@@ -5,9 +5,9 @@
 // that widget is bad template data: it raises GameException naming the
 // operation and the node, which stops the asking operation.
 //
-// Sounds: SetButtonEvent plays its sound through PlayOneShot, which the game
-// wires to AudioManager::PlayOneShot at start-up (the battle layer sits above
-// this one). Without a player the sound is skipped and the action still runs.
+// Sounds: SetButtonEvent plays its sound through AudioManager::PlayOneShot
+// (the audio layer sits below this one; a failed sound is logged there).
+// Without an audio manager the sound is skipped and the action still runs.
 #include "base/BigDecimal.h"
 #include "engine/core/Node.h"
 #include "engine/render/Render.h"
@@ -21,11 +21,6 @@
 
 class UITools {
 public:
-    // Installed by the game: plays a named clip of the audio bundle once.
-    static inline std::function<void(const std::string& clipName)> PlayOneShot;
-    // Installed by the audio manager: applies GameSetting's volume to the sound output now.
-    static inline std::function<void()> UpdateVolume;
-
     // The button stops reacting and its image is drawn with ABManager's UIGray.
     static void SetButtonInvalid(engine::Node* node);
     // The button reacts again and its image gets its default material back.
@@ -60,6 +55,6 @@ public:
         }
     }
 
-    // Plays a click or other sound through PlayOneShot; failures are logged.
+    // Plays a click or other sound of the audio bundle once.
     static void PlaySound(const std::string& audio);
 };

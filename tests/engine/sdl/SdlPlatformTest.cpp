@@ -147,6 +147,15 @@ TEST(SdlText, RendersTintedLinesOfTheMeasuredSize)
     ASSERT_TRUE(fonts.Render("ui", "", Color::White(), img));
     EXPECT_TRUE(img.Empty());
     EXPECT_FALSE(fonts.Render("missing", "x", Color::White(), img));
+    // Closed, a font draws nothing until it is registered again.
+    ASSERT_TRUE(fonts.LoadFont("small", std::make_shared<std::string>(ss.str()), 12, error)) << error;
+    EXPECT_EQ(fonts.OpenFontCount(), 2u);
+    fonts.UnloadFont("small");
+    fonts.UnloadFont("never");
+    EXPECT_EQ(fonts.OpenFontCount(), 1u);
+    EXPECT_FALSE(fonts.Render("small", "x", Color::White(), img));
+    ASSERT_TRUE(fonts.Render("ui", "$12.5K 金币", Color { 1, 0, 0, 1 }, img));
+    EXPECT_EQ(img.Width(), w);
     EXPECT_FALSE(fonts.LoadFont("bad", std::make_shared<std::string>("garbage"), 24, error));
     EXPECT_NE(error.find("font \"bad\" cannot be opened"), std::string::npos) << error;
 }

@@ -2,6 +2,7 @@
 // "ui", "config" and "uniticon" bundles of the build and driven by scripted
 // taps at the screen points of their widgets.
 #include "assets/ABManager.h"
+#include "audio/AudioManager.h"
 #include "base/GameEvent.h"
 #include "base/GameSetting.h"
 #include "base/MathTool.h"
@@ -31,7 +32,6 @@
 #include "ui/pages/SettingPage.h"
 #include "ui/widgets/ItemList.h"
 #include "ui/widgets/ToggleList.h"
-#include "ui/widgets/UITools.h"
 
 #include <filesystem>
 #include <fstream>
@@ -101,6 +101,16 @@ nlohmann::json MainSceneNode(const std::string& rootName, const std::string& chi
     return {};
 }
 
+// The sound output as the settings page reaches it: counts volume changes.
+struct CountingAudio : engine::SilentAudioBackend {
+    int* volumeUpdates = nullptr;
+    void SetVolume(float volume) override
+    {
+        ++*volumeUpdates;
+        engine::SilentAudioBackend::SetVolume(volume);
+    }
+};
+
 class ExtraPagesTest : public ::testing::Test {
 protected:
     fs::path storage;
@@ -110,6 +120,7 @@ protected:
     PageManager* pages = nullptr;
     RecordingController controller;
     int volumeUpdates = 0;
+    CountingAudio audio;
 
     void SetUp() override
     {
@@ -133,7 +144,8 @@ protected:
         GameEvent::ClearForTests();
         GameControllerApi::Install(&controller);
         GameDebugApi::Install(&controller);
-        UITools::UpdateVolume = [this] { ++volumeUpdates; };
+        audio.volumeUpdates = &volumeUpdates;
+        AudioManager::SetBackend(&audio);
 
         world = std::make_unique<engine::World>();
         canvas = world->CreateNode("UI");
@@ -158,13 +170,16 @@ protected:
         rt->anchorMax = { 1, 1 };
         rt->SetSizeDelta({ 0, 0 });
         pages = root->AddComponent<PageManager>();
+        // The game's audio manager applies the volume; its wake-up sets it once.
+        world->CreateNode("Audio")->AddComponent<AudioManager>();
+        volumeUpdates = 0;
     }
     void TearDown() override
     {
         world.reset();
         GameControllerApi::Clear(&controller);
         GameDebugApi::Clear(&controller);
-        UITools::UpdateVolume = nullptr;
+        AudioManager::SetBackend(nullptr);
         DebugUI::enabledByHost = false;
         GameEvent::ClearForTests();
         PlayerData::Unload();

@@ -6,10 +6,13 @@
 // bytes) are printed as debug lines; the caller goes on. The music follows
 // the phases: prepareMusic from OnEnterPrepare, battleMusic from
 // OnExitPrepare (the battle's start), cross-faded over musicFade seconds.
+// It sits below the user interface: the settings page applies a volume
+// change by calling UpdateVolume, and button sounds call PlayOneShot.
 #include "engine/core/Audio.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
+#include <memory>
 #include <string>
 
 class AudioManager : public engine::Component {
@@ -48,6 +51,9 @@ public:
 
 private:
     std::string clip;
+    // The clip the music plays, held so that the asset cache keeps the one
+    // playing and may let go of the other.
+    std::shared_ptr<const engine::AudioClip> music;
     int enterPrepareToken = 0, exitPrepareToken = 0;
     bool registered = false;
     static inline engine::Ref<AudioManager> instance;

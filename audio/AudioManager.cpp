@@ -1,4 +1,4 @@
-#include "field/AudioManager.h"
+#include "audio/AudioManager.h"
 
 #include "assets/ABManager.h"
 #include "base/GameEvent.h"
@@ -6,7 +6,6 @@
 #include "engine/core/LoadReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
-#include "ui/widgets/UITools.h"
 
 #include <exception>
 
@@ -58,6 +57,7 @@ void AudioManager::OnDestroy()
     registered = false;
     if (instance.Get() == this)
         Backend().StopMusic(musicFade);
+    music.reset();
 }
 
 void AudioManager::UpdateVolume()
@@ -92,6 +92,8 @@ void AudioManager::SetBGM(const std::string& clipName)
             std::string error;
             if (!Backend().PlayMusic(*loaded, musicVolume, musicFade, error))
                 engine::Log("music '" + clipName + "' cannot be played: " + error);
+            else
+                music = std::move(loaded); // in use while it plays: the asset cache keeps it
         } else if (engine::LoadReport::Add("bundle 'audio': sound '" + clipName + "'"))
             engine::Log("sound '" + clipName + "' cannot be loaded: no such clip in bundle 'audio'");
     } catch (const std::exception& e) {
@@ -101,11 +103,6 @@ void AudioManager::SetBGM(const std::string& clipName)
 
 void AudioManager::Register()
 {
-    // The settings page (ui sits below this layer) applies a volume change through this hook.
-    UITools::UpdateVolume = [] {
-        if (AudioManager* audio = Instance())
-            audio->UpdateVolume();
-    };
     engine::RegisterType<AudioManager>("AudioManager")
         .Field("audioClip", &AudioManager::audioClip)
         .Field("prepareMusic", &AudioManager::prepareMusic)

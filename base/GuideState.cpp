@@ -1,0 +1,15 @@
+#include "base/GuideState.h"
+
+namespace {
+bool guideRunning = false;
+}
+
+bool GuideState::Running()
+{
+    return guideRunning;
+}
+
+void GuideState::SetRunning(bool running)
+{
+    guideRunning = running;
+}
