@@ -1,6 +1,9 @@
 # Build-time tools: the packer, the inspector and the content generators.
 # Included from tools/CMakeLists.txt; mergefront_tools is the shared library.
 target_link_libraries(mergefront_tools PUBLIC nlohmann_json::nlohmann_json)
+# zlib: the deflate step of the generated PNGs (tools/lib/Raster.cpp).
+find_package(ZLIB REQUIRED)
+target_link_libraries(mergefront_tools PRIVATE ZLIB::ZLIB)
 
 add_executable(mf_packer ${CMAKE_CURRENT_SOURCE_DIR}/packer/main.cpp)
 target_link_libraries(mf_packer PRIVATE mergefront_tools)

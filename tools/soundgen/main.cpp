@@ -3,9 +3,9 @@
 // The fixed game sounds ("click", "Merge", "gold", "victory", "fail"),
 // every unit's AtkSound and DeathSound from arms.json and the music loops
 // "BGM_Prepare" and "BGM_Battle". Only changed files are rewritten.
+#include "tools/lib/Adpcm.h"
 #include "tools/lib/FileUtil.h"
 #include "tools/lib/GameNames.h"
-#include "tools/lib/Adpcm.h"
 #include "tools/lib/Synth.h"
 
 #include <cstdio>
