@@ -119,7 +119,7 @@ bool TrueTypeFont::Parse(std::string bytes, std::string& error)
                     if (range == 0) {
                         g = (c + delta) & 0xffff;
                     } else {
-                        std::size_t at = ranges + 2 * k + range + 2 * (c - first);
+                        std::size_t at = ranges + 2 * k + range + 2 * std::size_t(c - first);
                         if (at + 2 > cmap.size())
                             continue;
                         g = Be16(cmap, at);
