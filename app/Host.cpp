@@ -230,9 +230,23 @@ void TellRefusedBrowserStorage()
 
 } // namespace
 
-int RunHost(const HostOptions& options)
+namespace {
+
+// Ends the process at once with `code` once the game's session is over: the
+// logs are flushed (the run log writes through line by line), while the
+// window, the GL context, the audio device (whose opening may still be
+// under way) and the run's memory are left to the operating system, which
+// takes them back faster than closing them one by one.
+[[noreturn]] void EndProcess(int code)
 {
-    auto session = std::make_unique<HostSession>();
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+// The host's run in `session` (null afterwards when the browser's frame
+// loop took it over).
+int RunHostIn(std::unique_ptr<HostSession>& session, const HostOptions& options)
+{
     session->options = options;
     const HostOptions& o = session->options;
     engine::SetDataDir(o.dataDir.empty() ? DefaultDataDir() : o.dataDir);
@@ -452,4 +466,18 @@ int RunHost(const HostOptions& options)
         return code;
     }
     return RunHeadless(o, world);
+}
+
+} // namespace
+
+int RunHost(const HostOptions& options)
+{
+    auto session = std::make_unique<HostSession>();
+    int code = RunHostIn(session, options);
+    if (session && session->window && session->options.endProcessWhenDone) {
+        // The game's own teardown first: its saves, the ad service, the analytics.
+        session->world.reset();
+        EndProcess(code);
+    }
+    return code;
 }
