@@ -6,6 +6,7 @@
 #include "app/AdsHost.h"
 #include "app/Autoplay.h"
 #include "app/BattleSandbox.h"
+#include "app/BattleTiming.h"
 #include "app/DemoDirector.h"
 #include "app/RunLog.h"
 #include "app/WindowLoop.h"
@@ -13,6 +14,7 @@
 #include "base/GameEvent.h"
 #include "base/SaveNotice.h"
 #include "battle/BattleCode.h"
+#include "battle/BattleLog.h"
 #include "battle/BattleTypes.h"
 #include "economy/ConfigManager.h"
 #include "economy/PlayerData.h"
@@ -35,6 +37,7 @@
 #include "engine/sdl/MessageBox.h"
 #include "engine/ui/UiTypes.h"
 #include "field/BakedNavMeshes.h"
+#include "flow/BattleReplay.h"
 #include "flow/FlowTypes.h"
 #include "tutorial/TutorialTypes.h"
 #include "ui/GameUiTypes.h"
@@ -139,9 +142,28 @@ int RunHeadlessAutoplay(const HostOptions& o, engine::World& world)
             engine::Input::BeginFrame();
         bot.Frame(world, o.fixedDt);
     };
-    for (; (limit < 0 || f < limit) && !bot.Done() && !bot.Stuck(); ++f)
+    BattleTiming timing;
+    for (; (limit < 0 || f < limit) && !bot.Done() && !bot.Stuck(); ++f) {
+        if (!o.battleTiming) {
+            world.Step(o.fixedDt);
+            continue;
+        }
+        // A battle frame: the live battle's log samples it.
+        engine::Ref<BattleLog> log(BattleReplay::LiveLog());
+        const bool battling = log && !log->Decided();
+        if (battling)
+            timing.Begin();
         world.Step(o.fixedDt);
+        if (battling) {
+            timing.End();
+            if (log && log->Decided())
+                timing.EndBattle(BattleReplay::LastCode(), log->Hash());
+        }
+    }
     world.onFrameStart = std::move(previous);
+    if (o.battleTiming)
+        for (const std::string& line : timing.Lines())
+            std::printf("%s\n", line.c_str());
     return AutoplayExit(bot, f, o.fixedDt);
 }
 
@@ -352,6 +374,7 @@ int RunHostIn(std::unique_ptr<HostSession>& session, const HostOptions& options)
                 b.scene = o.scene;
         }
         b.headless = headless;
+        b.timing = o.battleTiming && headless;
         b.fixedDt = o.fixedDt;
         if (o.frames >= 0)
             b.maxFrames = o.frames;

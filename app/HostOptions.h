@@ -29,6 +29,7 @@ struct HostOptions {
     int levels = 10; // --levels N: the bot plays until level N + 1
     std::vector<std::string> battle; // --battle PLAYER ENEMY, each in plain 15-cell form
     std::string replay; // --replay CODE: the battle of a battle code (checked when the tables load)
+    bool battleTiming = false; // --battle-timing: print the cost of the battle frames at the end (headless)
     bool seedGiven = false;
     std::vector<std::string> extra; // flags the ad host reads (--ads-*, with their values)
     // Not a flag: the executable keeps a copy of its log in the state folder
