@@ -125,7 +125,7 @@ TEST(AdpcmTest, AToneRoundTripsCloselyInWholeBlocks)
     ASSERT_TRUE(tools::DecodeWav(wav, decoded, error)) << error;
     EXPECT_EQ(decoded.sampleRate, rate);
     EXPECT_EQ(decoded.formatTag, 0x11);
-    const std::size_t perBlock = std::size_t(2 * (decoded.blockBytes - 4) + 1);
+    const std::size_t perBlock = 2 * std::size_t(decoded.blockBytes - 4) + 1;
     ASSERT_EQ(decoded.samples.size() % perBlock, 0u) << "whole blocks";
     ASSERT_GE(decoded.samples.size(), tone.size());
     EXPECT_LT(decoded.samples.size(), tone.size() + perBlock) << "at most one block of fill";
@@ -143,7 +143,7 @@ TEST(AdpcmTest, AToneRoundTripsCloselyInWholeBlocks)
         EXPECT_EQ(decoded.samples[i], 0.0f) << "the fill is silence";
 
     // A length some block size holds exactly (a music loop) keeps it.
-    std::vector<float> loop(945 * 20, 0.25f);
+    std::vector<float> loop(std::size_t { 945 } * 20, 0.25f);
     ASSERT_TRUE(tools::DecodeWav(tools::EncodeAdpcmWav(loop, rate), decoded, error)) << error;
     EXPECT_EQ(decoded.samples.size(), loop.size());
 
