@@ -11,7 +11,7 @@
 #include "engine/ads/MobileAds.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Display.h"
-#include "engine/core/InputState.h"
+#include "engine/core/Input.h"
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"

@@ -29,7 +29,7 @@
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
 #include "economy/PlayerData.h"
-#include "engine/core/InputState.h"
+#include "engine/core/Input.h"
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"

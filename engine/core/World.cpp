@@ -3,7 +3,7 @@
 #endif
 #include "engine/core/Display.h"
 #include "engine/core/GameCall.h"
-#include "engine/core/InputState.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
