@@ -477,7 +477,8 @@ bool Autoplay::TryMerge()
     // The grade decides, not the kind: melee 1005 and ranged 2005 rank alike. Lowest
     // first: many middling units outfight a few giants (a giant's hit is mostly overkill).
     std::vector<std::pair<int, std::vector<int>>> pairs(byId.begin(), byId.end());
-    std::stable_sort(pairs.begin(), pairs.end(), [](auto& a, auto& b) { return a.first % 1000 < b.first % 1000; });
+    std::stable_sort(
+        pairs.begin(), pairs.end(), [](auto& a, auto& b) { return UnitGradeOf(a.first) < UnitGradeOf(b.first); });
     for (auto& [id, cells] : pairs)
         if (cells.size() >= 2 && DragCell(cells[1], cells[0]))
             return true;
@@ -509,21 +510,19 @@ bool Autoplay::TryBuy(engine::World& world)
     auto roomFor = [&](ArmType type, int count) {
         if (count != 1 || grid->GetEmptyPositions(type).empty())
             return false;
-        int base = type == ArmType::MeleeArm ? 1000 : 2000;
         int grade = std::max(1, PlayerData::levelConfig().UnitLevel);
-        if (!has(base + grade))
+        if (!has(UnitConfigId(type, grade)))
             return false;
         int top = 0;
         for (auto& [cell, u] : cells)
-            if (u->config.Id / 1000 == base / 1000)
-                top = std::max(top, u->config.Id % 1000);
-        while (has(base + grade))
+            if (UnitKindOf(u->config.Id) == type)
+                top = std::max(top, UnitGradeOf(u->config.Id));
+        while (has(UnitConfigId(type, grade)))
             ++grade; // each equal unit on the grid merges once more
         return grade < top;
     };
     auto roomForPaid = [&](ArmType type) {
-        return !grid->GetEmptyPositions(type).empty()
-            && (freeCells > 2 || has(type == ArmType::MeleeArm ? 1001 : 2001));
+        return !grid->GetEmptyPositions(type).empty() && (freeCells > 2 || has(UnitConfigId(type, 1)));
     };
     if (WantVideo()) {
         // One free batch of each kind a phase, as a player takes an offer once per level.
