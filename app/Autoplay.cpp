@@ -455,7 +455,7 @@ bool Autoplay::HandlePrepare(engine::World& world)
         return true;
     if (TryBuy(world))
         return true;
-    if (TapButton(page->btnBattle))
+    if (TapButton(page->btnBattle.Get()))
         return true;
     return false;
 }
@@ -527,11 +527,11 @@ bool Autoplay::TryBuy(engine::World& world)
     if (WantVideo()) {
         // One free batch of each kind a phase, as a player takes an offer once per level.
         int batch = std::max(1, PlayerData::levelConfig().UnitCount);
-        if (!freeMeleeTaken && roomFor(ArmType::MeleeArm, batch) && TapVideo(page->btnMeleeFree)) {
+        if (!freeMeleeTaken && roomFor(ArmType::MeleeArm, batch) && TapVideo(page->btnMeleeFree.Get())) {
             freeMeleeTaken = true;
             return true;
         }
-        if (!freeRemoteTaken && roomFor(ArmType::RemoteArm, batch) && TapVideo(page->btnRemoteFree)) {
+        if (!freeRemoteTaken && roomFor(ArmType::RemoteArm, batch) && TapVideo(page->btnRemoteFree.Get())) {
             freeRemoteTaken = true;
             return true;
         }
@@ -542,8 +542,8 @@ bool Autoplay::TryBuy(engine::World& world)
         engine::Node* button;
         ArmType type;
     };
-    std::vector<Offer> offers { { PlayerData::meleePrice(), page->btnMelee, ArmType::MeleeArm },
-        { PlayerData::remotePrice(), page->btnRemote, ArmType::RemoteArm } };
+    std::vector<Offer> offers { { PlayerData::meleePrice(), page->btnMelee.Get(), ArmType::MeleeArm },
+        { PlayerData::remotePrice(), page->btnRemote.Get(), ArmType::RemoteArm } };
     std::stable_sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) { return a.price < b.price; });
     for (const Offer& o : offers)
         if (o.price <= gold && roomForPaid(o.type) && TapButton(o.button))
