@@ -96,7 +96,20 @@ engine::World& BattleSandbox::World()
 
 bool BattleSandbox::Step(float dt, float realDt)
 {
-    return runner->Step(dt > 0 ? dt : options.fixedDt, realDt);
+    // A battle frame: the log samples it (the fight runs, no side is wiped out yet).
+    BattleLog* log = runner->Log();
+    const bool battling = log && !log->Decided() && !runner->IsOver();
+    if (battling)
+        timing.Begin();
+    const bool more = runner->Step(dt > 0 ? dt : options.fixedDt, realDt);
+    if (battling) {
+        timing.End();
+        if (log->Decided()) {
+            std::string error;
+            timing.EndBattle(Code(error).value_or(""), log->Hash());
+        }
+    }
+    return more;
 }
 
 bool BattleSandbox::IsOver() const
@@ -121,6 +134,9 @@ int BattleSandbox::Report() const
     else
         std::printf("battle code: none (%s)\n", error.c_str());
     std::printf("battle hash: %s (%lld frames)\n", BattleLog::HashText(r.hash).c_str(), r.hashFrames);
+    if (options.timing)
+        for (const std::string& line : timing.Lines())
+            std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     if (!engine::LoadReport::Entries().empty()) {
         // The outcome above was fought without these: not a clean result.

@@ -7,6 +7,8 @@
 //   RunBattleSandbox(options, [&](BattleSandbox& b, float& dt) { ...; return open; });
 // or by driving a BattleSandbox itself (Setup, then Step each frame with the
 // measured time and render b.World(), then Report).
+#include "app/BattleTiming.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +29,7 @@ struct BattleSandboxOptions {
     long long maxFrames = 60LL * 300; // 0: set up and report without a frame; < 0: this default
     uint64_t seed = 1; // the shared random generator's seed, written into the battle code
     int level = 0; // the level the code names; 0: the first level fought in `scene`
+    bool timing = false; // Report adds the battle frames' cost (BattleTiming lines)
 };
 
 class BattleSandbox {
@@ -68,10 +71,14 @@ public:
     // The code of this battle (seed, level, both formations); none with
     // `error` when the scene belongs to no level or a unit cannot be written.
     std::optional<std::string> Code(std::string& error) const;
+    // The cost of the battle frames stepped so far (set-up and the settle
+    // after the wipe-out left out).
+    const BattleTiming& Timing() const { return timing; }
 
 private:
     std::unique_ptr<BattleRunner> runner;
     BattleSandboxOptions options;
+    BattleTiming timing;
 };
 
 // Called after each frame's step (the battle world is ready to render);

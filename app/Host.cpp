@@ -6,6 +6,7 @@
 #include "app/AdsHost.h"
 #include "app/Autoplay.h"
 #include "app/BattleSandbox.h"
+#include "app/BattleTiming.h"
 #include "app/DemoDirector.h"
 #include "app/RunLog.h"
 #include "app/WindowLoop.h"
@@ -13,6 +14,7 @@
 #include "base/GameEvent.h"
 #include "base/SaveNotice.h"
 #include "battle/BattleCode.h"
+#include "battle/BattleLog.h"
 #include "battle/BattleTypes.h"
 #include "economy/ConfigManager.h"
 #include "economy/PlayerData.h"
@@ -35,6 +37,7 @@
 #include "engine/sdl/MessageBox.h"
 #include "engine/ui/UiTypes.h"
 #include "field/BakedNavMeshes.h"
+#include "flow/BattleReplay.h"
 #include "flow/FlowTypes.h"
 #include "tutorial/TutorialTypes.h"
 #include "ui/GameUiTypes.h"
@@ -139,9 +142,28 @@ int RunHeadlessAutoplay(const HostOptions& o, engine::World& world)
             engine::Input::BeginFrame();
         bot.Frame(world, o.fixedDt);
     };
-    for (; (limit < 0 || f < limit) && !bot.Done() && !bot.Stuck(); ++f)
+    BattleTiming timing;
+    for (; (limit < 0 || f < limit) && !bot.Done() && !bot.Stuck(); ++f) {
+        if (!o.battleTiming) {
+            world.Step(o.fixedDt);
+            continue;
+        }
+        // A battle frame: the live battle's log samples it.
+        engine::Ref<BattleLog> log(BattleReplay::LiveLog());
+        const bool battling = log && !log->Decided();
+        if (battling)
+            timing.Begin();
         world.Step(o.fixedDt);
+        if (battling) {
+            timing.End();
+            if (log && log->Decided())
+                timing.EndBattle(BattleReplay::LastCode(), log->Hash());
+        }
+    }
     world.onFrameStart = std::move(previous);
+    if (o.battleTiming)
+        for (const std::string& line : timing.Lines())
+            std::printf("%s\n", line.c_str());
     return AutoplayExit(bot, f, o.fixedDt);
 }
 
@@ -230,9 +252,23 @@ void TellRefusedBrowserStorage()
 
 } // namespace
 
-int RunHost(const HostOptions& options)
+namespace {
+
+// Ends the process at once with `code` once the game's session is over: the
+// logs are flushed (the run log writes through line by line), while the
+// window, the GL context, the audio device (whose opening may still be
+// under way) and the run's memory are left to the operating system, which
+// takes them back faster than closing them one by one.
+[[noreturn]] void EndProcess(int code)
 {
-    auto session = std::make_unique<HostSession>();
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+// The host's run in `session` (null afterwards when the browser's frame
+// loop took it over).
+int RunHostIn(std::unique_ptr<HostSession>& session, const HostOptions& options)
+{
     session->options = options;
     const HostOptions& o = session->options;
     engine::SetDataDir(o.dataDir.empty() ? DefaultDataDir() : o.dataDir);
@@ -338,6 +374,7 @@ int RunHost(const HostOptions& options)
                 b.scene = o.scene;
         }
         b.headless = headless;
+        b.timing = o.battleTiming && headless;
         b.fixedDt = o.fixedDt;
         if (o.frames >= 0)
             b.maxFrames = o.frames;
@@ -452,4 +489,18 @@ int RunHost(const HostOptions& options)
         return code;
     }
     return RunHeadless(o, world);
+}
+
+} // namespace
+
+int RunHost(const HostOptions& options)
+{
+    auto session = std::make_unique<HostSession>();
+    int code = RunHostIn(session, options);
+    if (session && session->window && session->options.endProcessWhenDone) {
+        // The game's own teardown first: its saves, the ad service, the analytics.
+        session->world.reset();
+        EndProcess(code);
+    }
+    return code;
 }

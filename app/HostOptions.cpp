@@ -76,6 +76,9 @@ const char* HostUsage()
            "                        claims), video (also every rewarded video) or tutorial (the guide\n"
            "                        first); one line per battle; exits 3 when it gets stuck\n"
            "  --levels N            with --autoplay: stop on reaching level N + 1 (default 10)\n"
+           "  --battle-timing       headless, with --battle, --replay or --autoplay: at the end print\n"
+           "                        a line per battle and a total with the wall and CPU seconds of\n"
+           "                        the battle frames alone (from the fight's start to the wipe-out)\n"
            "  --quiet               print only warnings and errors\n"
            "  --debug               show the debug panel in the prepare phase (gold, levels, units)\n"
            "  --version             print the version and exit\n"
@@ -112,6 +115,8 @@ std::optional<std::string> ParseHostOptions(int argc, char** argv, HostOptions& 
             o.version = true;
         else if (a == "--quiet")
             o.quiet = true;
+        else if (a == "--battle-timing")
+            o.battleTiming = true;
         else if (a == "--debug")
             o.debug = true;
         else if (a == "--frames") {

@@ -29,11 +29,20 @@ struct HostOptions {
     int levels = 10; // --levels N: the bot plays until level N + 1
     std::vector<std::string> battle; // --battle PLAYER ENEMY, each in plain 15-cell form
     std::string replay; // --replay CODE: the battle of a battle code (checked when the tables load)
+    bool battleTiming = false; // --battle-timing: print the cost of the battle frames at the end (headless)
     bool seedGiven = false;
     std::vector<std::string> extra; // flags the ad host reads (--ads-*, with their values)
     // Not a flag: the executable keeps a copy of its log in the state folder
     // (RunLog); harnesses that run the host in their own process do not.
     bool runLog = false;
+    // Not a flag: the executable's own run, whose process ends with the
+    // game's window session. After the session's teardown (the world with
+    // its saves, ad service and analytics; the logs flushed) the process
+    // exits at once and leaves the window, the GL context, the audio device
+    // and the memory to the operating system. Harnesses that run the host
+    // in their own process, and the sanitizer builds (which check that
+    // everything is freed), keep the full teardown.
+    bool endProcessWhenDone = false;
     // Not a flag: benchmarks and harnesses watch and drive the game through
     // it. Called once a frame after that frame's input is in (window: the
     // pumped events; headless: after the frame start) and before the step;

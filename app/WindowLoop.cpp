@@ -69,9 +69,9 @@ WindowLoop::~WindowLoop()
     if (state->collector)
         engine::SceneRenderer::RemoveCollector(state->collector);
     engine::UiFonts::SetRasteriser(nullptr);
-    if (state->audio.IsOpen()) {
+    if (state->audio.GetState() != engine::SdlAudioBackend::State::Closed) {
         AudioManager::SetBackend(nullptr);
-        state->audio.Close();
+        state->audio.Close(); // waits for an opening still under way
     }
     state->renderer.Shutdown();
     state->window.Close();
@@ -144,9 +144,12 @@ bool WindowLoop::Open(const HostOptions& options, std::string& error)
         state->window.Close();
         return false;
     }
+    // Opening the audio device can take a tenth of a second and more: it
+    // runs beside the start-up and the first frames. Until it is open, the
+    // game plays through the backend's rule for that time (effects dropped,
+    // the music and volume remembered); Run takes the device over.
+    OpenAudio();
     InstallFont(state->fonts);
-    // The audio device opens after the first frame is on screen (Run): it
-    // can take a tenth of a second, and the first frame plays no sound.
     state->collector = engine::SceneRenderer::AddCollector(
         [](engine::World&, engine::DrawList& list) { engine::UiCollector::Collect(list); });
     engine::Display::refreshRate = state->window.RefreshRate();
@@ -179,13 +182,19 @@ void WindowLoop::TrackPlacement()
 
 void WindowLoop::OpenAudio()
 {
-    if (state->audio.IsOpen())
+    state->audio.OpenInBackground();
+    AudioManager::SetBackend(&state->audio);
+}
+
+void WindowLoop::PollAudio()
+{
+    using AudioState = engine::SdlAudioBackend::State;
+    // Only the frame's poll reports a failed opening, once.
+    if (state->audio.GetState() != AudioState::Opening || state->audio.Poll() != AudioState::Failed)
         return;
-    std::string audioError;
-    if (state->audio.Open(audioError))
-        AudioManager::SetBackend(&state->audio);
-    else
-        engine::LogWarning("no sound: " + audioError);
+    // No device: the game plays through the silent backend from here on.
+    AudioManager::SetBackend(nullptr);
+    engine::LogWarning("no sound: " + state->audio.OpenError());
 }
 
 int WindowLoop::Run(engine::World& world, const HostOptions& o)
@@ -219,11 +228,11 @@ bool WindowLoop::Frame(engine::World& world, const HostOptions& o, const StepFun
     state->window.PumpEvents(in);
     if (in.quitRequested)
         return false;
+    PollAudio();
     if (in.minimized) {
         // Nothing runs while nobody can see the game; the clock starts
         // afresh on restore so the gap is no frame time.
-        if (state->audio.IsOpen())
-            state->audio.SetMuted(true);
+        state->audio.SetMuted(true);
         // (The browser runs no animation frames for a hidden page.)
         if constexpr (!engine::platform::kWeb)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -282,7 +291,6 @@ bool WindowLoop::Frame(engine::World& world, const HostOptions& o, const StepFun
     if (state->frame == 1) {
         std::printf("mergefront: first frame after %.3f s\n",
             std::chrono::duration<double>(Clock::now() - processStart).count());
-        OpenAudio();
     }
     return goOn && (o.frames < 0 || state->frame < o.frames);
 }

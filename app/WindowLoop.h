@@ -29,8 +29,9 @@ public:
 
     bool Open(const HostOptions& options, std::string& error);
     // Runs frames until the window closes or `frames` have run (-1: no limit).
-    // Writes the screenshot after the last frame when asked; opens the audio
-    // device once the first frame is shown. While the window is minimised no
+    // Writes the screenshot after the last frame when asked; takes the audio
+    // device over once its opening thread is done (Open started it). While
+    // the window is minimised no
     // frame runs (game time, routines and the ads' countdowns stand still)
     // and the sound is muted; frames go on when it is restored. The window's
     // placement is saved to the preference store at the end. Returns the
@@ -47,9 +48,13 @@ public:
     static constexpr int RunsInBrowser = -1;
 
 private:
-    // Opens the audio device and hands it to the game's audio manager
-    // (once; after the first frame is shown).
+    // Starts opening the audio device on its own thread and hands the
+    // backend to the game's audio manager at once (it follows its rule for
+    // sounds asked for while it opens).
     void OpenAudio();
+    // Once per frame: when the opening failed, the audio manager goes back
+    // to the silent backend and the reason is logged.
+    void PollAudio();
     // Remembers the windowed size and position (not while full screen or
     // minimised) and the full-screen state, for the preference store.
     void TrackPlacement();

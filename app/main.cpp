@@ -6,6 +6,17 @@
 
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MF_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MF_SANITIZED_BUILD 1
+#endif
+#endif
+#ifndef MF_SANITIZED_BUILD
+#define MF_SANITIZED_BUILD 0
+#endif
+
 int main(int argc, char** argv)
 {
     HostOptions options;
@@ -27,5 +38,8 @@ int main(int argc, char** argv)
         return 0;
     }
     options.runLog = true;
+#if !MF_SANITIZED_BUILD
+    options.endProcessWhenDone = true;
+#endif
     return RunHost(options);
 }

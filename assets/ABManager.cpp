@@ -2,6 +2,7 @@
 
 #include "engine/core/LoadReport.h"
 #include "engine/core/Log.h"
+#include "engine/core/Memory.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Template.h"
 #include "engine/render/Animator.h"
@@ -118,6 +119,24 @@ ABManager::Bundle ABManager::LoadAB(const std::string& abName)
         engine::LogError(error);
     }
     return bundle;
+}
+
+std::size_t ABManager::ReleaseUnused()
+{
+    // Meshes first: a model whose meshes no renderer draws is then held by
+    // its bundle alone.
+    engine::ReleaseUnusedModelMeshes();
+    std::size_t released = 0;
+    for (const Bundle& b : { abUI, abUnit, abGizmo, abConfig, abAudio, abProjectile, abUnitIcon, abModel })
+        if (b)
+            released += b->ReleaseUnused();
+    // Font sizes no text asked for since the last release (the steps of a
+    // popup's scale-in, closed pages) hold a face and its caches each.
+    engine::UiFonts::ReleaseUnused();
+    // What went (and the last level's units, freed since) leaves holes all
+    // over the heap: give their pages back.
+    engine::ReturnFreeMemory();
+    return released;
 }
 
 engine::Node* ABManager::SelectAreaPrefab()

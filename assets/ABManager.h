@@ -10,7 +10,10 @@
 // Bundle files lie in engine::DataDir(), named like the bundle ("ui", "unit",
 // ...). Templates are owned by their bundle (engine::AssetBundle); the
 // pointers handed out stay valid for the run. Clone them with
-// engine::Instantiate; never wake or modify them.
+// engine::Instantiate; never wake or modify them. Models, icons, sounds,
+// clips and materials are kept while something uses them: ReleaseUnused
+// (called when a level is set up and when a battle scene is in) lets go of
+// the rest, and the next request loads them again.
 //
 // The typed template accessors name classes of higher layers (pages, HP bar,
 // unit): they are member templates whose type argument defaults to that
@@ -97,6 +100,15 @@ public:
     // "model" bundle. The host calls this once at start-up, before any scene
     // loads; creating the instance does it too.
     static void InstallProviders();
+
+    // Lets go of every loaded model (with its meshes), icon, sound, clip,
+    // controller and material that no scene object, page or sound uses any
+    // more, in the eight bundles (the built-in pack's two materials are the
+    // members above); templates stay. Closes the font sizes no text used
+    // since the last call (engine::UiFonts::ReleaseUnused), then hands the
+    // freed heap pages back (engine::ReturnFreeMemory). Returns how many
+    // assets went.
+    std::size_t ReleaseUnused();
 
     // ---- operations -------------------------------------------------------------
     // Opens DataDir()/abName; none (error logged with the bundle's problem)

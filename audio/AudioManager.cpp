@@ -57,6 +57,7 @@ void AudioManager::OnDestroy()
     registered = false;
     if (instance.Get() == this)
         Backend().StopMusic(musicFade);
+    music.reset();
 }
 
 void AudioManager::UpdateVolume()
@@ -91,6 +92,8 @@ void AudioManager::SetBGM(const std::string& clipName)
             std::string error;
             if (!Backend().PlayMusic(*loaded, musicVolume, musicFade, error))
                 engine::Log("music '" + clipName + "' cannot be played: " + error);
+            else
+                music = std::move(loaded); // in use while it plays: the asset cache keeps it
         } else if (engine::LoadReport::Add("bundle 'audio': sound '" + clipName + "'"))
             engine::Log("sound '" + clipName + "' cannot be loaded: no such clip in bundle 'audio'");
     } catch (const std::exception& e) {

@@ -12,6 +12,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
+#include <memory>
 #include <string>
 
 class AudioManager : public engine::Component {
@@ -50,6 +51,9 @@ public:
 
 private:
     std::string clip;
+    // The clip the music plays, held so that the asset cache keeps the one
+    // playing and may let go of the other.
+    std::shared_ptr<const engine::AudioClip> music;
     int enterPrepareToken = 0, exitPrepareToken = 0;
     bool registered = false;
     static inline engine::Ref<AudioManager> instance;

@@ -24,24 +24,53 @@
 // <= 1.15, tick p99 / median at 300 v 300 <= 1.6, largest step of a second
 // / its median <= 3 (first second included), set-up <= 10 / 60 ms.
 //
-//   bench_battle [--battles=N] [--sizes=15,75,300] [--frames=N]
+// The game's own battle (--game=N battles, default 5; 0 leaves it out): the
+// host as the executable runs it headless (Game/Main with its pages,
+// machines, ads, analytics and effects), a save at level 40 with a full
+// army of 15, the BATTLE button tapped through the pointer. Its battle
+// frames (those its battle log samples: from the fight's start to the
+// wipe-out) are timed, wall and the thread's CPU, per frame and per alive
+// unit frame. Each game battle is followed by the sandbox fighting the same
+// battle from the game's battle code (same formations, scene and seed: the
+// hashes must match), timed the same way, so each pair is measured close
+// together. The process's first game battle (the host's first Game/Main:
+// its pages and bundles load) is reported apart from the warm ones.
+//
+//   bench_battle [--battles=N] [--sizes=15,75,300] [--frames=N] [--game=N]
 // --frames stops each battle after N frames (for profiling the start).
 // The machine may be busy: wall times move from run to run; compare medians.
+#include "app/Host.h"
+#include "app/HostOptions.h"
+#include "battle/BattleCode.h"
+#include "battle/BattleLog.h"
 #include "battle/BattleRunner.h"
+#include "battle/Sides.h"
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
+#include "economy/ConfigManager.h"
+#include "economy/PlayerData.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavMeshSurface.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/RectTransformUtility.h"
+#include "flow/BattleReplay.h"
+#include "ui/framework/PageManager.h"
+#include "ui/pages/PreparePage.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <time.h>
 #include <vector>
@@ -98,7 +127,7 @@ double Quantile(std::vector<double> v, double q)
 
 struct BattleFigures {
     double setupMs = 0, bakeMs = 0;
-    double unitFrameUs = 0;
+    double unitFrameUs = 0, unitFrameCpuUs = 0;
     double tickMedianMs = 0, tickP99Ms = 0, tickMaxMs = 0, firstTickMs = 0;
     double spikeP99 = 0, headP99OverMedian = 0;
     double worstSecondHitch = 0, firstSecondHitch = 0;
@@ -165,6 +194,10 @@ bool RunBattle(int perSide, long long frameCap, BattleFigures& out)
     const double crowd = nav ? nav->CrowdSeconds() - crowdAtStart : 0.0;
     out.frames = static_cast<long long>(ticks.size());
     out.unitFrameUs = aliveFrames > 0 ? stepSeconds * 1e6 / aliveFrames : 0;
+    double cpuMs = 0;
+    for (double c : cpuTicks)
+        cpuMs += c;
+    out.unitFrameCpuUs = aliveFrames > 0 ? cpuMs * 1e3 / aliveFrames : 0;
     out.tickMedianMs = Quantile(ticks, 0.5);
     out.tickP99Ms = Quantile(ticks, 0.99);
     out.tickMaxMs = Quantile(ticks, 1.0);
@@ -191,6 +224,190 @@ bool RunBattle(int perSide, long long frameCap, BattleFigures& out)
     return true;
 }
 
+// ---- the game's own battle ---------------------------------------------------
+
+// Level 40 of the tables: 15 enemies. The player's army mirrors it.
+const char* const kGameArmy = "1004|1004|1004|1004|1004|1003|1003|1004|1003|1003|2003|2004|2004|2004|2003";
+constexpr int kGameLevel = 40;
+
+struct FrameFigures {
+    long long frames = 0;
+    double wallMs = 0, cpuMs = 0; // per frame, mean
+    double unitFrameUs = 0, unitFrameCpuUs = 0; // per alive unit and frame
+    unsigned long long hash = 0;
+};
+
+void Summarise(const std::vector<double>& wall, const std::vector<double>& cpu, double aliveFrames,
+    unsigned long long hash, FrameFigures& out)
+{
+    double w = 0, c = 0;
+    for (double x : wall)
+        w += x;
+    for (double x : cpu)
+        c += x;
+    out.frames = static_cast<long long>(wall.size());
+    out.wallMs = wall.empty() ? 0 : w * 1000.0 / static_cast<double>(wall.size());
+    out.cpuMs = cpu.empty() ? 0 : c * 1000.0 / static_cast<double>(cpu.size());
+    out.unitFrameUs = aliveFrames > 0 ? w * 1e6 / aliveFrames : 0;
+    out.unitFrameCpuUs = aliveFrames > 0 ? c * 1e6 / aliveFrames : 0;
+    out.hash = hash;
+}
+
+void WriteSave(const std::string& dir)
+{
+    PlayerData::GameData d = PlayerData::GetInitData();
+    d.level = kGameLevel;
+    d.gold = "0";
+    d.lastLoginTime = static_cast<int64_t>(std::time(nullptr)); // no offline reward due
+    d.units.assign(PlayerData::MaxCount, std::nullopt);
+    std::stringstream in(kGameArmy);
+    std::string cell;
+    for (size_t i = 0; std::getline(in, cell, '|') && i < d.units.size(); ++i)
+        if (int id = std::atoi(cell.c_str()))
+            d.units[i] = PlayerData::BattleUnit { id };
+    std::ofstream(dir + PlayerData::SavePath) << PlayerData::ToJson(d);
+}
+
+PreparePage* OpenPreparePage()
+{
+    PageManager* manager = PageManager::I();
+    if (!manager || manager->IsDestroying())
+        return nullptr;
+    engine::Node* root = manager->GetNode();
+    for (int i = 0; i < root->ChildCount(); ++i) {
+        engine::Node* node = root->GetChild(i);
+        auto* page = node->GetComponent<PreparePage>();
+        if (page && node->ActiveInHierarchy() && !node->IsDestroying())
+            return page;
+    }
+    return nullptr;
+}
+
+bool TapCentre(engine::Node* node)
+{
+    auto* rect = node ? node->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect)
+        return false;
+    engine::Canvas::ForceUpdateCanvases();
+    engine::Rect r = engine::RectTransformUtility::ScreenRect(rect);
+    if (r.width <= 0 || r.height <= 0)
+        return false;
+    engine::Vector2 p { r.x + r.width * 0.5f, r.y + r.height * 0.5f };
+    engine::Input::Move(p);
+    engine::Input::Press(p);
+    engine::Input::Release(p);
+    return true;
+}
+
+int AliveBoth()
+{
+    int n = 0;
+    for (UnitManager* team : { PlayerManager::I() ? PlayerManager::I()->GetUnitManager() : nullptr,
+             EnemyManager::I() ? EnemyManager::I()->GetUnitManager() : nullptr })
+        if (team)
+            n += Alive(team);
+    return n;
+}
+
+// One battle of the game: a fresh storage folder with the level-40 save, the
+// host headless until the battle is decided. The frame hook runs at the start
+// of each step, so the time between two calls is one whole step; a step is a
+// battle frame when the live battle log is running as it begins.
+bool RunGameBattle(FrameFigures& out, std::string& code)
+{
+    static int serial = 0;
+    const std::string dir
+        = (std::filesystem::temp_directory_path() / ("mergefront-battle-bench-game-" + std::to_string(serial++)))
+              .string();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    WriteSave(dir);
+    HostOptions o;
+    o.headless = true;
+    o.quiet = true;
+    o.storageDir = dir;
+    o.frames = -1;
+    o.extra = { "--ads-latency-ms", "0" }; // as the bot's cost script plays
+    std::vector<double> wall, cpu;
+    double aliveFrames = 0;
+    long long frame = 0;
+    bool tapped = false, battling = false, decided = false;
+    unsigned long long hash = 0;
+    Clock::time_point t0;
+    double c0 = 0;
+    o.onFrame = [&](engine::World&) {
+        const Clock::time_point now = Clock::now();
+        const double cpuNow = ThreadCpuSeconds();
+        ++frame;
+        if (battling) {
+            wall.push_back(Seconds(t0, now));
+            cpu.push_back(cpuNow - c0);
+        }
+        BattleLog* log = BattleReplay::LiveLog();
+        if (battling && log && log->Decided()) {
+            hash = log->Hash();
+            code = BattleReplay::LastCode();
+            decided = true;
+            return false;
+        }
+        battling = log && !log->Decided();
+        if (!tapped) {
+            PreparePage* page = OpenPreparePage();
+            if (page && page->btnBattle && frame > 60)
+                tapped = TapCentre(page->btnBattle.Get());
+        }
+        if (battling)
+            aliveFrames += AliveBoth();
+        t0 = Clock::now();
+        c0 = ThreadCpuSeconds();
+        return frame < 60LL * 400;
+    };
+    PlayerData::Unload(); // the save of this folder, not a record an earlier run left in memory
+    RunHost(o);
+    PlayerData::Unload();
+    std::filesystem::remove_all(dir);
+    if (!decided) {
+        std::fprintf(stderr, "bench_battle: the game's battle did not end (%lld frames)\n", frame);
+        return false;
+    }
+    Summarise(wall, cpu, aliveFrames, hash, out);
+    return true;
+}
+
+// The same battle in the sandbox (BattleRunner), from the game's code.
+bool RunCodeInSandbox(const std::string& text, FrameFigures& out)
+{
+    std::string error;
+    std::optional<BattleCode> code = BattleCode::Decode(text, error);
+    if (!code) {
+        std::fprintf(stderr, "bench_battle: battle code %s: %s\n", text.c_str(), error.c_str());
+        return false;
+    }
+    BattleSetup setup;
+    setup.playerFormation = code->FormationText(true);
+    setup.enemyFormation = code->FormationText(false);
+    setup.scene = ConfigManager::GetLevelConfig(code->level).Scene;
+    setup.seed = code->seed;
+    setup.settleSeconds = 0;
+    BattleRunner runner;
+    if (!runner.Setup(setup, error)) {
+        std::fprintf(stderr, "bench_battle: %s\n", error.c_str());
+        return false;
+    }
+    std::vector<double> wall, cpu;
+    double aliveFrames = 0;
+    while (runner.Log() && !runner.Log()->Decided() && !runner.IsOver()) {
+        aliveFrames += Alive(runner.PlayerTeam()) + Alive(runner.EnemyTeam());
+        const auto t0 = Clock::now();
+        const double c0 = ThreadCpuSeconds();
+        runner.Step();
+        cpu.push_back(ThreadCpuSeconds() - c0);
+        wall.push_back(Seconds(t0, Clock::now()));
+    }
+    Summarise(wall, cpu, aliveFrames, runner.Result().hash, out);
+    return true;
+}
+
 struct Spread {
     double median = 0, low = 0, high = 0;
 };
@@ -214,6 +431,7 @@ void Print(const char* what, Spread s, const char* unit)
 int main(int argc, char** argv)
 {
     int battles = 5;
+    int gameBattles = 5;
     long long frameCap = 0;
     std::vector<int> sizes { 15, 75, 300 };
     for (int i = 1; i < argc; ++i) {
@@ -230,8 +448,10 @@ int main(int argc, char** argv)
                 if (*p == ',')
                     ++p;
             }
+        } else if (std::strncmp(argv[i], "--game=", 7) == 0) {
+            gameBattles = std::max(0, std::atoi(argv[i] + 7));
         } else {
-            std::fprintf(stderr, "usage: bench_battle [--battles=N] [--sizes=15,75,300] [--frames=N]\n");
+            std::fprintf(stderr, "usage: bench_battle [--battles=N] [--sizes=15,75,300] [--frames=N] [--game=N]\n");
             return 2;
         }
     }
@@ -271,6 +491,7 @@ int main(int argc, char** argv)
         Print("set-up", SpreadOf(runs, &BattleFigures::setupMs), "ms");
         Print("  of it mesh bake", SpreadOf(runs, &BattleFigures::bakeMs), "ms");
         Print("alive unit frame", SpreadOf(runs, &BattleFigures::unitFrameUs), "us");
+        Print("  in thread CPU time", SpreadOf(runs, &BattleFigures::unitFrameCpuUs), "us");
         Print("tick median", SpreadOf(runs, &BattleFigures::tickMedianMs), "ms");
         Print("tick p99", SpreadOf(runs, &BattleFigures::tickP99Ms), "ms");
         Print("tick max", SpreadOf(runs, &BattleFigures::tickMaxMs), "ms");
@@ -281,6 +502,56 @@ int main(int argc, char** argv)
         Print("first 1800: p99 / median", SpreadOf(runs, &BattleFigures::headP99OverMedian), "");
         Print("dtCrowd::update per frame", SpreadOf(runs, &BattleFigures::crowdMsPerFrame), "ms");
         Print("ours / dtCrowd::update", SpreadOf(runs, &BattleFigures::oursOverCrowd), "");
+        std::fflush(stdout);
+    }
+
+    std::vector<FrameFigures> games, boxes;
+    FrameFigures coldGame, coldBox;
+    for (int b = 0; b <= gameBattles && gameBattles > 0; ++b) {
+        FrameFigures g, x;
+        std::string code;
+        if (!RunGameBattle(g, code) || !RunCodeInSandbox(code, x))
+            return 1;
+        if (b == 0) {
+            coldGame = g;
+            coldBox = x;
+            std::printf(
+                "\nthe game's battle (Game/Main headless, level %d, 15 v 15), code %s:\n", kGameLevel, code.c_str());
+            std::printf("  first game battle of the process (left out below): %lld battle frames, %.3f ms wall, "
+                        "%.3f ms cpu per frame, alive unit frame %.3f us; the sandbox after it %.3f ms, %.3f ms\n",
+                g.frames, g.wallMs, g.cpuMs, g.unitFrameUs, x.wallMs, x.cpuMs);
+            std::printf("  hashes: game %016llx, sandbox %016llx (%s), battle frames %lld and %lld\n", g.hash, x.hash,
+                g.hash == x.hash ? "the same battle" : "DIFFERENT battles", g.frames, x.frames);
+            continue;
+        }
+        games.push_back(g);
+        boxes.push_back(x);
+    }
+    if (!games.empty()) {
+        auto spread = [](const std::vector<FrameFigures>& runs, double FrameFigures::*field) {
+            std::vector<double> v;
+            for (const FrameFigures& r : runs)
+                v.push_back(r.*field);
+            std::sort(v.begin(), v.end());
+            return Spread { v[v.size() / 2], v.front(), v.back() };
+        };
+        std::vector<FrameFigures> ratios;
+        for (size_t i = 0; i < games.size(); ++i) {
+            FrameFigures r;
+            r.wallMs = games[i].wallMs / boxes[i].wallMs;
+            r.cpuMs = games[i].cpuMs / boxes[i].cpuMs;
+            r.unitFrameUs = games[i].unitFrameUs / boxes[i].unitFrameUs;
+            ratios.push_back(r);
+        }
+        std::printf("  warm, %zu pairs (game battle, then the sandbox from its code):\n", games.size());
+        Print("game frame, wall", spread(games, &FrameFigures::wallMs), "ms");
+        Print("game frame, cpu", spread(games, &FrameFigures::cpuMs), "ms");
+        Print("game alive unit frame", spread(games, &FrameFigures::unitFrameUs), "us");
+        Print("sandbox frame, wall", spread(boxes, &FrameFigures::wallMs), "ms");
+        Print("sandbox frame, cpu", spread(boxes, &FrameFigures::cpuMs), "ms");
+        Print("sandbox alive unit frame", spread(boxes, &FrameFigures::unitFrameUs), "us");
+        Print("game / sandbox, wall", spread(ratios, &FrameFigures::wallMs), "");
+        Print("game / sandbox, cpu", spread(ratios, &FrameFigures::cpuMs), "");
         std::fflush(stdout);
     }
 
@@ -297,6 +568,9 @@ int main(int argc, char** argv)
     if (all.count(15) && all.count(300))
         std::printf("  unit frame 300 v 300 / 15 v 15        %6.2f  [<= 1.15]\n",
             median(300, &BattleFigures::unitFrameUs) / median(15, &BattleFigures::unitFrameUs));
+    if (all.count(15) && all.count(300))
+        std::printf("    in thread CPU time                  %6.2f\n",
+            median(300, &BattleFigures::unitFrameCpuUs) / median(15, &BattleFigures::unitFrameCpuUs));
     if (all.count(300)) {
         std::vector<double> ratio;
         for (const BattleFigures& r : all[300])

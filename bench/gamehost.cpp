@@ -6,9 +6,14 @@
 //
 // Each figure runs in fresh child processes (this program started again), so
 // cold starts are cold and no run inherits another's state:
-//  start    process start (exec) to the end of the first frame whose tap on
-//           a buy button was taken (a unit appears): headless, and in a window
-//           when a display is there (run under xvfb-run -a).
+//  start    process start (exec) to the end of the first frame whose tap
+//           was taken: on a buy button (a unit appears) or, where the level's
+//           guide offers only its button (level 1 of a fresh save: BATTLE),
+//           on that button (the battle page opens). Headless, and in a window
+//           when a display is there (run under xvfb-run -a), the window both
+//           with Mesa's shader cache warm (a folder of this run, filled by one
+//           discarded start) and disabled (a first launch). The audio device
+//           opens on its own thread beside the start, as a player's does.
 //  prepare  World::Step per frame in the prepare phase (level 3, four units),
 //           600 frames after the page is up; headless, so no drawing.
 //  battle   World::Step per frame of a 15 v 15 battle with its pages (level 40
@@ -36,6 +41,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "tutorial/GuideFinger.h"
+#include "ui/pages/BattlePage.h"
 #include "ui/pages/PreparePage.h"
 
 #include <algorithm>
@@ -46,6 +52,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -134,9 +141,12 @@ HostOptions ChildOptions(const std::string& storage, bool headless)
     return o;
 }
 
-// Taps a buy button from the first frame on (melee and ranged in turn, since
-// a guided level may allow only one) until a unit appears; prints the time of
-// the end of the frame that took the tap.
+// Taps from the first frame with the prepare page on: a buy button (melee
+// and ranged in turn, since a guided level may allow only one), or the
+// guide's own button while a guide shows its finger, until the tap is taken:
+// a unit appears, or the battle page opens (a guide that offers only the
+// BATTLE button). Prints the time of the end of the frame that took the tap
+// and what it did.
 int ChildStart(const std::string& storage, bool headless)
 {
     HostOptions o = ChildOptions(storage, headless);
@@ -145,6 +155,7 @@ int ChildStart(const std::string& storage, bool headless)
     long long frame = 0, readyNs = 0, readyFrame = 0, pageNs = 0, firstNs = 0;
     bool pageSeen = false;
     int unitsAtTap = -1;
+    const char* taken = "none";
     o.onFrame = [&](engine::World& world) {
         if (++frame == 1)
             firstNs = NowNs(); // set-up done (window, scene), the first frame begins
@@ -154,9 +165,11 @@ int ChildStart(const std::string& storage, bool headless)
         // MF_BENCH_NOTAP, no unit appears: the set-up's units are there
         // before the page is).
         int units = PlayerUnits();
-        if (unitsAtTap >= 0 && units > unitsAtTap) {
+        bool battle = unitsAtTap >= 0 && OpenPage<BattlePage>(world);
+        if (unitsAtTap >= 0 && (units > unitsAtTap || battle)) {
             readyNs = NowNs(); // the previous frame, which took the tap, has ended
             readyFrame = frame - 1;
+            taken = units > unitsAtTap ? "unit" : "battle";
             return false;
         }
         unitsAtTap = -1;
@@ -183,6 +196,7 @@ int ChildStart(const std::string& storage, bool headless)
     std::printf("PAGE %lld\n", pageNs);
     std::printf("FIRST %lld\n", firstNs);
     std::printf("READY %lld %lld %d\n", readyNs, readyFrame, code);
+    std::printf("TAKEN %s\n", taken);
     return readyNs ? 0 : 1;
 }
 
@@ -329,7 +343,9 @@ struct ChildResult {
     std::string out;
 };
 
-ChildResult Spawn(const std::vector<std::string>& args)
+// Starts this program (or another) with `env` ("NAME=value") set on top of
+// this process's environment.
+ChildResult Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env = {})
 {
     ChildResult r;
     int pipefd[2];
@@ -343,9 +359,23 @@ ChildResult Spawn(const std::vector<std::string>& args)
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e) {
+        std::string kv = *e;
+        bool replaced = false;
+        for (const std::string& mine : env)
+            replaced = replaced || kv.substr(0, kv.find('=') + 1) == mine.substr(0, mine.find('=') + 1);
+        if (!replaced)
+            envText.push_back(kv);
+    }
+    envText.insert(envText.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (auto& e : envText)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
     r.startNs = NowNs();
-    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
     close(pipefd[1]);
     if (rc != 0) {
@@ -446,44 +476,93 @@ void Spread(const char* name, const std::vector<double>& v, const char* unit, do
         med <= goal ? "met" : "NOT met");
 }
 
+std::string LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
+
+// One way of starting: headless or windowed, with the shader cache warm or
+// disabled (windowed only; headless draws nothing), fresh or level-3 save.
+struct StartCase {
+    bool headless = true;
+    std::string cache = {}; // "warm", "off", or "" (headless)
+    std::string save = "fresh"; // "fresh" or "level3"
+    std::vector<double> secs = {}, frames = {}, firstFrame = {}, pageSecs = {}, setupSecs = {};
+    std::map<std::string, int> taken = {};
+    int failed = 0;
+};
+
 void FigureStart(int runs, bool window)
 {
-    for (int pass = 0; pass < (window ? 2 : 1); ++pass) {
-        bool headless = pass == 0;
-        for (const char* save : { "fresh", "level3" }) {
-            std::vector<double> secs, frames, firstFrame, pageSecs, setupSecs;
-            for (int i = 0; i < runs; ++i) {
-                std::string dir = FreshStorage("start");
-                if (std::string(save) == "level3")
-                    WriteSave(dir, 3, "100000", "1003|0|0|0|0|0|0|0|0|0|0|0|0|0|0");
-                ChildResult r = Spawn({ selfPath, "--child=start", headless ? "--headless" : "--window", dir });
-                std::vector<long long> ready = Numbers(LineOf(r.out, "READY"));
-                if (ready.size() >= 2 && ready[0] > 0) {
-                    secs.push_back(static_cast<double>(ready[0] - r.startNs) * 1e-9);
-                    frames.push_back(static_cast<double>(ready[1]));
-                }
-                std::vector<long long> setup = Numbers(LineOf(r.out, "FIRST"));
-                if (!setup.empty() && setup[0] > 0)
-                    setupSecs.push_back(static_cast<double>(setup[0] - r.startNs) * 1e-9);
-                std::vector<long long> page = Numbers(LineOf(r.out, "PAGE"));
-                if (!page.empty() && page[0] > 0)
-                    pageSecs.push_back(static_cast<double>(page[0] - r.startNs) * 1e-9);
-                std::string first = LineOf(r.out, "mergefront: first frame after");
-                if (!first.empty())
-                    firstFrame.push_back(std::atof(first.c_str()));
-                std::filesystem::remove_all(dir);
-            }
-            std::string name
-                = std::string("cold start to input, ") + (headless ? "headless" : "windowed") + ", " + save + " save";
-            Spread(name.c_str(), secs, "s", 0.3);
-            Spread("  (set-up: exec to the first frame's start)", setupSecs, "s", 0.3);
-            Spread("  (end of the first frame with the page up)", pageSecs, "s", 0.3);
-            if (!firstFrame.empty())
-                Spread("  (the host's own first-frame print)", firstFrame, "s", 0.3);
-            if (!frames.empty())
-                std::printf("  %-44s median frame %.0f\n", "", Median(frames));
+    std::string cacheDir = FreshStorage("shader-cache");
+    const std::vector<std::string> warm = { "MESA_SHADER_CACHE_DISABLE=false", "MESA_SHADER_CACHE_DIR=" + cacheDir };
+    const std::vector<std::string> off = { "MESA_SHADER_CACHE_DISABLE=true" };
+    std::vector<StartCase> cases;
+    for (const char* save : { "fresh", "level3" }) {
+        cases.push_back({ .headless = true, .save = save });
+        if (window) {
+            cases.push_back({ .headless = false, .cache = "warm", .save = save });
+            cases.push_back({ .headless = false, .cache = "off", .save = save });
         }
     }
+    auto start = [&](StartCase& c) {
+        std::string dir = FreshStorage("start");
+        if (c.save == "level3")
+            WriteSave(dir, 3, "100000", "1003|0|0|0|0|0|0|0|0|0|0|0|0|0|0");
+        ChildResult r = Spawn(
+            { selfPath, "--child=start", c.headless ? "--headless" : "--window", dir }, c.cache == "off" ? off : warm);
+        std::filesystem::remove_all(dir);
+        return r;
+    };
+    std::printf("start: load average before %s\n", LoadAverage().c_str());
+    if (window) {
+        StartCase warmUp { .headless = false, .cache = "warm" };
+        start(warmUp); // fills the shader cache folder of this run
+    }
+    // Interleaved: each round starts every case once, in a turning order,
+    // so a change of the machine's load falls on all of them.
+    for (int i = 0; i < runs; ++i)
+        for (size_t k = 0; k < cases.size(); ++k) {
+            StartCase& c = cases[(k + size_t(i)) % cases.size()];
+            ChildResult r = start(c);
+            std::vector<long long> ready = Numbers(LineOf(r.out, "READY"));
+            if (ready.size() >= 2 && ready[0] > 0) {
+                c.secs.push_back(static_cast<double>(ready[0] - r.startNs) * 1e-9);
+                c.frames.push_back(static_cast<double>(ready[1]));
+                ++c.taken[LineOf(r.out, "TAKEN")];
+            } else {
+                ++c.failed;
+            }
+            std::vector<long long> setup = Numbers(LineOf(r.out, "FIRST"));
+            if (!setup.empty() && setup[0] > 0)
+                c.setupSecs.push_back(static_cast<double>(setup[0] - r.startNs) * 1e-9);
+            std::vector<long long> page = Numbers(LineOf(r.out, "PAGE"));
+            if (!page.empty() && page[0] > 0)
+                c.pageSecs.push_back(static_cast<double>(page[0] - r.startNs) * 1e-9);
+            std::string first = LineOf(r.out, "mergefront: first frame after");
+            if (!first.empty())
+                c.firstFrame.push_back(std::atof(first.c_str()));
+        }
+    std::filesystem::remove_all(cacheDir);
+    for (const StartCase& c : cases) {
+        std::string name = std::string("cold start to input, ")
+            + (c.headless ? "headless" : "windowed, shader cache " + c.cache) + ", " + c.save + " save";
+        Spread(name.c_str(), c.secs, "s", 0.3);
+        Spread("  (set-up: exec to the first frame's start)", c.setupSecs, "s", 0.3);
+        Spread("  (end of the first frame with the page up)", c.pageSecs, "s", 0.3);
+        if (!c.firstFrame.empty())
+            Spread("  (the host's own first-frame print)", c.firstFrame, "s", 0.3);
+        std::string taken;
+        for (const auto& [what, n] : c.taken)
+            taken += " " + what + " x" + std::to_string(n);
+        if (!c.frames.empty())
+            std::printf("  %-44s median frame %.0f; taps taken:%s%s\n", "", Median(c.frames), taken.c_str(),
+                c.failed ? (", " + std::to_string(c.failed) + " runs took none").c_str() : "");
+    }
+    std::printf("start: load average after %s\n", LoadAverage().c_str());
 }
 
 void FigurePrepare(int runs)

@@ -42,8 +42,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Run-time libraries from the linked executable (SDL2, SDL2_ttf,
-# SDL2_mixer, Recast/Detour, the C++ runtime); SDL loads the GL library and
-# the Mesa driver itself, so they are named here.
+# Recast/Detour, the C++ runtime); SDL loads the GL library and the Mesa
+# driver itself, and the audio backend loads SDL2_mixer when it opens the
+# device, so those are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libgl1-mesa-dri")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libgl1-mesa-dri, libsdl2-mixer-2.0-0")
 include(CPack)

@@ -10,7 +10,9 @@ mf_library(mergefront_engine_ui engine/ui mergefront_engine_render)
 mf_library(mergefront_engine_nav engine/nav mergefront_engine_core Recast::Recast Recast::Detour Recast::DetourCrowd)
 mf_library(mergefront_engine_ads engine/ads mergefront_engine_render)
 mf_library(mergefront_engine_analytics engine/analytics mergefront_engine_core)
-mf_library(mergefront_engine_sdl engine/sdl mergefront_engine_render SDL2::SDL2 PkgConfig::SDL2_TTF PkgConfig::SDL2_MIXER)
+# SDL2_mixer is loaded at run time (engine/sdl/MixerLibrary.h): its headers only.
+mf_library(mergefront_engine_sdl engine/sdl mergefront_engine_render SDL2::SDL2 PkgConfig::SDL2_TTF mf_sdl2_mixer_headers
+  ${CMAKE_DL_LIBS})
 mf_library(mergefront_engine_gl engine/gl mergefront_engine_render OpenGL::GL)
 
 # The game's bottom layer: numbers, settings, storage, time and log helpers, the

@@ -30,6 +30,10 @@ mf_web_library(mf_web_freetype libfreetype.a freetype2)
 mf_web_library(mf_web_harfbuzz libharfbuzz.a harfbuzz mf_web_freetype)
 mf_web_library(PkgConfig::SDL2_TTF libSDL2_ttf.a SDL2 "mf_web_harfbuzz;mf_web_freetype;SDL2::SDL2")
 mf_web_library(PkgConfig::SDL2_MIXER libSDL2_mixer.a SDL2 SDL2::SDL2)
+# The desktop loads the mixer at run time; the page links it
+# (engine/sdl/MixerLibrary.cpp takes its functions directly there).
+add_library(mf_sdl2_mixer_headers INTERFACE IMPORTED)
+set_target_properties(mf_sdl2_mixer_headers PROPERTIES INTERFACE_LINK_LIBRARIES PkgConfig::SDL2_MIXER)
 foreach(lib Recast Detour DetourCrowd)
   mf_web_library(Recast::${lib} lib${lib}.a recastnavigation)
 endforeach()

@@ -207,6 +207,10 @@ std::string BattleReplay::LastCode()
 {
     return S().lastText;
 }
+BattleLog* BattleReplay::LiveLog()
+{
+    return S().liveLog.Get();
+}
 uint64_t BattleReplay::LiveHash()
 {
     return S().liveHash;

@@ -26,6 +26,7 @@ namespace engine {
 class Component;
 class Node;
 }
+class BattleLog;
 class GridManager;
 class UnitManager;
 
@@ -37,6 +38,9 @@ public:
     // written as a code, which is logged).
     static const std::optional<BattleCode>& Last();
     static std::string LastCode();
+    // The live battle's log from its start until it is removed, the frame
+    // after it was decided (null otherwise); hosts time battle frames by it.
+    static BattleLog* LiveLog();
     // Hash and frame count of the last live battle's log and of the last
     // replay's (0 until they are decided).
     static uint64_t LiveHash();

@@ -1,5 +1,6 @@
 #include "flow/BattleSceneLoader.h"
 
+#include "assets/ABManager.h"
 #include "economy/PlayerData.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
@@ -37,6 +38,10 @@ engine::Routine BattleSceneLoader::WaitLoad(std::shared_ptr<engine::AsyncSceneLo
         if (n->GetName().find("Light") != std::string::npos)
             lightBlocks = n;
     ShowLitCells(true);
+    // The new place is in; once the old one has been freed (at the end of
+    // this frame at the latest), let go of its scenery.
+    co_await engine::NextFrame {};
+    ABManager::I().ReleaseUnused();
 }
 
 void BattleSceneLoader::Unload()

@@ -286,6 +286,10 @@ void GameController::InitGame()
             engine::LogError("level " + std::to_string(levelConfig.Id) + ": FreeWarrior "
                 + std::to_string(levelConfig.FreeWarrior) + " is not in arms.json");
     }
+    // The level is set up: what the last one used and this one does not
+    // (models of grades no longer on the field, icons of closed pages, the
+    // battle music) goes, so a long run holds what its current level shows.
+    ABManager::I().ReleaseUnused();
 }
 
 void GameController::ReceiveGiveUnit()

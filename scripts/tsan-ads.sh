@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the ad SDK and ad service tests with ThreadSanitizer in a build
-# directory of their own and runs them. Any reported race fails the run.
+# Builds the ad SDK and ad service tests, and the audio device's opening
+# on its own thread, with ThreadSanitizer in a build directory of their own
+# and runs them. Any reported race fails the run.
 #   scripts/tsan-ads.sh                 (build dir: build/tsan in the repo)
 #   MF_TSAN_BUILD_DIR=/tmp/t scripts/tsan-ads.sh
 #   MF_TSAN_APP=1 scripts/tsan-ads.sh   (also the host's ad tests: builds the whole game)
@@ -11,7 +12,7 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${MF_TSAN_BUILD_DIR:-$repo/build/tsan}"
 jobs="${MF_JOBS:-$(nproc)}"
 
-targets=(mf_tests_engine_ads mf_tests_ads)
+targets=(mf_tests_engine_ads mf_tests_ads mf_tests_engine_sdl)
 if [[ "${MF_TSAN_APP:-0}" == 1 ]]; then
     targets+=(mf_tests_app)
 fi
@@ -33,6 +34,8 @@ status=0
 for t in "${targets[@]}"; do
     filter='*'
     [[ "$t" == mf_tests_app ]] && filter='Ads*'
+    # The audio tests only: the window tests need a display.
+    [[ "$t" == mf_tests_engine_sdl ]] && filter='SdlAudio*'
     echo "== $t (ThreadSanitizer)"
     (cd "$build/tests" && run "./$t" --gtest_brief=1 --gtest_filter="$filter") || status=1
 done

@@ -83,6 +83,26 @@ std::shared_ptr<T> AssetBundle::Load(std::string_view name, AssetKind kind,
     return object;
 }
 
+std::size_t AssetBundle::ReleaseUnused()
+{
+    std::size_t released = 0;
+    // A controller holds its clips: letting go of it can leave its clips
+    // unused in turn, so go round until nothing more goes.
+    for (bool more = true; more;) {
+        more = false;
+        for (auto it = cache.begin(); it != cache.end();) {
+            if (it->first.second != AssetKind::Template && it->second.use_count() == 1) {
+                it = cache.erase(it);
+                ++released;
+                more = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+    return released;
+}
+
 std::shared_ptr<Node> AssetBundle::LoadTemplate(std::string_view name)
 {
     return Load<Node>(
@@ -98,12 +118,30 @@ std::shared_ptr<Node> AssetBundle::LoadTemplate(std::string_view name)
 
 std::shared_ptr<const Image> AssetBundle::LoadSprite(std::string_view name)
 {
-    return Load<const Image>(name, AssetKind::Sprite, [](std::string& bytes, const std::string&, std::string& problem) {
-        auto image = std::make_shared<Image>();
-        if (!DecodePng(bytes, *image, problem))
-            return std::shared_ptr<const Image>();
-        return std::shared_ptr<const Image>(std::move(image));
-    });
+    const BundleEntry* entry = file->Find(name, AssetKind::Sprite);
+    std::string spriteName = entry ? entry->name : std::string(name);
+    return Load<const Image>(
+        name, AssetKind::Sprite, [&](std::string& bytes, const std::string& where, std::string& problem) {
+            auto image = std::make_shared<Image>();
+            if (!DecodePng(bytes, *image, problem))
+                return std::shared_ptr<const Image>();
+            // The PNG stays in the bundle: once the renderer has the pixels
+            // on the GPU the decoded copy can go and come back from there.
+            image->SetPixelSource([bundle = file, spriteName, where](std::vector<std::uint8_t>& out) {
+                std::optional<std::string> again = bundle->Read(spriteName, AssetKind::Sprite); // logs damage
+                Image decoded;
+                std::string error;
+                if (!again)
+                    return false;
+                if (!DecodePng(*again, decoded, error)) {
+                    LogError("sprite '" + where + "' cannot be decoded again: " + error);
+                    return false;
+                }
+                out = std::move(decoded.Pixels());
+                return true;
+            });
+            return std::shared_ptr<const Image>(std::move(image));
+        });
 }
 
 std::shared_ptr<const AudioClip> AssetBundle::LoadAudioClip(std::string_view name)

@@ -3,7 +3,10 @@
 // Each asset is decoded on its first load and the bundle keeps the result, so
 // loading the same name again returns the same object (a template loaded
 // twice is one template). Bundles and what they loaded live as long as the
-// AssetBundle; ABManager keeps its bundles for the run. Main thread only.
+// AssetBundle; ABManager keeps its bundles for the run. ReleaseUnused lets go
+// of the decoded assets nothing else holds any more (templates excepted), so
+// a long run keeps what its current scenes use rather than everything it
+// ever showed; a later load decodes such an asset again. Main thread only.
 //
 // Every Load returns none for a missing asset without logging (the caller
 // reports it in its own words) and logs an error naming the bundle and asset
@@ -56,6 +59,14 @@ public:
     std::shared_ptr<const AnimatorController> LoadAnimatorController(std::string_view name);
     // Font file bytes (TTF), for a FontRasteriser.
     std::shared_ptr<const std::string> LoadFont(std::string_view name);
+
+    // Forgets every decoded asset that only this bundle still holds (no
+    // renderer, node, clip or controller keeps it), so the next load of its
+    // name decodes it again. Templates stay: their pointers are handed out
+    // raw and live for the run. Returns how many assets it let go.
+    std::size_t ReleaseUnused();
+    // Decoded assets held now.
+    std::size_t CachedCount() const { return cache.size(); }
 
     // Number of assets decoded so far (cache misses); for tests and benchmarks.
     int DecodeCount() const { return decodeCount; }

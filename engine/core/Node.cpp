@@ -7,6 +7,8 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <optional>
 
 namespace engine {
@@ -249,20 +251,44 @@ void Node::MarkTransformDirty()
         child->MarkTransformDirty();
 }
 
+namespace {
+// The same bits: writing them again changes no matrix, so nothing is marked
+// (agents standing in a melee write their unchanged place every frame).
+bool SameBits(float a, float b)
+{
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+bool SameBits(Vector3 a, Vector3 b)
+{
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
+bool SameBits(Quaternion a, Quaternion b)
+{
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
+}
+} // namespace
+
 void Node::SetLocalPosition(Vector3 p)
 {
+    if (SameBits(localPosition, p))
+        return;
     localPosition = p;
     ++transformRevision;
     MarkTransformDirty();
 }
 void Node::SetLocalRotation(Quaternion q)
 {
-    localRotation = Normalize(q);
+    const Quaternion n = Normalize(q);
+    if (SameBits(localRotation, n))
+        return;
+    localRotation = n;
     ++transformRevision;
     MarkTransformDirty();
 }
 void Node::SetLocalScale(Vector3 s)
 {
+    if (SameBits(localScale, s))
+        return;
     localScale = s;
     ++transformRevision;
     MarkTransformDirty();

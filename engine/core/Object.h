@@ -52,26 +52,32 @@ public:
     Ref(T* object)
     {
         if (object)
-            if (auto sp = object->weak_from_this().lock())
+            if (auto sp = object->weak_from_this().lock()) {
                 weak = std::static_pointer_cast<T>(sp);
+                raw = object;
+            }
     }
     Ref(const std::shared_ptr<T>& object)
         : weak(object)
+        , raw(object.get())
     {
     }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other)
         : weak(other.Weak())
+        , raw(other.raw)
     {
     }
 
-    // Null when never set or destroyed.
+    // Null when never set or destroyed. Scene objects are owned and freed on
+    // the main thread only, so while the owner's count is not zero the kept
+    // pointer is alive: no shared_ptr is made (two atomic counts per call
+    // in the battle's hottest loops).
     T* Get() const
     {
-        auto p = weak.lock();
-        if (!p || p->IsDestroyed())
+        if (!raw || weak.expired() || raw->IsDestroyed())
             return nullptr;
-        return p.get();
+        return raw;
     }
     T* operator->() const
     {
@@ -83,11 +89,17 @@ public:
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(const Ref& o) const { return Get() == o.Get(); }
     bool operator==(const T* o) const { return Get() == o; }
-    void Reset() { weak.reset(); }
+    void Reset()
+    {
+        weak.reset();
+        raw = nullptr;
+    }
     const std::weak_ptr<T>& Weak() const { return weak; }
 
 private:
+    template <class U> friend class Ref;
     std::weak_ptr<T> weak;
+    T* raw = nullptr; // the object `weak` watches; read only while `weak` has not expired
 };
 
 } // namespace engine

@@ -1,13 +1,12 @@
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
+#include "engine/core/World.h"
+
 #include "engine/core/Display.h"
 #include "engine/core/GameCall.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/Memory.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
-#include "engine/core/World.h"
 
 #include <algorithm>
 #include <array>
@@ -323,11 +322,11 @@ void World::OnBecameActive(Component& c)
         return;
     if (!c.awoken) {
         c.awoken = true;
-        if (c.hasUpdate) {
+        if (c.hasUpdate && !withoutUpdate.count(std::type_index(typeid(c)))) {
             c.updateSlot = static_cast<int>(updateList.size());
             updateList.push_back(&c);
         }
-        if (c.hasLateUpdate) {
+        if (c.hasLateUpdate && !withoutLateUpdate.count(std::type_index(typeid(c)))) {
             c.lateUpdateSlot = static_cast<int>(lateUpdateList.size());
             lateUpdateList.push_back(&c);
         }
@@ -487,12 +486,10 @@ void World::FreeDestroyed()
         gone.clear();
     }
     freeing = false;
-#ifdef __GLIBC__
     // A whole scene was freed: hand its pages back to the system, or the
     // resident size keeps the high-water mark of every scene switch.
     if (sceneFreed)
-        ::malloc_trim(0);
-#endif
+        ReturnFreeMemory();
 }
 
 // ---- lookups ----------------------------------------------------------------
@@ -709,13 +706,28 @@ void World::Step(float dt, float realDt)
         return !c || c->started;
     });
 
+    // The update lists hold components scattered over the heap, and most of
+    // a big battle's entries are tested and passed over: asking for the
+    // flags of entries a few places ahead hides the memory's latency behind
+    // the work on this one. The component is asked for eight ahead, its
+    // node's flags four ahead (by then the component has arrived).
+    auto prefetchAhead = [](const std::vector<Component*>& list, size_t i, size_t n) {
+        if (i + 8 < n)
+            if (const Component* c = list[i + 8])
+                __builtin_prefetch(&c->started);
+        if (i + 4 < n)
+            if (const Component* c = list[i + 4]; c && c->node)
+                __builtin_prefetch(&c->node->activeInHierarchy);
+    };
     size_t count = updateList.size();
     for (size_t i = 0; i < count; ++i) {
+        prefetchAhead(updateList, i, count);
         Component* c = updateList[i];
         if (c && c->started && c->enabled && c->node->activeInHierarchy) {
             GameCall::Contain(c, "Update", [c] { c->Update(); });
             // The default Update ran: this type has none, it leaves the list.
             if (!c->hasUpdate && updateList[i] == c) {
+                withoutUpdate.insert(std::type_index(typeid(*c)));
                 updateList[i] = nullptr;
                 c->updateSlot = -1;
                 ++updateHoles;
@@ -748,10 +760,12 @@ void World::Step(float dt, float realDt)
 
     count = lateUpdateList.size();
     for (size_t i = 0; i < count; ++i) {
+        prefetchAhead(lateUpdateList, i, count);
         Component* c = lateUpdateList[i];
         if (c && c->started && c->enabled && c->node->activeInHierarchy) {
             GameCall::Contain(c, "LateUpdate", [c] { c->LateUpdate(); });
             if (!c->hasLateUpdate && lateUpdateList[i] == c) {
+                withoutLateUpdate.insert(std::type_index(typeid(*c)));
                 lateUpdateList[i] = nullptr;
                 c->lateUpdateSlot = -1;
                 ++updateHoles;

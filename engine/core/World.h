@@ -19,6 +19,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <typeindex>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -134,6 +136,10 @@ private:
     // frame that made any.
     std::vector<Component*> updateList;
     std::vector<Component*> lateUpdateList;
+    // Classes whose default Update / LateUpdate ran once: their later
+    // components never join the lists (a hidden HP bar's widgets would sit
+    // there, passed over every frame, until first shown).
+    std::unordered_set<std::type_index> withoutUpdate, withoutLateUpdate;
     int updateHoles = 0;
     std::vector<Ref<Component>> pendingStart;
     std::vector<std::weak_ptr<Object>> destroyQueue;

@@ -268,6 +268,8 @@ void GlRenderer::Shutdown()
     api.DeleteVertexArrays(1, &quadVao);
     api.DeleteBuffers(1, &quadVbo);
     api.DeleteBuffers(1, &quadIbo);
+    // The quad buffers are gone with their room: a later Init starts afresh.
+    quadIboCapacity = quadVboCapacity = 0;
     api.DeleteProgram(meshProgram.program);
     api.DeleteProgram(quadProgram.program);
     ready = false;
@@ -317,6 +319,15 @@ GLuint GlRenderer::TextureFor(const Image* image)
         e.width = image->Width();
         e.height = image->Height();
         ++stats.textureUploads;
+        e.pinned = false;
+        e.owner.reset();
+        if (image->HasPixelSource()) {
+            std::weak_ptr<const Image> owner = image->weak_from_this();
+            if (!owner.expired() && image->DropPixels()) {
+                e.pinned = true;
+                e.owner = std::move(owner);
+            }
+        }
         fresh = true;
     }
     if (fresh || e.smooth != image->smooth) {
@@ -690,7 +701,7 @@ void GlRenderer::Evict()
 {
     auto old = [&](std::uint64_t last) { return frame - last > std::uint64_t(std::max(1, evictAfterFrames)); };
     for (auto it = textures.begin(); it != textures.end();) {
-        if (old(it->second.lastFrame)) {
+        if (it->second.pinned ? it->second.owner.expired() : old(it->second.lastFrame)) {
             api.DeleteTextures(1, &it->second.tex);
             it = textures.erase(it);
         } else {

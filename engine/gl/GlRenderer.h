@@ -2,7 +2,11 @@
 // Draws a DrawList with OpenGL 3.3 core (GLSL kept to the GLES 3.0 subset).
 // Owns the GPU copies of meshes and images, keyed by their resource id and
 // re-uploaded when their revision changes; copies unused for a few seconds
-// of frames are freed. Main thread only, with the window's context current.
+// of frames are freed. An image that can read its pixels again (a bundle
+// sprite, Image::SetPixelSource) drops its CPU copy once uploaded; its GPU
+// copy then stays until the image itself is gone, so a picture shown now and
+// then is not decoded again. Main thread only, with the window's context
+// current.
 // Draw order: opaque 3D items (each material is one pass over the mesh,
 // later passes blend over the first), planar shadows, transparent 3D items
 // back to front, world effect quads, then UI canvases in order.
@@ -74,6 +78,10 @@ private:
         int width = 0, height = 0;
         bool smooth = true;
         std::uint64_t lastFrame = 0;
+        // Set when the image dropped its CPU copy: the GPU copy is the only
+        // one at hand and lives as long as the image.
+        bool pinned = false;
+        std::weak_ptr<const Image> owner;
     };
     struct MeshEntry {
         GLuint vao = 0, vbo = 0, ibo = 0;

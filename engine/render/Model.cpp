@@ -3,6 +3,7 @@
 #include "engine/render/RenderJson.h"
 
 #include <cassert>
+#include <utility>
 
 namespace engine {
 
@@ -324,9 +325,33 @@ std::vector<ModelMesh> BuildModelMeshes(const ModelAsset& model)
         ModelMesh mm;
         mm.material = int(mat);
         mm.mesh.name = model.name + "/" + model.materials[mat].name;
+        // The parts first, so that every array is taken once at its final
+        // size: grown append by append, the arrays would keep up to twice
+        // the room they need for as long as the model is loaded.
+        std::vector<std::pair<Mesh, int>> parts;
+        std::size_t vertices = 0, indices = 0;
+        bool normals = false, uvs = false, colors = false;
         for (const ModelPart& p : model.parts)
-            if (p.material == int(mat))
-                mm.mesh.Append(BuildPartMesh(p), Matrix4x4::Identity(), p.joint);
+            if (p.material == int(mat)) {
+                Mesh& part = parts.emplace_back(BuildPartMesh(p), p.joint).first;
+                vertices += part.positions.size();
+                indices += part.indices.size();
+                normals = normals || !part.normals.empty();
+                uvs = uvs || !part.uvs.empty();
+                colors = colors || !part.colors.empty();
+            }
+        Mesh& m = mm.mesh;
+        m.positions.reserve(vertices);
+        m.indices.reserve(indices);
+        m.joints.reserve(vertices);
+        if (normals)
+            m.normals.reserve(vertices);
+        if (uvs)
+            m.uvs.reserve(vertices);
+        if (colors)
+            m.colors.reserve(vertices);
+        for (const auto& [part, joint] : parts)
+            m.Append(part, Matrix4x4::Identity(), joint);
         if (!mm.mesh.positions.empty())
             out.push_back(std::move(mm));
     }

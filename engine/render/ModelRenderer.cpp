@@ -9,6 +9,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderRegistration.h"
 
+#include <algorithm>
 #include <cassert>
 #include <map>
 
@@ -124,23 +125,43 @@ std::shared_ptr<const ModelAsset> FindModel(const std::string& name)
     return ModelHook() ? ModelHook()(name) : nullptr;
 }
 
+namespace {
+struct BuiltMeshes {
+    std::shared_ptr<const ModelAsset> asset; // keeps the address from being reused
+    std::shared_ptr<const MeshList> meshes;
+    // No renderer draws any of the meshes (only this cache holds them).
+    bool Unused() const
+    {
+        if (meshes.use_count() != 1)
+            return false;
+        return std::all_of(
+            meshes->begin(), meshes->end(), [](const SharedModelMesh& m) { return m.mesh.use_count() == 1; });
+    }
+};
+std::map<const ModelAsset*, BuiltMeshes>& MeshCache()
+{
+    static std::map<const ModelAsset*, BuiltMeshes> cache;
+    return cache;
+}
+} // namespace
+
 std::shared_ptr<const MeshList> GetModelMeshes(const std::shared_ptr<const ModelAsset>& model)
 {
-    struct Entry {
-        std::weak_ptr<const ModelAsset> asset;
-        std::shared_ptr<const MeshList> meshes;
-    };
-    static std::map<const ModelAsset*, Entry> cache;
     if (!model)
         return nullptr;
-    auto it = cache.find(model.get());
-    // An address can come back for a new asset once the old one is gone.
-    if (it != cache.end() && it->second.asset.lock() == model)
+    auto& cache = MeshCache();
+    if (auto it = cache.find(model.get()); it != cache.end())
         return it->second.meshes;
-    std::erase_if(cache, [](const auto& e) { return e.second.asset.expired(); });
+    // An asset only this cache still holds can never be asked for again.
+    std::erase_if(cache, [](const auto& e) { return e.second.asset.use_count() == 1 && e.second.Unused(); });
     auto meshes = BuildMeshes(*model);
     cache[model.get()] = { model, meshes };
     return meshes;
+}
+
+std::size_t ReleaseUnusedModelMeshes()
+{
+    return std::erase_if(MeshCache(), [](const auto& e) { return e.second.Unused(); });
 }
 
 std::shared_ptr<Node> BuildModelTree(const std::shared_ptr<const ModelAsset>& model)

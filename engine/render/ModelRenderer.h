@@ -32,12 +32,17 @@ void SetModelProvider(ModelProvider provider);
 std::shared_ptr<const ModelAsset> FindModel(const std::string& name);
 
 // The model's meshes, one per used material (ModelMesh layout), built on the
-// first request and shared while the asset lives.
+// first request and shared by every instance. The cache holds the asset with
+// its meshes until ReleaseUnusedModelMeshes finds that no renderer draws them
+// (so while its meshes are in use, the asset counts as used by its cache too).
 struct SharedModelMesh {
     std::shared_ptr<const Mesh> mesh;
     int material = 0;
 };
 std::shared_ptr<const std::vector<SharedModelMesh>> GetModelMeshes(const std::shared_ptr<const ModelAsset>& model);
+// Forgets the meshes of every model no renderer draws any more, and with them
+// the cache's hold on the asset. Returns how many models it let go.
+std::size_t ReleaseUnusedModelMeshes();
 
 // A model node under `parent` (nullptr: a root of the active scene) at local
 // position zero, woken when the parent is live. Returns the model node.

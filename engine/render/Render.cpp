@@ -24,12 +24,16 @@ Image::Image(int w, int h, Color fill)
     }
 }
 
-// Copies are new resources; moves keep the id (the source is left empty with a fresh one).
+// Copies are new resources; moves keep the id (the source is left empty with
+// a fresh one). A copy of a dropped image shares its source and stays dropped.
 Image::Image(const Image& o)
-    : smooth(o.smooth)
+    : std::enable_shared_from_this<Image>(o) // copies no owner: a copy is owned anew
+    , smooth(o.smooth)
     , width(o.width)
     , height(o.height)
     , pixels(o.pixels)
+    , dropped(o.dropped)
+    , source(o.source)
 {
 }
 Image& Image::operator=(const Image& o)
@@ -38,6 +42,8 @@ Image& Image::operator=(const Image& o)
         width = o.width;
         height = o.height;
         pixels = o.pixels;
+        dropped = o.dropped;
+        source = o.source;
         smooth = o.smooth;
         ++revision;
     }
@@ -48,11 +54,15 @@ Image::Image(Image&& o) noexcept
     , width(o.width)
     , height(o.height)
     , pixels(std::move(o.pixels))
+    , dropped(o.dropped)
+    , source(std::move(o.source))
     , id(o.id)
     , revision(o.revision)
 {
     o.width = o.height = 0;
     o.pixels.clear();
+    o.dropped = false;
+    o.source.reset();
     o.id = NewRenderResourceId();
 }
 Image& Image::operator=(Image&& o) noexcept
@@ -61,10 +71,14 @@ Image& Image::operator=(Image&& o) noexcept
         width = o.width;
         height = o.height;
         pixels = std::move(o.pixels);
+        dropped = o.dropped;
+        source = std::move(o.source);
         smooth = o.smooth;
         ++revision;
         o.width = o.height = 0;
         o.pixels.clear();
+        o.dropped = false;
+        o.source.reset();
     }
     return *this;
 }
@@ -74,14 +88,54 @@ void Image::Resize(int w, int h)
     assert(w >= 0 && h >= 0);
     width = w;
     height = h;
+    dropped = false;
+    source.reset();
     pixels.assign(std::size_t(w) * std::size_t(h) * 4, 0);
     ++revision;
+}
+
+void Image::SetPixelSource(PixelSource s)
+{
+    if (dropped)
+        Loaded();
+    source = s ? std::make_shared<const PixelSource>(std::move(s)) : nullptr;
+}
+
+bool Image::DropPixels() const
+{
+    if (!source)
+        return false;
+    if (!dropped) {
+        std::vector<std::uint8_t>().swap(pixels);
+        dropped = true;
+    }
+    return true;
+}
+
+const std::vector<std::uint8_t>& Image::Loaded() const
+{
+    if (dropped) {
+        const std::size_t size = std::size_t(width) * std::size_t(height) * 4;
+        // A source that cannot give the pixels back leaves a transparent
+        // picture of the right size rather than a short buffer.
+        if (!(*source)(pixels) || pixels.size() != size)
+            pixels.assign(size, 0);
+        dropped = false;
+    }
+    return pixels;
+}
+
+std::vector<std::uint8_t>& Image::Own()
+{
+    Loaded();
+    source.reset();
+    return pixels;
 }
 
 Color Image::GetPixel(int x, int y) const
 {
     assert(x >= 0 && y >= 0 && x < width && y < height);
-    const std::uint8_t* p = &pixels[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+    const std::uint8_t* p = &Loaded()[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
     return { p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f };
 }
 
@@ -89,7 +143,7 @@ void Image::SetPixel(int x, int y, Color c)
 {
     assert(x >= 0 && y >= 0 && x < width && y < height);
     std::uint32_t packed = c.ToRgba8();
-    std::uint8_t* p = &pixels[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+    std::uint8_t* p = &Own()[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
     p[0] = std::uint8_t(packed & 0xff);
     p[1] = std::uint8_t((packed >> 8) & 0xff);
     p[2] = std::uint8_t((packed >> 16) & 0xff);

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -32,8 +33,19 @@ std::uint64_t NewRenderResourceId();
 // An RGBA8 picture, rows top to bottom, 4 bytes per pixel (r, g, b, a),
 // straight (not premultiplied) alpha. Whoever changes `pixels` after the
 // image was drawn calls MarkChanged() so the renderer uploads it again.
-class Image {
+//
+// An image that knows where its pixels come from (SetPixelSource: a sprite's
+// PNG in its bundle) may give up its CPU copy once the renderer holds the
+// pixels on the GPU (DropPixels); every read (Data, Pixels, GetPixel) brings
+// them back from the source first, so the picture reads the same either way.
+// Width, height and the id stay. Changing the pixels (the non-const
+// accessors, Resize, SetPixel) makes the image its own source again.
+// Main thread only, like everything that draws.
+class Image : public std::enable_shared_from_this<Image> {
 public:
+    // Fills `out` with Width() * Height() * 4 bytes; false when it cannot.
+    using PixelSource = std::function<bool(std::vector<std::uint8_t>& out)>;
+
     Image() = default;
     Image(int width, int height, Color fill = Color::Clear());
     Image(const Image& other);
@@ -46,13 +58,23 @@ public:
     bool Empty() const { return width <= 0 || height <= 0; }
     // Resizes and clears to transparent black.
     void Resize(int newWidth, int newHeight);
-    std::uint8_t* Data() { return pixels.data(); }
-    const std::uint8_t* Data() const { return pixels.data(); }
-    std::vector<std::uint8_t>& Pixels() { return pixels; }
-    const std::vector<std::uint8_t>& Pixels() const { return pixels; }
+    std::uint8_t* Data() { return Own().data(); }
+    const std::uint8_t* Data() const { return Loaded().data(); }
+    std::vector<std::uint8_t>& Pixels() { return Own(); }
+    const std::vector<std::uint8_t>& Pixels() const { return Loaded(); }
     // Pixel at (x, y) from the top-left; asserts in range.
     Color GetPixel(int x, int y) const;
     void SetPixel(int x, int y, Color c);
+
+    // Where the current pixels can be read again (shared by copies).
+    void SetPixelSource(PixelSource source);
+    bool HasPixelSource() const { return source != nullptr; }
+    // Frees the CPU copy when the source can bring it back; false (nothing
+    // freed) when the image has no source. Const: the pixels the image shows
+    // do not change.
+    bool DropPixels() const;
+    // Whether the CPU copy is in memory now.
+    bool HasPixels() const { return !dropped; }
 
     std::uint64_t Id() const { return id; }
     std::uint32_t Revision() const { return revision; }
@@ -62,8 +84,15 @@ public:
     bool smooth = true;
 
 private:
+    // The pixels, read back from the source when they were dropped.
+    const std::vector<std::uint8_t>& Loaded() const;
+    // The pixels for writing: loaded, and no longer tied to the source.
+    std::vector<std::uint8_t>& Own();
+
     int width = 0, height = 0;
-    std::vector<std::uint8_t> pixels;
+    mutable std::vector<std::uint8_t> pixels;
+    mutable bool dropped = false;
+    std::shared_ptr<const PixelSource> source;
     std::uint64_t id = NewRenderResourceId();
     std::uint32_t revision = 0;
 };
@@ -228,6 +257,9 @@ public:
     virtual bool Render(const std::string& fontName, std::string_view text, Color color, Image& out) = 0;
     // Width and height in pixels the text would take.
     virtual bool Measure(const std::string& fontName, std::string_view text, int& width, int& height) = 0;
+    // Closes the font registered under `fontName` (its bytes are let go);
+    // unknown names are ignored. LoadFont registers it again.
+    virtual void UnloadFont(const std::string& fontName) { (void)fontName; }
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/render/TrailRenderer.h"
 
+#include "engine/core/Display.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
@@ -53,6 +54,12 @@ void TrailRenderer::Advance(float dt)
 
 void TrailRenderer::LateUpdate()
 {
+    // A ribbon nobody will see is not recorded (headless battles fly
+    // hundreds of bodies with trails).
+    if (!Display::drawing) {
+        points.clear();
+        return;
+    }
     Advance(Time::deltaTime);
 }
 

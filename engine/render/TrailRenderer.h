@@ -8,6 +8,9 @@
 // node) to `endColor`, and faces the camera. Drawn as one world quad per
 // segment.
 //
+// Nothing is recorded while engine::Display::drawing is false (a headless
+// run draws no ribbon).
+//
 // Clear() forgets every point (a pooled body reused from a new place must
 // call it, or a segment spans the jump).
 #include "engine/core/Component.h"

@@ -49,6 +49,15 @@ bool SdlFontRasteriser::LoadFont(
     return true;
 }
 
+void SdlFontRasteriser::UnloadFont(const std::string& fontName)
+{
+    auto it = fonts.find(fontName);
+    if (it == fonts.end())
+        return;
+    TTF_CloseFont(it->second.font);
+    fonts.erase(it);
+}
+
 bool SdlFontRasteriser::Render(const std::string& fontName, std::string_view text, Color color, Image& out)
 {
     auto it = fonts.find(fontName);

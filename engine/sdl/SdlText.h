@@ -23,6 +23,9 @@ public:
         std::string& error) override;
     bool Render(const std::string& fontName, std::string_view text, Color color, Image& out) override;
     bool Measure(const std::string& fontName, std::string_view text, int& width, int& height) override;
+    void UnloadFont(const std::string& fontName) override;
+    // Fonts open now (one per name and size).
+    std::size_t OpenFontCount() const { return fonts.size(); }
     int LineHeight(const std::string& fontName) const;
 
 private:

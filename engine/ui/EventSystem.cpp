@@ -94,13 +94,25 @@ bool EventSystem::PressStartedOverUiThisFrame() const
     return pressOverUiFrame >= 0 && pressOverUiFrame == Time::frameCount;
 }
 
+bool EventSystem::TakesSelectedUpdates(const Node* node)
+{
+    if (!node)
+        return false;
+    for (const auto& c : node->Components())
+        if (!c->IsDestroying() && c->IsEnabled() && dynamic_cast<const IUpdateSelectedHandler*>(c.get()))
+            return true;
+    return false;
+}
+
 void EventSystem::Process()
 {
     GameCall::Scope scope; // handlers may destroy what the pointer is over
     // Layout is brought up to date only for the frames that look under the
     // pointer (press, release) or hand a selected widget its update: laying
-    // out every canvas each frame was most of a battle frame's cost.
-    if (Input::GetMouseButtonDown(0) || (pressed && Input::GetMouseButtonUp(0)) || selected.Get())
+    // out every canvas each frame was most of a battle frame's cost. A
+    // pressed button stays selected but takes no updates (only text fields
+    // do), so it does not count.
+    if (Input::GetMouseButtonDown(0) || (pressed && Input::GetMouseButtonUp(0)) || TakesSelectedUpdates(selected.Get()))
         Canvas::ForceUpdateCanvases();
     Vector3 mp = Input::mousePosition();
     Vector2 pos { mp.x, mp.y };
@@ -181,7 +193,7 @@ void EventSystem::Process()
         pressed = false;
     }
 
-    if (Node* sel = selected.Get())
+    if (Node* sel = selected.Get(); TakesSelectedUpdates(sel))
         ExecuteEvents::Execute<IUpdateSelectedHandler>(sel, [](IUpdateSelectedHandler& h) { h.OnUpdateSelected(); });
     // One event system answers the keys, also when several scenes bring one.
     if (current() == this)

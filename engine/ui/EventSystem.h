@@ -137,6 +137,9 @@ public:
 
     Node* GetCurrentSelectedGameObject() const { return selected.Get(); }
     void SetSelectedGameObject(Node* n);
+    // Whether `node` has an enabled component that takes the selected
+    // widget's per-frame update (IUpdateSelectedHandler: text fields).
+    static bool TakesSelectedUpdates(const Node* node);
     // Whether the pointer is over any hit-testable graphic now.
     bool IsPointerOverGameObject();
     // Whether this frame's press began over a graphic, even one its own

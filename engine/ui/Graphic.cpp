@@ -215,6 +215,7 @@ struct FontState {
     FontRasteriser* rasteriser = nullptr;
     std::map<std::string, std::shared_ptr<const std::string>> bytes;
     std::set<std::string> loaded, failed;
+    std::set<std::string> usedSinceRelease; // keys asked for since ReleaseUnused
     std::string defaultFont = "Default";
 };
 FontState& Fonts()
@@ -279,8 +280,10 @@ std::string UiFonts::Ensure(const std::string& fontName, int pixelSize)
         return {};
     pixelSize = std::clamp(pixelSize, 1, 512);
     std::string key = fontName + "@" + std::to_string(pixelSize);
-    if (st.loaded.count(key))
+    if (st.loaded.count(key)) {
+        st.usedSinceRelease.insert(key);
         return key;
+    }
     if (st.failed.count(key))
         return {};
     auto it = st.bytes.find(fontName);
@@ -295,7 +298,26 @@ std::string UiFonts::Ensure(const std::string& fontName, int pixelSize)
         return {};
     }
     st.loaded.insert(key);
+    st.usedSinceRelease.insert(key);
     return key;
+}
+
+std::size_t UiFonts::ReleaseUnused()
+{
+    FontState& st = Fonts();
+    std::size_t closed = 0;
+    for (auto it = st.loaded.begin(); it != st.loaded.end();) {
+        if (st.usedSinceRelease.count(*it) == 0) {
+            if (st.rasteriser)
+                st.rasteriser->UnloadFont(*it);
+            it = st.loaded.erase(it);
+            ++closed;
+        } else {
+            ++it;
+        }
+    }
+    st.usedSinceRelease.clear();
+    return closed;
 }
 
 Vector2 UiFonts::Measure(const std::string& fontName, int pixelSize, const std::string& line)

@@ -178,6 +178,12 @@ public:
     static std::string Ensure(const std::string& fontName, int pixelSize);
     // Pixel size of one line of `text` at `pixelSize`.
     static Vector2 Measure(const std::string& fontName, int pixelSize, const std::string& line);
+    // Closes every rasterised font and size no text asked for since the last
+    // call (sizes a popup passed through while it scaled in, pages closed
+    // since); the next text that needs one opens it again. Returns how many
+    // closed. Each open size holds a font face and its glyph and shaping
+    // caches, so without this a long run keeps every size it ever showed.
+    static std::size_t ReleaseUnused();
     static void Reset();
 };
 

@@ -8,6 +8,8 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelRenderer.h"
 
 #include <filesystem>
 #include <fstream>
@@ -240,6 +242,58 @@ TEST_F(ABManagerTest, IconsModelsSoundsProjectilesAndTablesLoadByName)
     EXPECT_FALSE(ab.LoadConfig("shop.json"));
     ASSERT_NE(ab.SelectAreaPrefab(), nullptr);
     EXPECT_EQ(ab.SelectAreaPrefab()->GetName(), "SelectArea");
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(ABManagerTest, WhatNothingUsesIsReleasedAndLoadsAgainAlike)
+{
+    Bundle("model",
+        { { "Archer", AssetKind::Model,
+            R"({"joints":[{"name":"Hips","position":[0,1,0]}],"parts":[{"joint":"Hips","shape":"box"}]})" } });
+    engine::World world;
+    world.SetActiveScene(world.CreateScene("Test"));
+    engine::Node* holder = world.CreateNode("Unit");
+    ABManager& ab = ABManager::I();
+    engine::ReleaseUnusedModelMeshes(); // what earlier tests left
+
+    engine::Node* archer = ab.CreateModel("Archer", holder);
+    ASSERT_NE(archer, nullptr);
+    const std::size_t vertices = archer->GetComponent<engine::MeshRenderer>()->GetMesh()->VertexCount();
+    auto icon = ab.GetUnitIcon("Icon_1001");
+    ASSERT_TRUE(ab.LoadAudioClip("click"));
+    engine::Node* page = ab.LoadPageAsset<TestPage>();
+    const int modelDecodes = ab.ABModel()->DecodeCount();
+    const int iconDecodes = ab.ABUnitIcon()->DecodeCount();
+
+    // In use: the model on the field, the icon someone shows. The sound
+    // nobody plays goes.
+    EXPECT_EQ(ab.ReleaseUnused(), 1u);
+    EXPECT_EQ(ab.ABAudio()->CachedCount(), 0u);
+    ab.CreateModel("Archer", holder);
+    EXPECT_EQ(ab.GetUnitIcon("Icon_1001"), icon);
+    EXPECT_EQ(ab.ABModel()->DecodeCount(), modelDecodes);
+
+    // Off the field and out of sight: gone, and loaded again the same.
+    engine::DestroyImmediate(holder);
+    world.FreeDestroyed();
+    icon.reset();
+    EXPECT_EQ(ab.ReleaseUnused(), 2u);
+    EXPECT_EQ(ab.ABModel()->CachedCount(), 0u);
+    EXPECT_EQ(ab.ABUnitIcon()->CachedCount(), 0u);
+    engine::Node* again = ab.CreateModel("Archer", world.CreateNode("Unit"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(ab.ABModel()->DecodeCount(), modelDecodes + 1);
+    EXPECT_EQ(again->GetComponent<engine::MeshRenderer>()->GetMesh()->VertexCount(), vertices);
+    EXPECT_NE(again->Find("Hips"), nullptr);
+    icon = ab.GetUnitIcon("Icon_1001");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(ab.ABUnitIcon()->DecodeCount(), iconDecodes + 1);
+    EXPECT_EQ(icon->Width(), 2);
+    EXPECT_EQ(icon->GetPixel(0, 0).r, 1.0f);
+    EXPECT_EQ(ab.LoadAudioClip("click")->name, "click");
+
+    // Templates stay for the run: their pointers are handed out raw.
+    EXPECT_EQ(ab.LoadPageAsset<TestPage>(), page);
     EXPECT_TRUE(log.Lines().empty());
 }
 

@@ -247,6 +247,53 @@ TEST_F(GlRendererTest, ImagesUploadAgainOnlyWhenMarkedChanged)
     EXPECT_LT(c.r, 0.05f);
 }
 
+TEST_F(GlRendererTest, AReloadablePictureLivesOnTheGpuOnlyUntilItIsGone)
+{
+    int reads = 0;
+    auto sprite = std::make_shared<Image>(4, 4, Color::Red());
+    sprite->SetPixelSource([&reads](std::vector<std::uint8_t>& out) {
+        ++reads;
+        out = Image(4, 4, Color::Red()).Pixels();
+        return true;
+    });
+    UiCanvas& ui = list.AddCanvas();
+    ui.quads.push_back(UiQuad::Make({ 0, 0, float(width), float(height) }, Color::White(), sprite.get()));
+    renderer.Render(list, width, height);
+    EXPECT_GT(PixelAt(10, 10).r, 0.95f);
+    EXPECT_FALSE(sprite->HasPixels()) << "uploaded: the CPU copy went";
+    const std::size_t cached = renderer.CachedTextureCount();
+
+    // Out of sight for longer than unused copies are kept: this one stays,
+    // as its pixels would have to be decoded again.
+    renderer.evictAfterFrames = 1;
+    DrawList empty;
+    empty.camera = list.camera;
+    for (int i = 0; i < 130; ++i)
+        renderer.Render(empty, width, height);
+    EXPECT_EQ(renderer.CachedTextureCount(), cached);
+    renderer.Render(list, width, height);
+    EXPECT_EQ(renderer.Stats().textureUploads, 0);
+    EXPECT_EQ(reads, 0);
+    EXPECT_GT(PixelAt(10, 10).r, 0.95f);
+
+    // A new context reads the pixels back from the source.
+    renderer.Shutdown();
+    std::string error;
+    ASSERT_TRUE(renderer.Init(&SdlWindow::GetProcAddress, error)) << error;
+    renderer.Render(list, width, height);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(renderer.Stats().textureUploads, 1);
+    EXPECT_GT(PixelAt(10, 10).r, 0.95f);
+    EXPECT_FALSE(sprite->HasPixels());
+
+    // Gone: so is its GPU copy.
+    ui.quads.clear();
+    sprite.reset();
+    for (int i = 0; i < 61; ++i)
+        renderer.Render(empty, width, height);
+    EXPECT_EQ(renderer.CachedTextureCount(), cached - 1);
+}
+
 TEST_F(GlRendererTest, UiClipsGreysAndStacksCanvasesInOrder)
 {
     UiCanvas& back = list.AddCanvas();

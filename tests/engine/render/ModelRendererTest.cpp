@@ -136,6 +136,30 @@ TEST_F(ModelRendererTest, InstancesShareMeshesAndOwnTheirMaterials)
     EXPECT_TRUE(log.Contains("Cannot instantiate model 'Nope'"));
 }
 
+TEST_F(ModelRendererTest, MeshesStayWhileAnInstanceDrawsThemAndGoWhenNoneIsLeft)
+{
+    ReleaseUnusedModelMeshes(); // what earlier tests left
+    Node* a = CreateModelInstance(model, nullptr);
+    ASSERT_NE(a, nullptr);
+    const Mesh* drawn = a->GetComponents<MeshRenderer>()[0]->GetMesh().get();
+    const long held = model.use_count();
+    EXPECT_EQ(ReleaseUnusedModelMeshes(), 0u);
+    EXPECT_EQ(model.use_count(), held) << "the cache still holds the asset of drawn meshes";
+    EXPECT_EQ((*GetModelMeshes(model))[0].mesh.get(), drawn);
+
+    DestroyImmediate(a);
+    world.FreeDestroyed();
+    EXPECT_EQ(ReleaseUnusedModelMeshes(), 1u);
+    EXPECT_EQ(model.use_count(), held - 1) << "only the test's own hold is left";
+
+    // Asked again, the meshes are built anew, alike.
+    auto again = GetModelMeshes(model);
+    ASSERT_EQ(again->size(), 2u);
+    EXPECT_EQ((*again)[0].mesh->VertexCount(), BuildModelMeshes(*model)[0].mesh.VertexCount());
+    Node* b = CreateModelInstance(model, nullptr);
+    EXPECT_EQ(b->GetComponents<MeshRenderer>()[0]->GetMesh().get(), (*again)[0].mesh.get());
+}
+
 TEST_F(ModelRendererTest, BundleInstantiationGoesThroughTheRenderer)
 {
     Node* m = InstantiateModel(*model, world.CreateNode("Unit"));

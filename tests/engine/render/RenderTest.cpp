@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace engine;
 
@@ -77,6 +78,57 @@ TEST(Image, PixelsAndRevisions)
     std::uint32_t r = img.Revision();
     img.MarkChanged();
     EXPECT_NE(img.Revision(), r);
+}
+
+TEST(Image, DroppedPixelsComeBackFromTheSourceAndAChangeMakesThemItsOwn)
+{
+    Image plain(2, 2, Color::Red());
+    EXPECT_FALSE(plain.DropPixels()) << "nowhere to read them back from";
+    EXPECT_TRUE(plain.HasPixels());
+
+    int reads = 0;
+    Image img(2, 2, Color::Green());
+    img.SetPixelSource([&reads](std::vector<std::uint8_t>& out) {
+        ++reads;
+        out = Image(2, 2, Color::Green()).Pixels();
+        return true;
+    });
+    const std::uint64_t id = img.Id();
+    const std::uint32_t revision = img.Revision();
+    ASSERT_TRUE(img.DropPixels());
+    EXPECT_FALSE(img.HasPixels());
+    EXPECT_EQ(img.Width(), 2);
+    EXPECT_EQ(img.Height(), 2);
+    EXPECT_FALSE(img.Empty());
+    const Image& shown = img;
+    EXPECT_EQ(shown.GetPixel(1, 1), Color::Green());
+    EXPECT_EQ(reads, 1);
+    EXPECT_TRUE(img.HasPixels());
+    EXPECT_EQ(shown.Pixels().size(), 16u);
+    EXPECT_EQ(reads, 1) << "read back once";
+    EXPECT_EQ(img.Id(), id);
+    EXPECT_EQ(img.Revision(), revision) << "the picture did not change";
+
+    // A copy of a dropped image reads from the same source.
+    img.DropPixels();
+    Image copy = img;
+    EXPECT_EQ(std::as_const(copy).GetPixel(0, 0), Color::Green());
+    EXPECT_EQ(reads, 2);
+
+    // Painting on it: the pixels are its own, nothing to drop any more.
+    img.SetPixel(0, 0, Color::Blue());
+    EXPECT_EQ(reads, 3);
+    EXPECT_FALSE(img.HasPixelSource());
+    EXPECT_FALSE(img.DropPixels());
+    EXPECT_EQ(img.GetPixel(0, 0), Color::Blue());
+    EXPECT_EQ(img.GetPixel(1, 0), Color::Green());
+
+    // A source that fails leaves a transparent picture of the right size.
+    Image lost(3, 1, Color::Red());
+    lost.SetPixelSource([](std::vector<std::uint8_t>&) { return false; });
+    lost.DropPixels();
+    EXPECT_EQ(std::as_const(lost).Pixels().size(), 12u);
+    EXPECT_EQ(std::as_const(lost).GetPixel(2, 0), Color::Clear());
 }
 
 TEST(SilentAudio, RecordsWhatWasPlayedAndRejectsEmptyClips)

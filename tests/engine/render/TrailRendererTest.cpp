@@ -1,5 +1,6 @@
 #include "engine/render/TrailRenderer.h"
 
+#include "engine/core/Display.h"
 #include "engine/core/World.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,15 @@ using namespace engine;
 
 namespace {
 
+// A window draws the world while the scope lives (trails record only then).
+struct Drawing {
+    Drawing() { Display::drawing = true; }
+    ~Drawing() { Display::drawing = false; }
+};
+
 TEST(TrailRenderer, FollowsItsNodeAgesOutAndClears)
 {
+    Drawing drawing;
     World world;
     Node* n = world.CreateNode("Skill");
     auto* t = n->AddComponent<TrailRenderer>();
@@ -43,6 +51,24 @@ TEST(TrailRenderer, FollowsItsNodeAgesOutAndClears)
     list.effects.clear();
     t->AppendTo(list);
     EXPECT_TRUE(list.effects.empty()) << "no segment spans the jump after Clear";
+}
+
+TEST(TrailRenderer, RecordsNothingWhileNothingDraws)
+{
+    World world;
+    Node* n = world.CreateNode("Skill");
+    auto* t = n->AddComponent<TrailRenderer>();
+    {
+        Drawing drawing;
+        n->SetPosition({ 0, 0, 0 });
+        world.Step(0.1f);
+        ASSERT_EQ(t->PointCount(), 1);
+    }
+    for (int i = 1; i < 4; ++i) {
+        n->SetPosition({ static_cast<float>(i), 0, 0 });
+        world.Step(0.1f);
+    }
+    EXPECT_EQ(t->PointCount(), 0) << "headless: the ribbon is dropped and nothing recorded";
 }
 
 } // namespace

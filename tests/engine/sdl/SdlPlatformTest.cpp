@@ -4,13 +4,16 @@
 #include "engine/sdl/Window.h"
 
 #include <SDL.h>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
 
 using namespace engine;
 
@@ -117,6 +120,132 @@ TEST(SdlAudio, MutingSilencesAndPausesWithoutTouchingTheGamesVolume)
     audio.Close();
 }
 
+// The device opens on a thread of its own; what the game asks for until it
+// is taken over follows the backend's rule. The opening is held at its start
+// (the `first` hook) so each case sees the backend Opening for certain.
+class SdlAudioOpening : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 0); }
+    // A failed check must not leave the opening held for ever.
+    void TearDown() override
+    {
+        if (!released)
+            Release();
+    }
+    // Starts the opening and holds it until Release.
+    void StartHeld()
+    {
+        audio.OpenInBackground([gate = gate.get_future().share()] { gate.wait(); });
+        ASSERT_EQ(audio.GetState(), SdlAudioBackend::State::Opening);
+    }
+    void Release()
+    {
+        released = true;
+        gate.set_value();
+    }
+    // Polls as the window loop does, once a frame, until the opening ends.
+    static SdlAudioBackend::State WaitForOpening(SdlAudioBackend& backend)
+    {
+        for (int i = 0; i < 1000 && backend.Poll() == SdlAudioBackend::State::Opening; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return backend.GetState();
+    }
+    std::promise<void> gate;
+    bool released = false;
+    SdlAudioBackend audio; // after the gate: closed before it goes
+};
+
+TEST_F(SdlAudioOpening, DropsEffectsAndStartsTheRememberedMusicWithItsVolume)
+{
+    StartHeld();
+    std::string error;
+    AudioClip hit { "Melee_Atk_01", MakeWav(22050 * 5) };
+    EXPECT_TRUE(audio.PlayOneShot(hit, 1.0f, error)) << "dropped, not failed";
+    EXPECT_FALSE(audio.PlayOneShot({ "Empty", nullptr }, 1, error)) << "a clip without bytes fails as on a device";
+    EXPECT_NE(error.find("\"Empty\" has no data"), std::string::npos) << error;
+    audio.SetVolume(0.3f);
+    AudioClip first { "BGM_Battle", MakeWav(22050 * 5) };
+    AudioClip bgm { "BGM_Prepare", MakeWav(22050 * 5) };
+    ASSERT_TRUE(audio.PlayMusic(first, 0.4f, 1.0f, error)) << error;
+    ASSERT_TRUE(audio.PlayMusic(bgm, 0.4f, 1.0f, error)) << error;
+    EXPECT_EQ(audio.MusicName(), "BGM_Prepare") << "the music asked for is reported while opening";
+    EXPECT_EQ(audio.GetState(), SdlAudioBackend::State::Opening);
+    EXPECT_FALSE(audio.MusicPlaying());
+
+    Release();
+    ASSERT_EQ(WaitForOpening(audio), SdlAudioBackend::State::Open) << audio.OpenError();
+    EXPECT_TRUE(audio.MusicPlaying()) << "the last music asked for starts when the device opens";
+    EXPECT_EQ(audio.MusicName(), "BGM_Prepare");
+    EXPECT_EQ(audio.PlayingCount(), 1) << "only the music: the effect asked for before was dropped";
+    EXPECT_NEAR(audio.MixerVolume(), 0.3f, 1.0f / 128) << "the volume set while opening applies";
+    ASSERT_TRUE(audio.PlayOneShot(hit, 1.0f, error)) << error;
+    EXPECT_EQ(audio.PlayingCount(), 2) << "effects play once the device is open";
+    audio.Close();
+    EXPECT_EQ(audio.GetState(), SdlAudioBackend::State::Closed);
+}
+
+TEST_F(SdlAudioOpening, StoppedMusicAndMuteAreKeptUntilTheDeviceOpens)
+{
+    StartHeld();
+    std::string error;
+    ASSERT_TRUE(audio.PlayMusic({ "BGM_Prepare", MakeWav(22050) }, 0.4f, 0, error)) << error;
+    audio.StopMusic(1.0f);
+    EXPECT_EQ(audio.MusicName(), "");
+    audio.SetVolume(0.5f);
+    audio.SetMuted(true); // minimised while opening
+    Release();
+    ASSERT_EQ(WaitForOpening(audio), SdlAudioBackend::State::Open) << audio.OpenError();
+    EXPECT_FALSE(audio.MusicPlaying()) << "stopped before the device opened";
+    EXPECT_EQ(audio.MixerVolume(), 0.0f) << "muted from the start";
+    audio.SetMuted(false);
+    EXPECT_NEAR(audio.MixerVolume(), 0.5f, 1.0f / 128);
+}
+
+TEST_F(SdlAudioOpening, ClosingOrDestroyingWhileOpeningWaitsForTheThread)
+{
+    {
+        StartHeld();
+        std::string error;
+        ASSERT_TRUE(audio.PlayMusic({ "BGM_Prepare", MakeWav(22050) }, 0.4f, 0, error)) << error;
+        std::thread releaser([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Release();
+        });
+        audio.Close();
+        releaser.join();
+        EXPECT_EQ(audio.GetState(), SdlAudioBackend::State::Closed);
+        EXPECT_EQ(audio.MusicName(), "");
+        EXPECT_EQ(audio.PlayingCount(), 0);
+        // It opens again, blocking this time.
+        ASSERT_TRUE(audio.Open(error)) << error;
+        EXPECT_TRUE(audio.IsOpen());
+    }
+    SdlAudioBackend dropped;
+    dropped.OpenInBackground(); // destroyed while the thread may still run
+}
+
+TEST_F(SdlAudioOpening, NoDeviceEndsFailedWithTheReason)
+{
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    std::string saved = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    SdlAudioBackend noDevice;
+    noDevice.OpenInBackground();
+    SdlAudioBackend::State end = WaitForOpening(noDevice);
+    if (before)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+    ASSERT_EQ(end, SdlAudioBackend::State::Failed);
+    EXPECT_FALSE(noDevice.OpenError().empty());
+    std::string error;
+    EXPECT_FALSE(noDevice.PlayOneShot({ "Melee_Atk_01", MakeWav(100) }, 1, error));
+    EXPECT_NE(error.find("not open"), std::string::npos) << error;
+    EXPECT_FALSE(noDevice.MusicPlaying());
+    noDevice.Close();
+    EXPECT_EQ(noDevice.GetState(), SdlAudioBackend::State::Closed);
+}
+
 TEST(SdlText, RendersTintedLinesOfTheMeasuredSize)
 {
     const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -147,6 +276,15 @@ TEST(SdlText, RendersTintedLinesOfTheMeasuredSize)
     ASSERT_TRUE(fonts.Render("ui", "", Color::White(), img));
     EXPECT_TRUE(img.Empty());
     EXPECT_FALSE(fonts.Render("missing", "x", Color::White(), img));
+    // Closed, a font draws nothing until it is registered again.
+    ASSERT_TRUE(fonts.LoadFont("small", std::make_shared<std::string>(ss.str()), 12, error)) << error;
+    EXPECT_EQ(fonts.OpenFontCount(), 2u);
+    fonts.UnloadFont("small");
+    fonts.UnloadFont("never");
+    EXPECT_EQ(fonts.OpenFontCount(), 1u);
+    EXPECT_FALSE(fonts.Render("small", "x", Color::White(), img));
+    ASSERT_TRUE(fonts.Render("ui", "$12.5K 金币", Color { 1, 0, 0, 1 }, img));
+    EXPECT_EQ(img.Width(), w);
     EXPECT_FALSE(fonts.LoadFont("bad", std::make_shared<std::string>("garbage"), 24, error));
     EXPECT_NE(error.find("font \"bad\" cannot be opened"), std::string::npos) << error;
 }

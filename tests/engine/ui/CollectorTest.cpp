@@ -37,6 +37,8 @@ struct FakeRasteriser : FontRasteriser {
         h = Px(font);
         return true;
     }
+    std::vector<std::string> unloaded;
+    void UnloadFont(const std::string& font) override { unloaded.push_back(font); }
 };
 
 struct CollectorTest : UiFixture {
@@ -207,6 +209,39 @@ TEST_F(CollectorTest, TextIsMeasuredHeadlessAndDrawnWithARasteriser)
     q = Collect()[0].quads;
     EXPECT_EQ(fake.fonts.back(), "Default@10");
     ExpectQuadRect(q[0].rect, { 260, 480, 20, 10 });
+    UiFonts::Reset();
+}
+
+TEST_F(CollectorTest, FontSizesNoTextAskedForSinceTheLastReleaseCloseAndOpenAgain)
+{
+    UiFonts::Reset();
+    FakeRasteriser fake;
+    UiFonts::SetRasteriser(&fake);
+    UiFonts::AddFont("Default", std::make_shared<const std::string>("bytes"));
+    Canvas* c = MakeCanvas("C");
+    RectTransform* rt = MakeRect(c->GetNode(), "t", { 0, 0 }, { 400, 100 });
+    auto* t = rt->GetNode()->AddComponent<Text>();
+    t->text = "Gold";
+    t->fontSize = 20;
+    Collect();
+    Display::width = 540; // the screen halves: the text is laid out at 10 px
+    Display::height = 960;
+    Collect();
+    ASSERT_EQ(fake.fonts, (std::vector<std::string> { "Default@20", "Default@10" }));
+    EXPECT_EQ(UiFonts::ReleaseUnused(), 0u) << "both asked for since the start";
+
+    // The size the text is shown at stays open; the one it left closes.
+    Collect();
+    EXPECT_EQ(UiFonts::ReleaseUnused(), 1u);
+    EXPECT_EQ(fake.unloaded, (std::vector<std::string> { "Default@20" }));
+    // Asked for again, a closed size opens again and draws as before.
+    Display::width = 1080;
+    Display::height = 1920;
+    auto q = Collect()[0].quads;
+    EXPECT_EQ(fake.fonts.back(), "Default@20");
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].rect.width, 40);
+    EXPECT_EQ(UiFonts::ReleaseUnused(), 1u) << "the 10 px size, left now";
     UiFonts::Reset();
 }
 
