@@ -366,7 +366,7 @@ bool Autoplay::HandleReward(engine::World&)
     RewardPage* page = RewardPage::I();
     if (!page || page->IsDestroying() || !page->GetNode()->ActiveInHierarchy())
         return false;
-    if (page->doubleRewardBtn && TapVideo(page->doubleRewardBtn.Get()->GetNode()))
+    if (WantGoldVideo() && page->doubleRewardBtn && TapVideo(page->doubleRewardBtn.Get()->GetNode()))
         return true;
     if (page->rewardBtn && TapButton(page->rewardBtn.Get()->GetNode()))
         return true;
@@ -375,7 +375,7 @@ bool Autoplay::HandleReward(engine::World&)
 
 bool Autoplay::HandlePopups(engine::World& world)
 {
-    bool video = WantVideo();
+    bool video = WantGoldVideo();
     auto tapIn = [&](engine::Node* page, std::initializer_list<const char*> paths) {
         for (const char* p : paths)
             if (std::string(p).find("Ad") != std::string::npos ? TapVideo(page->Find(p)) : TapButton(page->Find(p)))
@@ -448,12 +448,13 @@ bool Autoplay::HandlePrepare(engine::World& world)
     PreparePage* page = OpenPage<PreparePage>(world);
     if (!page)
         return false;
-    if (WantVideo() && TryDragon(world))
-        return true;
     // A casual player merges whatever pairs up, as soon as it does.
     if (TryMerge())
         return true;
     if (TryBuy(world))
+        return true;
+    // The dragon's gold after the free batches: they show only while no unit is affordable.
+    if (WantGoldVideo() && TryDragon(world))
         return true;
     if (TapButton(page->btnBattle.Get()))
         return true;
@@ -492,8 +493,8 @@ bool Autoplay::TryBuy(engine::World& world)
     if (!page || !grid)
         return false;
     // A full grid without an equal pair can never change again (nothing is sold), so
-    // a paid unit leaves two cells free (one for the next gift, one to buy into) unless
-    // it pairs at once (a grade-1 unit of a kind that has one on the grid).
+    // a paid unit leaves the reserved cells free (see ReservedCells) unless it pairs at
+    // once (a grade-1 unit of a kind that has one on the grid).
     auto cells = UnitsByCell();
     int freeCells = grid->CellCount() - static_cast<int>(cells.size());
     auto has = [&](int id) {
@@ -502,36 +503,48 @@ bool Autoplay::TryBuy(engine::World& world)
                 return true;
         return false;
     };
-    // A batch only when it pairs at once (one unit, and its twin is on the grid)
-    // and the merges it starts stay under the kind's strongest unit: batches that
-    // do not pair fill the cells the gifts need, and a strongest unit pushed past
-    // the gifts' grade no longer pairs with them (a full grid of different grades
-    // never changes again).
+    // A batch only when it does not cost a cell: the units it brings (two of the
+    // latest gift's grade, or as many as there are free cells) and the units of their
+    // kind merge until no pair is left, and that leaves no more units than before. A
+    // batch that does not pair up takes a cell for good (a full grid of different
+    // grades never changes again, and the gift after it finds no cell).
     auto roomFor = [&](ArmType type, int count) {
-        if (count != 1 || grid->GetEmptyPositions(type).empty())
+        int lands = std::min(count, static_cast<int>(grid->GetEmptyPositions(type).size()));
+        if (lands <= 0)
             return false;
-        int grade = std::max(1, PlayerData::levelConfig().UnitLevel);
-        if (!has(UnitConfigId(type, grade)))
-            return false;
-        int top = 0;
+        std::map<int, int> grades; // grade -> units of this kind
+        int before = 0;
         for (auto& [cell, u] : cells)
-            if (UnitKindOf(u->config.Id) == type)
-                top = std::max(top, UnitGradeOf(u->config.Id));
-        while (has(UnitConfigId(type, grade)))
-            ++grade; // each equal unit on the grid merges once more
-        return grade < top;
+            if (UnitKindOf(u->config.Id) == type) {
+                ++grades[UnitGradeOf(u->config.Id)];
+                ++before;
+            }
+        grades[std::max(1, PlayerData::levelConfig().UnitLevel)] += lands;
+        for (auto it = grades.begin(); it != grades.end(); ++it) {
+            if (!ConfigManager::GetArmsConfig(UnitConfigId(type, it->first + 1)))
+                continue; // the highest grade does not merge
+            if (int pairs = it->second / 2) {
+                grades[it->first + 1] += pairs;
+                it->second -= 2 * pairs;
+            }
+        }
+        int after = 0;
+        for (auto& [grade, n] : grades)
+            after += n;
+        return after <= before;
     };
     auto roomForPaid = [&](ArmType type) {
-        return !grid->GetEmptyPositions(type).empty() && (freeCells > 2 || has(UnitConfigId(type, 1)));
+        return !grid->GetEmptyPositions(type).empty() && (freeCells > ReservedCells() || has(UnitConfigId(type, 1)));
     };
+    bool oneKind = OneKind();
     if (WantVideo()) {
-        // One free batch of each kind a phase, as a player takes an offer once per level.
+        // One free batch a phase, as a player takes an offer once per level.
         int batch = std::max(1, PlayerData::levelConfig().UnitCount);
         if (!freeMeleeTaken && roomFor(ArmType::MeleeArm, batch) && TapVideo(page->btnMeleeFree.Get())) {
             freeMeleeTaken = true;
             return true;
         }
-        if (!freeRemoteTaken && roomFor(ArmType::RemoteArm, batch) && TapVideo(page->btnRemoteFree.Get())) {
+        if (!oneKind && !freeRemoteTaken && roomFor(ArmType::RemoteArm, batch) && TapVideo(page->btnRemoteFree.Get())) {
             freeRemoteTaken = true;
             return true;
         }
@@ -545,9 +558,12 @@ bool Autoplay::TryBuy(engine::World& world)
     std::vector<Offer> offers { { PlayerData::meleePrice(), page->btnMelee.Get(), ArmType::MeleeArm },
         { PlayerData::remotePrice(), page->btnRemote.Get(), ArmType::RemoteArm } };
     std::stable_sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) { return a.price < b.price; });
-    for (const Offer& o : offers)
+    for (const Offer& o : offers) {
+        if (oneKind && o.type == ArmType::RemoteArm && o.price > BigDecimal("0"))
+            continue;
         if (o.price <= gold && roomForPaid(o.type) && TapButton(o.button))
             return true;
+    }
     return false;
 }
 
@@ -574,11 +590,51 @@ bool Autoplay::WantVideo() const
     return options.policy == AutoplayPolicy::Video && !videoFailedInPhase && videoTapsInPhase < 12;
 }
 
+bool Autoplay::WantGoldVideo() const
+{
+    // Gold is worth a video only while it can still buy a unit: a paid unit needs
+    // more free cells than the reserve, or a grade-1 unit of its kind to pair with
+    // (as TryBuy).
+    if (!WantVideo())
+        return false;
+    int free = 0;
+    bool single = false;
+    for (const auto& cell : PlayerData::units()) {
+        if (!cell)
+            ++free;
+        else if (cell->id == UnitConfigId(ArmType::MeleeArm, 1)
+            || (cell->id == UnitConfigId(ArmType::RemoteArm, 1) && !OneKind()))
+            single = true;
+    }
+    return free > ReservedCells() || single;
+}
+
+bool Autoplay::OneKind() const
+{
+    // The video player builds up one kind, melee, once its videos show: its paid units
+    // and its batches are melee, its ranged units the free purchases and the gifts. The
+    // batches run its melee army ahead of the gifts, so each melee gift waits for the
+    // lone batch unit that pairs with it; the free buttons show only while no unit is
+    // affordable, and a player whose purchases all went to one kind is short of that
+    // kind's price once the late rewards ease off. Its ranged army stays with the
+    // gifts, which then always pair. A player whose videos never show plays greedy.
+    return options.policy == AutoplayPolicy::Video && videoTaps > videoFailures;
+}
+
+int Autoplay::ReservedCells() const
+{
+    // One cell for the next gift and one to buy into. A player who watches videos runs
+    // ahead of the melee gifts, so a melee gift may wait on the grid for the lone batch
+    // unit that pairs with it: one cell more.
+    return OneKind() ? 3 : 2;
+}
+
 bool Autoplay::TapVideo(engine::Node* node)
 {
     if (!WantVideo() || !TapButton(node))
         return false;
     ++videoTapsInPhase;
+    ++videoTaps;
     return true;
 }
 

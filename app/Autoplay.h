@@ -14,10 +14,13 @@
 //            first), buy the cheaper affordable unit while two cells stay
 //            free for the next gift (or the unit pairs at once), fight,
 //            claim the plain reward; offers of rewarded videos are declined.
-//   video    greedy, plus every rewarded-video offer: free units (when the
-//            unit pairs at once and its merges stay under the kind's strongest
-//            unit), the reward multiplier, the offline bonus and the dragon
-//            (tapped at most twice a phase).
+//   video    greedy, plus the rewarded-video offers: free units (a batch
+//            whose units merge away without costing a cell), and, while the
+//            gold can still buy a unit, the reward multiplier, the offline
+//            bonus and the dragon (tapped at most twice a phase, after the
+//            free units). Once a video has shown it builds up melee only
+//            (paid units and batches; ranged units are the free purchases and
+//            the gifts) and keeps three cells free instead of two.
 //   tutorial does what the guide asks on the guided levels, then greedy.
 // On a guided level every policy follows the guide (it is the only way on).
 //
@@ -117,6 +120,12 @@ private:
     bool TryDragon(engine::World& world);
     // Videos are worth asking for: the video policy, and none failed in this phase.
     bool WantVideo() const;
+    // Gold videos (multiplier, dragon, offline bonus): only while the gold can still buy a unit.
+    bool WantGoldVideo() const;
+    // Cells a paid unit leaves free.
+    int ReservedCells() const;
+    // The video player, once a video has shown, builds up melee only.
+    bool OneKind() const;
     bool TapVideo(engine::Node* node);
     void Observe(engine::World& world);
 
@@ -146,6 +155,7 @@ private:
     std::string lastSignature;
     float adShownFor = 0;
     int videoFailures = 0;
+    int videoTaps = 0; // rewarded videos asked for; more than failed ones: some showed
     double wallSeconds = 0;
     bool videoFailedInPhase = false; // after a failed video the bot takes the plain options until the next phase
     int videoTapsInPhase = 0;

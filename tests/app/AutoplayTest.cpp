@@ -176,6 +176,71 @@ TEST_F(AutoplayGame, MergesAnEqualPairAtOnceEvenWithRoomAndGoldToBuy)
     EXPECT_EQ(std::count_if(army.begin(), army.end(), [](int id) { return id != 0; }), 1) << "nothing bought yet";
 }
 
+// Level 12's batch is two grade-4 units (the latest gift's grade). With no gold
+// the free buttons show; the video bot takes a batch only when it merges away
+// without costing a cell.
+TEST_F(AutoplayGame, TheVideoBotTakesABatchThatMergesIntoItsArmyAndMergesIt)
+{
+    std::vector<int> cells(15, 0);
+    cells[12] = 1005; // 1004 + 1004 make a 1005, which pairs with this one
+    PlayerData::GameData save = Save(12, "0", cells);
+    save.meleeCount = 10;
+    save.remoteCount = 10;
+    WriteSave(save);
+    Start();
+    ASSERT_EQ(PlayerData::levelConfig().UnitLevel, 4);
+    ASSERT_EQ(PlayerData::levelConfig().UnitCount, 2);
+    PreparePage* page = Page<PreparePage>();
+    ASSERT_NE(page, nullptr);
+    engine::Canvas::ForceUpdateCanvases();
+    engine::Rect meleeFree
+        = engine::RectTransformUtility::ScreenRect(page->btnMeleeFree->GetComponent<engine::RectTransform>());
+    Autoplay bot({ AutoplayPolicy::Video, 12 });
+    Watch(bot);
+    ASSERT_TRUE(UntilGestures(bot, 1));
+    ASSERT_EQ(touches.size(), 3u);
+    EXPECT_TRUE(Inside(meleeFree, touches[1].at)) << touches[1].at.x << "," << touches[1].at.y;
+    // The video plays, two 1004 land and the bot merges them up into one 1006.
+    auto has1006 = [this] {
+        std::vector<int> a = Army();
+        return std::count(a.begin(), a.end(), 1006) > 0;
+    };
+    for (int i = 0; i < 3000 && !has1006(); ++i)
+        BotFrame(bot);
+    std::vector<int> army = Army();
+    std::string text;
+    for (int id : army)
+        text += std::to_string(id) + " ";
+    EXPECT_EQ(std::count(army.begin(), army.end(), 1006), 1) << text;
+    EXPECT_EQ(std::count_if(army.begin(), army.end(), [](int id) { return id != 0; }), 1) << text;
+}
+
+TEST_F(AutoplayGame, TheVideoBotDeclinesABatchThatWouldTakeACellForGood)
+{
+    std::vector<int> cells(15, 0);
+    cells[12] = 1006; // 1004 + 1004 make a 1005 that pairs with nothing
+    PlayerData::GameData save = Save(12, "0", cells);
+    save.meleeCount = 10;
+    save.remoteCount = 10;
+    WriteSave(save);
+    Start();
+    PreparePage* page = Page<PreparePage>();
+    ASSERT_NE(page, nullptr);
+    engine::Canvas::ForceUpdateCanvases();
+    engine::Rect meleeFree
+        = engine::RectTransformUtility::ScreenRect(page->btnMeleeFree->GetComponent<engine::RectTransform>());
+    engine::Rect rangedFree
+        = engine::RectTransformUtility::ScreenRect(page->btnRemoteFree->GetComponent<engine::RectTransform>());
+    Autoplay bot({ AutoplayPolicy::Video, 12 });
+    Watch(bot);
+    ASSERT_TRUE(UntilGestures(bot, 1));
+    ASSERT_EQ(touches.size(), 3u);
+    EXPECT_FALSE(Inside(meleeFree, touches[1].at));
+    EXPECT_FALSE(Inside(rangedFree, touches[1].at));
+    Frames(3);
+    EXPECT_EQ(Army()[12], 1006);
+}
+
 TEST(AutoplayLine, CarriesTheTapsOfTheLevelBeforeTheCells)
 {
     LevelLine line;

@@ -171,21 +171,19 @@ TEST_F(BalanceTables, GiftsOfAKindMergeIntoOneUnitUpToGradeTwenty)
     }
 }
 
-// The free batch after a video pairs with the weaker kind's gift unit, and the
-// enemy is a merged army: at most three units of each kind, all different
-// grades but at the top (grade 19 may repeat, grade 20 is never an enemy).
-TEST_F(BalanceTables, BatchesPairWithTheGiftUnitAndEnemiesAreMergedArmies)
+// The free batch after a video is two units of the latest gift's grade: they
+// pair with each other, and a lone one (one free cell) pairs with a gift that a
+// stronger army could not pair with. The enemy is a merged army: at most three
+// units of each kind, all different grades but at the top (grade 19 may
+// repeat, grade 20 is never an enemy).
+TEST_F(BalanceTables, BatchesPairWithTheLatestGiftAndEnemiesAreMergedArmies)
 {
-    long long sum[2] = { 0, 0 };
+    int latestGift = 0;
     for (const LevelConfig& lv : ConfigManager::GetLevelConfigs()) {
         if (lv.FreeUnitCount > 0)
-            sum[lv.FreeWarrior / 1000 - 1] += 1LL << (lv.FreeWarrior % 1000 - 1);
-        long long weaker = std::min(sum[0], sum[1]);
-        int expected = 1;
-        while (weaker >= (2LL << (expected - 1)))
-            ++expected;
-        EXPECT_EQ(lv.UnitLevel, weaker ? expected : 1) << lv.Id;
-        EXPECT_EQ(lv.UnitCount, 1) << lv.Id;
+            latestGift = lv.FreeWarrior % 1000;
+        EXPECT_EQ(lv.UnitLevel, latestGift ? latestGift : 1) << lv.Id;
+        EXPECT_EQ(lv.UnitCount, latestGift ? 2 : 1) << lv.Id;
         if (lv.Id <= 2)
             continue; // the tutorial's scripted opponents
         std::map<int, int> perId;

@@ -199,6 +199,8 @@ inline std::vector<Unit> BuildUnits()
 constexpr int RewardUnits = 2; // the full reward buys this many units at the expected count
 constexpr int ExpectedBuysTenths = 6; // expected paid purchases per kind and level, in tenths
 constexpr int GiftEvery = 5; // a gift every five levels, melee and ranged in turn
+constexpr int FullGridLevel = 310; // a merging player's grid is full from here on (the lab)
+constexpr int LateRewardShare = 6; // from then on the reward is 1/6 of a unit at that count
 constexpr double EarlyMargin = 1.05; // enemy value / expected army value, per kind, levels 80-250
 constexpr double LateMargin = 0.7; // the same from level 350 on (linear in between)
 
@@ -258,6 +260,9 @@ inline std::vector<Level> BuildLevels()
     BigUInt pow11; // 11^(level-1)
     long long gifts[2] = { 0, 0 }; // value the gifts gave so far, melee and ranged
     long long lastEnemy[2] = { 0, 0 }; // enemy value per kind on the level before
+    int lastGiftGrade = 0; // grade of the latest gift so far, of either kind
+    long long rewardMant = 0; // the reward before: rewardMant x 10^rewardExp
+    int rewardExp = 0;
     for (int L = 1; L <= Levels; ++L) {
         if (L > 1)
             pow11.Multiply(11);
@@ -279,13 +284,43 @@ inline std::vector<Level> BuildLevels()
         // expected at this level, three significant digits.
         long long expected = ExpectedCount(L);
         long long perUnit = 160 + 128 * expected;
-        long long product = std::stoll(mant) * perUnit * RewardUnits;
+        // Once the grid is full the player buys nothing more and the gold has nothing
+        // to buy: the reward eases (1 % a level while the prices grow 10 %) down to a
+        // sixth of a unit at the count expected when the grid filled, so the gold settles
+        // near 1.4 prices (a unit always affordable) instead of piling up. A player who
+        // bought more than that (higher prices) then runs short of a paid unit, and the
+        // free batches show (they show only while no paid unit is affordable).
+        long long full = std::stoll(mant) * perUnit * RewardUnits;
+        long long late = std::stoll(mant) * (160 + 128 * ExpectedCount(FullGridLevel)) / LateRewardShare;
+        long long product = full;
+        int pexp = exp10;
+        if (L >= FullGridLevel && late < full) {
+            // prev x 1.01, rounded up to three significant digits, in this level's exponent.
+            long long eased = (rewardMant * 101 + 99) / 100;
+            int eexp = rewardExp;
+            while (eased >= 1000) {
+                eased = (eased + 9) / 10;
+                ++eexp;
+            }
+            // Compare late (x 10^exp10) with eased (x 10^eexp) at a shared exponent.
+            int lo = std::min(exp10, eexp);
+            double lateV = double(late) * std::pow(10.0, exp10 - lo);
+            double easedV = double(eased) * std::pow(10.0, eexp - lo);
+            if (easedV > lateV) {
+                product = eased;
+                pexp = eexp;
+            } else {
+                product = late;
+            }
+        }
         std::string prodText = std::to_string(product);
-        int rexp = exp10;
+        int rexp = pexp;
         if (prodText.size() > 3) {
             rexp += int(prodText.size()) - 3;
             prodText = prodText.substr(0, 3);
         }
+        rewardMant = std::stoll(prodText);
+        rewardExp = rexp;
         lv.reward = ScaledText(prodText, rexp);
         // A reward of three significant digits at least 320 is a whole number.
         if (lv.reward.find('.') != std::string::npos)
@@ -310,6 +345,7 @@ inline std::vector<Level> BuildLevels()
                 w += give;
                 lv.freeWarrior = (kind == 0 ? 1000 : 2000) + TopGrade(give);
                 lv.freeUnitCount = 1;
+                lastGiftGrade = TopGrade(give);
             }
         }
 
@@ -374,11 +410,13 @@ inline std::vector<Level> BuildLevels()
                 minGrade = std::min(minGrade, id % 1000);
         lv.baseGrade = minGrade;
 
-        // Ad batch: one unit of the grade of the weaker kind's gift unit, so that a
-        // batch pairs with it: a player who watches videos merges them upwards
-        // instead of filling the grid with grades that never pair.
-        lv.unitLevel = std::max(1, TopGrade(std::min(gifts[0], gifts[1])));
-        lv.unitCount = 1;
+        // Ad batch: two units of the latest gift's grade (one grade-1 unit before the
+        // first gift). The two pair with each other, so a batch never takes a cell
+        // for good; the unit they make is worth the gift unit of a player who merges
+        // every gift, and a gift that a stronger army cannot pair with pairs with a
+        // batch unit instead.
+        lv.unitLevel = std::max(1, lastGiftGrade);
+        lv.unitCount = lastGiftGrade ? 2 : 1;
 
         // Battle scene changes every 50 levels, cycling through three scenes.
         int sceneNo = (L - 1) / 50 % 3 + 1;
