@@ -20,7 +20,8 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
   XVFB=(xvfb-run -a -s "-screen 0 1280x1024x24")
 fi
 
-step() { echo; echo "=== $* ==="; }
+# Each step prints the seconds since the start, so a slow step shows in the log.
+step() { echo; echo "=== $* === (${SECONDS} s)"; }
 
 step "lint: format and static checks of every C++ file"
 scripts/lint.sh
@@ -89,4 +90,4 @@ build/test/app/mergefront --headless --frames 300 --storage-dir build/test/smoke
 step "web build: the same lines as the desktop under node, the page in headless Chromium"
 scripts/web-test.sh build/test
 echo
-echo "all tests passed"
+echo "all tests passed (${SECONDS} s)"

@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libgl-dev libgles-dev libgl1-mesa-dri
   nlohmann-json3-dev librecast-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev libstb-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev libstb-dev zlib1g-dev
   fonts-dejavu-core xvfb xauth xdotool
   desktop-file-utils appstream
   clang libclang-rt-14-dev clang-format clang-tidy

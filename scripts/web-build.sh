@@ -9,6 +9,8 @@ cd "$(dirname "$0")/.."
 NATIVE=${1:-${MF_NATIVE_BUILD_DIR:-build/release}}
 WEB=${MF_WEB_BUILD_DIR:-build/web}
 JOBS=${MF_WEB_JOBS:-4}
+# -Os: the smaller download (about 10% less wasm); -O2 is the faster code.
+OPT=${MF_WEB_OPT:--Os}
 
 envline=$(scripts/web-setup.sh | tail -n 1)
 case $envline in
@@ -24,10 +26,11 @@ fi
 cmake --build "$NATIVE" -j"$JOBS" --target mf_bundles mf_app_icons
 NATIVE=$(cd "$NATIVE" && pwd)
 
-if [ ! -f "$WEB/CMakeCache.txt" ] || ! grep -q "^MF_HOST_BUILD_DIR:PATH=$NATIVE\$" "$WEB/CMakeCache.txt"; then
-  emcmake cmake -S . -B "$WEB" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DMF_WERROR=ON -DMF_BENCH=OFF -DBUILD_TESTING=OFF \
-    -DMF_WEB_PREFIX="$MF_WEB_PREFIX" -DMF_HOST_BUILD_DIR="$NATIVE" >/dev/null
+if [ ! -f "$WEB/CMakeCache.txt" ] || ! grep -q "^MF_HOST_BUILD_DIR:PATH=$NATIVE\$" "$WEB/CMakeCache.txt" \
+  || ! grep -q "^MF_WEB_OPT:STRING=$OPT\$" "$WEB/CMakeCache.txt"; then
+  emcmake cmake -S . -B "$WEB" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="$OPT -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELEASE="$OPT -DNDEBUG" -DMF_WERROR=ON -DMF_BENCH=OFF -DBUILD_TESTING=OFF \
+    -DMF_WEB_OPT="$OPT" -DMF_WEB_PREFIX="$MF_WEB_PREFIX" -DMF_HOST_BUILD_DIR="$NATIVE" >/dev/null
 fi
 cmake --build "$WEB" -j"$JOBS" --target mf_site
 echo "web-build: $WEB/site"

@@ -1,6 +1,9 @@
 # Build-time tools: the packer, the inspector and the content generators.
 # Included from tools/CMakeLists.txt; mergefront_tools is the shared library.
 target_link_libraries(mergefront_tools PUBLIC nlohmann_json::nlohmann_json)
+# zlib: the deflate step of the generated PNGs (tools/lib/Raster.cpp).
+find_package(ZLIB REQUIRED)
+target_link_libraries(mergefront_tools PRIVATE ZLIB::ZLIB)
 
 add_executable(mf_packer ${CMAKE_CURRENT_SOURCE_DIR}/packer/main.cpp)
 target_link_libraries(mf_packer PRIVATE mergefront_tools)
@@ -10,6 +13,8 @@ add_executable(mf_iconsgen ${CMAKE_CURRENT_SOURCE_DIR}/iconsgen/main.cpp)
 target_link_libraries(mf_iconsgen PRIVATE mergefront_tools)
 add_executable(mf_soundgen ${CMAKE_CURRENT_SOURCE_DIR}/soundgen/main.cpp)
 target_link_libraries(mf_soundgen PRIVATE mergefront_tools)
+add_executable(mf_fontstrip ${CMAKE_CURRENT_SOURCE_DIR}/fontstrip/main.cpp)
+target_link_libraries(mf_fontstrip PRIVATE mergefront_tools)
 
 # Generators read the tables in content/config. Re-configure when files appear
 # there, so that a new arms.json or level.json becomes a dependency.
@@ -43,17 +48,19 @@ add_custom_command(OUTPUT ${mf_stamps}/sounds
   COMMENT "Synthesising sounds" VERBATIM)
 add_custom_target(mf_gen_sounds DEPENDS ${mf_stamps}/sounds)
 
-# The UI fonts, copied from the system's DejaVu fonts: the regular face and
-# the bold one the page titles, buttons and numbers use.
+# The UI fonts, from the system's DejaVu fonts: the regular face and the
+# bold one the page titles, buttons and numbers use, with the outlines of
+# scripts the game never writes emptied (mf_fontstrip; the game's text
+# renders as with the whole font, at about half the size).
 set(mf_ui_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 set(mf_ui_bold_font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
 if(EXISTS ${mf_ui_font} AND EXISTS ${mf_ui_bold_font})
   add_custom_command(OUTPUT ${MF_GENERATED_DIR}/ui/Font/DejaVuSans.ttf ${MF_GENERATED_DIR}/ui/Font/DejaVuSans-Bold.ttf
     COMMAND ${CMAKE_COMMAND} -E make_directory ${MF_GENERATED_DIR}/ui/Font
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${mf_ui_font} ${MF_GENERATED_DIR}/ui/Font/DejaVuSans.ttf
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${mf_ui_bold_font} ${MF_GENERATED_DIR}/ui/Font/DejaVuSans-Bold.ttf
-    DEPENDS ${mf_ui_font} ${mf_ui_bold_font}
-    COMMENT "Copying the UI fonts" VERBATIM)
+    COMMAND mf_fontstrip ${mf_ui_font} ${MF_GENERATED_DIR}/ui/Font/DejaVuSans.ttf
+    COMMAND mf_fontstrip ${mf_ui_bold_font} ${MF_GENERATED_DIR}/ui/Font/DejaVuSans-Bold.ttf
+    DEPENDS mf_fontstrip ${mf_ui_font} ${mf_ui_bold_font}
+    COMMENT "Writing the UI fonts" VERBATIM)
   add_custom_target(mf_gen_font DEPENDS ${MF_GENERATED_DIR}/ui/Font/DejaVuSans.ttf ${MF_GENERATED_DIR}/ui/Font/DejaVuSans-Bold.ttf)
 else()
   message(WARNING "${mf_ui_font} or ${mf_ui_bold_font} not found (Debian package fonts-dejavu-core): the ui bundle will have no font")

@@ -5,8 +5,9 @@
 set(mf_site ${CMAKE_BINARY_DIR}/site)
 set(mf_web ${CMAKE_CURRENT_SOURCE_DIR}/web)
 set_target_properties(mergefront PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${mf_site})
+set(MF_WEB_OPT "-Os" CACHE STRING "Optimisation of the wasm, compiled and linked (-Os smaller, -O2 faster)")
 target_link_options(mergefront PRIVATE
-  -O2
+  ${MF_WEB_OPT}
   -sENVIRONMENT=web,node
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sGL_ENABLE_GET_PROC_ADDRESS=1
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sSTACK_SIZE=2097152

@@ -1,7 +1,9 @@
+#include "tools/lib/Adpcm.h"
 #include "tools/lib/GameNames.h"
 #include "tools/lib/Icons.h"
 #include "tools/lib/Raster.h"
 #include "tools/lib/Synth.h"
+#include "tools/lib/TrueTypeFont.h"
 
 #include <cmath>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -99,9 +102,73 @@ TEST(SynthTest, EverySoundIsADistinctDeterministicWaveFile)
     EXPECT_NE(tools::Synthesize(S::MeleeAttack, 1), tools::Synthesize(S::MeleeAttack, 10));
 }
 
-// The shipped sounds as the bundle has them: effects equally loud, none
-// clipped or identical, tonal ones without a step where notes meet, and
-// music loops that join their end to their start.
+TEST(AdpcmTest, AToneRoundTripsCloselyInWholeBlocks)
+{
+    // 440 Hz at half scale for one second, with a quiet stretch: the
+    // quantiser must follow both.
+    const int rate = tools::kMusicSampleRate;
+    std::vector<float> tone(static_cast<std::size_t>(rate));
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = (i < tone.size() / 2 ? 0.5f : 0.01f) * std::sin(6.2831853f * 440.0f * float(i) / float(rate));
+    std::string wav = tools::EncodeAdpcmWav(tone, rate);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(U32(wav, 4), wav.size() - 8);
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(wav[20], 0x11); // IMA ADPCM
+    EXPECT_EQ(wav[22], 1); // mono
+    EXPECT_EQ(U32(wav, 24), std::uint32_t(rate));
+    EXPECT_EQ(wav[34], 4); // bits
+    EXPECT_LT(wav.size(), tone.size() / 2 + 4096) << "a quarter of 16-bit PCM, plus block headers";
+
+    tools::DecodedWav decoded;
+    std::string error;
+    ASSERT_TRUE(tools::DecodeWav(wav, decoded, error)) << error;
+    EXPECT_EQ(decoded.sampleRate, rate);
+    EXPECT_EQ(decoded.formatTag, 0x11);
+    const std::size_t perBlock = std::size_t(2 * (decoded.blockBytes - 4) + 1);
+    ASSERT_EQ(decoded.samples.size() % perBlock, 0u) << "whole blocks";
+    ASSERT_GE(decoded.samples.size(), tone.size());
+    EXPECT_LT(decoded.samples.size(), tone.size() + perBlock) << "at most one block of fill";
+    double signal = 0, noise = 0, quietNoise = 0;
+    for (std::size_t i = 0; i < tone.size(); ++i) {
+        double e = double(decoded.samples[i]) - tone[i];
+        signal += double(tone[i]) * tone[i];
+        noise += e * e;
+        if (i > tone.size() / 2 + 100)
+            quietNoise = std::max(quietNoise, std::fabs(e));
+    }
+    EXPECT_GT(10 * std::log10(signal / noise), 30.0) << "signal to noise of the loud half";
+    EXPECT_LT(quietNoise, 0.004) << "the quiet half stays quiet";
+    for (std::size_t i = tone.size(); i < decoded.samples.size(); ++i)
+        EXPECT_EQ(decoded.samples[i], 0.0f) << "the fill is silence";
+
+    // A length some block size holds exactly (a music loop) keeps it.
+    std::vector<float> loop(945 * 20, 0.25f);
+    ASSERT_TRUE(tools::DecodeWav(tools::EncodeAdpcmWav(loop, rate), decoded, error)) << error;
+    EXPECT_EQ(decoded.samples.size(), loop.size());
+
+    // The 16-bit files of the encoder above read back too; damage is named.
+    ASSERT_TRUE(tools::DecodeWav(tools::EncodeWav(tone, rate), decoded, error)) << error;
+    ASSERT_EQ(decoded.samples.size(), tone.size());
+    EXPECT_NEAR(decoded.samples[100], tone[100], 1e-4f);
+    std::string cut = wav.substr(0, wav.size() / 2);
+    EXPECT_FALSE(tools::DecodeWav(cut, decoded, error));
+    EXPECT_NE(error.find("past the end"), std::string::npos) << error;
+    EXPECT_FALSE(tools::DecodeWav("RIFF", decoded, error));
+}
+
+// The shipped sounds as the bundle has them (the ADPCM files decoded):
+// effects equally loud, none clipped or identical, tonal ones without a
+// step where notes meet, and music loops that join their end to their start.
+std::vector<float> Shipped(const std::vector<float>& samples, int rate)
+{
+    tools::DecodedWav decoded;
+    std::string error;
+    EXPECT_TRUE(tools::DecodeWav(tools::EncodeAdpcmWav(samples, rate), decoded, error)) << error;
+    EXPECT_EQ(decoded.sampleRate, rate);
+    return decoded.samples;
+}
+
 float Rms(const std::vector<float>& s)
 {
     double sum = 0;
@@ -154,7 +221,7 @@ TEST(SoundAnalysis, EffectsAreLevelledDistinctAndClickFree)
     float quietest = 1, loudest = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE("style " + std::to_string(int(c.style)) + " grade " + std::to_string(c.variant));
-        std::vector<float> s = tools::Synthesize(c.style, c.variant);
+        std::vector<float> s = Shipped(tools::Synthesize(c.style, c.variant), tools::kSampleRate);
         float peak = 0;
         for (float v : s)
             peak = std::max(peak, std::fabs(v));
@@ -173,14 +240,17 @@ TEST(SoundAnalysis, EffectsAreLevelledDistinctAndClickFree)
 
 TEST(SoundAnalysis, MusicLoopsJoinWithoutAStepAndSitUnderFullScale)
 {
-    std::vector<float> prepare = tools::SynthesizeMusic(tools::MusicStyle::Prepare);
-    std::vector<float> battle = tools::SynthesizeMusic(tools::MusicStyle::Battle);
+    std::vector<float> prepare = Shipped(tools::SynthesizeMusic(tools::MusicStyle::Prepare), tools::kMusicSampleRate);
+    std::vector<float> battle = Shipped(tools::SynthesizeMusic(tools::MusicStyle::Battle), tools::kMusicSampleRate);
     EXPECT_NE(prepare, battle);
     for (const std::vector<float>* loop : { &prepare, &battle }) {
         ASSERT_GT(loop->size(), std::size_t(5 * tools::kMusicSampleRate)) << "a loop of several bars";
-        EXPECT_EQ(*loop,
+        const std::vector<float> synthesized = loop == &prepare ? tools::SynthesizeMusic(tools::MusicStyle::Prepare)
+                                                                : tools::SynthesizeMusic(tools::MusicStyle::Battle);
+        EXPECT_EQ(synthesized,
             loop == &prepare ? tools::SynthesizeMusic(tools::MusicStyle::Prepare)
                              : tools::SynthesizeMusic(tools::MusicStyle::Battle));
+        ASSERT_EQ(loop->size(), synthesized.size()) << "whole blocks hold the loop exactly: no gap at the wrap";
         float peak = 0, step = 0;
         for (std::size_t i = 0; i < loop->size(); ++i) {
             peak = std::max(peak, std::fabs((*loop)[i]));
@@ -195,6 +265,49 @@ TEST(SoundAnalysis, MusicLoopsJoinWithoutAStepAndSitUnderFullScale)
         std::string wav = tools::EncodeWav(*loop, tools::kMusicSampleRate);
         EXPECT_EQ(U32(wav, 24), std::uint32_t(tools::kMusicSampleRate));
     }
+}
+
+// The ui font as the bundle ships it: the game's characters keep their
+// outlines byte for byte, every other table is untouched, other scripts
+// are emptied and the file is a valid font again.
+TEST(FontStripTest, GameTextKeepsItsGlyphsAndOtherScriptsAreEmptied)
+{
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    if (!in)
+        GTEST_SKIP() << "no DejaVu font installed";
+    std::stringstream whole;
+    whole << in.rdbuf();
+    tools::TrueTypeFont font, stripped;
+    std::string error;
+    ASSERT_TRUE(font.Parse(whole.str(), error)) << error;
+    std::string bytes = font.Stripped(tools::IsGameTextCodePoint);
+    ASSERT_TRUE(stripped.Parse(bytes, error)) << error;
+    EXPECT_LT(bytes.size(), whole.str().size() * 3 / 4);
+    EXPECT_EQ(stripped.GlyphCount(), font.GlyphCount()) << "glyph indices stay";
+    for (char32_t c : { U'A', U'g', U'0', U'%', U'\u00e9', U'\u00b2', U'\u2014', U'\u2514', U'\u2605', U'\ufb01' }) {
+        SCOPED_TRACE(std::to_string(std::uint32_t(c)));
+        int g = font.GlyphFor(c);
+        ASSERT_NE(g, 0);
+        EXPECT_EQ(stripped.GlyphFor(c), g);
+        EXPECT_FALSE(stripped.GlyphData(g).empty());
+        EXPECT_EQ(stripped.GlyphData(g), font.GlyphData(g));
+    }
+    for (char32_t c : { U'\u0416', U'\u05d0', U'\u0531' }) { // Cyrillic, Hebrew, Armenian
+        ASSERT_NE(font.GlyphFor(c), 0);
+        EXPECT_FALSE(font.GlyphData(font.GlyphFor(c)).empty());
+        EXPECT_TRUE(stripped.GlyphData(stripped.GlyphFor(c)).empty()) << std::uint32_t(c);
+    }
+    for (const char* tag : { "cmap", "hmtx", "kern", "GSUB", "GPOS", "fpgm", "prep", "cvt ", "name", "post" })
+        EXPECT_EQ(stripped.Table(tag), font.Table(tag)) << tag;
+    std::string_view head = stripped.Table("head");
+    ASSERT_GE(head.size(), 12u);
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < bytes.size(); i += 4)
+        sum += std::uint32_t((unsigned char)bytes[i]) << 24 | std::uint32_t((unsigned char)bytes[i + 1]) << 16
+            | std::uint32_t((unsigned char)bytes[i + 2]) << 8 | std::uint32_t((unsigned char)bytes[i + 3]);
+    EXPECT_EQ(sum, 0xB1B0AFBAu) << "the whole-file checksum holds";
+    std::string damaged = whole.str().substr(0, 200);
+    EXPECT_FALSE(font.Parse(damaged, error));
 }
 
 class GameNamesTest : public ::testing::Test {

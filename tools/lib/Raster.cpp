@@ -1,5 +1,26 @@
 #include "tools/lib/Raster.h"
 
+#include <cstdlib>
+#include <zlib.h>
+
+namespace {
+// The PNG writer's deflate step through zlib at its best level: the writer's
+// own compressor has fixed Huffman codes only, and the sprites make up much
+// of the download. Lossless either way; the pixels are the same.
+unsigned char* ZlibCompress(unsigned char* data, int length, int* outLength, int /*quality*/)
+{
+    uLongf size = compressBound(uLong(length));
+    auto* out = static_cast<unsigned char*>(std::malloc(size));
+    if (!out || compress2(out, &size, data, uLong(length), Z_BEST_COMPRESSION) != Z_OK) {
+        std::free(out);
+        return nullptr;
+    }
+    *outLength = int(size);
+    return out;
+}
+} // namespace
+
+#define STBIW_ZLIB_COMPRESS ZlibCompress
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>

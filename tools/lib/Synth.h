@@ -1,6 +1,7 @@
 #pragma once
-// Synthesised sound effects and music loops for the audio bundle: 16-bit
-// mono PCM WAV (effects at 44100 Hz, music at 22050 Hz). Every sound depends
+// Synthesised sound effects and music loops for the audio bundle, mono
+// (effects at 44100 Hz, music at 22050 Hz); the bundle stores them as IMA
+// ADPCM (tools/lib/Adpcm.h), EncodeWav below writes 16-bit PCM. Every sound depends
 // only on its style and variant (noise comes from a seeded generator), so
 // the bytes are the same on every run.
 #include <string>

@@ -3,6 +3,7 @@
 // The fixed game sounds ("click", "Merge", "gold", "victory", "fail"),
 // every unit's AtkSound and DeathSound from arms.json and the music loops
 // "BGM_Prepare" and "BGM_Battle". Only changed files are rewritten.
+#include "tools/lib/Adpcm.h"
 #include "tools/lib/FileUtil.h"
 #include "tools/lib/GameNames.h"
 #include "tools/lib/Synth.h"
@@ -67,7 +68,7 @@ int main(int argc, char** argv)
             return 1;
         }
         bool changed = false;
-        std::string wav = tools::EncodeWav(tools::Synthesize(sound.style, sound.variant));
+        std::string wav = tools::EncodeAdpcmWav(tools::Synthesize(sound.style, sound.variant), tools::kSampleRate);
         if (!tools::WriteIfChanged((out / "audio" / (name + ".wav")).string(), wav, &changed, &error)) {
             std::fprintf(stderr, "mf_soundgen: error: %s\n", error.c_str());
             return 1;
@@ -79,7 +80,7 @@ int main(int argc, char** argv)
         = { { "BGM_Prepare", tools::MusicStyle::Prepare }, { "BGM_Battle", tools::MusicStyle::Battle } };
     for (const auto& [name, style] : music) {
         bool changed = false;
-        std::string wav = tools::EncodeWav(tools::SynthesizeMusic(style), tools::kMusicSampleRate);
+        std::string wav = tools::EncodeAdpcmWav(tools::SynthesizeMusic(style), tools::kMusicSampleRate);
         if (!tools::WriteIfChanged((out / "audio" / (std::string(name) + ".wav")).string(), wav, &changed, &error)) {
             std::fprintf(stderr, "mf_soundgen: error: %s\n", error.c_str());
             return 1;
