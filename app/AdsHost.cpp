@@ -6,7 +6,7 @@
 #include "engine/ads/MobileAds.h"
 #include "engine/core/Display.h"
 #include "engine/core/FromChars.h"
-#include "engine/core/InputState.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"

@@ -11,7 +11,7 @@
 #include "engine/ads/MobileAds.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Display.h"
-#include "engine/core/InputState.h"
+#include "engine/core/Input.h"
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
@@ -456,7 +456,7 @@ bool Autoplay::HandlePrepare(engine::World& world)
     // The dragon's gold after the free batches: they show only while no unit is affordable.
     if (WantGoldVideo() && TryDragon(world))
         return true;
-    if (TapButton(page->btnBattle))
+    if (TapButton(page->btnBattle.Get()))
         return true;
     return false;
 }
@@ -478,7 +478,8 @@ bool Autoplay::TryMerge()
     // The grade decides, not the kind: melee 1005 and ranged 2005 rank alike. Lowest
     // first: many middling units outfight a few giants (a giant's hit is mostly overkill).
     std::vector<std::pair<int, std::vector<int>>> pairs(byId.begin(), byId.end());
-    std::stable_sort(pairs.begin(), pairs.end(), [](auto& a, auto& b) { return a.first % 1000 < b.first % 1000; });
+    std::stable_sort(
+        pairs.begin(), pairs.end(), [](auto& a, auto& b) { return UnitGradeOf(a.first) < UnitGradeOf(b.first); });
     for (auto& [id, cells] : pairs)
         if (cells.size() >= 2 && DragCell(cells[1], cells[0]))
             return true;
@@ -511,17 +512,16 @@ bool Autoplay::TryBuy(engine::World& world)
         int lands = std::min(count, static_cast<int>(grid->GetEmptyPositions(type).size()));
         if (lands <= 0)
             return false;
-        int kind = type == ArmType::MeleeArm ? 1 : 2;
         std::map<int, int> grades; // grade -> units of this kind
         int before = 0;
         for (auto& [cell, u] : cells)
-            if (u->config.Id / 1000 == kind) {
-                ++grades[u->config.Id % 1000];
+            if (UnitKindOf(u->config.Id) == type) {
+                ++grades[UnitGradeOf(u->config.Id)];
                 ++before;
             }
         grades[std::max(1, PlayerData::levelConfig().UnitLevel)] += lands;
         for (auto it = grades.begin(); it != grades.end(); ++it) {
-            if (!ConfigManager::GetArmsConfig(kind * 1000 + it->first + 1))
+            if (!ConfigManager::GetArmsConfig(UnitConfigId(type, it->first + 1)))
                 continue; // the highest grade does not merge
             if (int pairs = it->second / 2) {
                 grades[it->first + 1] += pairs;
@@ -534,18 +534,17 @@ bool Autoplay::TryBuy(engine::World& world)
         return after <= before;
     };
     auto roomForPaid = [&](ArmType type) {
-        return !grid->GetEmptyPositions(type).empty()
-            && (freeCells > ReservedCells() || has(type == ArmType::MeleeArm ? 1001 : 2001));
+        return !grid->GetEmptyPositions(type).empty() && (freeCells > ReservedCells() || has(UnitConfigId(type, 1)));
     };
     bool oneKind = OneKind();
     if (WantVideo()) {
         // One free batch a phase, as a player takes an offer once per level.
         int batch = std::max(1, PlayerData::levelConfig().UnitCount);
-        if (!freeMeleeTaken && roomFor(ArmType::MeleeArm, batch) && TapVideo(page->btnMeleeFree)) {
+        if (!freeMeleeTaken && roomFor(ArmType::MeleeArm, batch) && TapVideo(page->btnMeleeFree.Get())) {
             freeMeleeTaken = true;
             return true;
         }
-        if (!oneKind && !freeRemoteTaken && roomFor(ArmType::RemoteArm, batch) && TapVideo(page->btnRemoteFree)) {
+        if (!oneKind && !freeRemoteTaken && roomFor(ArmType::RemoteArm, batch) && TapVideo(page->btnRemoteFree.Get())) {
             freeRemoteTaken = true;
             return true;
         }
@@ -556,8 +555,8 @@ bool Autoplay::TryBuy(engine::World& world)
         engine::Node* button;
         ArmType type;
     };
-    std::vector<Offer> offers { { PlayerData::meleePrice(), page->btnMelee, ArmType::MeleeArm },
-        { PlayerData::remotePrice(), page->btnRemote, ArmType::RemoteArm } };
+    std::vector<Offer> offers { { PlayerData::meleePrice(), page->btnMelee.Get(), ArmType::MeleeArm },
+        { PlayerData::remotePrice(), page->btnRemote.Get(), ArmType::RemoteArm } };
     std::stable_sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) { return a.price < b.price; });
     for (const Offer& o : offers) {
         if (oneKind && o.type == ArmType::RemoteArm && o.price > BigDecimal("0"))
@@ -603,7 +602,8 @@ bool Autoplay::WantGoldVideo() const
     for (const auto& cell : PlayerData::units()) {
         if (!cell)
             ++free;
-        else if (cell->id == 1001 || (cell->id == 2001 && !OneKind()))
+        else if (cell->id == UnitConfigId(ArmType::MeleeArm, 1)
+            || (cell->id == UnitConfigId(ArmType::RemoteArm, 1) && !OneKind()))
             single = true;
     }
     return free > ReservedCells() || single;

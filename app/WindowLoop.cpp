@@ -4,7 +4,7 @@
 #include "audio/AudioManager.h"
 #include "engine/assets/Bundle.h"
 #include "engine/core/Display.h"
-#include "engine/core/InputState.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Platform.h"

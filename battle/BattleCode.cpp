@@ -1,6 +1,7 @@
 #include "battle/BattleCode.h"
 
 #include "battle/BattleRunner.h"
+#include "economy/ArmType.h"
 #include "economy/ConfigManager.h"
 
 #include <algorithm>
@@ -24,10 +25,13 @@ int CellValue(int32_t id)
 {
     if (id == 0)
         return 0;
-    if (id > 1000 && id < 1032)
-        return id - 1000;
-    if (id > 2000 && id < 2032)
-        return id - 2000 + 32;
+    const int32_t grade = UnitGradeOf(id);
+    if (grade < 1 || grade > 31)
+        return -1;
+    if (UnitKindOf(id) == ArmType::MeleeArm)
+        return grade;
+    if (UnitKindOf(id) == ArmType::RemoteArm)
+        return grade + 32;
     return -1;
 }
 
@@ -35,7 +39,7 @@ int32_t CellId(int value)
 {
     if (value == 0)
         return 0;
-    return (value & 32 ? 2000 : 1000) + (value & 31);
+    return UnitConfigId(value & 32 ? ArmType::RemoteArm : ArmType::MeleeArm, value & 31);
 }
 
 void PutBig(std::vector<uint8_t>& out, uint64_t v, int bytes)

@@ -49,7 +49,7 @@
 #include "battle/UnitManager.h"
 #include "economy/ConfigManager.h"
 #include "economy/PlayerData.h"
-#include "engine/core/InputState.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/World.h"
@@ -354,7 +354,7 @@ bool RunGameBattle(FrameFigures& out, std::string& code)
         if (!tapped) {
             PreparePage* page = OpenPreparePage();
             if (page && page->btnBattle && frame > 60)
-                tapped = TapCentre(page->btnBattle);
+                tapped = TapCentre(page->btnBattle.Get());
         }
         if (battling)
             aliveFrames += AliveBoth();

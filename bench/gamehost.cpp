@@ -34,7 +34,7 @@
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
 #include "economy/PlayerData.h"
-#include "engine/core/InputState.h"
+#include "engine/core/Input.h"
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
@@ -177,12 +177,12 @@ int ChildStart(const std::string& storage, bool headless)
         if (std::getenv("MF_BENCH_VERBOSE"))
             std::printf("frame %lld: page %d units %d gold %s\n", frame, page ? 1 : 0, units,
                 PlayerData::gold().ToString().c_str());
-        if (page && page->btnMelee && page->btnRemote && units >= 0) {
+        if (page && page->btnMelee.Get() && page->btnRemote.Get() && units >= 0) {
             pageSeen = true;
             unitsAtTap = units;
             // A guided level hides the page's button and shows a working
             // clone of it as the page's last child, with the finger beside it.
-            engine::Node* target = frame % 2 ? page->btnMelee : page->btnRemote;
+            engine::Node* target = frame % 2 ? page->btnMelee.Get() : page->btnRemote.Get();
             GuideFinger* finger = GuideFinger::Instance();
             engine::Node* node = page->GetNode();
             if (finger && finger->GetNode()->ActiveInHierarchy() && node->ChildCount() > 0)
@@ -268,7 +268,7 @@ int ChildBattle(const std::string& storage)
         } resume { tappedAt >= 0 };
         if (tappedAt < 0) {
             PreparePage* page = OpenPage<PreparePage>(world);
-            if (page && page->btnBattle && frame > 60) {
+            if (page && page->btnBattle.Get() && frame > 60) {
                 if (formation.empty()) {
                     std::vector<std::string> cells(PlayerData::MaxCount, "0");
                     for (const auto& u : PlayerData::levelConfig().GetUnitConfigs())
@@ -277,7 +277,7 @@ int ChildBattle(const std::string& storage)
                     for (size_t i = 0; i < cells.size(); ++i)
                         formation += (i ? "|" : "") + cells[i];
                 }
-                Tap(ScreenCentre(page->btnBattle));
+                Tap(ScreenCentre(page->btnBattle.Get()));
                 tappedAt = frame;
                 MF_BENCH_COLLECT(); // under callgrind (--collect-atstart=no): the battle's frames only
             }

@@ -465,11 +465,11 @@ PlayerData::GameData PlayerData::GetInitData()
     GameData d;
     d.level = 1;
     d.gold = "0";
-    d.remoteMaxId = 2001;
-    d.meleeMaxId = 1001;
+    d.remoteMaxId = UnitConfigId(ArmType::RemoteArm, 1);
+    d.meleeMaxId = UnitConfigId(ArmType::MeleeArm, 1);
     d.lastLoginTime = Now();
     d.units.assign(MaxCount, std::nullopt);
-    d.units[2] = BattleUnit { 1001 };
+    d.units[2] = BattleUnit { UnitConfigId(ArmType::MeleeArm, 1) };
     return d;
 }
 
@@ -730,10 +730,10 @@ BigDecimal PlayerData::OnCompleteBattle(const BigDecimal& damageProportion, cons
     return reward;
 }
 
-void PlayerData::BuyUnit(int32_t unitType)
+void PlayerData::BuyUnit(ArmType kind)
 {
     EnsureLoaded();
-    bool remote = unitType == static_cast<int32_t>(ArmType::RemoteArm);
+    bool remote = kind == ArmType::RemoteArm;
     std::string before = gold().value;
     BigDecimal price = remote ? remotePrice() : meleePrice();
     if (gold() < price) {
@@ -742,7 +742,7 @@ void PlayerData::BuyUnit(int32_t unitType)
     } else {
         SetGold(BigDecimal::Subtract(gold().value, price.value));
     }
-    Analytics().BuyUnitByGold(level(), unitType, before, gold().value, price.value);
+    Analytics().BuyUnitByGold(level(), static_cast<int32_t>(kind), before, gold().value, price.value);
     if (!IsGuide()) {
         int32_t& count = remote ? PlayerStateRef().data.remoteCount : PlayerStateRef().data.meleeCount;
         if (count < std::numeric_limits<int32_t>::max())
@@ -753,11 +753,11 @@ void PlayerData::BuyUnit(int32_t unitType)
 
 void PlayerData::OnBuyRemoteUnit()
 {
-    BuyUnit(static_cast<int32_t>(ArmType::RemoteArm));
+    BuyUnit(ArmType::RemoteArm);
 }
 void PlayerData::OnBuyMeleeUnit()
 {
-    BuyUnit(static_cast<int32_t>(ArmType::MeleeArm));
+    BuyUnit(ArmType::MeleeArm);
 }
 
 void PlayerData::OnChangeUnits(const std::map<int32_t, BattleUnit>& unitDict)
@@ -824,9 +824,10 @@ void PlayerData::ReceiveGiveUnit()
 bool PlayerData::IsUnlockNewUnit(const ArmsConfig& config)
 {
     EnsureLoaded();
-    int32_t* maxId = config.Type == 2 ? &PlayerStateRef().data.remoteMaxId
-        : config.Type == 1            ? &PlayerStateRef().data.meleeMaxId
-                                      : nullptr;
+    const ArmType kind = static_cast<ArmType>(config.Type);
+    int32_t* maxId = kind == ArmType::RemoteArm ? &PlayerStateRef().data.remoteMaxId
+        : kind == ArmType::MeleeArm             ? &PlayerStateRef().data.meleeMaxId
+                                                : nullptr;
     if (!maxId || *maxId >= config.Id)
         return false;
     *maxId = config.Id;

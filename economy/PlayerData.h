@@ -23,6 +23,7 @@
 // that copy exists. Time comes from TimeTools (replaceable through
 // TimeTool::SetClock).
 #include "base/BigDecimal.h"
+#include "economy/ArmType.h"
 #include "economy/ArmsConfig.h"
 #include "economy/LevelConfig.h"
 #include "economy/PlayerAnalytics.h"
@@ -166,5 +167,5 @@ private:
     static int64_t Now();
     static void TakeFutureLoginAsNow();
     static BigDecimal Price(int32_t count, int32_t freeCount);
-    static void BuyUnit(int32_t unitType);
+    static void BuyUnit(ArmType kind);
 };

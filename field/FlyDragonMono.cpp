@@ -1,7 +1,7 @@
 #include "field/FlyDragonMono.h"
 
 #include "engine/core/Camera.h"
-#include "engine/core/InputState.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Physics.h"

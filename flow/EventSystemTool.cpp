@@ -1,6 +1,6 @@
 #include "flow/EventSystemTool.h"
 
-#include "engine/core/InputState.h"
+#include "engine/core/Input.h"
 #include "engine/ui/EventSystem.h"
 #include "ui/widgets/UITools.h"
 

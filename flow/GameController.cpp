@@ -15,7 +15,7 @@
 #include "engine/assets/Bundle.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Display.h"
-#include "engine/core/InputState.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Paths.h"

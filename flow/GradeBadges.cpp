@@ -101,7 +101,7 @@ void GradeBadges::LateUpdate()
             // Units stand still most frames: a badge in place is not laid out again.
             if (auto* r = badge->GetComponent<engine::RectTransform>(); r && r->GetAnchoredPosition() != local)
                 r->SetAnchoredPosition(local);
-            const int grade = u->config.Id % 1000;
+            const int grade = UnitGradeOf(u->config.Id);
             if (engine::Node* label = badge->Find("txtGrade"))
                 if (auto* text = label->GetComponent<engine::Text>())
                     text->SetText(std::to_string(grade));

@@ -9,7 +9,7 @@
 #include "economy/ConfigManager.h"
 #include "economy/PlayerData.h"
 #include "engine/core/Camera.h"
-#include "engine/core/InputState.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/World.h"

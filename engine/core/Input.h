@@ -1,56 +1,63 @@
 #pragma once
-// Per-frame input as plain data. The platform layer (engine/sdl) fills one
-// FrameInput at the start of every frame; the scene reads it during the frame.
-// Mouse and the first touch both drive the primary pointer.
+// Pointer input as gameplay sees it: the primary button (left mouse or first
+// touch) held, pressed this frame, released this frame, and the pointer
+// position in screen pixels (origin bottom-left, y up — the convention of
+// every screen point in the engine).
+//
+// Feeding: once per frame, before the update phase, the host calls
+// BeginFrame(); the SDL module or a scripted driver then reports button and
+// position changes with Press/Release/Move. Pressed/released flags last for
+// that frame only. A press and a release may both happen in one frame.
 #include "engine/core/Math.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace engine {
 
-struct PointerInput {
-    bool held = false; // primary button / finger down at the end of the event pump
-    bool pressed = false; // went down during this frame
-    bool released = false; // went up during this frame (a tap inside one frame sets both)
-    // Pixels in the window's drawable area, origin top-left, y down (as the
-    // window system reports them).
-    Vector2 position;
-    // The same point in the engine's screen convention (origin bottom-left,
-    // y up) for a drawable `height` pixels high.
-    Vector2 BottomLeftPosition(int height) const { return { position.x, float(height) - position.y }; }
+class Input {
+public:
+    static bool GetMouseButton(int button); // held
+    static bool GetMouseButtonDown(int button); // pressed this frame
+    static bool GetMouseButtonUp(int button); // released this frame
+    static Vector3 mousePosition(); // pixels, z = 0
+    static int touchCount();
+
+    // Feeding side (host, SDL module, tests, bots).
+    static void BeginFrame();
+    static void Move(Vector2 screenPoint);
+    static void Press(Vector2 screenPoint);
+    static void Release(Vector2 screenPoint);
+    static void Reset();
+    // Typed text of this frame (UTF-8) and key presses, for input fields.
+    static void TypeText(const std::string& utf8);
+    static const std::string& TypedText();
+    static void PressKey(int key); // engine key codes below
+    static bool GetKeyDown(int key);
+    enum Key { KeyBackspace = 8, KeyReturn = 13, KeyEscape = 27, KeySpace = 32, KeyDelete = 127 };
 };
 
-enum class KeyCode { Unknown, Escape, Enter, Space, Backspace, Back, F1, F2, F3, F11 };
+// A scripted pointer for tests and bots: a queue of steps applied one per
+// frame from the world's frame start.
+class ScriptedInput {
+public:
+    struct Step {
+        enum Kind { Move, Press, Release, Click, Wait } kind;
+        Vector2 point;
+        int frames = 1; // Wait only
+    };
+    void Add(Step s) { steps.push_back(s); }
+    void Click(Vector2 p) { steps.push_back({ Step::Click, p }); }
+    void Drag(Vector2 from, Vector2 to, int frames);
+    // Applies the next step; returns false when empty.
+    bool ApplyNext();
+    bool Empty() const { return next >= steps.size(); }
 
-struct FrameInput {
-    PointerInput pointer;
-    // UTF-8 text typed this frame (for input fields).
-    std::string text;
-    // Keys that went down this frame, in order.
-    std::vector<KeyCode> keysPressed;
-    bool quitRequested = false;
-    // Drawable size in pixels; `resized` when it changed this frame.
-    int width = 0, height = 0;
-    bool resized = false;
-    // The window is minimised (iconified or unmapped) at the end of the pump.
-    bool minimized = false;
-
-    bool KeyPressed(KeyCode k) const
-    {
-        for (KeyCode c : keysPressed)
-            if (c == k)
-                return true;
-        return false;
-    }
-    // Clears the per-frame parts, keeps held state, position and size.
-    void BeginFrame()
-    {
-        pointer.pressed = pointer.released = false;
-        text.clear();
-        keysPressed.clear();
-        resized = false;
-    }
+private:
+    std::vector<Step> steps;
+    size_t next = 0;
+    int waited = 0;
 };
 
 } // namespace engine

@@ -2,7 +2,7 @@
 
 #include "engine/core/Display.h"
 #include "engine/core/GameCall.h"
-#include "engine/core/InputState.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Memory.h"
 #include "engine/core/Reflection.h"

@@ -10,7 +10,7 @@
 //  - Closing the window (or SDL_QUIT) sets FrameInput::quitRequested; the
 //    host ends its loop and destroys the window.
 // The GL module is handed GetProcAddress() and never includes SDL.
-#include "engine/core/Input.h"
+#include "engine/core/FrameInput.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "engine/ui/KeyShortcut.h"
 
-#include "engine/core/InputState.h"
+#include "engine/core/Input.h"
 #include "engine/core/Node.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"

@@ -10,7 +10,7 @@
 #include "economy/PlayerData.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Display.h"
-#include "engine/core/InputState.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Prefs.h"

@@ -28,7 +28,7 @@
 #include "engine/assets/SceneBundle.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Display.h"
-#include "engine/core/InputState.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Template.h"

@@ -170,7 +170,7 @@ TEST_P(Dragging, DropSettles)
         EXPECT_EQ(u->GetNode()->GetPosition(), Grid()->GetPos(Grid()->GetIdx(u->GetNode()->GetPosition())));
     if (!c.afterMeleePurchase.empty()) {
         // The cells the drop left taken are taken for the next purchase too.
-        TapNode(PrepPage()->btnMelee);
+        TapNode(PrepPage()->btnMelee.Get());
         EXPECT_EQ(Army(), c.afterMeleePurchase);
         EXPECT_EQ(SavedArmy(), c.afterMeleePurchase);
     }

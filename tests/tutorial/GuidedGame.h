@@ -24,7 +24,7 @@ protected:
             return nullptr;
         engine::Node* n = page->GetNode();
         engine::Node* last = n->ChildCount() ? n->GetChild(n->ChildCount() - 1) : nullptr;
-        const bool own = last == page->btnBattle || last == page->btnRemote || last == page->btnMelee;
+        const bool own = last == page->btnBattle.Get() || last == page->btnRemote.Get() || last == page->btnMelee.Get();
         return last && !own && last->GetName() == name && last->ActiveInHierarchy() ? last : nullptr;
     }
     engine::Node* Finger() { return GuideFinger::Instance() ? GuideFinger::Instance()->GetNode() : nullptr; }
@@ -87,7 +87,7 @@ protected:
     {
         PreparePage* p = Prepare();
         ASSERT_NE(p, nullptr);
-        for (engine::Node* b : { p->btnRemote, p->btnRemoteFree, p->btnMelee, p->btnMeleeFree })
+        for (engine::Node* b : { p->btnRemote.Get(), p->btnRemoteFree.Get(), p->btnMelee.Get(), p->btnMeleeFree.Get() })
             EXPECT_FALSE(b->ActiveSelf()) << b->GetPath();
     }
     // Level 1's first phase: only the cloned battle button, pointed at and explained.

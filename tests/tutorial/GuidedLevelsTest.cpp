@@ -38,7 +38,7 @@ TEST_F(GuidedLevelsTest, NewPlayerIsLedThroughLevelsOneAndTwo)
     // The page's shade covers everything but the clone: its battle button,
     // still shown, cannot start the battle before the purchase.
     ASSERT_TRUE(Prepare()->btnBattle->ActiveSelf());
-    TapNode(Prepare()->btnBattle);
+    TapNode(Prepare()->btnBattle.Get());
     EXPECT_NE(Prepare(), nullptr) << "the battle started past the guide";
     EXPECT_EQ(Page<BattlePage>(), nullptr);
     const BigDecimal goldBefore = PlayerData::gold();
@@ -88,7 +88,7 @@ TEST_F(GuidedLevelsTest, NewPlayerIsLedThroughLevelsOneAndTwo)
     EXPECT_TRUE(Controller()->isGuide());
     ASSERT_TRUE(FramesUntil([&] { return Clone("btnMelee") != nullptr; }, 60));
     ExpectFingerAtLowerRightOf(Clone("btnMelee"));
-    TapNode(Prepare()->btnBattle);
+    TapNode(Prepare()->btnBattle.Get());
     EXPECT_EQ(Page<BattlePage>(), nullptr) << "the shade holds the battle button back";
     TapNode(Clone("btnMelee"));
     EXPECT_EQ(Army(), (std::vector<int> { 0, 2001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1001, 1001, 0, 0 }));
@@ -173,7 +173,7 @@ TEST_F(GuidedLevelsTest, AGuidedDragReleasedOverAWidgetPutsTheUnitBack)
     UnitController* recruit = nullptr;
     ASSERT_TRUE(Controller()->FindUnit(2, recruit));
     const engine::Vector2 from = CellOnScreen(2);
-    const engine::Vector2 button = ScreenCentre(Prepare()->btnSet);
+    const engine::Vector2 button = ScreenCentre(Prepare()->btnSet.Get());
     Frame({ { PointerStep::Move, from }, { PointerStep::Press, from } });
     Frames(2);
     ASSERT_GT(recruit->model->GetPosition().y, 0.9f) << "not lifted";
@@ -198,8 +198,8 @@ TEST_F(GuidedLevelsTest, WhileAGuideRunsOnlyItsControlTakesInput)
     Start();
     ASSERT_TRUE(FramesUntil([&] { return Clone("btnBattle") != nullptr; }, 60));
     // The handbook and the settings stay shut over the guide.
-    TapNode(Prepare()->btnAtlas);
-    TapNode(Prepare()->btnSet);
+    TapNode(Prepare()->btnAtlas.Get());
+    TapNode(Prepare()->btnSet.Get());
     Frames(3);
     EXPECT_EQ(Page<AtlasPage>(), nullptr);
     EXPECT_EQ(Page<SettingPage>(), nullptr);
@@ -211,10 +211,10 @@ TEST_F(GuidedLevelsTest, WhileAGuideRunsOnlyItsControlTakesInput)
     ASSERT_TRUE(FramesUntil([&] { return Clone("btnRemote") != nullptr; }, 60));
     TapNode(Clone("btnRemote"));
     ASSERT_EQ(ShownTip(), "DragTowardsHere");
-    TapNode(Prepare()->btnAtlas);
+    TapNode(Prepare()->btnAtlas.Get());
     Frames(3);
     EXPECT_EQ(Page<AtlasPage>(), nullptr);
-    TapNode(Prepare()->btnSet);
+    TapNode(Prepare()->btnSet.Get());
     Frames(3);
     EXPECT_EQ(Page<SettingPage>(), nullptr);
     EXPECT_EQ(ShownTip(), "DragTowardsHere");

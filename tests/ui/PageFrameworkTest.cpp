@@ -5,7 +5,7 @@
 #include "engine/assets/BundleAssets.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/core/Display.h"
-#include "engine/core/InputState.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Time.h"

@@ -3,6 +3,7 @@
 #include "analytics/AFRecorder.h"
 #include "assets/ABManager.h"
 #include "base/MathTool.h"
+#include "economy/ArmType.h"
 #include "economy/ConfigManager.h"
 #include "economy/PlayerData.h"
 #include "engine/core/Log.h"
@@ -82,9 +83,9 @@ void AtlasPage::OnRenderArmsNode(int index, engine::Node* node)
 {
     const ArmsConfig& c = *curSelectArms[size_t(index)];
     bool unlocked = false;
-    if (c.Type == 2)
+    if (c.Type == static_cast<int32_t>(ArmType::RemoteArm))
         unlocked = PlayerData::remoteMaxId() >= c.Id;
-    else if (c.Type == 1)
+    else if (c.Type == static_cast<int32_t>(ArmType::MeleeArm))
         unlocked = PlayerData::meleeMaxId() >= c.Id;
     AtlasChild(node, "unlock")->SetActive(unlocked);
     AtlasChild(node, "lock")->SetActive(!unlocked);

@@ -48,23 +48,24 @@ void PreparePage::OnOpen(const std::any&)
     btnBattle = PrepareChild(root, "btnBattle");
     btnSet = PrepareChild(root, "btnSet");
     btnAtlas = PrepareChild(root, "btnAtlas");
-    txtRemote = PrepareChild(btnRemote, "txtPrice");
-    txtMelee = PrepareChild(btnMelee, "txtPrice");
-    icon1 = PrepareChild(progress, "icon1");
-    icon2 = PrepareChild(progress, "icon2");
-    txtRemoteCount = PrepareChild(btnRemoteFree, "txtCount");
-    txtMeleeCount = PrepareChild(btnMeleeFree, "txtCount");
+    txtRemote = PrepareChild(btnRemote.Get(), "txtPrice");
+    txtMelee = PrepareChild(btnMelee.Get(), "txtPrice");
+    icon1 = PrepareChild(progress.Get(), "icon1");
+    icon2 = PrepareChild(progress.Get(), "icon2");
+    txtRemoteCount = PrepareChild(btnRemoteFree.Get(), "txtCount");
+    txtMeleeCount = PrepareChild(btnMeleeFree.Get(), "txtCount");
     mask->SetActive(false);
 
-    UITools::SetButtonEvent(btnRemote, ControllerAction("CreateRemoteUnit", &GameControllerApi::CreateRemoteUnit));
     UITools::SetButtonEvent(
-        btnRemoteFree, ControllerAction("CreateFreeRemoteUnit", &GameControllerApi::CreateFreeRemoteUnit));
-    UITools::SetButtonEvent(btnMelee, ControllerAction("CreateMeleeUnit", &GameControllerApi::CreateMeleeUnit));
+        btnRemote.Get(), ControllerAction("CreateRemoteUnit", &GameControllerApi::CreateRemoteUnit));
     UITools::SetButtonEvent(
-        btnMeleeFree, ControllerAction("CreateFreeMeleeUnit", &GameControllerApi::CreateFreeMeleeUnit));
-    UITools::SetButtonEvent(btnBattle, ControllerAction("StartBattle", &GameControllerApi::StartBattle));
-    UITools::SetButtonEvent(btnSet, [this] { OnClickSet(); });
-    UITools::SetButtonEvent(btnAtlas, [this] { OnClickAtlas(); });
+        btnRemoteFree.Get(), ControllerAction("CreateFreeRemoteUnit", &GameControllerApi::CreateFreeRemoteUnit));
+    UITools::SetButtonEvent(btnMelee.Get(), ControllerAction("CreateMeleeUnit", &GameControllerApi::CreateMeleeUnit));
+    UITools::SetButtonEvent(
+        btnMeleeFree.Get(), ControllerAction("CreateFreeMeleeUnit", &GameControllerApi::CreateFreeMeleeUnit));
+    UITools::SetButtonEvent(btnBattle.Get(), ControllerAction("StartBattle", &GameControllerApi::StartBattle));
+    UITools::SetButtonEvent(btnSet.Get(), [this] { OnClickSet(); });
+    UITools::SetButtonEvent(btnAtlas.Get(), [this] { OnClickAtlas(); });
     Refresh();
 }
 
@@ -78,15 +79,15 @@ void PreparePage::Refresh()
     const bool manyFree = config.UnitCount > 1;
     txtRemoteCount->SetActive(manyFree);
     txtMeleeCount->SetActive(manyFree);
-    UITools::SetText(txtRemoteCount, x + std::to_string(config.UnitCount));
-    UITools::SetText(txtMeleeCount, x + std::to_string(config.UnitCount));
+    UITools::SetText(txtRemoteCount.Get(), x + std::to_string(config.UnitCount));
+    UITools::SetText(txtMeleeCount.Get(), x + std::to_string(config.UnitCount));
 
-    UITools::SetGoldText(txtRemote, remotePrice);
-    UITools::SetGoldText(txtMelee, meleePrice);
-    UITools::SetGoldText(txtGold, gold);
+    UITools::SetGoldText(txtRemote.Get(), remotePrice);
+    UITools::SetGoldText(txtMelee.Get(), meleePrice);
+    UITools::SetGoldText(txtGold.Get(), gold);
 
     const int level = PlayerData::level();
-    UITools::SetText(txtPass, lblLevel + "  " + std::to_string(level));
+    UITools::SetText(txtPass.Get(), lblLevel + "  " + std::to_string(level));
 
     auto* strip = progress->GetComponent<ItemList>();
     if (!strip)
@@ -98,7 +99,7 @@ void PreparePage::Refresh()
     btnMelee->SetActive(meleePrice <= gold);
     btnMeleeFree->SetActive(meleePrice > gold);
 
-    for (engine::Node* b : { btnRemote, btnRemoteFree, btnMelee, btnMeleeFree }) {
+    for (engine::Node* b : { btnRemote.Get(), btnRemoteFree.Get(), btnMelee.Get(), btnMeleeFree.Get() }) {
         if (PlayerData::IsUnitLimit())
             UITools::SetButtonInvalid(b);
         else
@@ -109,12 +110,12 @@ void PreparePage::Refresh()
     for (const auto& cell : PlayerData::units())
         anyUnit = anyUnit || cell.has_value();
     if (anyUnit)
-        UITools::SetButtonValid(btnBattle);
+        UITools::SetButtonValid(btnBattle.Get());
     else
-        UITools::SetButtonInvalid(btnBattle);
+        UITools::SetButtonInvalid(btnBattle.Get());
 
-    UITools::SetImage(icon1, ABManager::I().GetUnitIcon(config.SmallIcon));
-    UITools::SetImage(icon2, ABManager::I().GetUnitIcon(ConfigManager::GetLevelConfig(config.Id + 10).SmallIcon));
+    UITools::SetImage(icon1.Get(), ABManager::I().GetUnitIcon(config.SmallIcon));
+    UITools::SetImage(icon2.Get(), ABManager::I().GetUnitIcon(ConfigManager::GetLevelConfig(config.Id + 10).SmallIcon));
 }
 
 void PreparePage::OnRenderProgress(int index, engine::Node* node)

@@ -11,6 +11,8 @@
 // through GameControllerApi (looked up at the tap; none installed: logged and
 // skipped). All displayed values are written by Refresh from PlayerData; the
 // page keeps no game state. The level guides call the four hooks by name.
+#include "engine/core/Node.h"
+#include "engine/core/Object.h"
 #include "ui/framework/BasePage.h"
 
 #include <string>
@@ -20,23 +22,24 @@ public:
     std::string lblLevel = "Level"; // template value
     std::string x = "X"; // template value, before the free count
 
-    engine::Node* mask = nullptr;
-    engine::Node* txtPass = nullptr;
-    engine::Node* txtGold = nullptr;
-    engine::Node* progress = nullptr;
-    engine::Node* btnRemote = nullptr;
-    engine::Node* btnRemoteFree = nullptr;
-    engine::Node* btnMelee = nullptr;
-    engine::Node* btnMeleeFree = nullptr;
-    engine::Node* btnBattle = nullptr;
-    engine::Node* btnSet = nullptr;
-    engine::Node* btnAtlas = nullptr;
-    engine::Node* txtRemote = nullptr;
-    engine::Node* txtMelee = nullptr;
-    engine::Node* icon1 = nullptr;
-    engine::Node* icon2 = nullptr;
-    engine::Node* txtRemoteCount = nullptr;
-    engine::Node* txtMeleeCount = nullptr;
+    // Found by path when the page opens; empty before.
+    engine::Ref<engine::Node> mask; // shade over the page while a guide points at one button
+    engine::Ref<engine::Node> txtPass; // level label
+    engine::Ref<engine::Node> txtGold; // gold label
+    engine::Ref<engine::Node> progress; // the ten-step strip (ItemList)
+    engine::Ref<engine::Node> btnRemote; // buy a ranged unit for gold
+    engine::Ref<engine::Node> btnRemoteFree; // ranged units for a video
+    engine::Ref<engine::Node> btnMelee; // buy a melee unit for gold
+    engine::Ref<engine::Node> btnMeleeFree; // melee units for a video
+    engine::Ref<engine::Node> btnBattle; // start the battle
+    engine::Ref<engine::Node> btnSet; // open the settings
+    engine::Ref<engine::Node> btnAtlas; // open the handbook
+    engine::Ref<engine::Node> txtRemote; // ranged price
+    engine::Ref<engine::Node> txtMelee; // melee price
+    engine::Ref<engine::Node> icon1; // icon of this level
+    engine::Ref<engine::Node> icon2; // icon of the level ten ahead
+    engine::Ref<engine::Node> txtRemoteCount; // units a ranged video gives
+    engine::Ref<engine::Node> txtMeleeCount; // units a melee video gives
 
     void OnOpen(const std::any& arg) override;
     void Refresh();

@@ -8,7 +8,7 @@
 #include "economy/PlayerData.h"
 #include "engine/assets/BundleAssets.h"
 #include "engine/core/Display.h"
-#include "engine/core/InputState.h"
+#include "engine/core/Input.h"
 #include "engine/core/Paths.h"
 #include "engine/core/StateMachine.h"
 #include "engine/core/Time.h"

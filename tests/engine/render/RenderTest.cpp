@@ -1,7 +1,7 @@
 #include "engine/render/Render.h"
 
 #include "engine/core/Audio.h"
-#include "engine/core/Input.h"
+#include "engine/core/FrameInput.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // A world with a 1080 x 1920 screen, the UI types registered and helpers to
 // build canvases and widgets and to feed taps frame by frame.
 #include "engine/core/Display.h"
-#include "engine/core/InputState.h"
+#include "engine/core/Input.h"
 #include "engine/core/World.h"
 #include "engine/render/Engine.h"
 #include "engine/ui/Canvas.h"

@@ -34,17 +34,17 @@ protected:
 TEST_F(PreparePageTest, FreshSaveShowsLevelOneWithPricesAndGold)
 {
     Open();
-    EXPECT_EQ(TextOf(page->txtPass), "Level  1");
-    EXPECT_EQ(TextOf(page->txtGold), Gold(PlayerData::gold()));
-    EXPECT_EQ(TextOf(page->txtMelee), Gold(PlayerData::meleePrice()));
-    EXPECT_EQ(TextOf(page->txtRemote), Gold(PlayerData::remotePrice()));
-    EXPECT_FALSE(Shown(page->mask));
+    EXPECT_EQ(TextOf(page->txtPass.Get()), "Level  1");
+    EXPECT_EQ(TextOf(page->txtGold.Get()), Gold(PlayerData::gold()));
+    EXPECT_EQ(TextOf(page->txtMelee.Get()), Gold(PlayerData::meleePrice()));
+    EXPECT_EQ(TextOf(page->txtRemote.Get()), Gold(PlayerData::remotePrice()));
+    EXPECT_FALSE(Shown(page->mask.Get()));
     EXPECT_EQ(Strip(), (std::vector<bool> { true }));
     // The two level icons: this level's and the one ten levels ahead.
     auto icon = [](engine::Node* n) { return n->GetComponent<engine::UiImage>()->GetSpritePtr(); };
-    EXPECT_EQ(icon(page->icon1), ABManager::I().GetUnitIcon(PlayerData::levelConfig().SmallIcon));
-    EXPECT_EQ(icon(page->icon2), ABManager::I().GetUnitIcon(ConfigManager::GetLevelConfig(11).SmallIcon));
-    ASSERT_NE(icon(page->icon1), nullptr);
+    EXPECT_EQ(icon(page->icon1.Get()), ABManager::I().GetUnitIcon(PlayerData::levelConfig().SmallIcon));
+    EXPECT_EQ(icon(page->icon2.Get()), ABManager::I().GetUnitIcon(ConfigManager::GetLevelConfig(11).SmallIcon));
+    ASSERT_NE(icon(page->icon1.Get()), nullptr);
 }
 
 TEST_F(PreparePageTest, ProgressStripShowsTheBlockOfTenUpToTheLevel)
@@ -63,7 +63,7 @@ TEST_F(PreparePageTest, ProgressStripShowsTheBlockOfTenUpToTheLevel)
         std::vector<bool> expected(c.nodes, false);
         expected.back() = true;
         EXPECT_EQ(Strip(), expected) << "level " << c.level;
-        EXPECT_EQ(TextOf(page->txtPass), "Level  " + std::to_string(c.level));
+        EXPECT_EQ(TextOf(page->txtPass.Get()), "Level  " + std::to_string(c.level));
     }
 }
 
@@ -72,22 +72,22 @@ TEST_F(PreparePageTest, BuyButtonOrItsFreeTwinByPriceAgainstGold)
     Open();
     PlayerData::SetGold(PlayerData::remotePrice());
     page->Refresh();
-    EXPECT_TRUE(Shown(page->btnRemote));
-    EXPECT_FALSE(Shown(page->btnRemoteFree));
+    EXPECT_TRUE(Shown(page->btnRemote.Get()));
+    EXPECT_FALSE(Shown(page->btnRemoteFree.Get()));
     PlayerData::SetGold(PlayerData::remotePrice() - BigDecimal(1));
     page->Refresh();
-    EXPECT_FALSE(Shown(page->btnRemote));
-    EXPECT_TRUE(Shown(page->btnRemoteFree));
+    EXPECT_FALSE(Shown(page->btnRemote.Get()));
+    EXPECT_TRUE(Shown(page->btnRemoteFree.Get()));
 
     PlayerData::SetGold(PlayerData::meleePrice());
     page->Refresh();
-    EXPECT_TRUE(Shown(page->btnMelee));
-    EXPECT_FALSE(Shown(page->btnMeleeFree));
+    EXPECT_TRUE(Shown(page->btnMelee.Get()));
+    EXPECT_FALSE(Shown(page->btnMeleeFree.Get()));
     PlayerData::SetGold(PlayerData::meleePrice() - BigDecimal(1));
     page->Refresh();
-    EXPECT_FALSE(Shown(page->btnMelee));
-    EXPECT_TRUE(Shown(page->btnMeleeFree));
-    EXPECT_EQ(TextOf(page->txtGold), Gold(PlayerData::gold()));
+    EXPECT_FALSE(Shown(page->btnMelee.Get()));
+    EXPECT_TRUE(Shown(page->btnMeleeFree.Get()));
+    EXPECT_EQ(TextOf(page->txtGold.Get()), Gold(PlayerData::gold()));
 }
 
 TEST_F(PreparePageTest, FreeCountShownOnlyAboveOne)
@@ -100,8 +100,8 @@ TEST_F(PreparePageTest, FreeCountShownOnlyAboveOne)
         page->Refresh();
         EXPECT_EQ(page->txtMeleeCount->ActiveSelf(), count > 1) << count;
         EXPECT_EQ(page->txtRemoteCount->ActiveSelf(), count > 1) << count;
-        EXPECT_EQ(TextOf(page->txtMeleeCount), "X" + std::to_string(count));
-        EXPECT_EQ(TextOf(page->txtRemoteCount), "X" + std::to_string(count));
+        EXPECT_EQ(TextOf(page->txtMeleeCount.Get()), "X" + std::to_string(count));
+        EXPECT_EQ(TextOf(page->txtRemoteCount.Get()), "X" + std::to_string(count));
     }
 }
 
@@ -110,13 +110,13 @@ TEST_F(PreparePageTest, TapsReachTheController)
     Open();
     PlayerData::SetGold(BigDecimal("1000000000"));
     page->Refresh();
-    Tap(page->btnMelee);
-    Tap(page->btnRemote);
-    Tap(page->btnBattle);
+    Tap(page->btnMelee.Get());
+    Tap(page->btnRemote.Get());
+    Tap(page->btnBattle.Get());
     PlayerData::SetGold(BigDecimal(0));
     page->Refresh();
-    Tap(page->btnMeleeFree);
-    Tap(page->btnRemoteFree);
+    Tap(page->btnMeleeFree.Get());
+    Tap(page->btnRemoteFree.Get());
     EXPECT_EQ(controller.calls,
         (std::vector<std::string> {
             "CreateMeleeUnit", "CreateRemoteUnit", "StartBattle", "CreateFreeMeleeUnit", "CreateFreeRemoteUnit" }));
@@ -126,7 +126,7 @@ TEST_F(PreparePageTest, TapsReachTheController)
     GameControllerApi::Clear(&controller);
     engine::LogCapture log;
     engine::SetLogToStderr(false);
-    Tap(page->btnMeleeFree);
+    Tap(page->btnMeleeFree.Get());
     engine::SetLogToStderr(true);
     EXPECT_TRUE(log.Contains("CreateFreeMeleeUnit: no game controller"));
     EXPECT_EQ(controller.calls.size(), 5u);
@@ -137,9 +137,10 @@ TEST_F(PreparePageTest, UnitLimitMakesTheShownBuyButtonsInertAndGrey)
     Open();
     FillArmy();
     page->Refresh();
-    engine::Node* shown = Shown(page->btnMelee) ? page->btnMelee : page->btnMeleeFree;
+    engine::Node* shown = Shown(page->btnMelee.Get()) ? page->btnMelee.Get() : page->btnMeleeFree.Get();
     EXPECT_TRUE(Shown(shown));
-    for (engine::Node* b : { page->btnMelee, page->btnMeleeFree, page->btnRemote, page->btnRemoteFree }) {
+    for (engine::Node* b :
+        { page->btnMelee.Get(), page->btnMeleeFree.Get(), page->btnRemote.Get(), page->btnRemoteFree.Get() }) {
         EXPECT_TRUE(Grey(b)) << b->GetName();
         EXPECT_FALSE(b->GetComponent<engine::Button>()->IsInteractable()) << b->GetName();
     }
@@ -160,31 +161,31 @@ TEST_F(PreparePageTest, GuideHooksAndRefresh)
     engine::LogCapture log;
     engine::SetLogToStderr(false);
     page->ShowRemoteBtn();
-    EXPECT_TRUE(Shown(page->mask));
-    EXPECT_TRUE(Shown(page->btnRemote));
-    EXPECT_FALSE(Shown(page->btnMelee));
-    EXPECT_FALSE(Shown(page->btnMeleeFree));
+    EXPECT_TRUE(Shown(page->mask.Get()));
+    EXPECT_TRUE(Shown(page->btnRemote.Get()));
+    EXPECT_FALSE(Shown(page->btnMelee.Get()));
+    EXPECT_FALSE(Shown(page->btnMeleeFree.Get()));
     page->ShowMeleeBtn();
-    EXPECT_TRUE(Shown(page->btnMelee));
-    EXPECT_FALSE(Shown(page->btnRemote));
+    EXPECT_TRUE(Shown(page->btnMelee.Get()));
+    EXPECT_FALSE(Shown(page->btnRemote.Get()));
     page->ShowBattleBtn();
-    EXPECT_FALSE(Shown(page->mask));
-    EXPECT_TRUE(Shown(page->btnBattle));
-    EXPECT_FALSE(Shown(page->btnMelee));
+    EXPECT_FALSE(Shown(page->mask.Get()));
+    EXPECT_TRUE(Shown(page->btnBattle.Get()));
+    EXPECT_FALSE(Shown(page->btnMelee.Get()));
     page->AllHide();
-    EXPECT_FALSE(Shown(page->btnBattle));
+    EXPECT_FALSE(Shown(page->btnBattle.Get()));
     engine::SetLogToStderr(true);
     for (const char* line : { "EnterGuide1", "EnterGuide2", "EnterGuide3", "EnterGuide4" })
         EXPECT_TRUE(log.Contains(line)) << line;
 
     // Refresh brings back a buy or free button of each kind, not the battle button.
     page->Refresh();
-    EXPECT_FALSE(Shown(page->btnBattle));
-    EXPECT_NE(Shown(page->btnMelee), Shown(page->btnMeleeFree));
-    EXPECT_NE(Shown(page->btnRemote), Shown(page->btnRemoteFree));
+    EXPECT_FALSE(Shown(page->btnBattle.Get()));
+    EXPECT_NE(Shown(page->btnMelee.Get()), Shown(page->btnMeleeFree.Get()));
+    EXPECT_NE(Shown(page->btnRemote.Get()), Shown(page->btnRemoteFree.Get()));
     // Hooks are reachable by name, as the guides call them.
     EXPECT_GT(page->GetNode()->CallMethod("ShowBattleBtn"), 0);
-    EXPECT_TRUE(Shown(page->btnBattle));
+    EXPECT_TRUE(Shown(page->btnBattle.Get()));
 }
 
 } // namespace

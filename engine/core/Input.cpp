@@ -1,4 +1,4 @@
-#include "engine/core/InputState.h"
+#include "engine/core/Input.h"
 
 namespace engine {
 namespace {
