@@ -8,8 +8,9 @@
 //
 // Ownership: bodies live under the manager's node, cycling between in use
 // (active) and idle (inactive, queued) within a fight; the pools destroy
-// their idle bodies only when a fight starts (ClearPools). Templates come from the projectile bundle
-// (ABManager::LoadProjectile, named by ArmsConfig::ProjectilePrefab).
+// their idle bodies only when a fight starts (ClearPools). Templates come
+// from the projectile bundle (ABManager::LoadProjectile, named by
+// ArmsConfig::ProjectilePrefab).
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
