@@ -76,7 +76,6 @@ struct DragonController : GameControllerApi {
         ++taps;
         RewardCanvas::I()->OpenPage<FlyDragonPage>();
     }
-    bool IsGuide() const override { return false; }
 };
 
 nlohmann::json SceneRoot(const std::string& name)
