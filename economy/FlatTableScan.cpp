@@ -1,5 +1,7 @@
 #include "economy/FlatTableScan.h"
 
+#include "engine/core/FromChars.h"
+
 #include <charconv>
 #include <cstdint>
 
@@ -105,7 +107,7 @@ struct Cursor {
             return true;
         }
         double v = 0;
-        auto [p, ec] = std::from_chars(first, last, v);
+        auto [p, ec] = engine::FromChars(first, last, v);
         if (ec != std::errc() || p != last)
             return false; // overflow (1e400) and the like
         out = v;

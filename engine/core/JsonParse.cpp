@@ -1,5 +1,6 @@
 #include "engine/core/JsonParse.h"
 
+#include "engine/core/FromChars.h"
 #include "engine/core/Reflection.h"
 
 #include <cfloat>
@@ -207,7 +208,7 @@ private:
             return ec == std::errc() && p == last;
         }
         double v = 0;
-        auto [p, ec] = std::from_chars(first, last, v);
+        auto [p, ec] = engine::FromChars(first, last, v);
         out = v;
         return ec == std::errc() && p == last;
     }
