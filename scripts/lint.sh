@@ -15,10 +15,7 @@ echo "lint: clang-format clean (${#files[@]} files)"
 cmake -S . -B build/lint -DMF_UNITY=ON -DMF_BENCH=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 root=$(pwd)
 folders=$(git ls-files '*.h' '*.cpp' | cut -d/ -f1 | sort -u | paste -sd'|')
-# The batches with the most files first: on few cores the run then ends on
-# small ones rather than one core finishing a big batch alone.
-mapfile -t units < <(find build/lint -path '*/Unity/unity_*.cxx' -exec wc -l {} + | grep -v ' total$' |
-  sort -k1,1nr -k2 | awk '{print $2}')
+mapfile -t units < <(find build/lint -path '*/Unity/unity_*.cxx' | sort)
 out=build/lint/tidy.log
 printf '%s\n' "${units[@]}" | xargs -P "$JOBS" -n 1 clang-tidy -p build/lint --quiet \
   --extra-arg=-Wno-unknown-warning-option --header-filter="^$root/($folders)/" >"$out" 2>/dev/null || true
