@@ -12,33 +12,26 @@
 // on a shared machine falls on both sides of a ratio; every ratio pairs the
 // two processes of one round. Times are from the spawn to the reaped exit.
 // Mesa's shader cache is controlled: "on" is a cache folder of this run,
-// warmed by one discarded start of each program; "off" sets
+// warmed by discarded starts of each program until it stops growing; "off" sets
 // MESA_SHADER_CACHE_DISABLE=true (a first launch). The game gets a storage
 // and a state folder of its own (a returning player: the warm-up start made
 // its save), so the user's files are never touched.
 // Prints min, median and max of each side and of the paired ratios, the
 // game's own "first frame after" figure, and the load average before and
 // after. Goal: ratio <= 1.6 (median).
+#include "TimedChild.h"
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct Run {
     bool ok = false;
@@ -51,57 +44,14 @@ struct Run {
 // read (for the game's first-frame line), stderr goes to /dev/null.
 Run Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env)
 {
+    TimedChild child = TimedChild::Run(args, env, true);
     Run r;
-    int out[2];
-    if (pipe(out) != 0)
-        return r;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> envText;
-    for (char** e = environ; *e; ++e) {
-        std::string kv = *e;
-        bool replaced = false;
-        for (const std::string& mine : env)
-            replaced = replaced || kv.substr(0, kv.find('=') + 1) == mine.substr(0, mine.find('=') + 1);
-        if (!replaced)
-            envText.push_back(kv);
-    }
-    envText.insert(envText.end(), env.begin(), env.end());
-    std::vector<char*> argv, envp;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (auto& e : envText)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    auto start = Clock::now();
-    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    if (rc != 0) {
-        close(out[0]);
-        return r;
-    }
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(out[0], buf, sizeof buf)) > 0)
-        text.append(buf, static_cast<size_t>(n));
-    close(out[0]);
-    int status = 0;
-    rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    r.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    r.cpuMs = (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1e3
-        + (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) * 1e-3;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    r.ok = child.Ok();
+    r.wallMs = child.wallMs;
+    r.cpuMs = child.cpuMs;
     const char* tag = "mergefront: first frame after ";
-    if (size_t at = text.find(tag); at != std::string::npos)
-        r.firstFrameMs = std::atof(text.c_str() + at + std::strlen(tag)) * 1e3;
+    if (size_t at = child.out.find(tag); at != std::string::npos)
+        r.firstFrameMs = std::atof(child.out.c_str() + at + std::strlen(tag)) * 1e3;
     return r;
 }
 
@@ -203,12 +153,36 @@ int main(int argc, char** argv)
     std::printf("bench_windowstart: %d rounds; game %s\n  reference %s\n  load average before: %s\n", runs,
         game.c_str(), reference.c_str(), LoadAverage().c_str());
     // Warm-up: fills the shader cache, the page cache and the game's save.
+    // Mesa writes its cache on an idle-priority thread that a short run's
+    // exit can cut off (on a busy machine most of a start's entries are
+    // lost), so the warm state is reached by repeating the starts until the
+    // cache folder stops growing.
+    auto cacheEntries = [&] {
+        std::size_t n = 0;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(scratch / "shader-cache", ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            n += it->is_regular_file(ec) ? 1 : 0;
+        return n;
+    };
     for (size_t m = 0; m < modes.size(); ++m) {
-        Run r = Spawn(refArgs, modes[m].env), g = Spawn(gameArgs(m), modes[m].env);
-        if (!r.ok || !g.ok) {
-            std::fprintf(stderr, "bench_windowstart: the warm-up start failed (reference %d, game %d)\n", r.ok, g.ok);
-            return 1;
+        bool cached = std::find(modes[m].env.begin(), modes[m].env.end(), "MESA_SHADER_CACHE_DISABLE=false")
+            != modes[m].env.end();
+        std::size_t before = 0, stable = 0;
+        int starts = 0;
+        for (; starts < (cached ? 12 : 1) && stable < 2; ++starts) {
+            Run r = Spawn(refArgs, modes[m].env), g = Spawn(gameArgs(m), modes[m].env);
+            if (!r.ok || !g.ok) {
+                std::fprintf(
+                    stderr, "bench_windowstart: the warm-up start failed (reference %d, game %d)\n", r.ok, g.ok);
+                return 1;
+            }
+            std::size_t now = cacheEntries();
+            stable = now == before ? stable + 1 : 0;
+            before = now;
         }
+        if (cached)
+            std::printf("  %s: warmed by %d starts, %zu cache entries\n", modes[m].name, starts, before);
     }
     for (int round = 0; round < runs; ++round) {
         for (size_t k = 0; k < modes.size(); ++k) {
