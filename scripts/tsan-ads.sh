@@ -13,12 +13,16 @@ build="${MF_TSAN_BUILD_DIR:-$repo/build/tsan}"
 jobs="${MF_JOBS:-$(nproc)}"
 
 targets=(mf_tests_engine_ads mf_tests_ads mf_tests_engine_sdl)
+# These tests read no bundles: without the app's tests the build skips the
+# packer, the generators and the packing (all of them under TSan).
+bundles=OFF
 if [[ "${MF_TSAN_APP:-0}" == 1 ]]; then
     targets+=(mf_tests_app)
+    bundles=ON
 fi
 
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-    -DMF_TSAN=ON -DMF_BENCH=OFF >/dev/null
+    -DMF_TSAN=ON -DMF_BENCH=OFF -DMF_TEST_BUNDLES="$bundles" >/dev/null
 cmake --build "$build" -j"$jobs" --target "${targets[@]}"
 
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"

@@ -201,48 +201,96 @@ Libs: $4
 PC
 }
 
-sdl_dir=$(source_of sdl2 libsdl2/bookworm 'libsdl2-2*')
-cmake_lib sdl2 "$sdl_dir" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF
-
-ft_dir=$(source_of freetype freetype/bookworm 'freetype-2*')
-cmake_lib freetype "$ft_dir" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-
-# HarfBuzz: its single-file build, with FreeType, nothing else.
-hb_dir=$(source_of harfbuzz harfbuzz/bookworm 'harfbuzz-[0-9]*')
-if ! done_mark lib-harfbuzz; then
-  note "building harfbuzz for wasm"
-  hb_ver=$(basename "$hb_dir" | sed 's/^harfbuzz-//')
-  b=$TC/build/harfbuzz
-  mkdir -p "$b" "$PREFIX/include/harfbuzz"
-  em++ -O2 $LIB_FLAGS -std=c++17 -fno-exceptions -fno-rtti -DHAVE_FREETYPE=1 -DHB_NO_MT -I"$PREFIX/include/freetype2" \
-    -c "$hb_dir/src/harfbuzz.cc" -o "$b/harfbuzz.o" >"$TC/build-harfbuzz.log" 2>&1 ||
-    { tail -30 "$TC/build-harfbuzz.log" >&2; fail "building harfbuzz failed"; }
-  emar rcs "$PREFIX/lib/libharfbuzz.a" "$b/harfbuzz.o"
-  for h in "$hb_dir"/src/hb.h "$hb_dir"/src/hb-*.h; do
-    case $(basename "$h") in hb-*-impl.h | hb-ot-*-table.h | *private*) ;; *) cp "$h" "$PREFIX/include/harfbuzz/" ;; esac
-  done
-  cp "$hb_dir"/src/hb-ot.h "$PREFIX/include/harfbuzz/"
-  pc_file harfbuzz "$hb_ver" "-I$PREFIX/include/harfbuzz" "-L$PREFIX/lib -lharfbuzz" freetype2
-  rm -rf "$b"
-  mark lib-harfbuzz
-fi
-
+# The libraries build in two chains side by side (SDL2 then SDL2_mixer;
+# FreeType, HarfBuzz, then Recast/Detour), SDL2_ttf after both: most of a
+# library's time goes to its configure checks, one emcc link after another
+# on a single core, so two chains keep two cores busy. The sources are
+# fetched one after another (apt-get source unpacks into one folder).
+# puppeteer-core comes from npm meanwhile.
 export PKG_CONFIG_PATH=$PREFIX/lib/pkgconfig
 export PKG_CONFIG_LIBDIR=$PREFIX/lib/pkgconfig
+pids=()
+wait_all() { # fails when any background piece failed
+  local pid status=0
+  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+  pids=()
+  [ "$status" -eq 0 ] || fail "a piece of the toolchain failed to build (messages above)"
+}
+
+# --- puppeteer-core for the browser test (it drives the system's chromium).
+if ! done_mark puppeteer; then
+  (
+    note "installing puppeteer-core from npm"
+    mkdir -p "$TC/node"
+    [ -f "$TC/node/package.json" ] || echo '{"name":"mergefront-web-test","private":true}' >"$TC/node/package.json"
+    (cd "$TC/node" && npm install --no-audit --no-fund --silent puppeteer-core@24 >/dev/null) || fail "npm install puppeteer-core failed"
+    mark puppeteer
+  ) &
+  pids+=($!)
+fi
+
+# SDL2 with the subsystems the game and SDL2_ttf/SDL2_mixer use: video (the
+# GL context), events, audio, timers, threads' generic stubs, files, the
+# filesystem paths. No renderer (the game draws with GL), joystick, haptic,
+# HIDAPI, sensor, power, locale or URL opening; no disk audio or offscreen
+# video driver (the dummy drivers stay for headless runs under node).
+# SDL2's configure runs some 150 checks, each a full emcc link of a test
+# program (about a second, most of its set-up time). Nearly all of them only
+# ask whether a header declares a symbol, which compiling answers alone: its
+# checks compile to a static library instead of linking a program. The four
+# that need the link are given the answers the linked checks find with this
+# emscripten (no -fvisibility, no -Wl,--no-undefined, iconv in libc). The
+# configuration header comes out byte for byte the same.
+SDL_CHECKS=(-DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY -DHAVE_GCC_FVISIBILITY= -DHAVE_NO_UNDEFINED=
+  -DHAVE_LIBICONV= -DHAVE_BUILTIN_ICONV=1)
+sdl_dir=$(source_of sdl2 libsdl2/bookworm 'libsdl2-2*')
+mix_dir=$(source_of sdl2-mixer libsdl2-mixer/bookworm 'libsdl2-mixer-2*')
+(
+  cmake_lib sdl2 "$sdl_dir" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
+    -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
+    -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_DISKAUDIO=OFF -DSDL_OFFSCREEN=OFF "${SDL_CHECKS[@]}"
+  cmake_lib sdl2-mixer "$mix_dir" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_WAVE=ON \
+    -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
+    -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_INSTALL=ON
+  done_mark pc-sdl2-mixer || { pc_file SDL2_mixer 2.6.2 "-I$PREFIX/include/SDL2" "-L$PREFIX/lib -lSDL2_mixer" sdl2; mark pc-sdl2-mixer; }
+) &
+pids+=($!)
+
+ft_dir=$(source_of freetype freetype/bookworm 'freetype-2*')
+hb_dir=$(source_of harfbuzz harfbuzz/bookworm 'harfbuzz-[0-9]*')
+rc_dir=$(source_of recast "recastnavigation=$RECAST_VERSION" 'recastnavigation-*')
 ttf_dir=$(source_of sdl2-ttf libsdl2-ttf/bookworm 'libsdl2-ttf-2*')
+(
+  cmake_lib freetype "$ft_dir" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+
+  # HarfBuzz: its single-file build, with FreeType, nothing else.
+  if ! done_mark lib-harfbuzz; then
+    note "building harfbuzz for wasm"
+    hb_ver=$(basename "$hb_dir" | sed 's/^harfbuzz-//')
+    b=$TC/build/harfbuzz
+    mkdir -p "$b" "$PREFIX/include/harfbuzz"
+    em++ -O2 $LIB_FLAGS -std=c++17 -fno-exceptions -fno-rtti -DHAVE_FREETYPE=1 -DHB_NO_MT -I"$PREFIX/include/freetype2" \
+      -c "$hb_dir/src/harfbuzz.cc" -o "$b/harfbuzz.o" >"$TC/build-harfbuzz.log" 2>&1 ||
+      { tail -30 "$TC/build-harfbuzz.log" >&2; fail "building harfbuzz failed"; }
+    emar rcs "$PREFIX/lib/libharfbuzz.a" "$b/harfbuzz.o"
+    for h in "$hb_dir"/src/hb.h "$hb_dir"/src/hb-*.h; do
+      case $(basename "$h") in hb-*-impl.h | hb-ot-*-table.h | *private*) ;; *) cp "$h" "$PREFIX/include/harfbuzz/" ;; esac
+    done
+    cp "$hb_dir"/src/hb-ot.h "$PREFIX/include/harfbuzz/"
+    pc_file harfbuzz "$hb_ver" "-I$PREFIX/include/harfbuzz" "-L$PREFIX/lib -lharfbuzz" freetype2
+    rm -rf "$b"
+    mark lib-harfbuzz
+  fi
+
+  cmake_lib recast "$rc_dir" -DRECASTNAVIGATION_DEMO=OFF -DRECASTNAVIGATION_TESTS=OFF -DRECASTNAVIGATION_EXAMPLES=OFF
+) &
+pids+=($!)
+wait_all
+
 cmake_lib sdl2-ttf "$ttf_dir" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON \
   -DSDL2TTF_INSTALL=ON
 done_mark pc-sdl2-ttf || { pc_file SDL2_ttf 2.20.1 "-I$PREFIX/include/SDL2" "-L$PREFIX/lib -lSDL2_ttf -lharfbuzz -lfreetype" sdl2; mark pc-sdl2-ttf; }
-
-mix_dir=$(source_of sdl2-mixer libsdl2-mixer/bookworm 'libsdl2-mixer-2*')
-cmake_lib sdl2-mixer "$mix_dir" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_WAVE=ON \
-  -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
-  -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_INSTALL=ON
-done_mark pc-sdl2-mixer || { pc_file SDL2_mixer 2.6.2 "-I$PREFIX/include/SDL2" "-L$PREFIX/lib -lSDL2_mixer" sdl2; mark pc-sdl2-mixer; }
-
-rc_dir=$(source_of recast "recastnavigation=$RECAST_VERSION" 'recastnavigation-*')
-cmake_lib recast "$rc_dir" -DRECASTNAVIGATION_DEMO=OFF -DRECASTNAVIGATION_TESTS=OFF -DRECASTNAVIGATION_EXAMPLES=OFF
 
 # nlohmann-json is header-only: the system's headers, copied beside the others.
 if ! done_mark json; then
@@ -267,14 +315,5 @@ fi
 
 # The unpacked sources are not needed once every library is built.
 rm -rf "$SRC" "$TC/build"
-
-# --- puppeteer-core for the browser test (it drives the system's chromium).
-if ! done_mark puppeteer; then
-  note "installing puppeteer-core from npm"
-  mkdir -p "$TC/node"
-  [ -f "$TC/node/package.json" ] || echo '{"name":"mergefront-web-test","private":true}' >"$TC/node/package.json"
-  (cd "$TC/node" && npm install --no-audit --no-fund --silent puppeteer-core@24 >/dev/null) || fail "npm install puppeteer-core failed"
-  mark puppeteer
-fi
 
 echo "env: $TC/env.sh"

@@ -48,7 +48,7 @@ run_pair() { # name args...
   local lines
   lines=$(comparable "$OUT/$name.web" | wc -l)
   printf 'web-test: %-9s same %4d lines (native %.2f s, node %.2f s)\n' "$name" "$lines" \
-    "$(echo "$t1 - $t0" | bc)" "$(echo "$t2 - $t1" | bc)"
+    "$(awk "BEGIN { print $t1 - $t0 }")" "$(awk "BEGIN { print $t2 - $t1 }")"
 }
 
 run_pair frames --frames 900

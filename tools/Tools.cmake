@@ -95,3 +95,10 @@ set_property(GLOBAL APPEND PROPERTY MF_GENERATOR_TARGETS mf_gen_models)
 add_executable(mf_crash_driver ${CMAKE_CURRENT_SOURCE_DIR}/crashdriver/main.cpp)
 target_link_libraries(mf_crash_driver PRIVATE mergefront_ads mergefront_economy mergefront_analytics)
 target_compile_definitions(mf_crash_driver PRIVATE MF_DATA_DIR="${MF_DATA_DIR}")
+
+# The sanitizer build's tests start none of the inspector, the balance model
+# or the crash driver (the crash campaign uses the normal build): its default
+# target leaves them out. They still build there on request.
+if(MF_SANITIZE)
+  set_target_properties(mf_bundle_inspect balancegen mf_crash_driver PROPERTIES EXCLUDE_FROM_ALL ON)
+endif()
