@@ -91,6 +91,14 @@ struct ModelMesh {
     int material = 0; // index into ModelAsset::materials
 };
 std::vector<ModelMesh> BuildModelMeshes(const ModelAsset& model);
+// The materials BuildModelMeshes may build a mesh for, ascending: those that
+// a part of any shape but "mesh", or a "mesh" part with triangles, uses.
+// Known without building anything; a material whose parts are all
+// degenerate (a box of size zero) is listed and builds an empty mesh.
+std::vector<int> ModelMeshMaterials(const ModelAsset& model);
+// The mesh of one material (ModelMesh layout); empty for a material no part
+// uses or out of range.
+Mesh BuildModelMesh(const ModelAsset& model, int material);
 // One part's mesh in its joint's space.
 Mesh BuildPartMesh(const ModelPart& part);
 
