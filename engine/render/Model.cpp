@@ -44,10 +44,10 @@ const char* ShapeToName(PartShape s)
     return "box";
 }
 
-Mesh ParseInlineMesh(const json& j, const std::string& f)
+PartMesh ParseInlineMesh(const json& j, const std::string& f)
 {
     ExpectObject(j, f, { "positions", "indices", "colors" });
-    Mesh m;
+    PartMesh m;
     auto pit = j.find("positions");
     auto iit = j.find("indices");
     if (pit == j.end() || !pit->is_array() || pit->size() % 3 != 0)
