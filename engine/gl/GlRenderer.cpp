@@ -324,7 +324,15 @@ GLuint GlRenderer::TextureFor(const Image* image)
 
 GlRenderer::MeshEntry* GlRenderer::MeshFor(const Mesh* mesh)
 {
-    if (!mesh || mesh->indices.empty())
+    if (!mesh)
+        return nullptr;
+    // A mesh that dropped its arrays after its upload draws from the GPU copy.
+    if (auto it = meshes.find(mesh->Id()); it != meshes.end() && it->second.revision == mesh->Revision()) {
+        it->second.lastFrame = frame;
+        return &it->second;
+    }
+    const Mesh& g = mesh->Geometry();
+    if (g.indices.empty())
         return nullptr;
     MeshEntry& e = meshes[mesh->Id()];
     e.lastFrame = frame;
@@ -339,26 +347,26 @@ GlRenderer::MeshEntry* GlRenderer::MeshFor(const Mesh* mesh)
         SetVertexLayout(api);
     }
     if (fresh || e.revision != mesh->Revision()) {
-        assert(mesh->Validate().empty());
-        const std::size_t n = mesh->positions.size();
+        assert(g.Validate().empty());
+        const std::size_t n = g.positions.size();
         vertexScratch.resize(n * sizeof(Vertex));
         auto* out = reinterpret_cast<Vertex*>(vertexScratch.data());
         for (std::size_t i = 0; i < n; ++i) {
-            Vector3 p = mesh->positions[i];
-            Vector3 nn = mesh->normals.empty() ? Vector3 { 0, 1, 0 } : mesh->normals[i];
-            Vector2 uv = mesh->uvs.empty() ? Vector2 {} : mesh->uvs[i];
+            Vector3 p = g.positions[i];
+            Vector3 nn = g.normals.empty() ? Vector3 { 0, 1, 0 } : g.normals[i];
+            Vector2 uv = g.uvs.empty() ? Vector2 {} : g.uvs[i];
             out[i] = { p.x, p.y, p.z, nn.x, nn.y, nn.z, uv.x, uv.y,
-                mesh->colors.empty() ? 0xffffffffu : mesh->colors[i].ToRgba8(),
-                mesh->joints.empty() ? 0.0f : float(mesh->joints[i]) };
+                g.colors.empty() ? 0xffffffffu : g.colors[i].ToRgba8(), g.joints.empty() ? 0.0f : float(g.joints[i]) };
         }
         api.BindVertexArray(e.vao);
         api.BindBuffer(GL_ARRAY_BUFFER, e.vbo);
         api.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexScratch.size()), vertexScratch.data(), GL_STATIC_DRAW);
-        api.BufferData(
-            GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->indices.size() * 4), mesh->indices.data(), GL_STATIC_DRAW);
-        e.indexCount = GLsizei(mesh->indices.size());
+        api.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.indices.size() * 4), g.indices.data(), GL_STATIC_DRAW);
+        e.indexCount = GLsizei(g.indices.size());
         e.revision = mesh->Revision();
         ++stats.meshUploads;
+        // What can be built again lives on the GPU only; an eviction builds it anew.
+        mesh->DropGeometry();
     }
     return &e;
 }

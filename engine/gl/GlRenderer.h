@@ -5,8 +5,10 @@
 // of frames are freed. An image that can read its pixels again (a bundle
 // sprite, Image::SetPixelSource) drops its CPU copy once uploaded; its GPU
 // copy then stays until the image itself is gone, so a picture shown now and
-// then is not decoded again. Main thread only, with the window's context
-// current.
+// then is not decoded again. A mesh that can build its arrays again (a
+// model's mesh, Mesh::SetGeometrySource) drops them once uploaded; when its
+// GPU copy is freed for disuse, the next draw builds and uploads it anew.
+// Main thread only, with the window's context current.
 // Draw order: opaque 3D items (each material is one pass over the mesh,
 // later passes blend over the first), planar shadows, transparent 3D items
 // back to front, world effect quads, then UI canvases in order.

@@ -12,6 +12,8 @@ Mesh::Mesh(const Mesh& o)
     , colors(o.colors)
     , joints(o.joints)
     , indices(o.indices)
+    , dropped(o.dropped)
+    , source(o.source)
 {
 }
 
@@ -25,6 +27,8 @@ Mesh& Mesh::operator=(const Mesh& o)
         colors = o.colors;
         joints = o.joints;
         indices = o.indices;
+        dropped = o.dropped;
+        source = o.source;
         ++revision;
     }
     return *this;
@@ -38,6 +42,8 @@ Mesh::Mesh(Mesh&& o) noexcept
     , colors(std::move(o.colors))
     , joints(std::move(o.joints))
     , indices(std::move(o.indices))
+    , dropped(o.dropped)
+    , source(std::move(o.source))
     , id(o.id)
     , revision(o.revision)
 {
@@ -55,6 +61,8 @@ Mesh& Mesh::operator=(Mesh&& o) noexcept
         colors = std::move(o.colors);
         joints = std::move(o.joints);
         indices = std::move(o.indices);
+        dropped = o.dropped;
+        source = std::move(o.source);
         ++revision;
         o.Clear();
     }
@@ -69,12 +77,61 @@ void Mesh::Clear()
     colors.clear();
     joints.clear();
     indices.clear();
+    dropped = false;
+    source.reset();
     ++revision;
 }
 
-void Mesh::Append(const Mesh& o, const Matrix4x4& t, int joint)
+void Mesh::SetGeometrySource(GeometrySource s)
+{
+    Geometry();
+    source = s ? std::make_shared<const GeometrySource>(std::move(s)) : nullptr;
+}
+
+bool Mesh::DropGeometry() const
+{
+    if (!source)
+        return false;
+    if (!dropped) {
+        // Swapped out rather than cleared: clear() keeps the capacity.
+        std::vector<Vector3>().swap(positions);
+        std::vector<Vector3>().swap(normals);
+        std::vector<Vector2>().swap(uvs);
+        std::vector<Color>().swap(colors);
+        std::vector<std::uint8_t>().swap(joints);
+        std::vector<std::uint32_t>().swap(indices);
+        dropped = true;
+    }
+    return true;
+}
+
+const Mesh& Mesh::Geometry() const
+{
+    if (dropped) {
+        Mesh built;
+        (*source)(built);
+        positions = std::move(built.positions);
+        normals = std::move(built.normals);
+        uvs = std::move(built.uvs);
+        colors = std::move(built.colors);
+        joints = std::move(built.joints);
+        indices = std::move(built.indices);
+        dropped = false;
+    }
+    return *this;
+}
+
+void Mesh::Own()
+{
+    Geometry();
+    source.reset();
+}
+
+void Mesh::Append(const Mesh& other, const Matrix4x4& t, int joint)
 {
     assert(joint < 256);
+    Own();
+    const Mesh& o = other.Geometry();
     const std::size_t base = positions.size();
     const std::size_t n = o.positions.size();
     // Keep optional arrays parallel: pad whichever side lacks them.
@@ -114,12 +171,14 @@ void Mesh::Append(const Mesh& o, const Matrix4x4& t, int joint)
 
 void Mesh::SetColor(Color c)
 {
+    Own();
     colors.assign(positions.size(), c);
     ++revision;
 }
 
 void Mesh::RecalculateNormals()
 {
+    Own();
     normals.assign(positions.size(), Vector3 { 0, 1, 0 });
     for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
         Vector3 a = positions[indices[i]], b = positions[indices[i + 1]], c = positions[indices[i + 2]];
@@ -131,6 +190,7 @@ void Mesh::RecalculateNormals()
 
 Bounds Mesh::ComputeBounds() const
 {
+    Geometry();
     if (positions.empty())
         return {};
     Bounds b { positions[0], positions[0] };
@@ -143,6 +203,7 @@ Bounds Mesh::ComputeBounds() const
 
 std::string Mesh::Validate() const
 {
+    Geometry();
     const std::size_t n = positions.size();
     if (!normals.empty() && normals.size() != n)
         return "normals: " + std::to_string(normals.size()) + " for " + std::to_string(n) + " positions";

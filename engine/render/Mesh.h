@@ -5,10 +5,23 @@
 // one entry per position. `joints` binds each vertex rigidly to one joint of
 // a skinned draw (see DrawItem3D). After editing a mesh that was drawn, call
 // MarkChanged() so the renderer uploads it again.
+//
+// A mesh that knows how to build its arrays again (SetGeometrySource: a
+// model's mesh, from its model asset) may leave them out of memory: from the
+// start, until something reads them, and once the renderer holds them on the
+// GPU (DropGeometry). Geometry() brings them back first; so do the counts,
+// bounds and checks below, and the renderer's upload. The public arrays are
+// what is in memory now: code that may meet such a mesh reads through
+// Geometry(). Editing through the member functions (Clear, Append, SetColor,
+// RecalculateNormals) makes the mesh its own source again; a mesh with a
+// source is not edited through its arrays. The id and revision stay across a
+// drop and a rebuild. Main thread only, like everything that draws.
 #include "engine/core/Math.h"
 #include "engine/render/Render.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,17 +41,37 @@ public:
     Mesh(Mesh&&) noexcept;
     Mesh& operator=(Mesh&&) noexcept;
 
-    std::string name;
-    std::vector<Vector3> positions;
-    std::vector<Vector3> normals;
-    std::vector<Vector2> uvs;
-    std::vector<Color> colors;
-    std::vector<std::uint8_t> joints;
-    std::vector<std::uint32_t> indices;
+    // Builds the arrays (positions and indices at least) into `out`, a mesh
+    // with empty arrays.
+    using GeometrySource = std::function<void(Mesh& out)>;
 
-    std::size_t VertexCount() const { return positions.size(); }
-    std::size_t TriangleCount() const { return indices.size() / 3; }
+    std::string name;
+    // Mutable so that a const mesh can build and drop its arrays; the
+    // geometry they describe never changes through a const mesh.
+    mutable std::vector<Vector3> positions;
+    mutable std::vector<Vector3> normals;
+    mutable std::vector<Vector2> uvs;
+    mutable std::vector<Color> colors;
+    mutable std::vector<std::uint8_t> joints;
+    mutable std::vector<std::uint32_t> indices;
+
+    std::size_t VertexCount() const { return Geometry().positions.size(); }
+    std::size_t TriangleCount() const { return Geometry().indices.size() / 3; }
     void Clear();
+
+    // Where the arrays can be built again (shared by copies); null: the
+    // arrays are the mesh's own. Builds the arrays first when they were
+    // dropped under the old source.
+    void SetGeometrySource(GeometrySource source);
+    bool HasGeometrySource() const { return source != nullptr; }
+    // Frees the arrays when the source can build them again; false (nothing
+    // freed) without a source.
+    bool DropGeometry() const;
+    // Whether the arrays are in memory now.
+    bool HasGeometry() const { return !dropped; }
+    // This mesh with its arrays in memory (built from the source if needed).
+    const Mesh& Geometry() const;
+
     // Appends `other`, its vertices transformed by `transform` (normals by its
     // rotation part) and bound to `joint` when `joint` >= 0.
     void Append(const Mesh& other, const Matrix4x4& transform = Matrix4x4::Identity(), int joint = -1);
@@ -55,6 +88,11 @@ public:
     void MarkChanged() { ++revision; }
 
 private:
+    // The arrays in memory, as the mesh's own (no source any more).
+    void Own();
+
+    mutable bool dropped = false;
+    std::shared_ptr<const GeometrySource> source;
     std::uint64_t id = NewRenderResourceId();
     std::uint32_t revision = 0;
 };

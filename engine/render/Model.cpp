@@ -44,10 +44,10 @@ const char* ShapeToName(PartShape s)
     return "box";
 }
 
-Mesh ParseInlineMesh(const json& j, const std::string& f)
+PartMesh ParseInlineMesh(const json& j, const std::string& f)
 {
     ExpectObject(j, f, { "positions", "indices", "colors" });
-    Mesh m;
+    PartMesh m;
     auto pit = j.find("positions");
     auto iit = j.find("indices");
     if (pit == j.end() || !pit->is_array() || pit->size() % 3 != 0)
@@ -318,40 +318,60 @@ Mesh BuildPartMesh(const ModelPart& p)
     return out;
 }
 
+std::vector<int> ModelMeshMaterials(const ModelAsset& model)
+{
+    std::vector<bool> used(model.materials.size(), false);
+    for (const ModelPart& p : model.parts)
+        if (p.material >= 0 && std::size_t(p.material) < used.size()
+            && (p.shape != PartShape::Mesh || !p.mesh.indices.empty()))
+            used[std::size_t(p.material)] = true;
+    std::vector<int> out;
+    for (std::size_t mat = 0; mat < used.size(); ++mat)
+        if (used[mat])
+            out.push_back(int(mat));
+    return out;
+}
+
+Mesh BuildModelMesh(const ModelAsset& model, int material)
+{
+    Mesh m;
+    if (material < 0 || std::size_t(material) >= model.materials.size())
+        return m;
+    m.name = model.name + "/" + model.materials[std::size_t(material)].name;
+    // The parts first, so that every array is taken once at its final
+    // size: grown append by append, the arrays would keep up to twice
+    // the room they need for as long as the mesh is in memory.
+    std::vector<std::pair<Mesh, int>> parts;
+    std::size_t vertices = 0, indices = 0;
+    bool normals = false, uvs = false, colors = false;
+    for (const ModelPart& p : model.parts)
+        if (p.material == material) {
+            Mesh& part = parts.emplace_back(BuildPartMesh(p), p.joint).first;
+            vertices += part.positions.size();
+            indices += part.indices.size();
+            normals = normals || !part.normals.empty();
+            uvs = uvs || !part.uvs.empty();
+            colors = colors || !part.colors.empty();
+        }
+    m.positions.reserve(vertices);
+    m.indices.reserve(indices);
+    m.joints.reserve(vertices);
+    if (normals)
+        m.normals.reserve(vertices);
+    if (uvs)
+        m.uvs.reserve(vertices);
+    if (colors)
+        m.colors.reserve(vertices);
+    for (const auto& [part, joint] : parts)
+        m.Append(part, Matrix4x4::Identity(), joint);
+    return m;
+}
+
 std::vector<ModelMesh> BuildModelMeshes(const ModelAsset& model)
 {
     std::vector<ModelMesh> out;
-    for (std::size_t mat = 0; mat < model.materials.size(); ++mat) {
-        ModelMesh mm;
-        mm.material = int(mat);
-        mm.mesh.name = model.name + "/" + model.materials[mat].name;
-        // The parts first, so that every array is taken once at its final
-        // size: grown append by append, the arrays would keep up to twice
-        // the room they need for as long as the model is loaded.
-        std::vector<std::pair<Mesh, int>> parts;
-        std::size_t vertices = 0, indices = 0;
-        bool normals = false, uvs = false, colors = false;
-        for (const ModelPart& p : model.parts)
-            if (p.material == int(mat)) {
-                Mesh& part = parts.emplace_back(BuildPartMesh(p), p.joint).first;
-                vertices += part.positions.size();
-                indices += part.indices.size();
-                normals = normals || !part.normals.empty();
-                uvs = uvs || !part.uvs.empty();
-                colors = colors || !part.colors.empty();
-            }
-        Mesh& m = mm.mesh;
-        m.positions.reserve(vertices);
-        m.indices.reserve(indices);
-        m.joints.reserve(vertices);
-        if (normals)
-            m.normals.reserve(vertices);
-        if (uvs)
-            m.uvs.reserve(vertices);
-        if (colors)
-            m.colors.reserve(vertices);
-        for (const auto& [part, joint] : parts)
-            m.Append(part, Matrix4x4::Identity(), joint);
+    for (int mat : ModelMeshMaterials(model)) {
+        ModelMesh mm { BuildModelMesh(model, mat), mat };
         if (!mm.mesh.positions.empty())
             out.push_back(std::move(mm));
     }

@@ -35,6 +35,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Render.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,14 @@ struct ModelJoint {
 
 enum class PartShape { Box, Sphere, Cylinder, Capsule, Cone, Frustum, Mesh };
 
+// The triangles of a "mesh" part: only what the file holds, so that the
+// parts of other shapes (most of them) carry three empty arrays, not a Mesh.
+struct PartMesh {
+    std::vector<Vector3> positions;
+    std::vector<std::uint32_t> indices; // triangles, counter-clockwise
+    std::vector<Color> colors; // empty, or one per position
+};
+
 struct ModelPart {
     int joint = 0;
     int material = 0;
@@ -65,7 +74,7 @@ struct ModelPart {
     Vector3 position;
     Vector3 rotation; // Euler degrees
     Color color = Color::White();
-    Mesh mesh; // for PartShape::Mesh, in part space
+    PartMesh mesh; // for PartShape::Mesh, in part space
 };
 
 struct ModelAsset {
@@ -91,6 +100,14 @@ struct ModelMesh {
     int material = 0; // index into ModelAsset::materials
 };
 std::vector<ModelMesh> BuildModelMeshes(const ModelAsset& model);
+// The materials BuildModelMeshes may build a mesh for, ascending: those that
+// a part of any shape but "mesh", or a "mesh" part with triangles, uses.
+// Known without building anything; a material whose parts are all
+// degenerate (a box of size zero) is listed and builds an empty mesh.
+std::vector<int> ModelMeshMaterials(const ModelAsset& model);
+// The mesh of one material (ModelMesh layout); empty for a material no part
+// uses or out of range.
+Mesh BuildModelMesh(const ModelAsset& model, int material);
 // One part's mesh in its joint's space.
 Mesh BuildPartMesh(const ModelPart& part);
 

@@ -23,13 +23,40 @@ ModelProvider& ModelHook()
     return p;
 }
 
+std::string MeshName(const ModelAsset& model, int material)
+{
+    return model.name + "#" + std::to_string(material);
+}
+
+// Meshes built now, for a model that is no shared asset.
 std::shared_ptr<const MeshList> BuildMeshes(const ModelAsset& model)
 {
     auto out = std::make_shared<MeshList>();
     for (ModelMesh& m : BuildModelMeshes(model)) {
         auto mesh = std::make_shared<Mesh>(std::move(m.mesh));
-        mesh->name = model.name + "#" + std::to_string(m.material);
+        mesh->name = MeshName(model, m.material);
         out->push_back({ std::move(mesh), m.material });
+    }
+    return out;
+}
+
+// Meshes that build their arrays from the asset when something first reads
+// them (the renderer's upload, which then drops them again): headless,
+// where nothing draws, a model's meshes hold no vertices at all. The source
+// holds the asset weakly: the cache keeps it while the meshes are in use.
+std::shared_ptr<const MeshList> LazyMeshes(const std::shared_ptr<const ModelAsset>& model)
+{
+    auto out = std::make_shared<MeshList>();
+    std::weak_ptr<const ModelAsset> weak = model;
+    for (int material : ModelMeshMaterials(*model)) {
+        auto mesh = std::make_shared<Mesh>();
+        mesh->name = MeshName(*model, material);
+        mesh->SetGeometrySource([weak, material](Mesh& built) {
+            if (auto asset = weak.lock())
+                built = BuildModelMesh(*asset, material);
+        });
+        mesh->DropGeometry();
+        out->push_back({ std::move(mesh), material });
     }
     return out;
 }
@@ -154,7 +181,7 @@ std::shared_ptr<const MeshList> GetModelMeshes(const std::shared_ptr<const Model
         return it->second.meshes;
     // An asset only this cache still holds can never be asked for again.
     std::erase_if(cache, [](const auto& e) { return e.second.asset.use_count() == 1 && e.second.Unused(); });
-    auto meshes = BuildMeshes(*model);
+    auto meshes = LazyMeshes(model);
     cache[model.get()] = { model, meshes };
     return meshes;
 }

@@ -6,7 +6,8 @@
 //     └ one child node per root joint, nested by `parent`, named as the
 //       joints and holding their rest transforms, so animation tracks by path
 //       ("Hips/Body/ArmL") move them.
-// Meshes are built once per shared ModelAsset and shared by every instance;
+// Meshes are made once per shared ModelAsset and shared by every instance
+// (their vertices only while something draws them, see GetModelMeshes);
 // each renderer owns copies of the model's materials.
 //
 // ModelRenderer is the component form for data: a node with
@@ -31,10 +32,14 @@ using ModelProvider = std::function<std::shared_ptr<const ModelAsset>(const std:
 void SetModelProvider(ModelProvider provider);
 std::shared_ptr<const ModelAsset> FindModel(const std::string& name);
 
-// The model's meshes, one per used material (ModelMesh layout), built on the
-// first request and shared by every instance. The cache holds the asset with
-// its meshes until ReleaseUnusedModelMeshes finds that no renderer draws them
-// (so while its meshes are in use, the asset counts as used by its cache too).
+// The model's meshes, one per used material (ModelMesh layout, listed by
+// ModelMeshMaterials), made on the first request and shared by every
+// instance. Their arrays are built from the asset when first read (the
+// renderer's upload) and dropped again once on the GPU (Mesh::
+// SetGeometrySource), so a mesh nothing draws, as everywhere headless, holds
+// no vertices. The cache holds the asset with its meshes until
+// ReleaseUnusedModelMeshes finds that no renderer draws them (so while its
+// meshes are in use, the asset counts as used by its cache too).
 struct SharedModelMesh {
     std::shared_ptr<const Mesh> mesh;
     int material = 0;

@@ -294,6 +294,47 @@ TEST_F(GlRendererTest, AReloadablePictureLivesOnTheGpuOnlyUntilItIsGone)
     EXPECT_EQ(renderer.CachedTextureCount(), cached - 1);
 }
 
+TEST_F(GlRendererTest, AMeshThatCanBeBuiltAgainLivesOnTheGpuOnlyAndIsBuiltAnewAfterAnEviction)
+{
+    int builds = 0;
+    auto box = std::make_shared<Mesh>();
+    box->SetGeometrySource([&builds](Mesh& out) {
+        ++builds;
+        out = MakeBox({ 2, 2, 2 }, Color::White());
+    });
+    box->DropGeometry();
+    Material red;
+    red.shader = ShaderKind::Unlit;
+    red.color = Color::Red();
+    list.camera.view = Matrix4x4::LookAt({ 0, 0, 6 }, { 0, 0, 0 });
+    list.AddItem(box.get(), &red, Matrix4x4::Identity());
+    DrawList empty;
+    empty.camera = list.camera;
+    const std::size_t before = renderer.CachedMeshCount();
+
+    renderer.Render(list, width, height);
+    EXPECT_GT(PixelAt(width / 2, height / 2).r, 0.95f);
+    EXPECT_EQ(builds, 1) << "built for its first draw";
+    EXPECT_EQ(renderer.Stats().meshUploads, 1);
+    EXPECT_FALSE(box->HasGeometry()) << "uploaded: the CPU copy went";
+    renderer.Render(list, width, height);
+    EXPECT_EQ(renderer.Stats().meshUploads, 0);
+    EXPECT_EQ(builds, 1);
+    EXPECT_GT(PixelAt(width / 2, height / 2).r, 0.95f);
+
+    // Out of sight for longer than unused copies are kept: the GPU copy
+    // goes, and the next draw builds and uploads the mesh again.
+    renderer.evictAfterFrames = 1;
+    for (int i = 0; i < 61; ++i) // unused copies are looked for every 60 frames
+        renderer.Render(empty, width, height);
+    EXPECT_EQ(renderer.CachedMeshCount(), before);
+    renderer.Render(list, width, height);
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(renderer.Stats().meshUploads, 1);
+    EXPECT_FALSE(box->HasGeometry());
+    EXPECT_GT(PixelAt(width / 2, height / 2).r, 0.95f);
+}
+
 TEST_F(GlRendererTest, UiClipsGreysAndStacksCanvasesInOrder)
 {
     UiCanvas& back = list.AddCanvas();

@@ -1,5 +1,6 @@
 #include "engine/render/Mesh.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -69,6 +70,100 @@ TEST(Mesh, CopiesAreNewResourcesAndEditsBumpTheRevision)
     std::uint64_t id = b.Id();
     Mesh moved = std::move(b);
     EXPECT_EQ(moved.Id(), id) << "a move keeps the GPU copy valid";
+}
+
+// A mesh whose arrays a source builds again (as a model's meshes do).
+struct RebuiltBox {
+    int builds = 0;
+    Mesh mesh;
+    RebuiltBox()
+    {
+        mesh.name = "box";
+        mesh.SetGeometrySource([this](Mesh& out) {
+            ++builds;
+            out = MakeBox({ 1, 2, 3 }, Color::Red());
+        });
+        EXPECT_TRUE(mesh.DropGeometry());
+    }
+};
+
+TEST(Mesh, ADroppedMeshReadsTheSameThroughItsSourceAndKeepsItsIdentity)
+{
+    const Mesh box = MakeBox({ 1, 2, 3 }, Color::Red());
+    // Each reader brings the arrays back before it reads them.
+    const std::vector<std::pair<const char*, std::function<void(const Mesh&)>>> readers = {
+        { "Geometry", [&](const Mesh& m) { EXPECT_EQ(m.Geometry().positions, box.positions); } },
+        { "VertexCount", [&](const Mesh& m) { EXPECT_EQ(m.VertexCount(), box.VertexCount()); } },
+        { "TriangleCount", [&](const Mesh& m) { EXPECT_EQ(m.TriangleCount(), box.TriangleCount()); } },
+        { "ComputeBounds", [&](const Mesh& m) { EXPECT_EQ(m.ComputeBounds().Size(), box.ComputeBounds().Size()); } },
+        { "Validate", [&](const Mesh& m) { EXPECT_EQ(m.Validate(), ""); } },
+        { "Append",
+            [&](const Mesh& m) {
+                Mesh sum;
+                sum.Append(m);
+                EXPECT_EQ(sum.indices, box.indices);
+            } },
+    };
+    for (const auto& [name, read] : readers) {
+        SCOPED_TRACE(name);
+        RebuiltBox b;
+        const std::uint64_t id = b.mesh.Id();
+        const std::uint32_t revision = b.mesh.Revision();
+        EXPECT_FALSE(b.mesh.HasGeometry());
+        EXPECT_TRUE(b.mesh.positions.empty()) << "nothing in memory before the first read";
+        read(b.mesh);
+        EXPECT_EQ(b.builds, 1);
+        EXPECT_TRUE(b.mesh.HasGeometry());
+        EXPECT_EQ(b.mesh.colors, box.colors);
+        EXPECT_EQ(b.mesh.name, "box");
+        // Dropped and built again: the same resource, nothing to upload anew.
+        EXPECT_TRUE(b.mesh.DropGeometry());
+        EXPECT_EQ(b.mesh.positions.capacity(), 0u);
+        read(b.mesh);
+        EXPECT_EQ(b.builds, 2);
+        EXPECT_EQ(b.mesh.Id(), id);
+        EXPECT_EQ(b.mesh.Revision(), revision);
+    }
+}
+
+TEST(Mesh, CopiesShareTheSourceAndEditsMakeTheMeshItsOwn)
+{
+    const std::size_t vertices = MakeBox({ 1, 2, 3 }).VertexCount();
+    RebuiltBox b;
+    Mesh copy = b.mesh;
+    EXPECT_FALSE(copy.HasGeometry()) << "a copy of a dropped mesh stays dropped";
+    EXPECT_EQ(copy.VertexCount(), vertices);
+    EXPECT_EQ(b.builds, 1);
+    EXPECT_TRUE(copy.DropGeometry());
+
+    // An edited mesh cannot be built again from its source: it keeps its arrays.
+    const std::vector<std::pair<const char*, std::function<void(Mesh&)>>> edits = {
+        { "SetColor", [](Mesh& m) { m.SetColor(Color::Blue()); } },
+        { "RecalculateNormals", [](Mesh& m) { m.RecalculateNormals(); } },
+        { "Append",
+            [](Mesh& m) {
+                m.Append(MakeBox({ 1, 1, 1 }));
+            } },
+        { "SetGeometrySource(null)", [](Mesh& m) { m.SetGeometrySource(nullptr); } },
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        Mesh m = b.mesh;
+        edit(m);
+        EXPECT_FALSE(m.HasGeometrySource());
+        EXPECT_FALSE(m.DropGeometry());
+        EXPECT_TRUE(m.HasGeometry());
+        EXPECT_GE(m.VertexCount(), vertices);
+    }
+    Mesh cleared = b.mesh;
+    cleared.Clear();
+    EXPECT_FALSE(cleared.DropGeometry());
+    EXPECT_EQ(cleared.VertexCount(), 0u);
+
+    Mesh plain = MakeBox({ 1, 1, 1 });
+    EXPECT_FALSE(plain.DropGeometry()) << "no source: the arrays stay";
+    EXPECT_EQ(plain.positions.size(), plain.VertexCount());
+    EXPECT_FALSE(plain.positions.empty());
 }
 
 } // namespace

@@ -160,6 +160,29 @@ TEST_F(ModelRendererTest, MeshesStayWhileAnInstanceDrawsThemAndGoWhenNoneIsLeft)
     EXPECT_EQ(b->GetComponents<MeshRenderer>()[0]->GetMesh().get(), (*again)[0].mesh.get());
 }
 
+TEST_F(ModelRendererTest, SharedMeshesHoldNoVerticesUntilReadAndThenHoldTheModelsOwn)
+{
+    ReleaseUnusedModelMeshes(); // what earlier tests left
+    Node* a = CreateModelInstance(model, nullptr);
+    ASSERT_NE(a, nullptr);
+    auto renderers = a->GetComponents<MeshRenderer>();
+    std::vector<ModelMesh> built = BuildModelMeshes(*model);
+    ASSERT_EQ(renderers.size(), built.size());
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Mesh& m = *renderers[i]->GetMesh();
+        EXPECT_FALSE(m.HasGeometry()) << "nothing drew it";
+        EXPECT_TRUE(m.positions.empty());
+        const Mesh& g = m.Geometry();
+        EXPECT_EQ(g.positions, built[i].mesh.positions);
+        EXPECT_EQ(g.normals, built[i].mesh.normals);
+        EXPECT_EQ(g.colors, built[i].mesh.colors);
+        EXPECT_EQ(g.joints, built[i].mesh.joints);
+        EXPECT_EQ(g.indices, built[i].mesh.indices);
+        EXPECT_TRUE(m.DropGeometry()) << "it can be built again";
+    }
+}
+
 TEST_F(ModelRendererTest, BundleInstantiationGoesThroughTheRenderer)
 {
     Node* m = InstantiateModel(*model, world.CreateNode("Unit"));

@@ -103,4 +103,33 @@ TEST(Model, MeshesAreSkinnedPerMaterialAndPosedByJoints)
     EXPECT_NEAR(hang.x, 2, 1e-5f);
 }
 
+TEST(Model, MeshMaterialsAreKnownWithoutBuildingAndMatchTheBuiltMeshes)
+{
+    // Materials: 0 a box, 1 unused, 2 a triangle, 3 only a "mesh" part without triangles.
+    const char* const parts = R"({
+      "materials": [{"name": "a"}, {"name": "unused"}, {"name": "tri"}, {"name": "empty"}],
+      "joints": [{"name": "Root"}],
+      "parts": [
+        {"joint": "Root", "shape": "box", "size": [1, 1, 1]},
+        {"joint": "Root", "shape": "mesh", "material": "tri",
+         "mesh": {"positions": [0, 0, 0, 1, 0, 0, 0, 1, 0], "indices": [0, 1, 2]}},
+        {"joint": "Root", "shape": "mesh", "material": "empty", "mesh": {"positions": [], "indices": []}}
+      ]})";
+    ModelAsset m;
+    std::string error;
+    ASSERT_TRUE(ParseModel("Parts", parts, m, error)) << error;
+    EXPECT_EQ(ModelMeshMaterials(m), (std::vector<int> { 0, 2 }));
+    std::vector<ModelMesh> built = BuildModelMeshes(m);
+    ASSERT_EQ(built.size(), 2u);
+    for (const ModelMesh& mm : built) {
+        SCOPED_TRACE(mm.material);
+        Mesh one = BuildModelMesh(m, mm.material);
+        EXPECT_EQ(one.positions, mm.mesh.positions);
+        EXPECT_EQ(one.indices, mm.mesh.indices);
+        EXPECT_EQ(one.joints, mm.mesh.joints);
+    }
+    for (int none : { 1, 3, -1, 4 })
+        EXPECT_EQ(BuildModelMesh(m, none).VertexCount(), 0u) << none;
+}
+
 } // namespace
