@@ -322,13 +322,17 @@ void World::OnBecameActive(Component& c)
         return;
     if (!c.awoken) {
         c.awoken = true;
-        if (c.hasUpdate && !withoutUpdate.count(std::type_index(typeid(c)))) {
-            c.updateSlot = static_cast<int>(updateList.size());
-            updateList.push_back(&c);
+        const bool update = c.hasUpdate && !withoutUpdate.count(std::type_index(typeid(c)));
+        const bool late = c.hasLateUpdate && !withoutLateUpdate.count(std::type_index(typeid(c)));
+        if (update || late)
+            c.wakeOrder = nextWakeOrder++;
+        if (update) {
+            c.updateListing = Component::Listing::Listed;
+            updateList.push_back({ &c, c.wakeOrder });
         }
-        if (c.hasLateUpdate && !withoutLateUpdate.count(std::type_index(typeid(c)))) {
-            c.lateUpdateSlot = static_cast<int>(lateUpdateList.size());
-            lateUpdateList.push_back(&c);
+        if (late) {
+            c.lateUpdateListing = Component::Listing::Listed;
+            lateUpdateList.push_back({ &c, c.wakeOrder });
         }
         Component* p = &c;
         GameCall::Run(p, "Awake", [p] { p->Awake(); });
@@ -337,6 +341,7 @@ void World::OnBecameActive(Component& c)
     }
     if (c.enabled && !c.enabledCalled) {
         c.enabledCalled = true;
+        Relist(c);
         Component* p = &c;
         GameCall::Run(p, "OnEnable", [p] { p->OnEnable(); });
         if (!c.started)
@@ -623,37 +628,107 @@ void World::RunPostedTasks()
         GameCall::Run(nullptr, "posted task", t);
 }
 
+World::UpdateList::iterator World::PlaceOf(UpdateList& list, std::uint32_t order)
+{
+    return std::lower_bound(
+        list.begin(), list.end(), order, [](const UpdateEntry& e, std::uint32_t o) { return e.order < o; });
+}
+
 void World::LeaveUpdateLists(Component& c)
 {
-    if (c.updateSlot >= 0 && c.updateSlot < static_cast<int>(updateList.size()) && updateList[c.updateSlot] == &c) {
-        updateList[c.updateSlot] = nullptr;
-        ++updateHoles;
+    auto leave = [this, &c](UpdateList& list, Component::Listing& listing) {
+        if (listing == Component::Listing::Listed) {
+            auto it = PlaceOf(list, c.wakeOrder);
+            if (it != list.end() && it->component == &c) {
+                it->component = nullptr;
+                ++updateHoles;
+            }
+        }
+        listing = Component::Listing::None;
+    };
+    leave(updateList, c.updateListing);
+    leave(lateUpdateList, c.lateUpdateListing);
+}
+
+void World::Relist(Component& c)
+{
+    if (c.updateListing == Component::Listing::Parked)
+        Relist(updateList, c, c.updateListing);
+    if (c.lateUpdateListing == Component::Listing::Parked)
+        Relist(lateUpdateList, c, c.lateUpdateListing);
+}
+
+void World::Relist(UpdateList& list, Component& c, Component::Listing& listing)
+{
+    listing = Component::Listing::Listed;
+    auto it = PlaceOf(list, c.wakeOrder);
+    if (it != list.end() && it->order == c.wakeOrder) {
+        // Its own hole, not compacted yet.
+        it->component = &c;
+        --updateHoles;
+        return;
     }
-    c.updateSlot = -1;
-    if (c.lateUpdateSlot >= 0 && c.lateUpdateSlot < static_cast<int>(lateUpdateList.size())
-        && lateUpdateList[c.lateUpdateSlot] == &c) {
-        lateUpdateList[c.lateUpdateSlot] = nullptr;
-        ++updateHoles;
+    const auto at = static_cast<size_t>(it - list.begin());
+    list.insert(it, { &c, c.wakeOrder });
+    if (&list == walking) {
+        // Woken before this walk began (only walked components are parked),
+        // so its place lies before the entries woken during the walk.
+        assert(c.wakeOrder < walkOrders && at <= walkEnd);
+        if (at <= walkIndex)
+            ++walkIndex; // behind the cursor: runs from the next frame on
+        ++walkEnd;
     }
-    c.lateUpdateSlot = -1;
 }
 
 void World::CompactUpdateList()
 {
     if (updateHoles == 0)
         return;
-    auto compact = [](std::vector<Component*>& list, int Component::*slot) {
-        size_t out = 0;
-        for (size_t i = 0; i < list.size(); ++i)
-            if (Component* c = list[i]) {
-                c->*slot = static_cast<int>(out);
-                list[out++] = c;
-            }
-        list.resize(out);
-    };
-    compact(updateList, &Component::updateSlot);
-    compact(lateUpdateList, &Component::lateUpdateSlot);
+    auto compact
+        = [](UpdateList& list) { std::erase_if(list, [](const UpdateEntry& e) { return e.component == nullptr; }); };
+    compact(updateList);
+    compact(lateUpdateList);
     updateHoles = 0;
+}
+
+void World::WalkList(UpdateList& list, Component::Listing Component::*listing, bool Component::*has,
+    std::unordered_set<std::type_index>& without, void (Component::*call)(), const char* what)
+{
+    walking = &list;
+    walkIndex = 0;
+    walkEnd = list.size();
+    walkOrders = nextWakeOrder;
+    for (; walkIndex < walkEnd; ++walkIndex) {
+        // The components lie scattered over the heap: asking for the flags
+        // of entries a few places ahead hides the memory's latency behind
+        // the work on this one. The component is asked for eight ahead, its
+        // node's flags four ahead (by then the component has arrived).
+        if (walkIndex + 8 < walkEnd)
+            if (const Component* ahead = list[walkIndex + 8].component)
+                __builtin_prefetch(&ahead->started);
+        if (walkIndex + 4 < walkEnd)
+            if (const Component* ahead = list[walkIndex + 4].component; ahead && ahead->node)
+                __builtin_prefetch(&ahead->node->activeInHierarchy);
+        Component* c = list[walkIndex].component;
+        if (!c)
+            continue;
+        if (!c->started || !c->enabled || !c->node->activeInHierarchy) {
+            // Back when it is started, enabled or activated (Relist).
+            list[walkIndex].component = nullptr;
+            c->*listing = Component::Listing::Parked;
+            ++updateHoles;
+            continue;
+        }
+        GameCall::Contain(c, what, [c, call] { (c->*call)(); });
+        // The default callback ran: this type has none, it leaves the list.
+        if (!(c->*has) && list[walkIndex].component == c) {
+            without.insert(std::type_index(typeid(*c)));
+            list[walkIndex].component = nullptr;
+            c->*listing = Component::Listing::None;
+            ++updateHoles;
+        }
+    }
+    walking = nullptr;
 }
 
 // Destroy()ed, itself or through its node or an ancestor, and waiting for the
@@ -698,42 +773,18 @@ void World::Step(float dt, float realDt)
         Component* c = pendingStart[i].Get();
         if (c && !c->started && c->IsActiveAndEnabled() && !c->IsDestroying() && !Leaving(*c)) {
             c->started = true;
+            Relist(*c);
             GameCall::Contain(c, "Start", [c] { c->Start(); });
         }
     }
+    // One disabled or hidden before its first frame leaves too (a hidden HP
+    // bar would be looked at every frame); its next OnEnable adds it again.
     std::erase_if(pendingStart, [](const Ref<Component>& r) {
         Component* c = r.Get();
-        return !c || c->started;
+        return !c || c->started || !c->enabledCalled;
     });
 
-    // The update lists hold components scattered over the heap, and most of
-    // a big battle's entries are tested and passed over: asking for the
-    // flags of entries a few places ahead hides the memory's latency behind
-    // the work on this one. The component is asked for eight ahead, its
-    // node's flags four ahead (by then the component has arrived).
-    auto prefetchAhead = [](const std::vector<Component*>& list, size_t i, size_t n) {
-        if (i + 8 < n)
-            if (const Component* c = list[i + 8])
-                __builtin_prefetch(&c->started);
-        if (i + 4 < n)
-            if (const Component* c = list[i + 4]; c && c->node)
-                __builtin_prefetch(&c->node->activeInHierarchy);
-    };
-    size_t count = updateList.size();
-    for (size_t i = 0; i < count; ++i) {
-        prefetchAhead(updateList, i, count);
-        Component* c = updateList[i];
-        if (c && c->started && c->enabled && c->node->activeInHierarchy) {
-            GameCall::Contain(c, "Update", [c] { c->Update(); });
-            // The default Update ran: this type has none, it leaves the list.
-            if (!c->hasUpdate && updateList[i] == c) {
-                withoutUpdate.insert(std::type_index(typeid(*c)));
-                updateList[i] = nullptr;
-                c->updateSlot = -1;
-                ++updateHoles;
-            }
-        }
-    }
+    WalkList(updateList, &Component::updateListing, &Component::hasUpdate, withoutUpdate, &Component::Update, "Update");
 
     // Routine phase. Entries added during the phase wait for their own frame.
     size_t rcount = routines.size();
@@ -758,20 +809,8 @@ void World::Step(float dt, float realDt)
             StopEntry(*e);
     }
 
-    count = lateUpdateList.size();
-    for (size_t i = 0; i < count; ++i) {
-        prefetchAhead(lateUpdateList, i, count);
-        Component* c = lateUpdateList[i];
-        if (c && c->started && c->enabled && c->node->activeInHierarchy) {
-            GameCall::Contain(c, "LateUpdate", [c] { c->LateUpdate(); });
-            if (!c->hasLateUpdate && lateUpdateList[i] == c) {
-                withoutLateUpdate.insert(std::type_index(typeid(*c)));
-                lateUpdateList[i] = nullptr;
-                c->lateUpdateSlot = -1;
-                ++updateHoles;
-            }
-        }
-    }
+    WalkList(lateUpdateList, &Component::lateUpdateListing, &Component::hasLateUpdate, withoutLateUpdate,
+        &Component::LateUpdate, "LateUpdate");
 
     // End of frame destruction (objects destroyed during it go too).
     for (size_t i = 0; i < destroyQueue.size(); ++i)
