@@ -119,7 +119,7 @@ Node* World::CreateNode(const std::string& name, Node* parent)
         raw->scene = parent->scene;
         raw->inWorld = parent->inWorld;
         parent->children.push_back(node);
-        detail::TouchTree();
+        detail::TouchTree(raw);
         raw->worldDirty = true;
         if (parent->tearingDown)
             AdoptIntoDying(*raw);
@@ -160,8 +160,8 @@ void World::AttachRoots(Scene* scene, const std::vector<std::shared_ptr<Node>>& 
         n->parent = nullptr;
         n->SetSceneRecursive(scene);
         scene->roots.push_back(n);
+        detail::TouchTree(n.get());
     }
-    detail::TouchTree();
     for (auto& n : nodes)
         JoinWorld(*n);
     // Every root is in place and active before the first Awake.
@@ -262,7 +262,7 @@ Node* World::Instantiate(const Node& source, Node* parent)
     if (parent) {
         raw->parent = parent;
         parent->children.push_back(copy);
-        detail::TouchTree();
+        detail::TouchTree(raw);
         raw->SetSceneRecursive(parent->scene);
         raw->MarkTransformDirty();
         if (parent->tearingDown) {
@@ -284,7 +284,7 @@ void World::CollectActivity(Node& node, bool parentActive, std::vector<Node*>& c
     bool now = parentActive && node.activeSelf && !node.destroyed;
     if (now != node.activeInHierarchy) {
         node.activeInHierarchy = now;
-        detail::TouchTree();
+        detail::TouchTree(&node);
         if (node.inWorld)
             changed.push_back(&node);
     }
@@ -412,7 +412,7 @@ void World::TearDownComponent(Component& c)
         GameCall::Run(p, "OnDestroy", [p] { p->OnDestroy(); });
     StopRoutinesOf(&c); // OnDestroy may not start routines that outlive it
     c.destroyed = true;
-    detail::TouchTree();
+    detail::TouchTree(c.node);
     LeaveUpdateLists(c);
 }
 
@@ -446,7 +446,7 @@ void World::TearDown(Node& node)
     }
     node.destroyed = true;
     node.activeInHierarchy = false;
-    detail::TouchTree();
+    detail::TouchTree(&node);
 }
 
 void World::DestroyNow(Object& object)
@@ -456,19 +456,19 @@ void World::DestroyNow(Object& object)
         MarkDying(*node);
         TearDown(*node);
         auto self = std::static_pointer_cast<Node>(keep);
+        detail::TouchTree(node); // while its ancestors are still linked
         if (node->parent)
             std::erase(node->parent->children, self);
         else if (node->scene)
             std::erase(node->scene->roots, self);
         node->parent = nullptr;
-        detail::TouchTree();
     } else if (auto* comp = dynamic_cast<Component*>(&object)) {
         comp->tearingDown = true;
         TearDownComponent(*comp);
         if (Node* n = comp->node) {
             auto self = std::static_pointer_cast<Component>(keep);
             std::erase(n->components, self);
-            detail::TouchTree();
+            detail::TouchTree(n);
         }
     }
     graveyard.push_back(std::move(keep));
