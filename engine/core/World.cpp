@@ -787,14 +787,30 @@ void World::Step(float dt, float realDt)
     WalkList(updateList, &Component::updateListing, &Component::hasUpdate, withoutUpdate, &Component::Update, "Update");
 
     // Routine phase. Entries added during the phase wait for their own frame.
+    // A battle has a routine or two per unit, most of them waiting: the
+    // entry, its owner, the owner's node and the routine's frame are asked
+    // for ahead, as in the update lists. A running entry's owner is alive:
+    // every teardown stops its component's routines (TearDownComponent) and
+    // a dying component starts none, so the weak check is only asserted.
     size_t rcount = routines.size();
     for (size_t i = 0; i < rcount; ++i) {
+        if (i + 8 < rcount)
+            __builtin_prefetch(routines[i + 8].get());
+        if (i + 4 < rcount)
+            if (const RoutineEntry* ahead = routines[i + 4].get(); !ahead->stopped && ahead->owner) {
+                __builtin_prefetch(&ahead->owner->destroyed);
+                __builtin_prefetch(ahead->routine.FrameAddress());
+            }
+        if (i + 2 < rcount)
+            if (const RoutineEntry* ahead = routines[i + 2].get(); !ahead->stopped && ahead->owner)
+                if (const Node* n = ahead->owner->node)
+                    __builtin_prefetch(&n->activeInHierarchy);
         RoutineEntry* e = routines[i].get();
         if (e->stopped)
             continue;
         Component* owner = e->owner;
-        if (e->ownerAlive.expired() || owner->destroyed || owner->tearingDown || !owner->node
-            || !owner->node->activeInHierarchy) {
+        assert(!e->ownerAlive.expired() && "a routine outlived its owner's teardown");
+        if (owner->destroyed || owner->tearingDown || !owner->node || !owner->node->activeInHierarchy) {
             StopEntry(*e);
             continue;
         }
