@@ -85,9 +85,9 @@ protected:
     bool teardownStarted = false;
     // Place in the world's update lists: components there are ordered by
     // the sequence number taken when they woke (the order the lists run in).
-    // A component that is not running (not started, disabled or inactive)
-    // is parked off a list the first time the list passes it and comes back
-    // at its old place when it can run again.
+    // A component that cannot run (disabled, inactive, not started) is
+    // parked off the lists and comes back at its old place when it can run
+    // again (World::Unlist, World::Relist).
     enum class Listing : unsigned char { None, Listed, Parked };
     std::uint32_t wakeOrder = 0;
     Listing updateListing = Listing::None;

@@ -353,6 +353,7 @@ void World::OnBecameInactive(Component& c)
 {
     if (c.node && c.node->activeInHierarchy)
         return; // active again (a callback re-activated the node meanwhile)
+    Unlist(c); // before OnDisable: one that wakes it again puts it back
     if (c.enabledCalled) {
         c.enabledCalled = false;
         Component* p = &c;
@@ -364,6 +365,7 @@ void World::OnBecameInactive(Component& c)
 
 void World::DisableComponent(Component& c)
 {
+    Unlist(c);
     if (c.enabledCalled) {
         c.enabledCalled = false;
         Component* p = &c;
@@ -650,6 +652,22 @@ void World::LeaveUpdateLists(Component& c)
     leave(lateUpdateList, c.lateUpdateListing);
 }
 
+void World::Unlist(Component& c)
+{
+    auto park = [this, &c](UpdateList& list, Component::Listing& listing) {
+        if (listing != Component::Listing::Listed)
+            return;
+        auto it = PlaceOf(list, c.wakeOrder);
+        if (it != list.end() && it->component == &c) {
+            it->component = nullptr;
+            ++updateHoles;
+        }
+        listing = Component::Listing::Parked;
+    };
+    park(updateList, c.updateListing);
+    park(lateUpdateList, c.lateUpdateListing);
+}
+
 void World::Relist(Component& c)
 {
     if (c.updateListing == Component::Listing::Parked)
@@ -699,21 +717,19 @@ void World::WalkList(UpdateList& list, Component::Listing Component::*listing, b
     walkEnd = list.size();
     walkOrders = nextWakeOrder;
     for (; walkIndex < walkEnd; ++walkIndex) {
-        // The components lie scattered over the heap: asking for the flags
-        // of entries a few places ahead hides the memory's latency behind
-        // the work on this one. The component is asked for eight ahead, its
-        // node's flags four ahead (by then the component has arrived).
+        // The components lie scattered over the heap: asking for the ones
+        // a few places ahead hides the memory's latency behind the work on
+        // this one. Their nodes are not read: a component leaves the lists
+        // as its node goes inactive (Unlist), so every entry's node is active.
         if (walkIndex + 8 < walkEnd)
             if (const Component* ahead = list[walkIndex + 8].component)
                 __builtin_prefetch(&ahead->started);
-        if (walkIndex + 4 < walkEnd)
-            if (const Component* ahead = list[walkIndex + 4].component; ahead && ahead->node)
-                __builtin_prefetch(&ahead->node->activeInHierarchy);
         Component* c = list[walkIndex].component;
         if (!c)
             continue;
-        if (!c->started || !c->enabled || !c->node->activeInHierarchy) {
-            // Back when it is started, enabled or activated (Relist).
+        assert(c->node->activeInHierarchy && "a listed component's node is inactive");
+        if (!c->started || !c->enabled) {
+            // Back when it is started or enabled (Relist).
             list[walkIndex].component = nullptr;
             c->*listing = Component::Listing::Parked;
             ++updateHoles;

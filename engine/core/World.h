@@ -137,7 +137,9 @@ private:
     // others). A component leaves a list when it is destroyed or its
     // default (empty) callback ran once, and is parked off it while it
     // cannot run (not started, disabled, inactive: hidden HP bars, pooled
-    // skill bodies, dead units' animators), so a frame walks only what runs.
+    // skill bodies, dead units' animators), so a frame walks only what runs:
+    // at once when it is disabled or its node goes inactive, else (not
+    // started yet) the first time a walk passes it.
     // Its slot becomes a hole, compacted at the end of a frame that made
     // any; one that can run again is put back at its place (Relist).
     struct UpdateEntry {
@@ -161,6 +163,8 @@ private:
     int updateHoles = 0;
     // The entry of wake number `order`, or where it would go.
     static UpdateList::iterator PlaceOf(UpdateList& list, std::uint32_t order);
+    // Parks a component that stops being able to run (disabled, inactive).
+    void Unlist(Component& c);
     // Puts a parked component back into both lists where it can run now.
     void Relist(Component& c);
     void Relist(UpdateList& list, Component& c, Component::Listing& listing);
