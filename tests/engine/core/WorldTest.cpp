@@ -190,7 +190,7 @@ TEST_F(WorldFixture, HiddenBeforeItsFirstFrameStartsWhenShown)
     trace.clear();
     world.Step(0.1f);
     world.Step(0.1f);
-    EXPECT_EQ(trace, (std::vector<std::string> { "b.OnDisable", "a.U", "c.U", "a.U", "c.U" }));
+    EXPECT_EQ(trace, (std::vector<std::string> { "a.U", "c.U", "a.U", "c.U" }));
     trace.clear();
     b->SetActive(true);
     world.Step(0.1f);
