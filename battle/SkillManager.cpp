@@ -84,6 +84,16 @@ void SkillManager::Collect(engine::Node* go)
     useDict.erase(it);
 }
 
+void SkillManager::ClearPools()
+{
+    for (auto& [name, queue] : objPools) {
+        for (engine::Ref<engine::Node>& body : queue)
+            if (engine::Node* n = body.Get())
+                engine::DestroyImmediate(n);
+        queue.clear();
+    }
+}
+
 void SkillManager::CreateSkill(UnitController* atker, UnitController* target)
 {
     if (!atker || !target)

@@ -6,10 +6,11 @@
 // takes the shooter's atk from the target on arrival; while something draws
 // (engine::Display::drawing) the body also points along its flight.
 //
-// Ownership: bodies live under the manager's node for the manager's whole
-// life, cycling between in use (active) and idle (inactive, queued); the
-// pools never destroy them. Templates come from the projectile bundle
-// (ABManager::LoadProjectile, named by ArmsConfig::ProjectilePrefab).
+// Ownership: bodies live under the manager's node, cycling between in use
+// (active) and idle (inactive, queued) within a fight; the pools destroy
+// their idle bodies only when a fight starts (ClearPools). Templates come
+// from the projectile bundle (ABManager::LoadProjectile, named by
+// ArmsConfig::ProjectilePrefab).
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -46,6 +47,13 @@ public:
     // Gives a body back; one the pools did not hand out logs
     // "对象池中没有该物体:" + its name and is left as it is.
     void Collect(engine::Node* go);
+    // Destroys every idle body, so the next fight starts with empty pools as
+    // a fight in a fresh scene does. Bodies fly in their wake order, which
+    // decides a frame where two bodies meet their shooters (a shooter killed
+    // by the first body loses the second one's hit); a body kept from an
+    // earlier fight would carry that fight's order into this one. Bodies in
+    // use are left alone.
+    void ClearPools();
 
     // Inspection (tests, benchmarks).
     int InUseCount() const { return static_cast<int>(useDict.size()); }

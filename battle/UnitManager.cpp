@@ -1,5 +1,6 @@
 #include "battle/UnitManager.h"
 
+#include "battle/SkillManager.h"
 #include "battle/UnitController.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
@@ -119,6 +120,8 @@ void UnitManager::Register()
 
 void SetTeamsFighting(UnitManager* players, UnitManager* enemies)
 {
+    if (SkillManager* skills = SkillManager::Instance())
+        skills->ClearPools();
     for (UnitController* u : players->UnitControllers())
         u->Battle(enemies);
     for (UnitController* u : enemies->UnitControllers())

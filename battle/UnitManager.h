@@ -55,5 +55,7 @@ private:
 
 // Sets both teams fighting: every unit of `players` takes `enemies` as its
 // foes, then every unit of `enemies` takes `players`, in team order (the
-// order decides the battle's random draws, so it must not change).
+// order decides the battle's random draws, so it must not change). The
+// battle scene's skill pools are emptied first (SkillManager::ClearPools):
+// the fight is the same whether the scene fought before or not.
 void SetTeamsFighting(UnitManager* players, UnitManager* enemies);

@@ -2,6 +2,7 @@
 // Shared set-up of the battle tests: the built bundles, a private storage
 // folder of our own, a quiet log, and a runner with both armies placed.
 #include "battle/BattleRunner.h"
+#include "battle/SkillManager.h"
 #include "battle/UnitController.h"
 #include "battle/UnitManager.h"
 #include "engine/core/Log.h"
@@ -9,6 +10,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <vector>
 
 inline void UseTestData()
 {
@@ -17,6 +19,21 @@ inline void UseTestData()
     std::filesystem::create_directories(dir);
     engine::SetPersistentDataPath(dir.string());
     engine::SetLogToStderr(false);
+}
+
+// What earlier fights leave in the loaded battle scene's skill pools: 13
+// idle arrows (the body of ranged grades 1 to 5), given back last made first.
+// Handed out from these pools, the arrows of the level 12, 17 and 23 battles
+// in SandboxBattleTest fly in another order than in a fresh scene.
+inline void LeaveIdleArrows()
+{
+    SkillManager* skills = SkillManager::Instance();
+    ASSERT_NE(skills, nullptr);
+    std::vector<engine::Node*> bodies;
+    for (int i = 0; i < 13; ++i)
+        bodies.push_back(skills->GetObj("Arrow_01"));
+    for (auto it = bodies.rbegin(); it != bodies.rend(); ++it)
+        skills->Collect(*it);
 }
 
 // A runner with both formations placed but the fight not started.

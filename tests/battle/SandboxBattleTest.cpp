@@ -1,8 +1,13 @@
-// Whole battles in the sandbox: outcome, ending, bounded time.
+// Whole battles in the sandbox: outcome, ending, bounded time, and a battle
+// that depends on its formations alone.
 #include "BattleTestSupport.h"
+#include "battle/BattleCode.h"
 #include "battle/HitEffects.h"
+#include "economy/ConfigManager.h"
 #include "engine/core/Display.h"
 #include "engine/nav/NavMeshSurface.h"
+
+#include <optional>
 
 namespace {
 BattleResult RunBattle(const std::string& player, const std::string& enemy, const std::string& scene = "BattleScene1")
@@ -138,4 +143,44 @@ TEST(SandboxBattle, ABattleIsFoughtAlikeWhetherOrNotItIsDrawn)
     EXPECT_EQ(drawn.frames, headless.frames);
     EXPECT_EQ(drawn.hashFrames, headless.hashFrames);
     EXPECT_EQ(drawn.hash, headless.hash);
+}
+
+TEST(SandboxBattle, BodiesLeftInTheSkillPoolsFromEarlierFightsChangeNothing)
+{
+    // Levels 12, 17 and 23 as the bot fought them after earlier levels in
+    // the same scene. Skill bodies fly in the order they woke, and these
+    // battles each have a frame where two archers' arrows meet their
+    // shooters: the one that flies first kills the other's shooter, whose
+    // arrow is lost. A scene that fought before holds idle bodies in its
+    // pools; made earlier and handed out in another order, they flew in
+    // another order than a fresh scene's.
+    UseTestData();
+    for (const char* text : { "AQFOCZ9lfDbLbQAAAAwPljAAAAAAAAFDBAAACFBAAAAAAAilhAD7nMv7",
+             "AQEHvKY8j6cgmQAAABEPljihAAAAAAFEBAAADFCAAAAAAAjliAAOGiu2",
+             "AQGC57uIT59BBQAAABcPlkjAAAAAAAFEDCAAEFCAAAAAAAkliAB3gA9u" }) {
+        std::string error;
+        std::optional<BattleCode> code = BattleCode::Decode(text, error);
+        ASSERT_TRUE(code) << error;
+        BattleSetup s;
+        s.playerFormation = code->FormationText(true);
+        s.enemyFormation = code->FormationText(false);
+        s.scene = ConfigManager::GetLevelConfig(code->level).Scene;
+        s.seed = code->seed;
+        BattleResult fresh;
+        {
+            BattleRunner runner; // one world at a time
+            ASSERT_TRUE(runner.Setup(s, error)) << error;
+            fresh = runner.Run();
+        }
+        ASSERT_TRUE(fresh.decided) << text;
+
+        BattleRunner runner;
+        ASSERT_TRUE(runner.Prepare(s, error)) << error;
+        ASSERT_NO_FATAL_FAILURE(LeaveIdleArrows());
+        runner.StartBattle();
+        const BattleResult used = runner.Run();
+        EXPECT_EQ(used.winner, fresh.winner) << text;
+        EXPECT_EQ(used.hashFrames, fresh.hashFrames) << text;
+        EXPECT_EQ(used.hash, fresh.hash) << text << ": the pools' history changed the battle";
+    }
 }

@@ -1,6 +1,7 @@
 // Watching the last battle again from the reward page, and sharing its code:
 // the replay is the live battle frame for frame (and the battle sandbox's
 // battle of the same code), pays nothing, writes nothing and records nothing.
+#include "../battle/BattleTestSupport.h"
 #include "GameFixture.h"
 #include "app/HostOptions.h"
 #include "app/WindowLoop.h"
@@ -33,6 +34,24 @@ std::map<std::string, std::string> Files(const std::string& dir)
     return out;
 }
 
+// The battle sandbox's battle of a code.
+BattleResult SandboxBattle(const std::string& code)
+{
+    std::string error;
+    std::optional<BattleCode> decoded = BattleCode::Decode(code, error);
+    EXPECT_TRUE(decoded) << error;
+    if (!decoded)
+        return {};
+    BattleRunner runner;
+    BattleSetup s;
+    s.playerFormation = decoded->FormationText(true);
+    s.enemyFormation = decoded->FormationText(false);
+    s.scene = ConfigManager::GetLevelConfig(decoded->level).Scene;
+    s.seed = decoded->seed;
+    EXPECT_TRUE(runner.Setup(s, error)) << error;
+    return runner.Run();
+}
+
 class Replay : public GameFixture {
 protected:
     RewardPage* Reward() { return RewardPage::I(); }
@@ -55,6 +74,14 @@ protected:
         ASSERT_NE(prepare, nullptr);
         TapNode(prepare->GetChild("btns/btnRemote"));
         ASSERT_EQ(Players()->UnitControllers().size(), 4u);
+        BattleToTheRewardPage();
+    }
+
+    // Taps BATTLE and plays the battle to the reward page, plain collect
+    // button and replay controls shown.
+    void BattleToTheRewardPage()
+    {
+        ASSERT_NE(Page<PreparePage>(), nullptr);
         TapNode(Page<PreparePage>()->GetChild("btnBattle"));
         ASSERT_TRUE(FramesUntil([&] { return RewardShown(); }, 60 * 90)) << "the battle never ended";
         Frames(2);
@@ -111,19 +138,42 @@ TEST_F(Replay, ReplayIsTheLiveBattleAndPaysAndWritesNothing)
 
     // The battle sandbox fights the same battle from the code alone.
     Stop();
-    std::string error;
-    std::optional<BattleCode> decoded = BattleCode::Decode(code, error);
-    ASSERT_TRUE(decoded) << error;
-    BattleRunner runner;
-    BattleSetup s;
-    s.playerFormation = decoded->FormationText(true);
-    s.enemyFormation = decoded->FormationText(false);
-    s.scene = ConfigManager::GetLevelConfig(decoded->level).Scene;
-    s.seed = decoded->seed;
-    ASSERT_TRUE(runner.Setup(s, error)) << error;
-    BattleResult r = runner.Run();
+    BattleResult r = SandboxBattle(code);
     EXPECT_EQ(r.hashFrames, BattleReplay::LiveFrames());
     EXPECT_EQ(r.hash, BattleReplay::LiveHash()) << "the sandbox fought another battle";
+}
+
+// Level 23 with the army the bot brought to it, in a battle scene whose
+// skill pools hold arrows from earlier fights: the live battle and its
+// replay are the battle of the code it printed, as a fresh scene fights it.
+TEST_F(Replay, AFightInAUsedSceneIsTheBattleOfItsCode)
+{
+    std::vector<int> cells(15, 0);
+    cells[0] = 2005;
+    cells[1] = 2004;
+    cells[2] = 2003;
+    cells[10] = 1005;
+    cells[11] = 1004;
+    cells[12] = 1003;
+    cells[13] = 1002;
+    WriteSave(Save(23, "0", cells));
+    Start();
+    Frames(60 * 11); // the ad service loads its first interstitial after ten seconds
+    ASSERT_NO_FATAL_FAILURE(LeaveIdleArrows());
+    ASSERT_NO_FATAL_FAILURE(BattleToTheRewardPage());
+    const std::string code = BattleReplay::LastCode();
+    ASSERT_NE(BattleReplay::LiveHash(), 0u);
+
+    TapNode(Controls()->replayBtn->GetNode());
+    ASSERT_TRUE(FramesUntil([&] { return RewardShown(); }, 60 * 90)) << "the replay never ended";
+    Frame();
+    EXPECT_EQ(BattleReplay::ReplayFrames(), BattleReplay::LiveFrames());
+    EXPECT_EQ(BattleReplay::ReplayHash(), BattleReplay::LiveHash()) << "the replay is another battle";
+
+    Stop();
+    BattleResult r = SandboxBattle(code);
+    EXPECT_EQ(r.hashFrames, BattleReplay::LiveFrames());
+    EXPECT_EQ(r.hash, BattleReplay::LiveHash()) << "the game fought another battle than its code's";
 }
 
 // Pictures of the reward page with its replay controls, the code shown and a
