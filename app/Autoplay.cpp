@@ -1,5 +1,6 @@
 #include "app/Autoplay.h"
 
+#include "base/GuideState.h"
 #include "base/MathTool.h"
 #include "battle/Sides.h"
 #include "battle/UnitController.h"
@@ -24,7 +25,6 @@
 #include "tutorial/GuideData.h"
 #include "tutorial/GuideFinger.h"
 #include "tutorial/LevelGuide.h"
-#include "ui/framework/GameControllerApi.h"
 #include "ui/framework/PageManager.h"
 #include "ui/framework/PopupPage.h"
 #include "ui/pages/BattlePage.h"
@@ -409,8 +409,7 @@ bool Autoplay::HandlePopups(engine::World& world)
 
 bool Autoplay::HandleGuide(engine::World& world)
 {
-    GameControllerApi* api = GameControllerApi::I();
-    if (!api || !api->IsGuide())
+    if (!GuideState::Running())
         return false;
     // A button step: the guide hides the page's button and puts a working
     // clone of it as the page's last child, with the finger beside it.

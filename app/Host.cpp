@@ -88,9 +88,17 @@ StorageState OpenStorage(const std::string& dir, engine::StorageLock& lock, std:
 }
 
 // A second copy on the same folder: said on stderr, and in a message box
-// when the game would have opened a window.
+// when the game would have opened a window; in the browser (a second tab),
+// on the page.
 int RefuseBusyStorage(const HostOptions& o, const std::string& dir)
 {
+    if constexpr (engine::platform::kWeb) {
+        const std::string text = "Mergefront is already running in another tab. Play on there, or close it and "
+                                 "reload this page.";
+        std::fprintf(stderr, "mergefront: %s\n", text.c_str());
+        engine::platform::ShowPageMessage(text);
+        return 1;
+    }
     std::string text = "The game is already running on the storage folder '" + dir
         + "'. Close the other copy first, or start this one with another --storage-dir.";
     std::fprintf(stderr, "mergefront: %s\n", text.c_str());

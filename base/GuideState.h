@@ -3,7 +3,8 @@
 // The game controller sets it when a guided level's set-up starts its guide
 // and clears it when an unguided set-up follows or the controller goes away.
 // The layers below the controller read it directly: the player data (fixed
-// prices, no saving) and the ad service (no banner). False at start; tests
+// prices, no saving), the ad service (no banner), the prepare page and the
+// debug panel; the bot above reads it too. False at start; tests
 // set it themselves. Main thread only.
 class GuideState {
 public:

@@ -27,6 +27,7 @@
 //           (with a display) windowed, and the growth from level 2 to 20.
 // Prints medians of the runs with their spread (min..max). Frame times on a
 // shared machine are noisy: compare medians of several runs.
+#include "TimedChild.h"
 #include "app/BattleSandbox.h"
 #include "app/Host.h"
 #include "app/HostOptions.h"
@@ -66,8 +67,6 @@
 #else
 #define MF_BENCH_COLLECT() ((void)0)
 #endif
-
-extern char** environ;
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -337,60 +336,11 @@ int ChildSandbox(const std::string& enemy)
 
 // ---- parent side ------------------------------------------------------------
 
-struct ChildResult {
-    int code = -1;
-    long long startNs = 0;
-    std::string out;
-};
-
 // Starts this program (or another) with `env` ("NAME=value") set on top of
 // this process's environment.
-ChildResult Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env = {})
+TimedChild Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env = {})
 {
-    ChildResult r;
-    int pipefd[2];
-    if (pipe(pipefd) != 0)
-        return r;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
-    posix_spawn_file_actions_addclose(&fa, pipefd[0]);
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> envText;
-    for (char** e = environ; *e; ++e) {
-        std::string kv = *e;
-        bool replaced = false;
-        for (const std::string& mine : env)
-            replaced = replaced || kv.substr(0, kv.find('=') + 1) == mine.substr(0, mine.find('=') + 1);
-        if (!replaced)
-            envText.push_back(kv);
-    }
-    envText.insert(envText.end(), env.begin(), env.end());
-    std::vector<char*> envp;
-    for (auto& e : envText)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    r.startNs = NowNs();
-    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    close(pipefd[1]);
-    if (rc != 0) {
-        close(pipefd[0]);
-        return r;
-    }
-    char buf[65536];
-    ssize_t n;
-    while ((n = read(pipefd[0], buf, sizeof buf)) > 0)
-        r.out.append(buf, static_cast<size_t>(n));
-    close(pipefd[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return TimedChild::Run(args, env);
 }
 
 std::string FreshStorage(const std::string& name)
@@ -512,7 +462,7 @@ void FigureStart(int runs, bool window)
         std::string dir = FreshStorage("start");
         if (c.save == "level3")
             WriteSave(dir, 3, "100000", "1003|0|0|0|0|0|0|0|0|0|0|0|0|0|0");
-        ChildResult r = Spawn(
+        TimedChild r = Spawn(
             { selfPath, "--child=start", c.headless ? "--headless" : "--window", dir }, c.cache == "off" ? off : warm);
         std::filesystem::remove_all(dir);
         return r;
@@ -527,7 +477,7 @@ void FigureStart(int runs, bool window)
     for (int i = 0; i < runs; ++i)
         for (size_t k = 0; k < cases.size(); ++k) {
             StartCase& c = cases[(k + size_t(i)) % cases.size()];
-            ChildResult r = start(c);
+            TimedChild r = start(c);
             std::vector<long long> ready = Numbers(LineOf(r.out, "READY"));
             if (ready.size() >= 2 && ready[0] > 0) {
                 c.secs.push_back(static_cast<double>(ready[0] - r.startNs) * 1e-9);
@@ -571,7 +521,7 @@ void FigurePrepare(int runs)
     for (int i = 0; i < runs; ++i) {
         std::string dir = FreshStorage("prepare");
         WriteSave(dir, 3, "100000", "1003|1003|0|0|0|2003|2003|0|0|0|0|0|0|0|0");
-        ChildResult r = Spawn({ selfPath, "--child=prepare", dir });
+        TimedChild r = Spawn({ selfPath, "--child=prepare", dir });
         std::vector<long long> ns = Numbers(LineOf(r.out, "PREPARE"));
         if (ns.size() > 1) {
             std::vector<double> ms(ns.begin() + 1, ns.end());
@@ -594,7 +544,7 @@ void FigureBattle(int runs)
     for (int i = 0; i < runs; ++i) {
         std::string dir = FreshStorage("battle");
         WriteSave(dir, kBattleLevel, "0", kBattleLevelArmy);
-        ChildResult g = Spawn({ selfPath, "--child=battle", dir });
+        TimedChild g = Spawn({ selfPath, "--child=battle", dir });
         std::filesystem::remove_all(dir);
         std::string enemy = LineOf(g.out, "ENEMY");
         std::vector<long long> gns = Numbers(LineOf(g.out, "BATTLE"));
@@ -602,7 +552,7 @@ void FigureBattle(int runs)
             std::fprintf(stderr, "battle run failed (%d):\n%s\n", g.code, g.out.c_str());
             continue;
         }
-        ChildResult s = Spawn({ selfPath, "--child=sandbox", enemy });
+        TimedChild s = Spawn({ selfPath, "--child=sandbox", enemy });
         std::vector<long long> sns = Numbers(LineOf(s.out, "SANDBOX"));
         if (sns.size() < 2) {
             std::fprintf(stderr, "sandbox run failed (%d):\n%s\n", s.code, s.out.c_str());
@@ -657,11 +607,11 @@ void FigureCallgrind()
     };
     std::vector<std::string> g = valgrind(gameOut);
     g.insert(g.end(), { "--child=battle", dir });
-    ChildResult gr = Spawn(g);
+    TimedChild gr = Spawn(g);
     std::string enemy = LineOf(gr.out, "ENEMY");
     std::vector<std::string> b = valgrind(boxOut);
     b.insert(b.end(), { "--child=sandbox", enemy });
-    ChildResult br = Spawn(b);
+    TimedChild br = Spawn(b);
     long long gi = CallgrindTotal(gameOut), bi = CallgrindTotal(boxOut);
     std::vector<long long> gf = Numbers(LineOf(gr.out, "BATTLE")), bf = Numbers(LineOf(br.out, "SANDBOX"));
     std::vector<long long> gu = Numbers(LineOf(gr.out, "UNITFRAMES")), bu = Numbers(LineOf(br.out, "UNITFRAMES"));

@@ -19,26 +19,19 @@
 // Prints min, median and max of each side and of the paired ratios, the
 // game's own "first frame after" figure, and the load average before and
 // after. Goal: ratio <= 1.6 (median).
+#include "TimedChild.h"
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct Run {
     bool ok = false;
@@ -51,57 +44,14 @@ struct Run {
 // read (for the game's first-frame line), stderr goes to /dev/null.
 Run Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env)
 {
+    TimedChild child = TimedChild::Run(args, env, true);
     Run r;
-    int out[2];
-    if (pipe(out) != 0)
-        return r;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> envText;
-    for (char** e = environ; *e; ++e) {
-        std::string kv = *e;
-        bool replaced = false;
-        for (const std::string& mine : env)
-            replaced = replaced || kv.substr(0, kv.find('=') + 1) == mine.substr(0, mine.find('=') + 1);
-        if (!replaced)
-            envText.push_back(kv);
-    }
-    envText.insert(envText.end(), env.begin(), env.end());
-    std::vector<char*> argv, envp;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (auto& e : envText)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    auto start = Clock::now();
-    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    if (rc != 0) {
-        close(out[0]);
-        return r;
-    }
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(out[0], buf, sizeof buf)) > 0)
-        text.append(buf, static_cast<size_t>(n));
-    close(out[0]);
-    int status = 0;
-    rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    r.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    r.cpuMs = (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1e3
-        + (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) * 1e-3;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    r.ok = child.Ok();
+    r.wallMs = child.wallMs;
+    r.cpuMs = child.cpuMs;
     const char* tag = "mergefront: first frame after ";
-    if (size_t at = text.find(tag); at != std::string::npos)
-        r.firstFrameMs = std::atof(text.c_str() + at + std::strlen(tag)) * 1e3;
+    if (size_t at = child.out.find(tag); at != std::string::npos)
+        r.firstFrameMs = std::atof(child.out.c_str() + at + std::strlen(tag)) * 1e3;
     return r;
 }
 

@@ -21,7 +21,7 @@
 // Awake (scene bundle, frame pacing, Main and Drag enabled, battle scene load
 // started, guides registered), Start (login event, bus callbacks). Each
 // set-up publishes the guide flag in GuideState (base/), where the player
-// data and the ad service read it; OnDestroy clears it. Main thread only.
+// data, the ad service, the pages and the bot read it; OnDestroy clears it. Main thread only.
 #include "base/BigDecimal.h"
 #include "base/MonoSingleton.h"
 #include "battle/UnitCamp.h"
@@ -73,7 +73,6 @@ public:
     UnitShop shop { *this }; // buying, free batches, gifts, debug units
 
     bool isGuide() const { return guideFlag; }
-    bool IsGuide() const override { return guideFlag; }
     float damageProportion() const { return damageShare; }
     bool isWin() const { return damageShare >= 1; }
 

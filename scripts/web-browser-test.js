@@ -3,7 +3,10 @@
 //  - level 1's guide is played by pointer input (mouse clicks, and the
 //    guide's drag as a touch drag) until level 2's prepare page;
 //  - the save reached the browser's store: a reload goes on at level 2;
-//  - the touch drag moved the unit (the save's army has it in its new cell).
+//  - the touch drag moved the unit (the save's army has it in its new cell);
+//  - a second tab of the page is refused while the first one plays, and
+//    plays on from the first one's save once that one is closed;
+//  - a browser that refuses storage gets the storage notice.
 // Positions are the portrait layout's (540 x 960 points, bottom-left
 // origin) scaled into the 9:16 viewport. Prints the page-load figures.
 // Usage: node scripts/web-browser-test.js SITE_DIR
@@ -142,7 +145,43 @@ async function main() {
     const reloaded = await page.evaluate(() => window.mfTimes.firstFrame - window.mfTimes.start);
     console.log(`web-browser-test: the reload goes on at level 2 (first frame after ${reloaded.toFixed(0)} ms)`);
 
-    // 5. A browser that refuses storage: the game runs and tells the player
+    // 5. A second tab of the page while the first one plays: the game does
+    // not start there, the page says why, and nothing reaches the store from
+    // it (each tab pushes its whole copy of the folder, so a second one would
+    // overwrite the first one's progress). Once the first tab is closed, the
+    // second one plays on from the first one's save.
+    const second = await browser.newPage();
+    await second.setViewport({ width: W, height: H, deviceScaleFactor: 1 });
+    const secondLines = [];
+    second.on('console', (m) => secondLines.push(m.text()));
+    second.on('pageerror', (e) => secondLines.push('pageerror: ' + e.message));
+    await second.goto(url);
+    const busyText = 'already running in another tab';
+    await second.waitForFunction((t) => document.getElementById('status').textContent.includes(t),
+      { timeout: 20000 }, busyText);
+    await sleep(500);
+    const refused = await second.evaluate(() => ({ busy: Module.mfStorage.busy, mounted: Module.mfStorage.mounted,
+      pushes: Module.mfStorage.pushes, frame: Boolean(window.mfTimes.firstFrame) }));
+    if (!refused.busy || refused.mounted || refused.pushes !== 0 || refused.frame)
+      fail('the second tab was not refused cleanly: ' + JSON.stringify(refused));
+    if (secondLines.some((l) => l.includes('InitLevelConfig') || l.startsWith('pageerror')))
+      fail('the second tab started the game: ' + secondLines.slice(-8).join(' | '));
+    if (!secondLines.some((l) => l.includes(busyText))) fail('the second tab printed no refusal');
+    if (!(await page.evaluate(() => Module.mfStorage.mounted))) fail('the first tab lost its storage');
+    console.log('web-browser-test: a second tab says the game is already running in another tab and writes nothing');
+    await page.close();
+    secondLines.length = 0;
+    await second.reload();
+    await second.waitForFunction(() => window.mfTimes && window.mfTimes.firstFrame, { timeout: 60000 });
+    const secondSeen = (text) => secondLines.some((l) => l.includes(text));
+    for (let i = 0; i < 100 && !secondSeen('InitLevelConfig:'); ++i) await sleep(100);
+    if (!secondSeen('InitLevelConfig:2') || secondSeen('InitLevelConfig:1') || secondSeen(busyText))
+      fail('the second tab after the first closed: ' + secondLines.filter((l) => l.includes('InitLevelConfig') ||
+        l.includes(busyText)).join(', '));
+    console.log('web-browser-test: with the first tab closed, the second one plays on at level 2');
+    await second.close();
+
+    // 6. A browser that refuses storage: the game runs and tells the player
     // that progress cannot be kept.
     const refusing = await browser.createBrowserContext();
     const plain = await refusing.newPage();

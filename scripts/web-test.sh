@@ -7,7 +7,8 @@
 #     arrive after wall-clock latencies and are left out, as are wall times);
 #  2. in headless Chromium (puppeteer-core): the page loads, level 1's guide
 #     played by pointer input reaches level 2's prepare page, a reload goes
-#     on there, a touch drag moves a unit (scripts/web-browser-test.js).
+#     on there, a touch drag moves a unit, a second tab is refused while the
+#     first one plays (scripts/web-browser-test.js).
 # Usage: scripts/web-test.sh [NATIVE_BUILD_DIR]   (default build/test)
 set -euo pipefail
 cd "$(dirname "$0")/.."

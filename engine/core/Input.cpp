@@ -1,5 +1,8 @@
 #include "engine/core/Input.h"
 
+#include <string>
+#include <vector>
+
 namespace engine {
 namespace {
 struct PointerState {
@@ -87,42 +90,4 @@ bool Input::GetKeyDown(int key)
     return false;
 }
 
-void ScriptedInput::Drag(Vector2 from, Vector2 to, int frames)
-{
-    steps.push_back({ Step::Press, from });
-    for (int i = 1; i <= frames; ++i) {
-        float t = static_cast<float>(i) / static_cast<float>(frames);
-        steps.push_back({ Step::Move, from + (to - from) * t });
-    }
-    steps.push_back({ Step::Release, to });
-}
-
-bool ScriptedInput::ApplyNext()
-{
-    if (next >= steps.size())
-        return false;
-    Step& s = steps[next];
-    switch (s.kind) {
-    case Step::Move:
-        Input::Move(s.point);
-        break;
-    case Step::Press:
-        Input::Press(s.point);
-        break;
-    case Step::Release:
-        Input::Release(s.point);
-        break;
-    case Step::Click:
-        Input::Press(s.point);
-        Input::Release(s.point);
-        break;
-    case Step::Wait:
-        if (++waited < s.frames)
-            return true;
-        waited = 0;
-        break;
-    }
-    ++next;
-    return true;
-}
 } // namespace engine

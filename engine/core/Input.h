@@ -5,14 +5,12 @@
 // every screen point in the engine).
 //
 // Feeding: once per frame, before the update phase, the host calls
-// BeginFrame(); the SDL module or a scripted driver then reports button and
+// BeginFrame(); the SDL module, a test or a bot then reports button and
 // position changes with Press/Release/Move. Pressed/released flags last for
 // that frame only. A press and a release may both happen in one frame.
 #include "engine/core/Math.h"
 
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace engine {
 
@@ -36,28 +34,6 @@ public:
     static void PressKey(int key); // engine key codes below
     static bool GetKeyDown(int key);
     enum Key { KeyBackspace = 8, KeyReturn = 13, KeyEscape = 27, KeySpace = 32, KeyDelete = 127 };
-};
-
-// A scripted pointer for tests and bots: a queue of steps applied one per
-// frame from the world's frame start.
-class ScriptedInput {
-public:
-    struct Step {
-        enum Kind { Move, Press, Release, Click, Wait } kind;
-        Vector2 point;
-        int frames = 1; // Wait only
-    };
-    void Add(Step s) { steps.push_back(s); }
-    void Click(Vector2 p) { steps.push_back({ Step::Click, p }); }
-    void Drag(Vector2 from, Vector2 to, int frames);
-    // Applies the next step; returns false when empty.
-    bool ApplyNext();
-    bool Empty() const { return next >= steps.size(); }
-
-private:
-    std::vector<Step> steps;
-    size_t next = 0;
-    int waited = 0;
 };
 
 } // namespace engine

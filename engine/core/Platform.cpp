@@ -9,7 +9,7 @@
 #endif
 
 #if defined(__EMSCRIPTEN__)
-EM_JS_DEPS(mf_platform, "$stringToNewUTF8");
+EM_JS_DEPS(mf_platform, "$stringToNewUTF8,$UTF8ToString");
 #endif
 
 namespace engine::platform {
@@ -40,6 +40,20 @@ void RunBrowserFrame(void* arg)
 int MfStorageMounted()
 {
     return EM_ASM_INT({ return Module.mfStorage && Module.mfStorage.mounted ? 1 : 0; });
+}
+
+int MfStorageBusy()
+{
+    return EM_ASM_INT({ return Module.mfStorage && Module.mfStorage.busy ? 1 : 0; });
+}
+
+// The page (app/web/index.html) offers Module.mfShowMessage.
+void MfShowMessage(const char* text)
+{
+    EM_ASM({
+        if (Module.mfShowMessage)
+            Module.mfShowMessage(UTF8ToString($0));
+    }, text);
 }
 
 // 0: the refusal, 1: the folder, 2: the last push's error. Owned by the caller (free).
@@ -93,6 +107,7 @@ BrowserStorage GetBrowserStorage()
 {
     BrowserStorage s;
     s.mounted = MfStorageMounted() != 0;
+    s.busy = MfStorageBusy() != 0;
     s.refused = TakeText(MfStorageText(0));
     s.folder = TakeText(MfStorageText(1));
     return s;
@@ -112,6 +127,11 @@ bool PersistBrowserStorage(std::string* error)
     }
     MfStoragePersist();
     return true;
+}
+
+void ShowPageMessage(const std::string& text)
+{
+    MfShowMessage(text.c_str());
 }
 
 #else
@@ -143,6 +163,10 @@ bool PersistBrowserStorage(std::string* error)
     if (error)
         *error = "no browser storage";
     return false;
+}
+
+void ShowPageMessage(const std::string&)
+{
 }
 
 #endif

@@ -40,6 +40,7 @@ bool HasScreen();
 // game started. Natively and under node: not mounted.
 struct BrowserStorage {
     bool mounted = false; // the browser's persistent store backs the folder
+    bool busy = false; // another tab of the page holds the store: nothing is mounted
     std::string refused; // non-empty: the browser refused its store (the reason)
     std::string folder; // where it is mounted
 };
@@ -48,5 +49,9 @@ BrowserStorage GetBrowserStorage();
 // push at a time; a write during a push asks for another). False with
 // `error` when the last push failed or the browser refused the store.
 bool PersistBrowserStorage(std::string* error);
+// Shows `text` on the page in place of the game (the browser build's
+// counterpart of a message box before the game starts). Natively and under
+// node: nothing.
+void ShowPageMessage(const std::string& text);
 
 } // namespace engine::platform

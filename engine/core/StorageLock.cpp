@@ -1,6 +1,7 @@
 #include "engine/core/StorageLock.h"
 
 #include "engine/core/Paths.h"
+#include "engine/core/Platform.h"
 
 #include <cerrno>
 #include <cstring>
@@ -18,6 +19,11 @@ StorageLock::~StorageLock()
 StorageLock::Result StorageLock::Acquire(const std::string& dir, std::string* error)
 {
     Release();
+    if (platform::GetBrowserStorage().busy) {
+        if (error)
+            *error = "another tab of this page is playing on the browser's storage";
+        return Result::HeldElsewhere;
+    }
     std::string path = dir + "/" + FileName;
     int f = OpenFileChecked(path, O_RDWR | O_CREAT, 0644, error);
     if (f < 0 && errno == ELOOP) {

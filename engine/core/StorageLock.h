@@ -3,7 +3,9 @@
 // exclusive flock(2) on the folder's ".mergefront.lock" (created when
 // missing, never through a link) and holds it until the object is destroyed
 // or the process ends, so a crash releases it too. A second copy on the same
-// folder is refused at once, without writing anything there.
+// folder is refused at once, without writing anything there. In the browser
+// each tab runs in its own memory, so the page takes a tab lock before the
+// game starts (app/web/pre.js): a tab that did not get it is refused here.
 // Main thread; not copyable.
 #include <string>
 

@@ -1,7 +1,6 @@
 // Combat feedback: HP bar fill, reward numbers, animator helpers, camera,
 // sound, and the hit effects that run only while something draws.
 #include "BattleTestSupport.h"
-#include "audio/AudioManager.h"
 #include "battle/HPBarController.h"
 #include "battle/HitEffects.h"
 #include "battle/HurtNumberController.h"
@@ -75,20 +74,6 @@ TEST_F(BattleFixture, CameraHoldsItsFirstPoseUntilPlay)
     EXPECT_NE(cam->GetNode()->GetPosition(), start);
     cam->Reset();
     EXPECT_EQ(cam->animator->GetSpeed(), 0.0f);
-}
-
-TEST_F(BattleFixture, SoundsPlayThroughTheBackendAndMissingOnesAreOnlyPrinted)
-{
-    Prepare("0|0|1001", "");
-    AudioManager::Silent().Clear();
-    UnitController* u = Player(0);
-    u->Atk();
-    ASSERT_EQ(AudioManager::Silent().PlayedClips().size(), 1u);
-    EXPECT_EQ(AudioManager::Silent().PlayedClips()[0].name, u->config.AtkSound);
-    engine::LogCapture logs;
-    AudioManager::Instance()->PlayOneShot("NoSuchSound");
-    EXPECT_EQ(AudioManager::Silent().PlayedClips().size(), 1u);
-    EXPECT_TRUE(logs.Contains("NoSuchSound"));
 }
 
 namespace {

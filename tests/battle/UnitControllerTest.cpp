@@ -49,7 +49,6 @@ struct CountingController : GameControllerApi {
     void ShowRewardedVideo(std::function<void()>) override { }
     void ShowInterstitial(std::function<void()>) override { }
     void GetFlyDragonReward() override { }
-    bool IsGuide() const override { return false; }
 };
 
 class UnitOps : public BattleFixture {

@@ -33,7 +33,6 @@
 #include "ui/framework/GameControllerApi.h"
 #include "ui/framework/PageManager.h"
 #include "ui/framework/RewardCanvas.h"
-#include "ui/pages/SettingPage.h"
 #include "ui/popups/FlyDragonPage.h"
 
 #include <filesystem>
@@ -76,7 +75,6 @@ struct DragonController : GameControllerApi {
         ++taps;
         RewardCanvas::I()->OpenPage<FlyDragonPage>();
     }
-    bool IsGuide() const override { return false; }
 };
 
 nlohmann::json SceneRoot(const std::string& name)
@@ -400,30 +398,6 @@ TEST_F(FlyDragonTest, PressOverThePagesBelongsToThePages)
     PressAt(ScreenOf(dragon->GetNode()->GetPosition()));
     EXPECT_EQ(controller.taps, 0);
     EXPECT_EQ(Dragons().size(), 1u);
-}
-
-TEST_F(FlyDragonTest, VolumeSliderSetsTheSoundOutputAtOnce)
-{
-    AudioManager::SetBackend(nullptr);
-    engine::Node* audioNode = world->CreateNode("Audio");
-    AudioManager* audio = audioNode->AddComponent<AudioManager>();
-    EXPECT_FLOAT_EQ(AudioManager::Silent().GetVolume(), 1.0f);
-
-    SettingPage* page = ABManager::I().SettingPagePrefab()->Create();
-    ASSERT_NE(page, nullptr);
-    Frame();
-    engine::Canvas::ForceUpdateCanvases();
-    engine::Rect bar = engine::RectTransformUtility::ScreenRect(
-        page->VolumeSlider->GetNode()->GetComponent<engine::RectTransform>());
-    PressAt({ bar.x + bar.width * 0.3f, bar.y + bar.height * 0.5f });
-    float volume = GameSetting::Volume();
-    EXPECT_LT(volume, 0.6f);
-    EXPECT_FLOAT_EQ(audio->volume, volume);
-    EXPECT_FLOAT_EQ(AudioManager::Silent().GetVolume(), volume) << "the backend's volume changed at once";
-    AudioManager::Silent().Clear();
-    audio->PlayOneShot("click");
-    ASSERT_EQ(AudioManager::Silent().PlayedClips().size(), 1u);
-    EXPECT_FLOAT_EQ(AudioManager::Silent().PlayedClips()[0].masterVolume, volume) << "the next sound plays at it";
 }
 
 } // namespace

@@ -7,12 +7,9 @@
 // the battle page's top bar, the reward page, the failed-video notice and
 // the coins flying to the gold badge after a claim.
 #include "PlayFixture.h"
-#include "app/HostOptions.h"
-#include "app/WindowLoop.h"
+#include "ScreenshotWindow.h"
 #include "ui/pages/AtlasPage.h"
 #include "ui/popups/ISTip.h"
-
-#include <cstdlib>
 
 namespace {
 
@@ -22,32 +19,14 @@ class FeelScreenshots : public PlayFixture {
 protected:
     void SetUp() override
     {
-        const char* shots = std::getenv("MF_FEEL_SHOTS");
-        if (!shots || !*shots || !std::getenv("DISPLAY"))
+        const std::string folder = ScreenshotWindow::Folder("MF_FEEL_SHOTS");
+        if (folder.empty())
             GTEST_SKIP() << "set MF_FEEL_SHOTS to a folder and run under a display";
-        folder = shots;
-        std::filesystem::create_directories(folder);
-        engine::SetDataDir(MF_TEST_DATA_DIR); // the window takes its font from the "ui" bundle
-        HostOptions o;
         std::string error;
-        window = std::make_unique<WindowLoop>();
-        ASSERT_TRUE(window->Open(o, error)) << error;
+        ASSERT_TRUE(window.Open(folder, error)) << error;
     }
-    // Draws `frames` frames of the running game and writes the last one.
-    void Shot(const std::string& name, int frames = 3)
-    {
-        HostOptions o;
-        o.screenshot = folder + "/" + name + ".png";
-        int left = frames;
-        window->Run(*world, o, [&](float, float) {
-            world->Step(Dt);
-            engine::ads::MobileAds::DeliverPending();
-            return --left > 0;
-        });
-        engine::Input::Reset();
-    }
-    std::string folder;
-    std::unique_ptr<WindowLoop> window;
+    void Shot(const std::string& name, int frames = 3) { window.Shot(*world, Dt, name, frames); }
+    ScreenshotWindow window;
 };
 
 TEST_F(FeelScreenshots, PrepareHandbookVictoryRewardNoticeAndCoins)

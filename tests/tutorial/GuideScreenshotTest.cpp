@@ -5,10 +5,7 @@
 // game runs as in the other guide tests; at each step a few frames are drawn
 // in the window and the last one is written as a PNG.
 #include "GuidedGame.h"
-#include "app/HostOptions.h"
-#include "app/WindowLoop.h"
-
-#include <cstdlib>
+#include "tests/flow/ScreenshotWindow.h"
 
 namespace {
 
@@ -16,33 +13,14 @@ class GuideScreenshots : public GuidedGame {
 protected:
     void SetUp() override
     {
-        const char* shots = std::getenv("MF_GUIDE_SHOTS");
-        if (!shots || !*shots || !std::getenv("DISPLAY"))
+        const std::string folder = ScreenshotWindow::Folder("MF_GUIDE_SHOTS");
+        if (folder.empty())
             GTEST_SKIP() << "set MF_GUIDE_SHOTS to a folder and run under a display";
-        folder = shots;
-        std::filesystem::create_directories(folder);
-        engine::SetDataDir(MF_TEST_DATA_DIR); // the window takes its font from the "ui" bundle
-        HostOptions o;
         std::string error;
-        window = std::make_unique<WindowLoop>();
-        ASSERT_TRUE(window->Open(o, error)) << error;
+        ASSERT_TRUE(window.Open(folder, error)) << error;
     }
-    // Draws `frames` frames of the running game and writes the last one.
-    void Shot(const std::string& name, int frames = 20)
-    {
-        HostOptions o;
-        o.screenshot = folder + "/" + name + ".png";
-        int left = frames;
-        window->Run(*world, o, [&](float, float) {
-            world->Step(Dt);
-            engine::ads::MobileAds::DeliverPending();
-            return --left > 0;
-        });
-        // The window loop fed its own (idle) pointer; start clean again.
-        engine::Input::Reset();
-    }
-    std::string folder;
-    std::unique_ptr<WindowLoop> window;
+    void Shot(const std::string& name, int frames = 20) { window.Shot(*world, Dt, name, frames); }
+    ScreenshotWindow window;
 };
 
 TEST_F(GuideScreenshots, EveryGuideStep)

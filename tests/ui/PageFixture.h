@@ -68,7 +68,6 @@ struct FakeController : GameControllerApi {
         interstitials.push_back(std::move(action));
     }
     void GetFlyDragonReward() override { calls.push_back("GetFlyDragonReward"); }
-    bool IsGuide() const override { return false; }
 
     // Answers the oldest waiting video as watched.
     void WatchVideo()

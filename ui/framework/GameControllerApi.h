@@ -72,8 +72,6 @@ public:
 
     // The flying dragon was tapped: open its reward popup on the reward layer.
     virtual void GetFlyDragonReward() = 0;
-    // The current level runs a tutorial guide (the debug panel hides then).
-    virtual bool IsGuide() const = 0;
 
     // The reward page's replay controls (ReplayControls): the code of the
     // battle just fought, empty when there is none or it cannot be watched

@@ -1,12 +1,12 @@
 #include "ui/pages/DebugUI.h"
 
 #include "base/GameEvent.h"
+#include "base/GuideState.h"
 #include "economy/ConfigManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Reflection.h"
 #include "engine/ui/Selectable.h"
-#include "ui/framework/GameControllerApi.h"
 #include "ui/framework/GameDebugApi.h"
 
 #include <charconv>
@@ -78,9 +78,8 @@ void DebugUI::OnDestroy()
 
 void DebugUI::OnEnterPrepare(const std::any&)
 {
-    GameControllerApi* api = GameControllerApi::I();
     if (panel)
-        panel->SetActive(!(api && api->IsGuide()));
+        panel->SetActive(!GuideState::Running());
 }
 
 void DebugUI::OnExitPrepare(const std::any&)

@@ -1,5 +1,6 @@
 #include "ui/pages/PreparePage.h"
 
+#include "base/GuideState.h"
 #include "economy/ConfigManager.h"
 #include "economy/PlayerData.h"
 #include "engine/core/Log.h"
@@ -130,8 +131,7 @@ namespace {
 // opened over the guide would hide the step the player has to finish.
 bool GuideRuns()
 {
-    GameControllerApi* api = GameControllerApi::I();
-    return api && api->IsGuide();
+    return GuideState::Running();
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "audio/AudioManager.h"
 #include "base/GameEvent.h"
 #include "base/GameSetting.h"
+#include "base/GuideState.h"
 #include "base/MathTool.h"
 #include "economy/ConfigManager.h"
 #include "economy/PlayerData.h"
@@ -50,7 +51,6 @@ struct RecordingController : GameControllerApi, GameDebugApi {
     std::vector<int> levels;
     std::vector<int> unitIds;
     BigDecimal goldAdded { "0" };
-    bool guide = false;
 
     void CreateMeleeUnit() override { }
     void CreateRemoteUnit() override { }
@@ -65,7 +65,6 @@ struct RecordingController : GameControllerApi, GameDebugApi {
     void ShowRewardedVideo(std::function<void()> action) override { action(); }
     void ShowInterstitial(std::function<void()> action) override { action(); }
     void GetFlyDragonReward() override { calls.push_back("GetFlyDragonReward"); }
-    bool IsGuide() const override { return guide; }
     void AddGold_Debug(const BigDecimal& value) override
     {
         calls.push_back("AddGold_Debug");
@@ -416,10 +415,10 @@ TEST_F(DebugPanelTest, ButtonsReachTheControllerAndLevelInputsBelowThreeJumpToTh
     // The fold survives the phases; a guide hides the panel.
     GameEvent::CallEvent(GameEventCode::OnExitPrepare);
     EXPECT_FALSE(panel->ActiveSelf());
-    controller.guide = true;
+    GuideState::SetRunning(true);
     GameEvent::CallEvent(GameEventCode::OnEnterPrepare);
     EXPECT_FALSE(panel->ActiveSelf());
-    controller.guide = false;
+    GuideState::SetRunning(false);
     GameEvent::CallEvent(GameEventCode::OnEnterPrepare);
     EXPECT_TRUE(panel->ActiveSelf());
     EXPECT_TRUE(debug->content->ActiveSelf());
