@@ -11,12 +11,17 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -100,6 +105,54 @@ bool ParseEventPath(std::string path, EventAddress& out)
     return ParseStamp(parts[2], out.group);
 }
 
+// The group folder that delivery reads from, held open: each event then
+// costs one call on it (open, unlink) instead of a walk of its path, and
+// what the folder holds cannot be reached through a link put in its path
+// later. Closed when the store forgets the group.
+class GroupFolder {
+public:
+    GroupFolder() = default;
+    GroupFolder(GroupFolder&& o) noexcept { *this = std::move(o); }
+    GroupFolder& operator=(GroupFolder&& o) noexcept
+    {
+        if (this != &o) {
+            Close();
+            fd = std::exchange(o.fd, -1);
+            date = std::move(o.date);
+            group = o.group;
+        }
+        return *this;
+    }
+    GroupFolder(const GroupFolder&) = delete;
+    GroupFolder& operator=(const GroupFolder&) = delete;
+    ~GroupFolder() { Close(); }
+
+    // The folder's descriptor, opened on first use; -1 when it cannot be opened.
+    int Get(const std::string& d, std::int64_t g)
+    {
+        if (fd >= 0 && date == d && group == g)
+            return fd;
+        Close();
+        fd = engine::OpenFolderChecked(IOTool::FullPath(GroupDir(d, g)));
+        date = d;
+        group = g;
+        return fd;
+    }
+    bool Holds(const std::string& d) const { return fd >= 0 && date == d; }
+    bool Holds(const std::string& d, std::int64_t g) const { return Holds(d) && group == g; }
+    void Close()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+private:
+    int fd = -1;
+    std::string date;
+    std::int64_t group = 0;
+};
+
 // What the store remembers between calls, for the private storage folder
 // named by `base`.
 struct StoreCache {
@@ -127,6 +180,7 @@ struct StoreCache {
     bool filesLoaded = false;
     std::int64_t filesOf = 0;
     std::set<std::int64_t> files;
+    GroupFolder folder; // of the oldest group, while its files are loaded
 };
 
 StoreCache& Cache()
@@ -166,6 +220,8 @@ bool RemoveIfEmpty(const std::string& rel)
 
 void ForgetGroup(StoreCache& c, const std::string& date, std::int64_t group)
 {
+    if (c.folder.Holds(date, group))
+        c.folder.Close();
     if (c.groupsLoaded && c.groupsOf == date) {
         c.groups.erase(group);
         if (c.filesLoaded && c.filesOf == group)
@@ -177,6 +233,8 @@ void ForgetGroup(StoreCache& c, const std::string& date, std::int64_t group)
 
 void ForgetDate(StoreCache& c, const std::string& date)
 {
+    if (c.folder.Holds(date))
+        c.folder.Close();
     c.dates.erase(date);
     if (c.groupsOf == date) {
         c.groupsLoaded = false;
@@ -411,6 +469,7 @@ void LoadDates(StoreCache& c)
     c.readValid = true;
     c.groupsLoaded = false;
     c.filesLoaded = false;
+    c.folder.Close();
 }
 
 void LoadGroups(StoreCache& c, const std::string& date)
@@ -430,6 +489,7 @@ void LoadGroups(StoreCache& c, const std::string& date)
 // files that are not events.
 void LoadFiles(StoreCache& c, const std::string& date, std::int64_t group)
 {
+    c.folder.Close();
     c.files.clear();
     std::vector<std::string> strays;
     for (const auto& file : IOTool::AllFiles(GroupDir(date, group))) {
@@ -455,11 +515,23 @@ void LoadFiles(StoreCache& c, const std::string& date, std::int64_t group)
     }
 }
 
+// True when the group folder holds an entry `stamp` (of any kind: what is
+// not a readable event is set aside when it is loaded).
+bool EventExists(StoreCache& c, const std::string& date, std::int64_t group, std::int64_t stamp)
+{
+    int dir = c.folder.Get(date, group);
+    if (dir < 0)
+        return Exists(EventPath(date, group, stamp));
+    struct stat st { };
+    return ::fstatat(dir, std::to_string(stamp).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 std::string Find(StoreCache& c)
 {
-    IOTool::CreateDirectoryNotExist(Root());
-    if (!c.readValid)
+    if (!c.readValid) {
+        IOTool::CreateDirectoryNotExist(Root());
         LoadDates(c);
+    }
     while (!c.dates.empty()) {
         std::string date = *c.dates.begin();
         if (!c.groupsLoaded || c.groupsOf != date) {
@@ -494,7 +566,7 @@ std::string Find(StoreCache& c)
         }
         std::int64_t stamp = *c.files.begin();
         std::string path = EventPath(date, group, stamp);
-        if (!Exists(path)) {
+        if (!EventExists(c, date, group, stamp)) {
             // Changed behind our back: read the group again.
             c.filesLoaded = false;
             c.files.clear();
@@ -503,6 +575,49 @@ std::string Find(StoreCache& c)
         return path;
     }
     return "";
+}
+
+// Reads an event file whole: through the open group folder when `a` is its
+// group, else by its path. False with `why` empty when there is no such file,
+// with the reason when it cannot be read.
+bool ReadEventText(StoreCache& c, const std::string& path, const EventAddress* a, std::string& text, std::string& why)
+{
+    const std::string full = IOTool::FullPath(path);
+    int dir = a && c.folder.Holds(a->date, a->group) ? c.folder.Get(a->date, a->group) : -1;
+    if (dir < 0) {
+        if (!Exists(path))
+            return false;
+        if (!engine::ReadFile(full, text)) {
+            why = "cannot read '" + full + "'";
+            return false;
+        }
+        return true;
+    }
+    // A link, FIFO or device in its place is refused, as everywhere in private storage.
+    int fd = ::openat(dir, a->file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            why = "cannot read '" + full + "'";
+        return false;
+    }
+    struct stat st { };
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+        && static_cast<std::uint64_t>(st.st_size) <= engine::kStorageFileLimit;
+    if (ok) {
+        text.resize(static_cast<size_t>(st.st_size));
+        size_t done = 0;
+        while (ok && done < text.size()) {
+            ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            ok = n > 0;
+            done += ok ? static_cast<size_t>(n) : 0;
+        }
+    }
+    ::close(fd);
+    if (!ok)
+        why = "cannot read '" + full + "'";
+    return ok;
 }
 
 void ForgetFile(StoreCache& c, const EventAddress& a)
@@ -586,12 +701,20 @@ std::string AFTool::FindAF()
 bool AFTool::LoadAF(const std::string& path, std::map<std::string, std::string>& data)
 {
     data.clear();
-    if (!Exists(path)) {
-        Cache().readValid = false;
+    StoreCache& c = Cache();
+    std::string text, why;
+    EventAddress a;
+    bool parsed = ParseEventPath(path, a);
+    if (!ReadEventText(c, path, parsed ? &a : nullptr, text, why)) {
+        if (why.empty()) {
+            c.readValid = false; // gone behind the store's back
+            return false;
+        }
+        SetAsideAF(path, why);
         return false;
     }
     try {
-        data = IOTool::Load<std::map<std::string, std::string>>(path);
+        data = engine::ParseJsonLimited(text, IOTool::FullPath(path)).get<std::map<std::string, std::string>>();
     } catch (const std::exception& e) {
         data.clear();
         SetAsideAF(path, e.what());
@@ -603,8 +726,7 @@ bool AFTool::LoadAF(const std::string& path, std::map<std::string, std::string>&
         SetAsideAF(path, std::string("no \"") + AF_EVENT_NAME_KEY + "\"");
         return false;
     }
-    EventAddress a;
-    if (ParseEventPath(path, a))
+    if (parsed)
         data[AF_EVENT_ID_KEY] = a.date + "/" + std::to_string(a.group) + "/" + a.file;
     return true;
 }
@@ -629,9 +751,17 @@ void AFTool::DeleteAF(const std::string& path)
     }
     StoreCache& c = Cache();
     try {
-        IOTool::Delete(path);
+        int dir = c.folder.Holds(a.date, a.group) ? c.folder.Get(a.date, a.group) : -1;
+        if (dir < 0)
+            IOTool::Delete(path);
+        else if (::unlinkat(dir, a.file.c_str(), 0) != 0 && errno != ENOENT)
+            throw std::runtime_error(std::strerror(errno));
         ForgetFile(c, a);
-        Prune(c, a.date, a.group);
+        // While the store knows of files left in the group, the folder stays:
+        // no need to look.
+        bool groupHoldsMore = c.filesLoaded && c.groupsOf == a.date && c.filesOf == a.group && !c.files.empty();
+        if (!groupHoldsMore)
+            Prune(c, a.date, a.group);
     } catch (const std::exception& e) {
         c.readValid = false;
         c.writeValid = false;

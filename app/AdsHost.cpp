@@ -20,6 +20,7 @@
 #include <charconv>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 using engine::ads::MobileAds;
@@ -206,7 +207,8 @@ engine::Color Rgb(float r, float g, float b, float a = 1)
 // (above every game canvas) and presses the close control on a tap inside
 // it: a press and a release both on the control. The full-screen panel takes
 // every other touch, so nothing below reacts while an ad shows. Built under
-// its node on Awake; refreshed in LateUpdate, after the taps of the frame.
+// its node on Awake; refreshed in LateUpdate, after the taps of the frame,
+// when the SDK's screen or the display size changed since the last layout.
 class AdOverlayView : public engine::Component {
 public:
     static constexpr int SortingOrder = 32000;
@@ -242,12 +244,15 @@ public:
 
     void Update() override
     {
+        const bool down = engine::Input::GetMouseButtonDown(0), up = engine::Input::GetMouseButtonUp(0);
+        if (!down && !up)
+            return; // nothing to hit-test: most frames
         auto layout = Layout();
         engine::Vector3 m = engine::Input::mousePosition();
         engine::Vector2 p { m.x, m.y };
-        if (engine::Input::GetMouseButtonDown(0))
+        if (down)
             pressOnClose = layout.fullScreen && layout.closeButton.Contains(p);
-        if (engine::Input::GetMouseButtonUp(0)) {
+        if (up) {
             if (pressOnClose && layout.closeButton.Contains(p) && MobileAds::PressClose())
                 engine::Log("ads overlay: close pressed");
             pressOnClose = false;
@@ -287,8 +292,8 @@ private:
         return text;
     }
 
-    // Refresh runs every frame: a widget already where it belongs is left
-    // alone (setting its size lays its subtree out again).
+    // A widget already where it belongs is left alone (setting its size lays
+    // its subtree out again).
     static void Place(engine::Graphic* g, engine::Rect r)
     {
         auto* rt = g->GetNode()->GetComponent<engine::RectTransform>();
@@ -323,6 +328,12 @@ private:
             return;
         engine::ads::ScreenState screen = MobileAds::Screen();
         float w = float(engine::Display::width), h = float(engine::Display::height);
+        // The widgets show `shown` already: most frames nothing changed.
+        if (shown && *shown == screen && shownWidth == w && shownHeight == h)
+            return;
+        shownWidth = w;
+        shownHeight = h;
+        shown = screen;
         auto layout = engine::ads::BuildOverlay(screen, w, h);
         float unit = std::max(1.0f, std::min(w, h) / 20.0f);
 
@@ -410,6 +421,9 @@ private:
     };
     std::unordered_map<const engine::Text*, Fit> fits;
     bool pressOnClose = false;
+    // What the widgets were laid out for last.
+    std::optional<engine::ads::ScreenState> shown;
+    float shownWidth = 0, shownHeight = 0;
 };
 
 std::optional<std::string> ParseAdsFlags(const std::vector<std::string>& extra, AdsFlags& out)

@@ -136,6 +136,24 @@ std::map<int, UnitController*> UnitsByCell()
     return cells;
 }
 
+// The same as UnitsByCell, as the unit id per cell (0 for none), into a
+// vector that keeps its room from frame to frame.
+void FillUnitIdByCell(std::vector<int>& ids)
+{
+    ids.clear();
+    GridManager* grid = PlayerGrid();
+    UnitManager* team = PlayerTeam();
+    if (!grid || !team)
+        return;
+    ids.resize(static_cast<size_t>(std::max(0, grid->CellCount())), 0);
+    for (UnitController* u : team->UnitControllers())
+        if (!u->GetNode()->IsDestroying()) {
+            int i = grid->GetIdx(u->GetNode()->GetPosition());
+            if (i >= 0 && i < grid->CellCount())
+                ids[static_cast<size_t>(i)] = u->config.Id;
+        }
+}
+
 // log10 of a whole number held as decimal text (the gold outgrows every float); 0 for 0 and below.
 double Log10Of(const BigDecimal& number)
 {
@@ -304,17 +322,19 @@ void Autoplay::Observe(engine::World& world)
     tipSeen = tipShown;
 
     // Progress: anything a player would notice changing.
-    std::string sig = std::to_string(PlayerData::level()) + "|" + PlayerData::gold().ToString() + "|"
-        + (prepare ? "P" : "") + (battle ? "B" : "") + (reward ? "R" : "");
-    for (auto& [cell, u] : UnitsByCell())
-        sig += "|" + std::to_string(cell) + ":" + std::to_string(u->config.Id);
-    if (UnitManager* e = EnemyTeam())
-        sig += "|e" + std::to_string(e->UnitControllers().size());
+    Progress& mark = progressMark;
+    mark.level = PlayerData::level();
+    mark.gold = PlayerData::gold().ToString();
+    mark.pages = (prepare ? 1 : 0) | (battle ? 2 : 0) | (reward ? 4 : 0);
+    FillUnitIdByCell(mark.unitIdByCell);
+    UnitManager* enemies = EnemyTeam();
+    mark.enemies = enemies ? static_cast<long long>(enemies->UnitControllers().size()) : -1;
+    mark.playerDead.clear();
     if (UnitManager* p = PlayerTeam())
         for (UnitController* u : p->UnitControllers())
-            sig += u->IsDead() ? "d" : "a";
-    if (sig != lastSignature) {
-        lastSignature = sig;
+            mark.playerDead.push_back(u->IsDead());
+    if (!(mark == lastProgressMark)) {
+        std::swap(lastProgressMark, progressMark);
         lastProgress = clock;
     } else if (clock - lastProgress > static_cast<double>(options.maxIdleSeconds)) {
         stuckReason = "nothing changed for " + std::to_string(int(options.maxIdleSeconds)) + " s of game time on level "

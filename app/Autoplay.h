@@ -152,7 +152,18 @@ private:
     double clock = 0; // game seconds since the start
     double levelStart = 0;
     double lastProgress = 0;
-    std::string lastSignature;
+    // What a player would notice changing, compared frame by frame (filled
+    // in place: no text is built for it).
+    struct Progress {
+        int level = 0;
+        std::string gold;
+        int pages = 0; // bits: prepare, battle, reward page open
+        std::vector<int> unitIdByCell; // player grid, 0 for an empty cell
+        long long enemies = -1; // units in the enemy team, -1 without one
+        std::vector<bool> playerDead; // per player unit, in team order
+        bool operator==(const Progress&) const = default;
+    };
+    Progress lastProgressMark, progressMark;
     float adShownFor = 0;
     int videoFailures = 0;
     int videoTaps = 0; // rewarded videos asked for; more than failed ones: some showed

@@ -12,7 +12,7 @@
 // on a shared machine falls on both sides of a ratio; every ratio pairs the
 // two processes of one round. Times are from the spawn to the reaped exit.
 // Mesa's shader cache is controlled: "on" is a cache folder of this run,
-// warmed by one discarded start of each program; "off" sets
+// warmed by discarded starts of each program until it stops growing; "off" sets
 // MESA_SHADER_CACHE_DISABLE=true (a first launch). The game gets a storage
 // and a state folder of its own (a returning player: the warm-up start made
 // its save), so the user's files are never touched.
@@ -153,12 +153,36 @@ int main(int argc, char** argv)
     std::printf("bench_windowstart: %d rounds; game %s\n  reference %s\n  load average before: %s\n", runs,
         game.c_str(), reference.c_str(), LoadAverage().c_str());
     // Warm-up: fills the shader cache, the page cache and the game's save.
+    // Mesa writes its cache on an idle-priority thread that a short run's
+    // exit can cut off (on a busy machine most of a start's entries are
+    // lost), so the warm state is reached by repeating the starts until the
+    // cache folder stops growing.
+    auto cacheEntries = [&] {
+        std::size_t n = 0;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(scratch / "shader-cache", ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            n += it->is_regular_file(ec) ? 1 : 0;
+        return n;
+    };
     for (size_t m = 0; m < modes.size(); ++m) {
-        Run r = Spawn(refArgs, modes[m].env), g = Spawn(gameArgs(m), modes[m].env);
-        if (!r.ok || !g.ok) {
-            std::fprintf(stderr, "bench_windowstart: the warm-up start failed (reference %d, game %d)\n", r.ok, g.ok);
-            return 1;
+        bool cached = std::find(modes[m].env.begin(), modes[m].env.end(), "MESA_SHADER_CACHE_DISABLE=false")
+            != modes[m].env.end();
+        std::size_t before = 0, stable = 0;
+        int starts = 0;
+        for (; starts < (cached ? 12 : 1) && stable < 2; ++starts) {
+            Run r = Spawn(refArgs, modes[m].env), g = Spawn(gameArgs(m), modes[m].env);
+            if (!r.ok || !g.ok) {
+                std::fprintf(
+                    stderr, "bench_windowstart: the warm-up start failed (reference %d, game %d)\n", r.ok, g.ok);
+                return 1;
+            }
+            std::size_t now = cacheEntries();
+            stable = now == before ? stable + 1 : 0;
+            before = now;
         }
+        if (cached)
+            std::printf("  %s: warmed by %d starts, %zu cache entries\n", modes[m].name, starts, before);
     }
     for (int round = 0; round < runs; ++round) {
         for (size_t k = 0; k < modes.size(); ++k) {

@@ -7,6 +7,7 @@
 // Level numbers above 1000 replay levels 901..1000 (ClampLevel).
 #include "economy/ArmType.h"
 #include "economy/ArmsConfig.h"
+#include "economy/FlatTableScan.h"
 #include "economy/LevelConfig.h"
 #include "engine/core/JsonParse.h"
 
@@ -78,35 +79,21 @@ void ConfigManager::ReadConfig(const std::string& json, std::vector<T>& list, st
 {
     using config_detail::PropertyKind;
     list.clear();
-    nlohmann::json doc;
-    std::string parseError;
-    if (!engine::TryParseJsonLimited(json, std::string(source), doc, parseError)) {
-        ReportLoadFailure(source, json, parseError);
-        return;
-    }
-    if (!doc.is_array()) {
-        ReportLoadFailure(source, json, "the table is not a JSON array");
-        return;
-    }
-    list.reserve(doc.size());
     std::string missing;
-    size_t index = 0;
-    for (const nlohmann::json& element : doc) {
-        if (!element.is_object()) {
-            ReportLoadFailure(source, json, "element " + std::to_string(index) + " is not a JSON object");
-            return;
-        }
+    // One element into a record; `find` looks a key up, `dump` gives the
+    // element's text for the report of missing keys.
+    auto read = [&](auto find, auto dump) {
         T record;
         for (const auto& property : T::Properties()) {
-            auto it = element.find(property.name);
-            if (it == element.end()) {
-                missing += MissingKeyLine(source, T::TypeName, property.name, element.dump());
+            const nlohmann::json* found = find(property.name);
+            if (!found) {
+                missing += MissingKeyLine(source, T::TypeName, property.name, dump());
                 continue;
             }
             Conversion value;
             std::string error;
-            if (!ConvertValue(*it, property.kind, value, error)) {
-                ReportConversionError(source, T::TypeName, property.name, *it, property.kind, error);
+            if (!ConvertValue(*found, property.kind, value, error)) {
+                ReportConversionError(source, T::TypeName, property.name, *found, property.kind, error);
                 continue;
             }
             switch (property.kind) {
@@ -122,6 +109,41 @@ void ConfigManager::ReadConfig(const std::string& json, std::vector<T>& list, st
             }
         }
         list.push_back(std::move(record));
+    };
+    // The shipped tables take the quick path; anything else is read through
+    // the JSON library, which also words every failure.
+    std::vector<FlatTableScan::Record> rows;
+    if (FlatTableScan::Scan(json, rows)) {
+        list.reserve(rows.size());
+        for (const FlatTableScan::Record& row : rows)
+            read([&](const char* key) { return row.Find(key); }, [&] { return row.ToJson().dump(); });
+        if (!missing.empty())
+            ReportMissingKeys(missing);
+        return;
+    }
+    nlohmann::json doc;
+    std::string parseError;
+    if (!engine::TryParseJsonLimited(json, std::string(source), doc, parseError)) {
+        ReportLoadFailure(source, json, parseError);
+        return;
+    }
+    if (!doc.is_array()) {
+        ReportLoadFailure(source, json, "the table is not a JSON array");
+        return;
+    }
+    list.reserve(doc.size());
+    size_t index = 0;
+    for (const nlohmann::json& element : doc) {
+        if (!element.is_object()) {
+            ReportLoadFailure(source, json, "element " + std::to_string(index) + " is not a JSON object");
+            return;
+        }
+        read(
+            [&](const char* key) -> const nlohmann::json* {
+                auto it = element.find(key);
+                return it == element.end() ? nullptr : &*it;
+            },
+            [&] { return element.dump(); });
         ++index;
     }
     if (!missing.empty())

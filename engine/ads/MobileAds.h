@@ -70,6 +70,7 @@ struct FullScreenState {
     bool rewardEarned = false; // rewarded only: watched to the end
     bool canClose = true; // the close control is shown and live (rewarded: once earned)
     float Remaining() const { return elapsed >= length ? 0.0f : length - elapsed; }
+    bool operator==(const FullScreenState&) const = default;
 };
 
 struct BannerState {
@@ -77,11 +78,14 @@ struct BannerState {
     AdSize size;
     AdPosition position = AdPosition::Bottom;
     bool testAd = false;
+    bool operator==(const BannerState&) const = default;
 };
 
+// Equal states draw the same overlay, so a host redraws only on a change.
 struct ScreenState {
     FullScreenState fullScreen;
     std::vector<BannerState> banners; // loaded, visible banners, oldest first
+    bool operator==(const ScreenState&) const = default;
 };
 
 class MobileAds {

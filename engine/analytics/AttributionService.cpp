@@ -140,10 +140,7 @@ InAppResponse OfflineAttributionService::Decide(
     if (!AnalyticsMayWrite(line.size() + 1))
         return { 500, "too little free room in the private storage" };
     std::string error;
-    if (!TrimPrivateLog(kEventsFile, settings.logLimitBytes, line.size() + 1,
-            static_cast<std::size_t>(settings.rememberIds), &error))
-        LogError("Attribution service: " + error);
-    if (!AppendPrivateLine(kEventsFile, line, &error))
+    if (!eventsLog.Append(line, settings.logLimitBytes, static_cast<std::size_t>(settings.rememberIds), &error))
         return { 500, error };
     if (!id.empty())
         seen.Add(id);

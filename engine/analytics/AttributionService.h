@@ -8,6 +8,7 @@
 // Current() is the service the game talks to: by default an
 // OfflineAttributionService created on first use; tests and the host may
 // install another with SetCurrent. Main thread only (SendEvent, answers).
+#include "engine/analytics/PrivateLog.h"
 #include "engine/analytics/ServiceSettings.h"
 
 #include <deque>
@@ -61,7 +62,8 @@ public:
 // again later. An event whose kEventIdKey value was accepted before (among
 // the newest settings.rememberIds, this run or, read back from the end of
 // the events file, an earlier one) is answered 200 and not appended again
-// (Duplicates()). The events file is kept to settings.logLimitBytes.
+// (Duplicates()). The events file is kept to settings.logLimitBytes (a
+// PrivateLog, held open between events).
 class OfflineAttributionService : public AttributionService {
 public:
     static constexpr const char* kEventsFile = "AttributionEvents.jsonl";
@@ -128,6 +130,7 @@ private:
     std::shared_ptr<int> pending = std::make_shared<int>(0);
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     std::deque<std::string> debugLines;
+    PrivateLog eventsLog { kEventsFile };
 
 public:
     ~OfflineAttributionService() override { *alive = false; }

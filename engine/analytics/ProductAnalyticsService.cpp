@@ -121,10 +121,7 @@ bool OfflineProductAnalytics::Record(const std::string& eventName, const nlohman
         return false;
     }
     std::string error;
-    if (!TrimPrivateLog(kEventsFile, settings.logLimitBytes, line.size() + 1,
-            static_cast<std::size_t>(settings.rememberIds), &error))
-        LogError("Product analytics: " + error);
-    if (!AppendPrivateLine(kEventsFile, line, &error))
+    if (!eventsLog.Append(line, settings.logLimitBytes, static_cast<std::size_t>(settings.rememberIds), &error))
         throw std::runtime_error("product analytics: " + error);
     if (tracked.size() >= kKeepTracked)
         tracked.pop_front();

@@ -4,6 +4,7 @@
 // Current() is the service in use: by default an OfflineProductAnalytics
 // created on first use; tests may install another. Main thread only.
 // Track may throw (a failing SDK); callers that must go on catch it.
+#include "engine/analytics/PrivateLog.h"
 #include "engine/analytics/ServiceSettings.h"
 
 #include <cstddef>
@@ -107,6 +108,7 @@ private:
     std::string seenFor; // private storage folder whose events file `seen` reflects
     RecentEventIds seen;
     nlohmann::ordered_json userProperties = nlohmann::ordered_json::object();
+    PrivateLog eventsLog { kEventsFile };
 };
 
 } // namespace engine

@@ -387,6 +387,16 @@ bool NoLinkBelowStorage(const std::string& path)
     return true;
 }
 
+int OpenFolderChecked(const std::string& path)
+{
+    bool inStorage = false;
+    std::string name;
+    Fd dir(OpenParent(path, name, inStorage));
+    if (dir.fd < 0)
+        return -1;
+    return ::openat(dir.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (inStorage ? O_NOFOLLOW : 0));
+}
+
 int OpenFileChecked(const std::string& path, int flags, unsigned mode, std::string* error)
 {
     bool inStorage = false;

@@ -77,6 +77,11 @@ bool ReadFile(const std::string& path, std::string& bytes);
 // the caller) or -1 with `error` filled.
 int OpenFileChecked(const std::string& path, int flags, unsigned mode, std::string* error = nullptr);
 
+// Opens a folder under the same rule (in private storage no step, the
+// folder itself included, is a link), for *at calls on what it holds.
+// Returns the descriptor (owned by the caller) or -1 with errno set.
+int OpenFolderChecked(const std::string& path);
+
 // True when neither `path` nor any folder between the private storage folder
 // and it is a link (missing parts count as no link). Always true outside
 // private storage. For listing, making and removing folders and files there.

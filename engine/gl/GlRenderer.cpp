@@ -19,7 +19,12 @@ namespace engine {
 namespace {
 
 // Shared prelude: desktop GLSL 3.30 or GLSL ES 3.00 with the same bodies.
-const char* const meshVertex = R"(
+// One program draws everything (meshes, shadows, effect and UI quads), told
+// apart by uniforms only. A software rasteriser (llvmpipe) compiles native
+// code for every distinct program, vertex layout and triangle set-up it
+// meets, and that code is not kept across runs: sharing one program and one
+// layout keeps the first frame's compiles to one set.
+const char* const vertexShader = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -43,10 +48,15 @@ void main() {
     vUv = aUv;
     vColor = aColor;
     gl_Position = uViewProj * wp;
+    // Shadows sit a hair nearer than the ground they lie on. Done here rather
+    // than with a polygon offset, which would need a triangle set-up of its own.
+    if (uShadowPass > 0.5) gl_Position.z -= 2e-5 * gl_Position.w;
 }
 )";
 
-const char* const meshFragment = R"(
+// uMode: 0 lit, 1 unlit, 2 additive flash, 3 flat colour (shadows), 4 quad
+// (texture times vertex colour; grey when the normal's x is set).
+const char* const fragmentShader = R"(
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
@@ -59,6 +69,12 @@ uniform int uMode;
 out vec4 fragColor;
 void main() {
     if (uMode == 3) { fragColor = uColor; return; }
+    if (uMode == 4) {
+        vec4 q = texture(uTex, vUv) * vColor;
+        if (vNormal.x > 0.5) q.rgb = vec3(dot(q.rgb, vec3(0.299, 0.587, 0.114)));
+        fragColor = q;
+        return;
+    }
     vec4 c = uColor * vColor * texture(uTex, vUv);
     if (uMode == 2) { fragColor = vec4(uColor.rgb * uColor.a, 1.0); return; }
     if (uMode == 0) {
@@ -72,42 +88,24 @@ void main() {
 }
 )";
 
-const char* const quadVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aGray;
-uniform mat4 uViewProj;
-out vec2 vUv;
-out vec4 vColor;
-out float vGray;
-void main() {
-    vUv = aUv;
-    vColor = aColor;
-    vGray = aGray;
-    gl_Position = uViewProj * vec4(aPos, 1.0);
-}
-)";
+constexpr int QuadMode = 4;
 
-const char* const quadFragment = R"(
-in vec2 vUv;
-in vec4 vColor;
-in float vGray;
-uniform sampler2D uTex;
-out vec4 fragColor;
-void main() {
-    vec4 c = texture(uTex, vUv) * vColor;
-    if (vGray > 0.5) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
-    fragColor = c;
+// Meshes and quads share the vertex layout of GlRenderer::Vertex.
+void SetVertexLayout(const gl::Api& api)
+{
+    using V = GlRenderer::Vertex;
+    const GLsizei stride = sizeof(V);
+    api.EnableVertexAttribArray(0);
+    api.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(V, px)));
+    api.EnableVertexAttribArray(1);
+    api.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(V, nx)));
+    api.EnableVertexAttribArray(2);
+    api.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(V, u)));
+    api.EnableVertexAttribArray(3);
+    api.VertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(V, rgba)));
+    api.EnableVertexAttribArray(4);
+    api.VertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(V, joint)));
 }
-)";
-
-struct MeshVertex {
-    float px, py, pz, nx, ny, nz, u, v;
-    std::uint32_t rgba;
-    float joint;
-};
-static_assert(sizeof(MeshVertex) == 40);
 
 } // namespace
 
@@ -192,11 +190,8 @@ bool GlRenderer::Init(gl::ProcAddressFn getProcAddress, std::string& error)
     std::string prelude
         = es ? "#version 300 es\nprecision highp float;\nprecision mediump int;\n" : "#version 330 core\n";
 
-    meshProgram.program = Link(api, prelude, meshVertex, meshFragment, error);
+    meshProgram.program = Link(api, prelude, vertexShader, fragmentShader, error);
     if (!meshProgram.program)
-        return false;
-    quadProgram.program = Link(api, prelude, quadVertex, quadFragment, error);
-    if (!quadProgram.program)
         return false;
     auto& m = meshProgram;
     GLuint p = m.program;
@@ -212,8 +207,6 @@ bool GlRenderer::Init(gl::ProcAddressFn getProcAddress, std::string& error)
     m.mode = api.GetUniformLocation(p, "uMode");
     m.shadowMat = api.GetUniformLocation(p, "uShadowMat");
     m.shadowPass = api.GetUniformLocation(p, "uShadowPass");
-    quadProgram.viewProj = api.GetUniformLocation(quadProgram.program, "uViewProj");
-    quadProgram.tex = api.GetUniformLocation(quadProgram.program, "uTex");
 
     const std::uint32_t white = 0xffffffffu;
     api.GenTextures(1, &whiteTex);
@@ -228,18 +221,7 @@ bool GlRenderer::Init(gl::ProcAddressFn getProcAddress, std::string& error)
     api.BindVertexArray(quadVao);
     api.BindBuffer(GL_ARRAY_BUFFER, quadVbo);
     api.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
-    api.EnableVertexAttribArray(0);
-    api.VertexAttribPointer(
-        0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, x)));
-    api.EnableVertexAttribArray(1);
-    api.VertexAttribPointer(
-        1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, u)));
-    api.EnableVertexAttribArray(2);
-    api.VertexAttribPointer(
-        2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, rgba)));
-    api.EnableVertexAttribArray(3);
-    api.VertexAttribPointer(
-        3, 1, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, gray)));
+    SetVertexLayout(api);
     api.BindVertexArray(0);
     EnsureQuadIndices(1024);
 
@@ -271,7 +253,6 @@ void GlRenderer::Shutdown()
     // The quad buffers are gone with their room: a later Init starts afresh.
     quadIboCapacity = quadVboCapacity = 0;
     api.DeleteProgram(meshProgram.program);
-    api.DeleteProgram(quadProgram.program);
     ready = false;
 }
 
@@ -355,24 +336,13 @@ GlRenderer::MeshEntry* GlRenderer::MeshFor(const Mesh* mesh)
         api.BindVertexArray(e.vao);
         api.BindBuffer(GL_ARRAY_BUFFER, e.vbo);
         api.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.ibo);
-        const GLsizei stride = sizeof(MeshVertex);
-        api.EnableVertexAttribArray(0);
-        api.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, px)));
-        api.EnableVertexAttribArray(1);
-        api.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, nx)));
-        api.EnableVertexAttribArray(2);
-        api.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, u)));
-        api.EnableVertexAttribArray(3);
-        api.VertexAttribPointer(
-            3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, rgba)));
-        api.EnableVertexAttribArray(4);
-        api.VertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, joint)));
+        SetVertexLayout(api);
     }
     if (fresh || e.revision != mesh->Revision()) {
         assert(mesh->Validate().empty());
         const std::size_t n = mesh->positions.size();
-        vertexScratch.resize(n * sizeof(MeshVertex));
-        auto* out = reinterpret_cast<MeshVertex*>(vertexScratch.data());
+        vertexScratch.resize(n * sizeof(Vertex));
+        auto* out = reinterpret_cast<Vertex*>(vertexScratch.data());
         for (std::size_t i = 0; i < n; ++i) {
             Vector3 p = mesh->positions[i];
             Vector3 nn = mesh->normals.empty() ? Vector3 { 0, 1, 0 } : mesh->normals[i];
@@ -444,10 +414,10 @@ void GlRenderer::DrawItem(const DrawItem3D& item, bool shadowPass, bool transpar
 void GlRenderer::PushQuad(const Vector3 (&c)[4], Vector2 uv0, Vector2 uv1, Color color, float gray)
 {
     std::uint32_t rgba = color.ToRgba8();
-    quadVerts.push_back({ c[0].x, c[0].y, c[0].z, uv0.x, uv0.y, rgba, gray });
-    quadVerts.push_back({ c[1].x, c[1].y, c[1].z, uv1.x, uv0.y, rgba, gray });
-    quadVerts.push_back({ c[2].x, c[2].y, c[2].z, uv1.x, uv1.y, rgba, gray });
-    quadVerts.push_back({ c[3].x, c[3].y, c[3].z, uv0.x, uv1.y, rgba, gray });
+    quadVerts.push_back({ c[0].x, c[0].y, c[0].z, gray, 0, 0, uv0.x, uv0.y, rgba, 0 });
+    quadVerts.push_back({ c[1].x, c[1].y, c[1].z, gray, 0, 0, uv1.x, uv0.y, rgba, 0 });
+    quadVerts.push_back({ c[2].x, c[2].y, c[2].z, gray, 0, 0, uv1.x, uv1.y, rgba, 0 });
+    quadVerts.push_back({ c[3].x, c[3].y, c[3].z, gray, 0, 0, uv0.x, uv1.y, rgba, 0 });
 }
 
 void GlRenderer::DrawQuadBatches(const std::vector<QuadBatch>& list, int first, int end, bool ui, int height)
@@ -645,12 +615,9 @@ void GlRenderer::RenderInto(
             api.Enable(GL_STENCIL_TEST);
             api.StencilFunc(GL_EQUAL, 0, 0xff);
             api.StencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-            api.Enable(GL_POLYGON_OFFSET_FILL);
-            api.PolygonOffset(-1.0f, -1.0f);
             for (const DrawItem3D& it : list.items)
                 if (it.castShadow)
                     DrawItem(it, true, false);
-            api.Disable(GL_POLYGON_OFFSET_FILL);
             api.Disable(GL_STENCIL_TEST);
             api.Uniform1f(mp.shadowPass, 0);
         }
@@ -663,7 +630,7 @@ void GlRenderer::RenderInto(
         EnsureQuadIndices(quadVerts.size() / 4);
         api.BindVertexArray(quadVao);
         api.BindBuffer(GL_ARRAY_BUFFER, quadVbo);
-        std::size_t bytes = quadVerts.size() * sizeof(QuadVertex);
+        std::size_t bytes = quadVerts.size() * sizeof(Vertex);
         if (bytes > quadVboCapacity) {
             quadVboCapacity = std::max(bytes, quadVboCapacity * 2);
             api.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(quadVboCapacity), nullptr, GL_STREAM_DRAW);
@@ -672,19 +639,23 @@ void GlRenderer::RenderInto(
             api.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(quadVboCapacity), nullptr, GL_STREAM_DRAW);
         }
         api.BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), quadVerts.data());
-        api.UseProgram(quadProgram.program);
-        api.Uniform1i(quadProgram.tex, 0);
+        // Quads are in world or screen space already; the 3D passes left the
+        // program bound.
+        const Matrix4x4 identity = Matrix4x4::Identity();
+        api.UniformMatrix4fv(mp.world, 1, GL_FALSE, identity.m);
+        api.Uniform1f(mp.skinned, 0);
+        api.Uniform1i(mp.mode, QuadMode);
         api.Enable(GL_BLEND);
         api.Disable(GL_CULL_FACE);
         if (effectBatches > 0) {
-            api.UniformMatrix4fv(quadProgram.viewProj, 1, GL_FALSE, viewProj.m);
+            api.UniformMatrix4fv(mp.viewProj, 1, GL_FALSE, viewProj.m);
             api.Enable(GL_DEPTH_TEST);
             api.DepthMask(GL_FALSE);
             DrawQuadBatches(batches, 0, effectBatches, false, height);
         }
         if (int(batches.size()) > effectBatches) {
             Matrix4x4 ortho = Matrix4x4::Ortho(0, float(width), 0, float(height), -1, 1);
-            api.UniformMatrix4fv(quadProgram.viewProj, 1, GL_FALSE, ortho.m);
+            api.UniformMatrix4fv(mp.viewProj, 1, GL_FALSE, ortho.m);
             api.Disable(GL_DEPTH_TEST);
             DrawQuadBatches(batches, effectBatches, int(batches.size()), true, height);
         }

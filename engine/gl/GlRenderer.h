@@ -66,6 +66,15 @@ public:
     bool SaveScreenshot(const std::string& path, std::string& error);
 
     const RenderStats& Stats() const { return stats; }
+
+    // The one vertex layout of meshes and quads (40 bytes). Quads keep their
+    // grey flag in the normal's x (0 or 1) and use no joint.
+    struct Vertex {
+        float px, py, pz, nx, ny, nz, u, v;
+        std::uint32_t rgba;
+        float joint;
+    };
+    static_assert(sizeof(Vertex) == 40);
     std::size_t CachedTextureCount() const { return textures.size(); }
     std::size_t CachedMeshCount() const { return meshes.size(); }
     // Frames an unused GPU copy survives.
@@ -89,11 +98,6 @@ private:
         GLsizei indexCount = 0;
         std::uint64_t lastFrame = 0;
     };
-    struct QuadVertex {
-        float x, y, z, u, v;
-        std::uint32_t rgba;
-        float gray;
-    };
     struct QuadBatch {
         int firstQuad = 0, quadCount = 0;
         const Image* texture = nullptr;
@@ -101,16 +105,12 @@ private:
         bool clipped = false;
         Rect clip;
     };
+    // The one program and its uniform locations.
     struct MeshProgram {
         GLuint program = 0;
         GLint viewProj = -1, world = -1, skin = -1, skinned = -1, color = -1, tex = -1, lightDir = -1, lightColor = -1,
               ambient = -1, mode = -1, shadowMat = -1, shadowPass = -1;
     };
-    struct QuadProgram {
-        GLuint program = 0;
-        GLint viewProj = -1, tex = -1;
-    };
-
     GLuint TextureFor(const Image* image);
     MeshEntry* MeshFor(const Mesh* mesh);
     void DrawItem(const DrawItem3D& item, bool shadowPass, bool transparentPass);
@@ -124,7 +124,6 @@ private:
     bool ready = false;
     std::string deviceName;
     MeshProgram meshProgram;
-    QuadProgram quadProgram;
     GLuint whiteTex = 0;
     GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;
     std::size_t quadIboCapacity = 0, quadVboCapacity = 0;
@@ -137,7 +136,7 @@ private:
     // Per-frame scratch, kept for its capacity.
     std::vector<const DrawItem3D*> opaque, transparent;
     std::vector<std::pair<float, const DrawItem3D*>> sortScratch;
-    std::vector<QuadVertex> quadVerts;
+    std::vector<Vertex> quadVerts;
     std::vector<QuadBatch> batches;
     std::vector<std::uint8_t> vertexScratch;
     Matrix4x4 viewProj, shadowMatrix;

@@ -62,6 +62,78 @@ TEST(ParseJsonLimited, EveryFailureIsADataErrorNamingTheFileWithAShortExcerpt)
     EXPECT_NO_THROW(ParseJsonLimited(R"(["\"[[[[", {"a": [[]]}])", "f"));
 }
 
+// Every value as its type and text, all the way down: equal documents with
+// differently typed numbers (1 signed against 1 unsigned) compare unequal.
+std::string Typed(const nlohmann::json& v)
+{
+    std::string out = std::to_string(int(v.type())) + "(";
+    if (v.is_object())
+        for (auto it = v.begin(); it != v.end(); ++it)
+            out += it.key() + ":" + Typed(*it) + ",";
+    else if (v.is_array())
+        for (const auto& e : v)
+            out += Typed(e) + ",";
+    else
+        out += v.dump();
+    return out + ")";
+}
+
+TEST(ParseJsonLimited, GivesTheLibrarysDocumentForEveryValidText)
+{
+    // Plain texts (read by the quick path) and texts only the library reads
+    // (escapes, non-ASCII, a byte-order mark, huge integers, underflow).
+    const char* cases[] = {
+        "0",
+        "-0",
+        "17",
+        "-17",
+        "18446744073709551615",
+        "-9223372036854775808",
+        "1.5",
+        "-0.0",
+        "2e3",
+        "1E-2",
+        "3.55",
+        "0.1",
+        "1e308",
+        "true",
+        "false",
+        "null",
+        "\"\"",
+        "\"plain text\"",
+        "[]",
+        "{}",
+        " [ 1 , 2 ] ",
+        R"({"b":1,"a":[1,-2,3.5,{"c":null}],"d":{"e":{"f":[[]]}}})",
+        R"({"k":1,"k":[2]})",
+        "\n\t{\r\n\"a\" :\t\"x y\" }\n",
+        R"({"s":"tab\tescaped","u":"\u00e9"})",
+        "\"caf\xc3\xa9\"",
+        "\xef\xbb\xbf[1]",
+        "18446744073709551616",
+        "-9223372036854775809",
+        "1e-400",
+        R"([{"a":1},{"a":-1.25e-3}])",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        nlohmann::json got;
+        std::string error;
+        ASSERT_TRUE(TryParseJsonLimited(text, "case", got, error)) << error;
+        EXPECT_EQ(Typed(got), Typed(nlohmann::json::parse(text)));
+    }
+    // Texts the quick path starts on but must leave to the library, which rejects them.
+    for (const char* text : { "[1,]", "{\"a\":1,}", "01", "+1", ".5", "1.", "1e", "1e400", "[1] x", "{\"a\" 1}",
+             "[tru]", "\"open", "[\"line\nbreak\"]" }) {
+        SCOPED_TRACE(text);
+        nlohmann::json got;
+        std::string error;
+        EXPECT_FALSE(TryParseJsonLimited(text, "case", got, error));
+        EXPECT_TRUE(got.is_null());
+        EXPECT_NE(error.find("case: not valid JSON"), std::string::npos) << error;
+    }
+}
+
 TEST(JsonExcerpt, CutsLongAndDeepValuesWithoutSerialisingThemWhole)
 {
     nlohmann::json deep = nlohmann::json::array();
