@@ -28,7 +28,7 @@ bool Walk(const engine::Node& node, const std::function<bool(UnitController*)>& 
 
 const std::vector<UnitController*>& UnitManager::Units() const
 {
-    const std::uint64_t now = engine::TreeRevision();
+    const std::uint64_t now = GetNode()->SubtreeRevision();
     if (unitsRevision != now) {
         units.clear();
         if (GetNode()->ActiveInHierarchy())
@@ -43,7 +43,7 @@ const std::vector<UnitController*>& UnitManager::Units() const
 
 const std::vector<UnitManager::UnitPlace>& UnitManager::Places() const
 {
-    const std::uint64_t tree = engine::TreeRevision();
+    const std::uint64_t tree = GetNode()->SubtreeRevision();
     const std::uint64_t transforms = engine::TransformRevision();
     if (placesTree != tree || placesTransforms != transforms) {
         const std::vector<UnitController*>& list = Units();

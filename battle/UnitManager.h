@@ -3,8 +3,9 @@
 // question looks at the units there now, in hierarchy order (depth first,
 // children in sibling order), active nodes only. Dead units stay (hp 0)
 // until Clear and take part in every query. The walk's result is kept until
-// any node tree changes (engine::TreeRevision), so the 600 target searches
-// of a big battle's first frame walk the tree once, not 600 times.
+// the team's own subtree changes (Node::SubtreeRevision), so the 600 target
+// searches of a big battle's first frame walk the tree once, not 600 times,
+// and skill bodies or HP bars coming and going elsewhere do not undo it.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -29,7 +30,7 @@ public:
         engine::Vector3 position;
     };
     // The units in team order with their world positions, kept in one array
-    // until a node tree or any transform changes (engine::TransformRevision):
+    // until the team's subtree or any transform changes (engine::TransformRevision):
     // the first frame of a big battle has 600 target searches over the same
     // places. Valid until the next change of a tree or a transform.
     const std::vector<UnitPlace>& Places() const;
@@ -46,9 +47,9 @@ public:
 private:
     const std::vector<UnitController*>& Units() const;
     mutable std::vector<UnitController*> units; // the last walk's result
-    mutable std::uint64_t unitsRevision = UINT64_MAX; // TreeRevision of that walk
+    mutable std::uint64_t unitsRevision = UINT64_MAX; // SubtreeRevision of that walk
     mutable std::vector<UnitPlace> places; // the units with their positions
-    mutable std::uint64_t placesTree = UINT64_MAX; // TreeRevision of `places`
+    mutable std::uint64_t placesTree = UINT64_MAX; // SubtreeRevision of `places`
     mutable std::uint64_t placesTransforms = UINT64_MAX; // TransformRevision of `places`
 };
 

@@ -20,6 +20,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -82,8 +83,15 @@ protected:
     bool started = false;
     bool enabledCalled = false; // OnEnable ran without a matching OnDisable
     bool teardownStarted = false;
-    int updateSlot = -1; // index in the world's update list (-1: not in it)
-    int lateUpdateSlot = -1; // index in the world's late-update list
+    // Place in the world's update lists: components there are ordered by
+    // the sequence number taken when they woke (the order the lists run in).
+    // A component that cannot run (disabled, inactive, not started) is
+    // parked off the lists and comes back at its old place when it can run
+    // again (World::Unlist, World::Relist).
+    enum class Listing : unsigned char { None, Listed, Parked };
+    std::uint32_t wakeOrder = 0;
+    Listing updateListing = Listing::None;
+    Listing lateUpdateListing = Listing::None;
     bool hasUpdate = true; // cleared by the default Update/LateUpdate
     bool hasLateUpdate = true;
 };

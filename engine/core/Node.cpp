@@ -31,9 +31,11 @@ std::uint64_t TransformRevision()
 {
     return transformRevision;
 }
-void detail::TouchTree()
+void detail::TouchTree(Node* node)
 {
     ++treeRevision;
+    for (Node* n = node; n; n = n->parent)
+        n->subtreeRevision = treeRevision;
 }
 
 void Node::SetActive(bool value)
@@ -41,7 +43,7 @@ void Node::SetActive(bool value)
     if (activeSelf == value)
         return;
     activeSelf = value;
-    detail::TouchTree();
+    detail::TouchTree(this);
     if (inWorld && World::Current())
         World::Current()->RefreshActive(*this, parent ? parent->activeInHierarchy : true);
 }
@@ -62,7 +64,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays)
         LogError("node '" + GetPath() + "' is being destroyed and cannot move");
         return;
     }
-    detail::TouchTree();
+    detail::TouchTree(this); // the old ancestors' subtrees lose it
     std::optional<GameCall::Scope> scope; // detached trees (being built or cloned) call no game code
     if (inWorld || (newParent && newParent->inWorld) || !newParent)
         scope.emplace();
@@ -90,6 +92,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays)
         }
     }
     assert((nowInWorld || !inWorld) && "a live node cannot move into a template");
+    detail::TouchTree(this); // the new ones gain it
     bool joins = nowInWorld && !inWorld;
     MarkTransformDirty();
     if (worldPositionStays) {
@@ -126,7 +129,7 @@ void Node::SetSiblingIndex(int index)
     auto* list = parent ? &parent->children : (scene ? &scene->roots : nullptr);
     if (!list)
         return;
-    detail::TouchTree();
+    detail::TouchTree(this);
     int cur = GetSiblingIndex();
     auto self = (*list)[static_cast<size_t>(cur)];
     list->erase(list->begin() + cur);
@@ -203,7 +206,7 @@ Component* Node::AddComponentObject(std::shared_ptr<Component> component)
     if (!raw->typeInfo)
         raw->typeInfo = FindTypeInfoFor(*raw);
     components.push_back(std::move(component));
-    detail::TouchTree();
+    detail::TouchTree(this);
     World* w = World::Current();
     if (!inWorld || !w)
         return raw;

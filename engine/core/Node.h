@@ -31,8 +31,11 @@ std::uint64_t TreeRevision();
 // when this or TreeRevision moves on, so a cache of world positions keyed by
 // both stays true.
 std::uint64_t TransformRevision();
+class Node;
 namespace detail {
-void TouchTree(); // the engine's tree operations call it
+// The engine's tree operations call it with the node that changed: it moves
+// TreeRevision on and marks `node` and its ancestors with the new value.
+void TouchTree(Node* node);
 }
 
 class Node : public Object {
@@ -123,6 +126,11 @@ public:
     Vector3 TransformPoint(Vector3 local) const { return LocalToWorld().MultiplyPoint3x4(local); }
     Vector3 InverseTransformPoint(Vector3 world) const { return WorldToLocal().MultiplyPoint3x4(world); }
 
+    // TreeRevision's value at the last change within this node's subtree
+    // (itself included): a cache of a walk over one subtree (a team's units)
+    // keyed by it stays true while other trees change.
+    std::uint64_t SubtreeRevision() const { return subtreeRevision; }
+
     // Generic visitor over the subtree, depth first in sibling order.
     void Visit(const std::function<void(Node&)>& fn);
 
@@ -130,6 +138,7 @@ private:
     friend class World;
     friend class Scene;
     friend class Component;
+    friend void detail::TouchTree(Node* node);
 
     void MarkTransformDirty();
     void SetSceneRecursive(Scene* s);
@@ -143,6 +152,7 @@ private:
     bool teardownStarted = false;
     Node* parent = nullptr;
     Scene* scene = nullptr;
+    std::uint64_t subtreeRevision = 0;
     std::vector<std::shared_ptr<Node>> children;
     std::vector<std::shared_ptr<Component>> components;
 

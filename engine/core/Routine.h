@@ -106,6 +106,8 @@ public:
 
     bool Valid() const { return static_cast<bool>(handle); }
     bool Done() const { return !handle || handle.done(); }
+    // The coroutine's frame (null when empty): only for prefetching it.
+    const void* FrameAddress() const { return handle ? handle.address() : nullptr; }
 
     // Runs the first step (used by StartCoroutine). Returns Done(). Rethrows
     // what escaped the routine (it is done then).

@@ -119,7 +119,7 @@ Node* World::CreateNode(const std::string& name, Node* parent)
         raw->scene = parent->scene;
         raw->inWorld = parent->inWorld;
         parent->children.push_back(node);
-        detail::TouchTree();
+        detail::TouchTree(raw);
         raw->worldDirty = true;
         if (parent->tearingDown)
             AdoptIntoDying(*raw);
@@ -160,8 +160,8 @@ void World::AttachRoots(Scene* scene, const std::vector<std::shared_ptr<Node>>& 
         n->parent = nullptr;
         n->SetSceneRecursive(scene);
         scene->roots.push_back(n);
+        detail::TouchTree(n.get());
     }
-    detail::TouchTree();
     for (auto& n : nodes)
         JoinWorld(*n);
     // Every root is in place and active before the first Awake.
@@ -262,7 +262,7 @@ Node* World::Instantiate(const Node& source, Node* parent)
     if (parent) {
         raw->parent = parent;
         parent->children.push_back(copy);
-        detail::TouchTree();
+        detail::TouchTree(raw);
         raw->SetSceneRecursive(parent->scene);
         raw->MarkTransformDirty();
         if (parent->tearingDown) {
@@ -284,7 +284,7 @@ void World::CollectActivity(Node& node, bool parentActive, std::vector<Node*>& c
     bool now = parentActive && node.activeSelf && !node.destroyed;
     if (now != node.activeInHierarchy) {
         node.activeInHierarchy = now;
-        detail::TouchTree();
+        detail::TouchTree(&node);
         if (node.inWorld)
             changed.push_back(&node);
     }
@@ -322,13 +322,17 @@ void World::OnBecameActive(Component& c)
         return;
     if (!c.awoken) {
         c.awoken = true;
-        if (c.hasUpdate && !withoutUpdate.count(std::type_index(typeid(c)))) {
-            c.updateSlot = static_cast<int>(updateList.size());
-            updateList.push_back(&c);
+        const bool update = c.hasUpdate && !withoutUpdate.count(std::type_index(typeid(c)));
+        const bool late = c.hasLateUpdate && !withoutLateUpdate.count(std::type_index(typeid(c)));
+        if (update || late)
+            c.wakeOrder = nextWakeOrder++;
+        if (update) {
+            c.updateListing = Component::Listing::Listed;
+            updateList.push_back({ &c, c.wakeOrder });
         }
-        if (c.hasLateUpdate && !withoutLateUpdate.count(std::type_index(typeid(c)))) {
-            c.lateUpdateSlot = static_cast<int>(lateUpdateList.size());
-            lateUpdateList.push_back(&c);
+        if (late) {
+            c.lateUpdateListing = Component::Listing::Listed;
+            lateUpdateList.push_back({ &c, c.wakeOrder });
         }
         Component* p = &c;
         GameCall::Run(p, "Awake", [p] { p->Awake(); });
@@ -337,6 +341,7 @@ void World::OnBecameActive(Component& c)
     }
     if (c.enabled && !c.enabledCalled) {
         c.enabledCalled = true;
+        Relist(c);
         Component* p = &c;
         GameCall::Run(p, "OnEnable", [p] { p->OnEnable(); });
         if (!c.started)
@@ -348,6 +353,7 @@ void World::OnBecameInactive(Component& c)
 {
     if (c.node && c.node->activeInHierarchy)
         return; // active again (a callback re-activated the node meanwhile)
+    Unlist(c); // before OnDisable: one that wakes it again puts it back
     if (c.enabledCalled) {
         c.enabledCalled = false;
         Component* p = &c;
@@ -359,6 +365,7 @@ void World::OnBecameInactive(Component& c)
 
 void World::DisableComponent(Component& c)
 {
+    Unlist(c);
     if (c.enabledCalled) {
         c.enabledCalled = false;
         Component* p = &c;
@@ -407,7 +414,7 @@ void World::TearDownComponent(Component& c)
         GameCall::Run(p, "OnDestroy", [p] { p->OnDestroy(); });
     StopRoutinesOf(&c); // OnDestroy may not start routines that outlive it
     c.destroyed = true;
-    detail::TouchTree();
+    detail::TouchTree(c.node);
     LeaveUpdateLists(c);
 }
 
@@ -441,7 +448,7 @@ void World::TearDown(Node& node)
     }
     node.destroyed = true;
     node.activeInHierarchy = false;
-    detail::TouchTree();
+    detail::TouchTree(&node);
 }
 
 void World::DestroyNow(Object& object)
@@ -451,19 +458,19 @@ void World::DestroyNow(Object& object)
         MarkDying(*node);
         TearDown(*node);
         auto self = std::static_pointer_cast<Node>(keep);
+        detail::TouchTree(node); // while its ancestors are still linked
         if (node->parent)
             std::erase(node->parent->children, self);
         else if (node->scene)
             std::erase(node->scene->roots, self);
         node->parent = nullptr;
-        detail::TouchTree();
     } else if (auto* comp = dynamic_cast<Component*>(&object)) {
         comp->tearingDown = true;
         TearDownComponent(*comp);
         if (Node* n = comp->node) {
             auto self = std::static_pointer_cast<Component>(keep);
             std::erase(n->components, self);
-            detail::TouchTree();
+            detail::TouchTree(n);
         }
     }
     graveyard.push_back(std::move(keep));
@@ -623,37 +630,121 @@ void World::RunPostedTasks()
         GameCall::Run(nullptr, "posted task", t);
 }
 
+World::UpdateList::iterator World::PlaceOf(UpdateList& list, std::uint32_t order)
+{
+    return std::lower_bound(
+        list.begin(), list.end(), order, [](const UpdateEntry& e, std::uint32_t o) { return e.order < o; });
+}
+
 void World::LeaveUpdateLists(Component& c)
 {
-    if (c.updateSlot >= 0 && c.updateSlot < static_cast<int>(updateList.size()) && updateList[c.updateSlot] == &c) {
-        updateList[c.updateSlot] = nullptr;
-        ++updateHoles;
+    auto leave = [this, &c](UpdateList& list, Component::Listing& listing) {
+        if (listing == Component::Listing::Listed) {
+            auto it = PlaceOf(list, c.wakeOrder);
+            if (it != list.end() && it->component == &c) {
+                it->component = nullptr;
+                ++updateHoles;
+            }
+        }
+        listing = Component::Listing::None;
+    };
+    leave(updateList, c.updateListing);
+    leave(lateUpdateList, c.lateUpdateListing);
+}
+
+void World::Unlist(Component& c)
+{
+    auto park = [this, &c](UpdateList& list, Component::Listing& listing) {
+        if (listing != Component::Listing::Listed)
+            return;
+        auto it = PlaceOf(list, c.wakeOrder);
+        if (it != list.end() && it->component == &c) {
+            it->component = nullptr;
+            ++updateHoles;
+        }
+        listing = Component::Listing::Parked;
+    };
+    park(updateList, c.updateListing);
+    park(lateUpdateList, c.lateUpdateListing);
+}
+
+void World::Relist(Component& c)
+{
+    if (c.updateListing == Component::Listing::Parked)
+        Relist(updateList, c, c.updateListing);
+    if (c.lateUpdateListing == Component::Listing::Parked)
+        Relist(lateUpdateList, c, c.lateUpdateListing);
+}
+
+void World::Relist(UpdateList& list, Component& c, Component::Listing& listing)
+{
+    listing = Component::Listing::Listed;
+    auto it = PlaceOf(list, c.wakeOrder);
+    if (it != list.end() && it->order == c.wakeOrder) {
+        // Its own hole, not compacted yet.
+        it->component = &c;
+        --updateHoles;
+        return;
     }
-    c.updateSlot = -1;
-    if (c.lateUpdateSlot >= 0 && c.lateUpdateSlot < static_cast<int>(lateUpdateList.size())
-        && lateUpdateList[c.lateUpdateSlot] == &c) {
-        lateUpdateList[c.lateUpdateSlot] = nullptr;
-        ++updateHoles;
+    const auto at = static_cast<size_t>(it - list.begin());
+    list.insert(it, { &c, c.wakeOrder });
+    if (&list == walking) {
+        // Woken before this walk began (only walked components are parked),
+        // so its place lies before the entries woken during the walk.
+        assert(c.wakeOrder < walkOrders && at <= walkEnd);
+        if (at <= walkIndex)
+            ++walkIndex; // behind the cursor: runs from the next frame on
+        ++walkEnd;
     }
-    c.lateUpdateSlot = -1;
 }
 
 void World::CompactUpdateList()
 {
     if (updateHoles == 0)
         return;
-    auto compact = [](std::vector<Component*>& list, int Component::*slot) {
-        size_t out = 0;
-        for (size_t i = 0; i < list.size(); ++i)
-            if (Component* c = list[i]) {
-                c->*slot = static_cast<int>(out);
-                list[out++] = c;
-            }
-        list.resize(out);
-    };
-    compact(updateList, &Component::updateSlot);
-    compact(lateUpdateList, &Component::lateUpdateSlot);
+    auto compact
+        = [](UpdateList& list) { std::erase_if(list, [](const UpdateEntry& e) { return e.component == nullptr; }); };
+    compact(updateList);
+    compact(lateUpdateList);
     updateHoles = 0;
+}
+
+void World::WalkList(UpdateList& list, Component::Listing Component::*listing, bool Component::*has,
+    std::unordered_set<std::type_index>& without, void (Component::*call)(), const char* what)
+{
+    walking = &list;
+    walkIndex = 0;
+    walkEnd = list.size();
+    walkOrders = nextWakeOrder;
+    for (; walkIndex < walkEnd; ++walkIndex) {
+        // The components lie scattered over the heap: asking for the ones
+        // a few places ahead hides the memory's latency behind the work on
+        // this one. Their nodes are not read: a component leaves the lists
+        // as its node goes inactive (Unlist), so every entry's node is active.
+        if (walkIndex + 8 < walkEnd)
+            if (const Component* ahead = list[walkIndex + 8].component)
+                __builtin_prefetch(&ahead->started);
+        Component* c = list[walkIndex].component;
+        if (!c)
+            continue;
+        assert(c->node->activeInHierarchy && "a listed component's node is inactive");
+        if (!c->started || !c->enabled) {
+            // Back when it is started or enabled (Relist).
+            list[walkIndex].component = nullptr;
+            c->*listing = Component::Listing::Parked;
+            ++updateHoles;
+            continue;
+        }
+        GameCall::Contain(c, what, [c, call] { (c->*call)(); });
+        // The default callback ran: this type has none, it leaves the list.
+        if (!(c->*has) && list[walkIndex].component == c) {
+            without.insert(std::type_index(typeid(*c)));
+            list[walkIndex].component = nullptr;
+            c->*listing = Component::Listing::None;
+            ++updateHoles;
+        }
+    }
+    walking = nullptr;
 }
 
 // Destroy()ed, itself or through its node or an ancestor, and waiting for the
@@ -698,52 +789,44 @@ void World::Step(float dt, float realDt)
         Component* c = pendingStart[i].Get();
         if (c && !c->started && c->IsActiveAndEnabled() && !c->IsDestroying() && !Leaving(*c)) {
             c->started = true;
+            Relist(*c);
             GameCall::Contain(c, "Start", [c] { c->Start(); });
         }
     }
+    // One disabled or hidden before its first frame leaves too (a hidden HP
+    // bar would be looked at every frame); its next OnEnable adds it again.
     std::erase_if(pendingStart, [](const Ref<Component>& r) {
         Component* c = r.Get();
-        return !c || c->started;
+        return !c || c->started || !c->enabledCalled;
     });
 
-    // The update lists hold components scattered over the heap, and most of
-    // a big battle's entries are tested and passed over: asking for the
-    // flags of entries a few places ahead hides the memory's latency behind
-    // the work on this one. The component is asked for eight ahead, its
-    // node's flags four ahead (by then the component has arrived).
-    auto prefetchAhead = [](const std::vector<Component*>& list, size_t i, size_t n) {
-        if (i + 8 < n)
-            if (const Component* c = list[i + 8])
-                __builtin_prefetch(&c->started);
-        if (i + 4 < n)
-            if (const Component* c = list[i + 4]; c && c->node)
-                __builtin_prefetch(&c->node->activeInHierarchy);
-    };
-    size_t count = updateList.size();
-    for (size_t i = 0; i < count; ++i) {
-        prefetchAhead(updateList, i, count);
-        Component* c = updateList[i];
-        if (c && c->started && c->enabled && c->node->activeInHierarchy) {
-            GameCall::Contain(c, "Update", [c] { c->Update(); });
-            // The default Update ran: this type has none, it leaves the list.
-            if (!c->hasUpdate && updateList[i] == c) {
-                withoutUpdate.insert(std::type_index(typeid(*c)));
-                updateList[i] = nullptr;
-                c->updateSlot = -1;
-                ++updateHoles;
-            }
-        }
-    }
+    WalkList(updateList, &Component::updateListing, &Component::hasUpdate, withoutUpdate, &Component::Update, "Update");
 
     // Routine phase. Entries added during the phase wait for their own frame.
+    // A battle has a routine or two per unit, most of them waiting: the
+    // entry, its owner, the owner's node and the routine's frame are asked
+    // for ahead, as in the update lists. A running entry's owner is alive:
+    // every teardown stops its component's routines (TearDownComponent) and
+    // a dying component starts none, so the weak check is only asserted.
     size_t rcount = routines.size();
     for (size_t i = 0; i < rcount; ++i) {
+        if (i + 8 < rcount)
+            __builtin_prefetch(routines[i + 8].get());
+        if (i + 4 < rcount)
+            if (const RoutineEntry* ahead = routines[i + 4].get(); !ahead->stopped && ahead->owner) {
+                __builtin_prefetch(&ahead->owner->destroyed);
+                __builtin_prefetch(ahead->routine.FrameAddress());
+            }
+        if (i + 2 < rcount)
+            if (const RoutineEntry* ahead = routines[i + 2].get(); !ahead->stopped && ahead->owner)
+                if (const Node* n = ahead->owner->node)
+                    __builtin_prefetch(&n->activeInHierarchy);
         RoutineEntry* e = routines[i].get();
         if (e->stopped)
             continue;
         Component* owner = e->owner;
-        if (e->ownerAlive.expired() || owner->destroyed || owner->tearingDown || !owner->node
-            || !owner->node->activeInHierarchy) {
+        assert(!e->ownerAlive.expired() && "a routine outlived its owner's teardown");
+        if (owner->destroyed || owner->tearingDown || !owner->node || !owner->node->activeInHierarchy) {
             StopEntry(*e);
             continue;
         }
@@ -758,20 +841,8 @@ void World::Step(float dt, float realDt)
             StopEntry(*e);
     }
 
-    count = lateUpdateList.size();
-    for (size_t i = 0; i < count; ++i) {
-        prefetchAhead(lateUpdateList, i, count);
-        Component* c = lateUpdateList[i];
-        if (c && c->started && c->enabled && c->node->activeInHierarchy) {
-            GameCall::Contain(c, "LateUpdate", [c] { c->LateUpdate(); });
-            if (!c->hasLateUpdate && lateUpdateList[i] == c) {
-                withoutLateUpdate.insert(std::type_index(typeid(*c)));
-                lateUpdateList[i] = nullptr;
-                c->lateUpdateSlot = -1;
-                ++updateHoles;
-            }
-        }
-    }
+    WalkList(lateUpdateList, &Component::lateUpdateListing, &Component::hasLateUpdate, withoutLateUpdate,
+        &Component::LateUpdate, "LateUpdate");
 
     // End of frame destruction (objects destroyed during it go too).
     for (size_t i = 0; i < destroyQueue.size(); ++i)

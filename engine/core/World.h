@@ -15,6 +15,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -130,17 +131,46 @@ private:
 
     std::vector<std::unique_ptr<Scene>> scenes;
     Scene* activeScene = nullptr;
-    // Woken components that have an Update / a LateUpdate, in wake order. A
-    // component leaves a list when it is destroyed or its default (empty)
-    // callback ran once; the null slots left are compacted at the end of a
-    // frame that made any.
-    std::vector<Component*> updateList;
-    std::vector<Component*> lateUpdateList;
+    // Woken components that have an Update / a LateUpdate and can run, in
+    // wake order (each entry keeps its component's wake number, so a
+    // component finds its place by binary search without reading the
+    // others). A component leaves a list when it is destroyed or its
+    // default (empty) callback ran once, and is parked off it while it
+    // cannot run (not started, disabled, inactive: hidden HP bars, pooled
+    // skill bodies, dead units' animators), so a frame walks only what runs:
+    // at once when it is disabled or its node goes inactive, else (not
+    // started yet) the first time a walk passes it.
+    // Its slot becomes a hole, compacted at the end of a frame that made
+    // any; one that can run again is put back at its place (Relist).
+    struct UpdateEntry {
+        Component* component; // null: a hole
+        std::uint32_t order; // the component's wakeOrder
+    };
+    using UpdateList = std::vector<UpdateEntry>;
+    UpdateList updateList;
+    UpdateList lateUpdateList;
+    std::uint32_t nextWakeOrder = 1;
+    // The list being walked, its cursor and its end: a component put back
+    // into it during the walk moves them as the old slot-per-component
+    // list would have run it (ahead of the cursor: this frame; behind: not).
+    UpdateList* walking = nullptr;
+    size_t walkIndex = 0, walkEnd = 0;
+    std::uint32_t walkOrders = 0; // wake numbers below this were woken before the walk
     // Classes whose default Update / LateUpdate ran once: their later
     // components never join the lists (a hidden HP bar's widgets would sit
     // there, passed over every frame, until first shown).
     std::unordered_set<std::type_index> withoutUpdate, withoutLateUpdate;
     int updateHoles = 0;
+    // The entry of wake number `order`, or where it would go.
+    static UpdateList::iterator PlaceOf(UpdateList& list, std::uint32_t order);
+    // Parks a component that stops being able to run (disabled, inactive).
+    void Unlist(Component& c);
+    // Puts a parked component back into both lists where it can run now.
+    void Relist(Component& c);
+    void Relist(UpdateList& list, Component& c, Component::Listing& listing);
+    // Runs one list's callbacks (Update or LateUpdate).
+    void WalkList(UpdateList& list, Component::Listing Component::*listing, bool Component::*has,
+        std::unordered_set<std::type_index>& without, void (Component::*call)(), const char* what);
     std::vector<Ref<Component>> pendingStart;
     std::vector<std::weak_ptr<Object>> destroyQueue;
     // Torn down, waiting for no engine call to be on the stack.

@@ -116,6 +116,121 @@ TEST_F(WorldFixture, PhasesKeepWakeOrderThroughDestroysAndSkips)
     EXPECT_EQ(trace, (std::vector<std::string> { "u0.U", "u2.U", "u3.U", "new.U", "l0.L", "l2.L", "l3.L" }));
 }
 
+// Wakes the nodes it is given from inside its own Update, once.
+struct Waker : Component {
+    std::vector<Node*> activate;
+    std::vector<Component*> enable;
+    void Update() override
+    {
+        gTrace->push_back("waker.U");
+        for (Node* n : activate)
+            n->SetActive(true);
+        for (Component* c : enable)
+            c->SetEnabled(true);
+        activate.clear();
+        enable.clear();
+    }
+};
+
+// Components that cannot run leave the lists and come back at their wake
+// order's place; one woken during the walk runs in the same frame only if
+// its place lies ahead of the component that woke it. Parameter: woken by
+// enabling it (else by activating its node).
+class ParkedComponents : public WorldFixture, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(ParkedComponents, ComeBackAtTheirPlace)
+{
+    const bool byEnable = GetParam();
+    std::vector<Node*> nodes;
+    Waker* waker = nullptr;
+    for (int i = 0; i < 5; ++i) {
+        Node* n = world.CreateNode("N" + std::to_string(i));
+        n->AddComponent<UpdateOnly>()->label = "u" + std::to_string(i);
+        nodes.push_back(n);
+        if (i == 2)
+            waker = world.CreateNode("W")->AddComponent<Waker>();
+    }
+    world.Step(0.1f);
+    for (size_t i : { 1u, 3u }) {
+        if (byEnable)
+            nodes[i]->GetComponent<UpdateOnly>()->SetEnabled(false);
+        else
+            nodes[i]->SetActive(false);
+    }
+    world.Step(0.1f); // both parked
+    world.Step(0.1f);
+    for (size_t i : { 3u, 1u }) {
+        if (byEnable)
+            waker->enable.push_back(nodes[i]->GetComponent<UpdateOnly>());
+        else
+            waker->activate.push_back(nodes[i]);
+    }
+    trace.clear();
+    world.Step(0.1f);
+    EXPECT_EQ(trace, (std::vector<std::string> { "u0.U", "u2.U", "waker.U", "u3.U", "u4.U" }));
+    trace.clear();
+    world.Step(0.1f);
+    EXPECT_EQ(trace, (std::vector<std::string> { "u0.U", "u1.U", "u2.U", "waker.U", "u3.U", "u4.U" }));
+}
+
+INSTANTIATE_TEST_SUITE_P(WokenBy, ParkedComponents, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Enable" : "Activation"; });
+
+// Hidden before its first frame: no Start and no Update until shown, then
+// both, the update in wake order among the others.
+TEST_F(WorldFixture, HiddenBeforeItsFirstFrameStartsWhenShown)
+{
+    Node* a = world.CreateNode("A");
+    a->AddComponent<UpdateOnly>()->label = "a";
+    Node* b = world.CreateNode("B");
+    b->AddComponent<Probe>()->label = "b";
+    Node* c = world.CreateNode("C");
+    c->AddComponent<UpdateOnly>()->label = "c";
+    b->SetActive(false);
+    trace.clear();
+    world.Step(0.1f);
+    world.Step(0.1f);
+    EXPECT_EQ(trace, (std::vector<std::string> { "a.U", "c.U", "a.U", "c.U" }));
+    trace.clear();
+    b->SetActive(true);
+    world.Step(0.1f);
+    EXPECT_EQ(trace, (std::vector<std::string> { "b.OnEnable", "b.Start", "a.U", "b.Update", "c.U", "b.LateUpdate" }));
+}
+
+// A node's subtree revision moves with every change below it and with none
+// elsewhere.
+TEST_F(WorldFixture, SubtreeRevisionFollowsOnlyItsOwnSubtree)
+{
+    Node* teamA = world.CreateNode("A");
+    Node* teamB = world.CreateNode("B");
+    Node* unit = world.CreateNode("U", teamA);
+    Node* model = world.CreateNode("M", unit);
+    struct Op {
+        const char* what;
+        std::function<void()> run;
+        bool movesA, movesB;
+    };
+    const std::vector<Op> ops {
+        { "a grandchild hidden", [&] { model->SetActive(false); }, true, false },
+        { "a component added below", [&] { model->AddComponent<Probe>(); }, true, false },
+        { "a child made elsewhere", [&] { world.CreateNode("X", teamB); }, false, true },
+        { "moved across", [&] { unit->SetParent(teamB); }, true, true },
+        { "destroyed", [&] { world.DestroyImmediate(unit); }, false, true },
+        { "a transform changed",
+            [&] {
+                teamA->SetPosition({ 1, 2, 3 });
+            },
+            false, false },
+    };
+    for (const Op& op : ops) {
+        SCOPED_TRACE(op.what);
+        const std::uint64_t a = teamA->SubtreeRevision(), b = teamB->SubtreeRevision();
+        op.run();
+        EXPECT_EQ(teamA->SubtreeRevision() != a, op.movesA);
+        EXPECT_EQ(teamB->SubtreeRevision() != b, op.movesB);
+    }
+}
+
 TEST_F(WorldFixture, RefIsEmptyAfterDestroyAndImmediateDestroyIsNow)
 {
     Node* n = world.CreateNode("A");
