@@ -12,6 +12,18 @@
 namespace {
 constexpr uint64_t kFnvOffset = 14695981039346656037ull;
 constexpr uint64_t kFnvPrime = 1099511628211ull;
+
+// FNV-1a over `size` bytes. On a local value: bytes read through a char
+// pointer could alias a member hash, which would be stored back per byte.
+uint64_t Mix(uint64_t hash, const void* data, size_t size)
+{
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= b[i];
+        hash *= kFnvPrime;
+    }
+    return hash;
+}
 } // namespace
 
 void BattleLog::Begin(UnitManager* p, UnitManager* e)
@@ -25,15 +37,6 @@ void BattleLog::Begin(UnitManager* p, UnitManager* e)
     decided = false;
 }
 
-void BattleLog::Mix(const void* data, size_t size)
-{
-    const auto* b = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i) {
-        hash ^= b[i];
-        hash *= kFnvPrime;
-    }
-}
-
 void BattleLog::LateUpdate()
 {
     if (!running || engine::Time::frameCount <= startFrame)
@@ -43,22 +46,23 @@ void BattleLog::LateUpdate()
         return;
     }
     ++frames;
+    uint64_t h = hash;
     for (UnitManager* team : { players.Get(), enemies.Get() }) {
-        team->ForEachUnit([this](UnitController* u) {
+        for (const UnitController* u : team->Units()) {
             const engine::Vector3 p = u->GetNode()->GetPosition();
             const float xyz[3] = { p.x, p.y, p.z };
             uint32_t bits[3];
             std::memcpy(bits, xyz, sizeof bits);
-            Mix(bits, sizeof bits);
+            h = Mix(h, bits, sizeof bits);
             const int32_t hp = u->hp();
-            Mix(&hp, sizeof hp);
+            h = Mix(h, &hp, sizeof hp);
             const uint8_t dead = u->IsDead() ? 1 : 0;
-            Mix(&dead, 1);
-            return true;
-        });
+            h = Mix(h, &dead, 1);
+        }
         const uint8_t end = 0xff; // team boundary
-        Mix(&end, 1);
+        h = Mix(h, &end, 1);
     }
+    hash = h;
     if (enemies->IsAllDead() || players->IsAllDead()) {
         decided = true;
         running = false;

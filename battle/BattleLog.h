@@ -33,7 +33,6 @@ public:
     static void Register();
 
 private:
-    void Mix(const void* data, size_t size);
     engine::Ref<UnitManager> players, enemies;
     uint64_t hash = 0;
     long long frames = 0;

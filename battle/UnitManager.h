@@ -24,6 +24,10 @@ public:
     // (the same walk as UnitControllers, without the array). Returns false
     // when stopped early. `visit` only reads: it must not change node trees.
     bool ForEachUnit(const std::function<bool(UnitController*)>& visit) const;
+    // The units in team order, the kept walk itself (no copy, no call per
+    // unit): for loops run every frame. Valid until the next change of a
+    // node tree; the loop must not change one.
+    const std::vector<UnitController*>& Units() const;
     // One team unit and its world position, as GetNode()->GetPosition() gives it.
     struct UnitPlace {
         UnitController* unit;
@@ -45,7 +49,6 @@ public:
     static void Register();
 
 private:
-    const std::vector<UnitController*>& Units() const;
     mutable std::vector<UnitController*> units; // the last walk's result
     mutable std::uint64_t unitsRevision = UINT64_MAX; // SubtreeRevision of that walk
     mutable std::vector<UnitPlace> places; // the units with their positions

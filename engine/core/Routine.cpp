@@ -30,6 +30,68 @@ void Set(long long frame, double gameTime, double realTime)
 }
 } // namespace routineclock
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
+#else
+constexpr bool kPoolFrames = true;
+#endif
+
+constexpr std::size_t kFrameStep = 64;
+constexpr std::size_t kFrameClasses = 16; // frames up to 1 KiB are pooled
+constexpr unsigned kKeptPerClass = 1024; // more freed frames of a class go back to the heap
+
+struct FreeFrame {
+    FreeFrame* next;
+};
+
+// Trivially destructible on purpose: frames freed while the thread's other
+// objects are torn down still find the lists.
+struct FramePool {
+    FreeFrame* heads[kFrameClasses];
+    unsigned counts[kFrameClasses];
+};
+thread_local FramePool framePool {};
+
+} // namespace
+
+void* Routine::promise_type::operator new(std::size_t size)
+{
+    const std::size_t sizeClass = (size - 1) / kFrameStep;
+    if (!kPoolFrames || size == 0 || sizeClass >= kFrameClasses)
+        return ::operator new(size);
+    if (FreeFrame* frame = framePool.heads[sizeClass]) {
+        framePool.heads[sizeClass] = frame->next;
+        --framePool.counts[sizeClass];
+        return frame;
+    }
+    return ::operator new((sizeClass + 1) * kFrameStep);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept
+{
+    const std::size_t sizeClass = (size - 1) / kFrameStep;
+    if (!kPoolFrames || size == 0 || sizeClass >= kFrameClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    if (framePool.counts[sizeClass] >= kKeptPerClass) {
+        ::operator delete(frame);
+        return;
+    }
+    auto* free = static_cast<FreeFrame*>(frame);
+    free->next = framePool.heads[sizeClass];
+    framePool.heads[sizeClass] = free;
+    ++framePool.counts[sizeClass];
+}
+
 void Routine::promise_type::unhandled_exception()
 {
     error = std::current_exception();

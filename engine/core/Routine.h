@@ -29,6 +29,7 @@
 //  - StartCoroutine on an inactive node (or a dying component) logs a warning
 //    and the routine never runs.
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -66,6 +67,15 @@ public:
         Handle parent {};
         const bool* stopped = nullptr; // the owner's stop flag, shared by nested routines
         std::exception_ptr error; // what escaped the body; rethrown to the caller
+
+        // Coroutine frames come from a per-thread free list by size class
+        // (64-byte steps up to 1 KiB): units start a short routine for each
+        // deferred machine event, and a fresh heap block per frame costs
+        // more the larger the heap of a big battle. Larger frames (and
+        // sanitizer builds, which must see every frame's lifetime) use the
+        // global heap.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -33,6 +33,12 @@ std::vector<NavMeshAgent*>& NavMeshAgent::Registry()
     return agents;
 }
 
+std::vector<NavMeshAgent*>& NavMeshAgent::LiveAgents()
+{
+    static std::vector<NavMeshAgent*> agents;
+    return agents;
+}
+
 void NavMeshAgent::Register()
 {
     RegisterType<NavMeshAgent>("NavMeshAgent")
@@ -70,12 +76,27 @@ void NavMeshAgent::Bind(NavMeshSurface* next)
 
 void NavMeshAgent::Awake()
 {
+    static unsigned long long nextWakeSequence = 0;
+    wakeSequence = nextWakeSequence++;
     Registry().push_back(this);
+}
+
+void NavMeshAgent::JoinLiveAgents()
+{
+    // Sorted by waking order, which is Registry order: the surface moves the
+    // enabled agents in the order a walk over every agent would.
+    std::vector<NavMeshAgent*>& agents = LiveAgents();
+    const auto at = std::lower_bound(agents.begin(), agents.end(), wakeSequence,
+        [](const NavMeshAgent* other, unsigned long long sequence) { return other->wakeSequence < sequence; });
+    if (at != agents.end() && *at == this)
+        return;
+    agents.insert(at, this);
 }
 
 void NavMeshAgent::OnEnable()
 {
     live = true;
+    JoinLiveAgents();
     if (!Ready()) {
         Bind(NavMeshSurface::Active());
         return;
@@ -89,6 +110,7 @@ void NavMeshAgent::OnEnable()
 void NavMeshAgent::OnDisable()
 {
     live = false;
+    std::erase(LiveAgents(), this);
     if (Ready())
         GetWorld()->SetEnabled(agentId, false);
 }
@@ -97,6 +119,7 @@ void NavMeshAgent::OnDestroy()
 {
     Bind(nullptr);
     std::erase(Registry(), this);
+    std::erase(LiveAgents(), this);
 }
 
 void NavMeshAgent::WarnNoSurface()

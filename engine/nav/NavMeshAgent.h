@@ -88,12 +88,19 @@ private:
     bool Ready() const;
     bool Live() const { return live && Ready(); }
     void WarnNoSurface();
+    void JoinLiveAgents();
+    // Every awake agent, in waking order (not owned).
     static std::vector<NavMeshAgent*>& Registry();
+    // The enabled agents (between OnEnable and OnDisable), in the same order
+    // as Registry: the surface's per-frame passes skip the disabled ones
+    // (a battle's dead units) without looking at them.
+    static std::vector<NavMeshAgent*>& LiveAgents();
 
     NavMeshSurface* surface = nullptr;
     NavAgentId agentId = invalidNavAgent;
     Vector3 lastWritten {};
     bool live = false; // between OnEnable and OnDisable
+    unsigned long long wakeSequence = 0; // position in Registry order, set in Awake
     bool warnedNoSurface = false;
 };
 

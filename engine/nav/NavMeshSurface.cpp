@@ -145,7 +145,9 @@ void NavMeshSurface::LateUpdate()
 {
     if (Active() != this || !world)
         return;
-    auto& agents = NavMeshAgent::Registry();
+    // Only enabled agents do anything here (FollowNode and MoveNode skip
+    // the rest), so the passes walk the enabled list.
+    auto& agents = NavMeshAgent::LiveAgents();
     for (NavMeshAgent* agent : agents)
         if (agent->surface == this)
             agent->FollowNode();

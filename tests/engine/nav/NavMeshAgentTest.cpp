@@ -181,6 +181,28 @@ TEST_F(NavMeshAgentTest, StopHoldsAndReenablingTheComponentClearsIt)
     EXPECT_LT(Flat(agent->GetNode()->GetPosition(), { 0, 0, -2 }), 0.1f);
 }
 
+TEST_F(NavMeshAgentTest, AgentsReenabledAmongOthersAreMovedAgain)
+{
+    // The surface moves only enabled agents: one enabled again, first or
+    // middle or last of the woken ones, is moved like the rest.
+    LoadBattle();
+    NavMeshAgent* agents[3] = { MakeUnit({ -4, 0, -12 }), MakeUnit({ 0, 0, -12 }), MakeUnit({ 4, 0, -12 }) };
+    for (NavMeshAgent* off : agents) {
+        off->SetEnabled(false);
+        const Vector3 held = off->GetNode()->GetPosition();
+        Run(0.2f);
+        EXPECT_LT(Flat(off->GetNode()->GetPosition(), held), 1e-3f);
+        off->SetEnabled(true);
+    }
+    for (NavMeshAgent* agent : agents) {
+        const Vector3 at = agent->GetNode()->GetPosition();
+        ASSERT_TRUE(agent->SetDestination({ at.x, 0, -4 }));
+    }
+    Run(4);
+    for (NavMeshAgent* agent : agents)
+        EXPECT_LT(std::abs(agent->GetNode()->GetPosition().z + 4), 0.1f) << agent->GetNode()->GetPosition().x;
+}
+
 TEST_F(NavMeshAgentTest, AgentsFollowTheActiveSurface)
 {
     engine::LogCapture log;
