@@ -153,10 +153,12 @@ int main(int argc, char** argv)
     std::printf("bench_windowstart: %d rounds; game %s\n  reference %s\n  load average before: %s\n", runs,
         game.c_str(), reference.c_str(), LoadAverage().c_str());
     // Warm-up: fills the shader cache, the page cache and the game's save.
-    // Mesa writes its cache on an idle-priority thread that a short run's
-    // exit can cut off (on a busy machine most of a start's entries are
-    // lost), so the warm state is reached by repeating the starts until the
-    // cache folder stops growing.
+    // One start does not warm the cache: Mesa 22's llvmpipe keys each
+    // compiled fragment variant by its state and by which variants of the
+    // same program the run compiled before it, so a variant compiled after
+    // another one is stored under a key that a start which finds the first
+    // one in the cache never asks for. The starts are repeated until the cache
+    // folder stops growing (a handful for the game's one program).
     auto cacheEntries = [&] {
         std::size_t n = 0;
         std::error_code ec;
