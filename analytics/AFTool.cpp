@@ -244,14 +244,43 @@ void ForgetDate(StoreCache& c, const std::string& date)
         c.writeValid = false;
 }
 
+// Removes the folder when it holds nothing at all; true when it is gone (or
+// was never a folder reached without a link). The removal itself refuses a
+// folder that is not empty, so nothing added meanwhile is lost, and its
+// parent is opened without following links.
+bool RemoveEmptyFolder(const std::string& rel)
+{
+    std::string full = IOTool::FullPath(rel);
+    auto slash = full.find_last_of('/');
+    if (slash == std::string::npos || slash + 1 == full.size())
+        return RemoveIfEmpty(rel);
+    int parent = engine::OpenFolderChecked(full.substr(0, slash));
+    if (parent < 0)
+        return true;
+    int rc = ::unlinkat(parent, full.c_str() + slash + 1, AT_REMOVEDIR);
+    int err = errno;
+    ::close(parent);
+    return rc == 0 || err == ENOENT || err == ENOTDIR;
+}
+
 // Removes the group folder and then the date folder when they hold nothing.
 void Prune(StoreCache& c, const std::string& date, std::int64_t group)
 {
-    if (!RemoveIfEmpty(GroupDir(date, group)))
+    if (!RemoveEmptyFolder(GroupDir(date, group)))
         return;
+    bool wasWriteGroup = c.writeValid && c.writeDate == date && c.hasGroup && c.writeGroup == group;
     ForgetGroup(c, date, group);
-    if (RemoveIfEmpty(DateDir(date)))
+    bool dateGone = RemoveEmptyFolder(DateDir(date));
+    if (dateGone)
         ForgetDate(c, date);
+    if (wasWriteGroup && dateGone) {
+        // The date held nothing more: the next event of that date opens a
+        // new group without listing the date again.
+        c.writeValid = true;
+        c.writeDate = date;
+        c.hasGroup = false;
+        c.writeCount = 0;
+    }
 }
 
 // Finds the newest group of `date` and how full it is.
@@ -416,11 +445,16 @@ void Recover(StoreCache& c)
 // Writes the event file. Returns its store name. Throws on file system errors.
 std::string Store(StoreCache& c, const AFStringMap& map)
 {
-    IOTool::CreateDirectoryNotExist(Root());
     std::int64_t stamp = std::max(NowStamp(), c.lastStamp + 1);
     std::string date = DateOfStamp(stamp);
-    IOTool::CreateDirectoryNotExist(DateDir(date));
-    if (!c.writeValid || c.writeDate != date || (c.hasGroup && !IsDir(GroupDir(date, c.writeGroup)))) {
+    // The group folder in use, still a folder reached without a link, means
+    // the root and date folders are there: no need to look at them again.
+    bool groupInUse = c.writeValid && c.writeDate == date && c.hasGroup && IsDir(GroupDir(date, c.writeGroup));
+    if (!groupInUse) {
+        IOTool::CreateDirectoryNotExist(Root());
+        IOTool::CreateDirectoryNotExist(DateDir(date));
+    }
+    if (!c.writeValid || c.writeDate != date || (c.hasGroup && !groupInUse)) {
         ScanWriteGroup(c, date);
         stamp = std::max(stamp, c.lastStamp + 1);
     }
@@ -435,7 +469,8 @@ std::string Store(StoreCache& c, const AFStringMap& map)
         c.writeGroup = stamp;
         c.writeCount = 0;
     }
-    IOTool::CreateDirectoryNotExist(GroupDir(date, c.writeGroup));
+    if (!groupInUse || c.writeCount == 0)
+        IOTool::CreateDirectoryNotExist(GroupDir(date, c.writeGroup));
     while (Exists(EventPath(date, c.writeGroup, stamp)))
         ++stamp; // a file the memory missed: never overwrite a stored event
 

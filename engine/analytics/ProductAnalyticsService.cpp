@@ -111,11 +111,24 @@ void OfflineProductAnalytics::Track(const std::string& eventName, const nlohmann
         seen.Add(id);
 }
 
+nlohmann::ordered_json OfflineProductAnalytics::TrackedEvent::Properties() const
+{
+    return nlohmann::ordered_json::parse(propertiesText);
+}
+
 bool OfflineProductAnalytics::Record(const std::string& eventName, const nlohmann::ordered_json& properties)
 {
-    nlohmann::ordered_json record
-        = { { "event", eventName }, { "distinctId", currentDistinctId }, { "properties", properties } };
-    std::string line = record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    // The line {"event":..,"distinctId":..,"properties":{..}} put together
+    // from its parts, so the properties are written out once and not copied.
+    constexpr auto kReplace = nlohmann::ordered_json::error_handler_t::replace;
+    std::string props = properties.dump(-1, ' ', false, kReplace);
+    std::string line = "{\"event\":";
+    line += nlohmann::ordered_json(eventName).dump(-1, ' ', false, kReplace);
+    line += ",\"distinctId\":";
+    line += nlohmann::ordered_json(currentDistinctId).dump(-1, ' ', false, kReplace);
+    line += ",\"properties\":";
+    line += props;
+    line += '}';
     if (!AnalyticsMayWrite(line.size() + 1)) {
         ++dropped;
         return false;
@@ -123,9 +136,13 @@ bool OfflineProductAnalytics::Record(const std::string& eventName, const nlohman
     std::string error;
     if (!eventsLog.Append(line, settings.logLimitBytes, static_cast<std::size_t>(settings.rememberIds), &error))
         throw std::runtime_error("product analytics: " + error);
-    if (tracked.size() >= kKeepTracked)
+    props.shrink_to_fit(); // kept for a while: no slack from its growth
+    trackedBytes += props.size();
+    tracked.push_back({ eventName, std::move(props) });
+    while (tracked.size() > kKeepTracked || (tracked.size() > 1 && trackedBytes > kKeepTrackedBytes)) {
+        trackedBytes -= tracked.front().propertiesText.size();
         tracked.pop_front();
-    tracked.push_back({ eventName, properties });
+    }
     ++trackedCount;
     return true;
 }

@@ -46,8 +46,9 @@ public:
 // Offline stand-in. Every tracked event becomes one JSON line
 // ({"event": name, "distinctId": id, "properties": {...}}) appended to
 // PersistentDataPath()/ProductAnalyticsEvents.jsonl (kept to
-// settings.logLimitBytes) and is kept in Tracked() (the newest
-// kKeepTracked). An event that finds too little free room
+// settings.logLimitBytes) and is kept for inspection in Tracked() (the
+// newest ones, at most kKeepTracked events and kKeepTrackedBytes of
+// property text). An event that finds too little free room
 // (AnalyticsMayWrite: the save comes first) is dropped (Dropped()).
 // The distinct id is made once per private storage and kept in
 // ProductAnalyticsId.txt; EnableAutoTrack with AppInstall records
@@ -62,9 +63,13 @@ public:
     static constexpr const char* kEventsFile = "ProductAnalyticsEvents.jsonl";
     static constexpr const char* kIdFile = "ProductAnalyticsId.txt";
 
+    // A recorded event as its name and the JSON text of its properties (the
+    // text of the events file's line): a few hundred bytes, not a JSON tree.
     struct TrackedEvent {
         std::string eventName;
-        nlohmann::ordered_json properties;
+        std::string propertiesText;
+        // Parsed on each call (inspection only).
+        nlohmann::ordered_json Properties() const;
     };
 
     OfflineProductAnalytics(); // reads the settings file
@@ -78,9 +83,11 @@ public:
     void UserAdd(const nlohmann::ordered_json& properties) override;
 
     static constexpr std::size_t kKeepTracked = 256;
+    static constexpr std::size_t kKeepTrackedBytes = std::size_t { 32 } * 1024;
 
     void SetFailTrack(bool fail) { failTrack = fail; }
-    // The newest recorded events, oldest first (at most kKeepTracked).
+    // The newest recorded events, oldest first (at most kKeepTracked; older
+    // ones go first while their property texts pass kKeepTrackedBytes).
     const std::deque<TrackedEvent>& Tracked() const { return tracked; }
     long long TrackedCount() const { return trackedCount; } // recorded this run
     const ProductSettings& Settings() const { return settings; }
@@ -102,6 +109,7 @@ private:
     AutoTrackEvents autoTrack = AutoTrackEvents::None;
     std::string currentDistinctId;
     std::deque<TrackedEvent> tracked;
+    std::size_t trackedBytes = 0; // property text held in `tracked`
     long long trackedCount = 0;
     int duplicates = 0;
     int dropped = 0;

@@ -178,9 +178,10 @@ struct AdsFixture : ::testing::Test {
         for (auto& e : analytics->Tracked())
             if (e.eventName.rfind("ta_", 0) != 0) {
                 std::string text = e.eventName;
-                if (e.properties.contains("Has")) {
+                const nlohmann::ordered_json properties = e.Properties();
+                if (properties.contains("Has")) {
                     text += ':';
-                    text += e.properties["Has"].get<std::string>();
+                    text += properties["Has"].get<std::string>();
                 }
                 out.push_back(text);
             }

@@ -14,7 +14,8 @@ std::string PairsOf(const engine::OfflineProductAnalytics::TrackedEvent& e)
 {
     nlohmann::ordered_json rest = nlohmann::ordered_json::object();
     int i = 0;
-    for (auto& [key, value] : e.properties.items())
+    const nlohmann::ordered_json properties = e.Properties();
+    for (auto& [key, value] : properties.items())
         if (i++ >= 2 && key != AFTool::AF_EVENT_ID_KEY)
             rest[key] = value;
     return rest.dump();

@@ -31,7 +31,7 @@ TEST_F(Store, EventFileHoldsNameStampAndPairsInOrderAndGoesToProductAnalytics)
     ASSERT_FALSE(product->Tracked().empty());
     const auto& tracked = product->Tracked().back();
     EXPECT_EQ(tracked.eventName, "Ev");
-    EXPECT_EQ(tracked.properties.dump(),
+    EXPECT_EQ(tracked.Properties().dump(),
         R"({"EventName":"Ev","CreateTime":")" + stamp
             + R"(","Zed":"7","Alpha":"True","Mid":"12.5","Gold":"1200","No":"False","EventId":"2026-12-23/)" + stamp
             + "/" + stamp + R"("})");
@@ -139,7 +139,7 @@ TEST_F(Store, AKillBetweenStoringAndProductAnalyticsIsMadeGoodAtTheNextStart)
         names.push_back(e.eventName);
     EXPECT_EQ(names, (std::vector<std::string> { "B", "C", "D" }));
     ASSERT_FALSE(next->Tracked().empty());
-    EXPECT_EQ(next->Tracked()[0].properties["K"], "2");
+    EXPECT_EQ(next->Tracked()[0].Properties()["K"], "2");
     EXPECT_EQ(next->Duplicates(), 1) << "A was taken by the first run";
 
     // Run 3: nothing is passed on twice.
@@ -233,9 +233,17 @@ TEST_F(Store, DeletingTheLastEventRemovesItsGroupAndDateButKeepsTheRoot)
     EXPECT_TRUE(Names("/AFData").empty());
     EXPECT_EQ(AFTool::FindAF(), "");
 
-    // Deleting one event of a group that holds others keeps the folders.
+    // The next events open a date and a group again, named by the first of them.
     AFTool::SaveAF("X", {});
     AFTool::SaveAF("Y", {});
+    std::vector<std::string> dates = Names("/AFData");
+    ASSERT_EQ(dates.size(), 1u);
+    std::vector<std::string> groups = Names("/AFData/" + dates[0]);
+    ASSERT_EQ(groups.size(), 1u);
+    std::vector<std::string> files = Names("/AFData/" + dates[0] + "/" + groups[0]);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], groups[0]);
+    // Deleting one event of a group that holds others keeps the folders.
     AFTool::DeleteAF(AFTool::FindAF());
     EXPECT_EQ(Names("/AFData").size(), 1u);
     EXPECT_EQ(EventNames(Drain()), (std::vector<std::string> { "Y" }));

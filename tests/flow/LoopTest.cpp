@@ -108,7 +108,7 @@ TEST_F(Loop, AWonBattleAdvancesTheLevelAfterThePlainClaim)
     bool shown = false;
     for (auto& e : analytics->Tracked())
         if (e.eventName == "ShowInterstitial")
-            shown = e.properties["Has"].get<std::string>() == "True";
+            shown = e.Properties()["Has"].get<std::string>() == "True";
     EXPECT_TRUE(shown);
     EXPECT_TRUE(RewardOpen());
 

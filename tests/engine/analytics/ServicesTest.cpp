@@ -253,7 +253,7 @@ TEST(ProductAnalytics, TracksOnlyWhenStartedKeepsOrderAndItsIdentity)
         ASSERT_EQ(product.Tracked().size(), 3u);
         EXPECT_EQ(product.Tracked()[0].eventName, "ta_app_install");
         EXPECT_EQ(product.Tracked()[1].eventName, "ta_app_start");
-        EXPECT_EQ(product.Tracked()[2].properties.dump(), R"({"Zeta":"1","Alpha":"2"})");
+        EXPECT_EQ(product.Tracked()[2].Properties().dump(), R"({"Zeta":"1","Alpha":"2"})");
         firstId = product.GetDistinctId();
         EXPECT_FALSE(firstId.empty());
 
@@ -274,6 +274,54 @@ TEST(ProductAnalytics, TracksOnlyWhenStartedKeepsOrderAndItsIdentity)
     for (std::string line; std::getline(in, line);)
         ++lines;
     EXPECT_EQ(lines, 4);
+}
+
+// The events file's line is the record of the whole event; the copies kept
+// for inspection hold the newest events within both bounds.
+TEST(ProductAnalytics, RecordsWholeLinesAndKeepsTheNewestEventsWithinTheirBounds)
+{
+    TempStorage storage;
+    OfflineProductAnalytics product;
+    product.StartThinkingAnalytics();
+    product.Identify("d");
+    nlohmann::ordered_json odd;
+    odd["Quote\""] = "tab\t\xc3\xa9";
+    product.Track("Odd \"one\"", odd);
+    std::ifstream in(storage.Dir() + "/" + OfflineProductAnalytics::kEventsFile);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(
+        line, "{\"event\":\"Odd \\\"one\\\"\",\"distinctId\":\"d\",\"properties\":{\"Quote\\\"\":\"tab\\t\xc3\xa9\"}}");
+    EXPECT_EQ(product.Tracked().back().Properties(), odd);
+
+    struct Case {
+        const char* name;
+        std::size_t valueBytes;
+        std::size_t events;
+    };
+    for (const Case c : { Case { "small events: the count bound", 8, OfflineProductAnalytics::kKeepTracked + 40 },
+             Case { "large events: the byte bound", 2000, 100 },
+             Case { "one event past the byte bound is still kept", OfflineProductAnalytics::kKeepTrackedBytes + 10,
+                 3 } }) {
+        OfflineProductAnalytics p;
+        p.StartThinkingAnalytics();
+        for (std::size_t i = 0; i < c.events; ++i)
+            p.Track("E", { { "N", std::to_string(i) }, { "Pad", std::string(c.valueBytes, 'x') } });
+        const auto& kept = p.Tracked();
+        ASSERT_FALSE(kept.empty()) << c.name;
+        EXPECT_LE(kept.size(), OfflineProductAnalytics::kKeepTracked) << c.name;
+        std::size_t bytes = 0;
+        for (const auto& e : kept)
+            bytes += e.propertiesText.size();
+        EXPECT_TRUE(kept.size() == 1 || bytes <= OfflineProductAnalytics::kKeepTrackedBytes) << c.name;
+        // The newest, in order, and as many as fit.
+        for (std::size_t k = 0; k < kept.size(); ++k)
+            EXPECT_EQ(kept[k].Properties()["N"], std::to_string(c.events - kept.size() + k)) << c.name;
+        std::size_t one = kept.back().propertiesText.size();
+        std::size_t fit = std::max<std::size_t>(
+            1, std::min(OfflineProductAnalytics::kKeepTracked, OfflineProductAnalytics::kKeepTrackedBytes / one));
+        EXPECT_GE(kept.size() + 1, std::min(fit, c.events)) << c.name;
+    }
 }
 
 TEST(Social, InitialisesOnce)
