@@ -1,10 +1,9 @@
 #include "engine/core/JsonParse.h"
 
-#include "engine/core/FromChars.h"
+#include "engine/core/JsonCursor.h"
 #include "engine/core/Reflection.h"
 
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 
 namespace engine {
@@ -109,164 +108,47 @@ void AppendExcerpt(const nlohmann::json& v, std::string& out, std::size_t budget
 class QuickJson {
 public:
     explicit QuickJson(std::string_view t)
-        : text(t)
+        : c { t }
     {
     }
     bool Document(nlohmann::json& out)
     {
         if (!Value(out))
             return false;
-        SkipSpace();
-        return at == text.size();
+        c.SkipSpace();
+        return c.at == c.text.size();
     }
 
 private:
-    std::string_view text;
-    std::size_t at = 0;
+    JsonCursor c;
 
-    static bool Digit(char c) { return c >= '0' && c <= '9'; }
-    void SkipSpace()
-    {
-        while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t'))
-            ++at;
-    }
-    bool Take(char c)
-    {
-        SkipSpace();
-        if (at < text.size() && text[at] == c) {
-            ++at;
-            return true;
-        }
-        return false;
-    }
-    // After the opening quote.
-    bool String(std::string_view& out)
-    {
-        std::size_t start = at;
-        for (; at < text.size(); ++at) {
-            auto c = static_cast<unsigned char>(text[at]);
-            if (c == '"') {
-                out = text.substr(start, at - start);
-                ++at;
-                return true;
-            }
-            if (c < 0x20 || c == '\\' || c >= 0x80)
-                return false;
-        }
-        return false;
-    }
-    bool Word(std::string_view w)
-    {
-        if (text.substr(at, w.size()) != w)
-            return false;
-        at += w.size();
-        return true;
-    }
-    bool Number(nlohmann::json& out)
-    {
-        std::size_t start = at;
-        bool negative = text[at] == '-';
-        if (negative)
-            ++at;
-        if (at >= text.size() || !Digit(text[at]))
-            return false;
-        if (text[at] == '0')
-            ++at;
-        else
-            while (at < text.size() && Digit(text[at]))
-                ++at;
-        bool integer = true;
-        if (at < text.size() && text[at] == '.') {
-            integer = false;
-            if (++at >= text.size() || !Digit(text[at]))
-                return false;
-            while (at < text.size() && Digit(text[at]))
-                ++at;
-        }
-        if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-            integer = false;
-            ++at;
-            if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-                ++at;
-            if (at >= text.size() || !Digit(text[at]))
-                return false;
-            while (at < text.size() && Digit(text[at]))
-                ++at;
-        }
-        const char* first = text.data() + start;
-        const char* last = text.data() + at;
-        if (integer && negative) {
-            std::int64_t v = 0;
-            auto [p, ec] = std::from_chars(first, last, v);
-            out = v;
-            return ec == std::errc() && p == last;
-        }
-        if (integer) {
-            std::uint64_t v = 0;
-            auto [p, ec] = std::from_chars(first, last, v);
-            out = v;
-            return ec == std::errc() && p == last;
-        }
-        double v = 0;
-        auto [p, ec] = engine::FromChars(first, last, v);
-        out = v;
-        return ec == std::errc() && p == last;
-    }
     bool Value(nlohmann::json& out)
     {
-        SkipSpace();
-        if (at >= text.size())
-            return false;
-        char c = text[at];
-        if (c == '"') {
-            ++at;
-            std::string_view s;
-            if (!String(s))
-                return false;
-            out = std::string(s);
-            return true;
-        }
-        if (c == '[') {
-            ++at;
+        if (c.Take('[')) {
             out = nlohmann::json::array();
-            if (Take(']'))
+            if (c.Take(']'))
                 return true;
             do {
                 out.push_back(nullptr);
                 if (!Value(out.back()))
                     return false;
-            } while (Take(','));
-            return Take(']');
+            } while (c.Take(','));
+            return c.Take(']');
         }
-        if (c == '{') {
-            ++at;
+        if (c.Take('{')) {
             out = nlohmann::json::object();
-            if (Take('}'))
+            if (c.Take('}'))
                 return true;
             do {
                 std::string_view key;
-                if (!Take('"') || !String(key) || !Take(':'))
+                if (!c.Take('"') || !c.String(key) || !c.Take(':'))
                     return false;
                 if (!Value(out[std::string(key)]))
                     return false;
-            } while (Take(','));
-            return Take('}');
+            } while (c.Take(','));
+            return c.Take('}');
         }
-        if (c == '-' || Digit(c))
-            return Number(out);
-        if (Word("true")) {
-            out = true;
-            return true;
-        }
-        if (Word("false")) {
-            out = false;
-            return true;
-        }
-        if (Word("null")) {
-            out = nullptr;
-            return true;
-        }
-        return false;
+        return c.Scalar(out);
     }
 };
 
